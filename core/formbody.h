@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// An "application/x-www-form-urlencoded" request body, fields kept in the order they are added.
+class FormBody
+{
+public:
+    // Most requests begin with "token=" and the request token.
+    static FormBody withToken();
+    // Some server routes expect even the first field to carry its leading "&".
+    static FormBody withLeadingAmpersand();
+    FormBody() = default;
+
+    FormBody &add(const char *name, const QString &value);
+    FormBody &add(const char *name, const QByteArray &utf8Value);
+    FormBody &addToken();
+
+    const QByteArray &toByteArray() const { return m_body; }
+    operator QByteArray() const { return m_body; }
+
+    static QByteArray encodeValue(const QString &value);
+
+private:
+    QByteArray m_body;
+    bool m_alwaysAmpersand = false;
+};

@@ -1,0 +1,133 @@
+#include "core/formpost.h"
+
+#include "core/config.h"
+#include "core/logging.h"
+#include "core/messagebox.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+
+namespace {
+QSslConfiguration verifyingTlsConfiguration()
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!Config::extraCaFile.isEmpty()) {
+        const QList<QSslCertificate> extra = QSslCertificate::fromPath(Config::extraCaFile);
+        if (extra.isEmpty())
+            qCWarning(lcNet) << "no certificate read from" << Config::extraCaFile;
+        QList<QSslCertificate> cas = tls.caCertificates();
+        cas += extra;
+        tls.setCaCertificates(cas);
+    }
+    return tls;
+}
+
+bool isSecretField(const QByteArray &name)
+{
+    return name == "token" || name == "password";
+}
+} // namespace
+
+QNetworkRequest FormPost::request(const QString &url, int bodyLength)
+{
+    QNetworkRequest request { QUrl(url) };
+    request.setSslConfiguration(verifyingTlsConfiguration());
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    request.setHeader(QNetworkRequest::ContentLengthHeader, bodyLength);
+    return request;
+}
+
+QNetworkReply *FormPost::send(QNetworkAccessManager *manager, const QString &url, const QByteArray &body,
+                              const QString &label)
+{
+    QNetworkReply *reply = manager->post(request(url, body.size()), body);
+    qCDebug(lcNet).noquote() << label + QStringLiteral(" Paras:") << bodyForLog(body);
+    qCDebug(lcNet).noquote() << label + QStringLiteral(" Url:") << maskedUrl(url);
+    return reply;
+}
+
+FormPost::Reply FormPost::judge(QNetworkReply *reply, const QString &failurePrefix, const QString &logLabel)
+{
+    Reply result;
+    reply->deleteLater();
+    if (reply->error() != QNetworkReply::NoError) {
+        qCDebug(lcNet) << logLabel << "http error:" << reply->errorString();
+        showTransferError(reply);
+        result.outcome = Outcome::TransferError;
+        return result;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        qCDebug(lcNet).noquote() << logLabel << "reply is not a JSON object:" << parseError.errorString();
+        return result;
+    }
+    qCDebug(lcNet).noquote() << logLabel << QString::fromUtf8(document.toJson(QJsonDocument::Indented));
+    result.object = document.object();
+    if (!isSuccess(result.object)) {
+        MessageBox::information(nullptr, QStringLiteral("警告"), failurePrefix + text(result.object, QStringLiteral("message")));
+        result.outcome = Outcome::Failed;
+        return result;
+    }
+    result.outcome = Outcome::Success;
+    return result;
+}
+
+QString FormPost::text(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    return value.isString() ? value.toString() : QString();
+}
+
+bool FormPost::isSuccess(const QJsonObject &object)
+{
+    return text(object, QStringLiteral("code")) == QLatin1String("1");
+}
+
+QString FormPost::httpStatusText(QNetworkReply *reply)
+{
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return status.isValid() ? QString::number(status.toInt()) : QString();
+}
+
+void FormPost::showTransferError(QNetworkReply *reply, bool okButton)
+{
+    const QString text = QStringLiteral("网络请求错误\n") + httpStatusText(reply);
+    if (okButton)
+        MessageBox::information(nullptr, QStringLiteral("警告"), text, QMessageBox::Ok, QMessageBox::Ok);
+    else
+        MessageBox::information(nullptr, QStringLiteral("警告"), text);
+}
+
+QByteArray FormPost::maskedBody(const QByteArray &body)
+{
+    QList<QByteArray> fields = body.split('&');
+    for (QByteArray &field : fields) {
+        const int eq = field.indexOf('=');
+        if (eq > 0 && isSecretField(field.left(eq)))
+            field = field.left(eq + 1) + "******";
+    }
+    return fields.join('&');
+}
+
+QString FormPost::maskedUrl(const QString &url)
+{
+    static const QRegularExpression secret(QStringLiteral("([?&](?:token|password)=)[^&#]*"));
+    QString masked = url;
+    masked.replace(secret, QStringLiteral("\\1******"));
+    return masked;
+}
+
+QString FormPost::bodyForLog(const QByteArray &body)
+{
+    QString text = QString::fromUtf8(maskedBody(body));
+    text.replace(QLatin1Char('='), QLatin1String(": "));
+    text.replace(QLatin1Char('&'), QLatin1String("\n "));
+    return text;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QNetworkRequest>
+#include <QString>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// The mechanics every form post shares: the request, the masked request log and the judgement
+// of a reply in a window's own reply slot.
+class FormPost
+{
+public:
+    enum class Outcome {
+        Success,       // "code" is the text "1"
+        TransferError, // the "网络请求错误" box was shown
+        NotAnObject,   // not JSON, or JSON that is not an object: nothing shown
+        Failed,        // the server's "message" was shown after the prefix
+    };
+    struct Reply {
+        Outcome outcome = Outcome::NotAnObject;
+        QJsonObject object;
+        bool ok() const { return outcome == Outcome::Success; }
+    };
+
+    static QNetworkRequest request(const QString &url, int bodyLength);
+    // Posts the body and logs it under "<label> Paras:" and "<label> Url:", token and password masked.
+    static QNetworkReply *send(QNetworkAccessManager *manager, const QString &url, const QByteArray &body,
+                               const QString &label);
+    // Judges a reply in a window's own slot and disposes of it. Failure boxes have no parent.
+    static Reply judge(QNetworkReply *reply, const QString &failurePrefix, const QString &logLabel);
+
+    // Reads "code"/"message" the way the server means them: anything but a JSON string reads as "".
+    static QString text(const QJsonObject &object, const QString &key);
+    static bool isSuccess(const QJsonObject &object);
+    static QString httpStatusText(QNetworkReply *reply);
+    static void showTransferError(QNetworkReply *reply, bool okButton = false);
+
+    static QByteArray maskedBody(const QByteArray &body);
+    static QString maskedUrl(const QString &url);
+    // The body as the log shows it: one field per line, "name: value".
+    static QString bodyForLog(const QByteArray &body);
+};

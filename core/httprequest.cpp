@@ -1,0 +1,77 @@
+#include "core/httprequest.h"
+
+#include "core/formpost.h"
+#include "core/logging.h"
+
+#include <QJsonDocument>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+HttpRequest::HttpRequest(QObject *parent)
+    : QObject(parent)
+    , manager(new QNetworkAccessManager(this))
+{
+}
+
+HttpRequest *HttpRequest::startNetRequest(QString url, QByteArray body, bool logJson)
+{
+    auto *request = new HttpRequest(nullptr);
+    QNetworkRequest netRequest = FormPost::request(url, body.size());
+    netRequest.setAttribute(QNetworkRequest::User, logJson);
+    connect(request->manager, &QNetworkAccessManager::finished, request, &HttpRequest::netReply);
+    request->manager->post(netRequest, body);
+    qCDebug(lcNet).noquote() << "Url:" << FormPost::maskedUrl(url);
+    qCDebug(lcNet).noquote() << "Paras:\n" + FormPost::bodyForLog(body) + QLatin1Char('\n');
+    return request;
+}
+
+HttpRequest *HttpRequest::httpNetPixmap(QString url, QLabel *label)
+{
+    auto *request = new HttpRequest(nullptr);
+    request->targetLabel = label;
+    QNetworkRequest netRequest = FormPost::request(url, 0);
+    netRequest.setHeader(QNetworkRequest::ContentLengthHeader, QVariant());
+    connect(request->manager, &QNetworkAccessManager::finished, request, &HttpRequest::netPixmapReply);
+    request->manager->get(netRequest);
+    return request;
+}
+
+void HttpRequest::netReply(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    deleteLater();
+    if (reply->error() != QNetworkReply::NoError) {
+        FormPost::showTransferError(reply, true);
+        emit netErrorInfo(reply->errorString());
+        qCDebug(lcNet) << "http error:" << reply->errorString();
+        return;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        emit netErrorInfo(reply->errorString());
+        qCDebug(lcNet) << "Error:" << parseError.errorString() << parseError.error;
+        return;
+    }
+    if (!document.isObject())
+        return;
+    if (reply->request().attribute(QNetworkRequest::User).toBool())
+        qCDebug(lcNet).noquote() << "JsonObj:" << QString::fromUtf8(document.toJson(QJsonDocument::Indented));
+    emit netSuccessInfo(document.object());
+}
+
+void HttpRequest::netPixmapReply(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    deleteLater();
+    if (reply->error() != QNetworkReply::NoError) {
+        qCDebug(lcNet) << "picture download failed:" << reply->errorString();
+        return;
+    }
+    QPixmap picture;
+    picture.loadFromData(reply->readAll());
+    // The label may have closed while the picture was on its way.
+    if (targetLabel)
+        targetLabel->setPixmap(picture);
+}

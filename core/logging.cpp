@@ -1,0 +1,4 @@
+#include "core/logging.h"
+
+Q_LOGGING_CATEGORY(lcCore, "xuanpian.core")
+Q_LOGGING_CATEGORY(lcNet, "xuanpian.net")

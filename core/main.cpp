@@ -1,0 +1,28 @@
+#include "core/config.h"
+#include "core/singleapplication.h"
+#include "signin/login.h"
+
+namespace {
+QString settingsArgument(int argc, char **argv)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (qstrcmp(argv[i], "--settings") == 0)
+            return QString::fromLocal8Bit(argv[i + 1]);
+    }
+    return QString();
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+    qSetMessagePattern(QStringLiteral("%{file}:%{line} %{function}: %{message}"));
+    Config::loadSettings(Config::settingsFilePath(settingsArgument(argc, argv)));
+
+    SingleApplication app(argc, argv);
+    applyPrimaryScreenScale();
+
+    Login login(nullptr);
+    login.show();
+    return app.exec();
+}

@@ -1,0 +1,48 @@
+#include "core/messagebox.h"
+
+namespace {
+MessageBox::Script &currentScript()
+{
+    static MessageBox::Script script;
+    return script;
+}
+} // namespace
+
+QMessageBox::StandardButton MessageBox::information(QWidget *parent, const QString &title, const QString &text,
+                                                    QMessageBox::StandardButtons buttons,
+                                                    QMessageBox::StandardButton defaultButton)
+{
+    return show(parent, { QMessageBox::Information, title, text, buttons, defaultButton });
+}
+
+QMessageBox::StandardButton MessageBox::question(QWidget *parent, const QString &title, const QString &text)
+{
+    return show(parent,
+                { QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes });
+}
+
+QMessageBox::StandardButton MessageBox::warning(QWidget *parent, const QString &title, const QString &text,
+                                                QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton defaultButton)
+{
+    return show(parent, { QMessageBox::Warning, title, text, buttons, defaultButton });
+}
+
+void MessageBox::setScript(Script script)
+{
+    currentScript() = std::move(script);
+}
+
+void MessageBox::clearScript()
+{
+    currentScript() = nullptr;
+}
+
+QMessageBox::StandardButton MessageBox::show(QWidget *parent, const Request &request)
+{
+    if (currentScript())
+        return currentScript()(request);
+    QMessageBox box(request.icon, request.title, request.text, request.buttons, parent);
+    box.setDefaultButton(request.defaultButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}

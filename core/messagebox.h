@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// The one place the system's information and question boxes go through, so that tests can
+// answer them without a modal loop.
+class MessageBox
+{
+public:
+    struct Request {
+        QMessageBox::Icon icon;
+        QString title;
+        QString text;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::StandardButton defaultButton;
+    };
+    using Script = std::function<QMessageBox::StandardButton(const Request &)>;
+
+    static QMessageBox::StandardButton information(QWidget *parent, const QString &title, const QString &text,
+                                                   QMessageBox::StandardButtons buttons = QMessageBox::Yes,
+                                                   QMessageBox::StandardButton defaultButton = QMessageBox::Yes);
+    // Yes and No, Yes the default.
+    static QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text);
+    static QMessageBox::StandardButton warning(QWidget *parent, const QString &title, const QString &text,
+                                               QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                               QMessageBox::StandardButton defaultButton = QMessageBox::Ok);
+
+    // While a script is set no box is shown; the script answers instead.
+    static void setScript(Script script);
+    static void clearScript();
+
+private:
+    static QMessageBox::StandardButton show(QWidget *parent, const Request &request);
+};

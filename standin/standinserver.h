@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMap>
+#include <QString>
+#include <QUrlQuery>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace httplib {
+class Server;
+}
+
+// One request as the stand-in server saw it: form fields decoded and kept in their order.
+struct StandinRequest {
+    QString path;
+    QUrlQuery query;
+    QVector<QPair<QString, QString>> fields;
+    QByteArray body;
+    QString contentLength;
+
+    QString field(const QString &name) const;
+    bool hasField(const QString &name) const;
+};
+
+// Demo data loaded from the data folder, one JSON document per file, changed in memory by posts.
+struct StandinData {
+    QMap<QString, QJsonValue> documents;
+    QString dataDir;
+
+    QJsonArray array(const QString &name) const { return documents.value(name).toArray(); }
+    QJsonObject object(const QString &name) const { return documents.value(name).toObject(); }
+    void set(const QString &name, const QJsonValue &value) { documents.insert(name, value); }
+};
+
+// Stands in for the studio server: routes keyed by group, module and action of the query.
+class StandinServer
+{
+public:
+    using Handler = std::function<QJsonObject(const StandinRequest &, StandinData &)>;
+    enum TokenRule { TokenRequired, TokenNotChecked };
+
+    StandinServer(const QString &dataDir, const QString &token, const QString &recordFile);
+    ~StandinServer();
+
+    void route(const QString &group, const QString &module, const QString &action, Handler handler,
+               TokenRule rule = TokenRequired);
+    // Serves on the loopback address; port 0 picks a free one. Returns the port, or -1.
+    int bind(const QString &host, int port);
+    void run();
+
+    static QJsonObject failure(const QString &message);
+    static QJsonObject success(const QJsonObject &extra = QJsonObject());
+
+private:
+    struct Route {
+        Handler handler;
+        TokenRule rule;
+    };
+    QJsonObject dispatch(const StandinRequest &request);
+    void record(const QString &method, const StandinRequest &request);
+    bool loadData(const QString &dataDir);
+
+    std::unique_ptr<httplib::Server> m_server;
+    QMap<QString, Route> m_routes;
+    StandinData m_data;
+    QString m_token;
+    QString m_recordFile;
+    std::mutex m_mutex;
+};
+
+// Each area of the studio API registers its routes in a file of its own.
+void registerCoreRoutes(StandinServer &server);

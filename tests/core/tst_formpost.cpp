@@ -1,0 +1,196 @@
+#include "core/config.h"
+#include "core/formbody.h"
+#include "core/formpost.h"
+#include "testutils.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QtTest>
+
+namespace {
+QStringList capturedLog;
+void captureLog(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    capturedLog.append(message);
+}
+
+FormPost::Reply postAndJudge(const QString &url, const QByteArray &body, const QString &prefix)
+{
+    QNetworkAccessManager manager;
+    QNetworkReply *reply = FormPost::send(&manager, url, body, QStringLiteral("test"));
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    if (!reply->isFinished() && !finished.wait(10000))
+        return {};
+    return FormPost::judge(reply, prefix, QStringLiteral("test reply:"));
+}
+} // namespace
+
+class TestFormPost : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void bodyBuilding();
+    void valuesReachServerUnchanged_data();
+    void valuesReachServerUnchanged();
+    void judgement_data();
+    void judgement();
+    void refusedConnection();
+    void logIsMasked();
+    void maskedUrl_data();
+    void maskedUrl();
+
+private:
+    TestSandbox m_sandbox;
+};
+
+void TestFormPost::initTestCase()
+{
+    Config::token = QStringLiteral("0123456789abcdef0123456789abcdef");
+}
+
+void TestFormPost::bodyBuilding()
+{
+    QCOMPARE(FormBody::withToken().add("shopid", QStringLiteral("12")).add("uid", QStringLiteral("7")).toByteArray(),
+             QByteArray("token=0123456789abcdef0123456789abcdef&shopid=12&uid=7"));
+    QCOMPARE(FormBody::withLeadingAmpersand().add("uid", QStringLiteral("7")).addToken().toByteArray(),
+             QByteArray("&uid=7&token=0123456789abcdef0123456789abcdef"));
+    QCOMPARE(FormBody().add("username", QStringLiteral("a")).addToken().toByteArray(),
+             QByteArray("username=a&token=0123456789abcdef0123456789abcdef"));
+}
+
+void TestFormPost::valuesReachServerUnchanged_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("ampersand") << "A&B=1";
+    QTest::newRow("plus") << "1+1";
+    QTest::newRow("percent") << "100%25";
+    QTest::newRow("chinese") << "张三 李四";
+    QTest::newRow("mixed") << "王&=+%?#/";
+    QTest::newRow("empty") << "";
+}
+
+void TestFormPost::valuesReachServerUnchanged()
+{
+    QFETCH(QString, value);
+    StandinProcess server;
+    QVERIFY(server.isRunning());
+    const QByteArray body = FormBody::withToken().add("name", value).add("after", QStringLiteral("x"));
+    const FormPost::Reply reply = postAndJudge(
+        server.baseUrl() + QStringLiteral("/index.php?g=QvzplusKmo&m=standin&a=echo"), body, QString());
+    QVERIFY(reply.ok());
+
+    const QList<QJsonObject> records = server.records();
+    QCOMPARE(records.size(), 1);
+    const auto fields = StandinProcess::fields(records.first());
+    QCOMPARE(fields.size(), 3);
+    QCOMPARE(fields.at(0), qMakePair(QStringLiteral("token"), Config::token));
+    QCOMPARE(fields.at(1), qMakePair(QStringLiteral("name"), value));
+    QCOMPARE(fields.at(2), qMakePair(QStringLiteral("after"), QStringLiteral("x")));
+    QCOMPARE(records.first().value(QStringLiteral("contentLength")).toString(), QString::number(body.size()));
+    QCOMPARE(records.first().value(QStringLiteral("body")).toString().toUtf8(), body);
+}
+
+void TestFormPost::judgement_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("replyBody");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("boxText");
+
+    QTest::newRow("success") << 200 << QByteArray(R"({"code":"1","message":"ok"})") << int(FormPost::Outcome::Success)
+                             << QString();
+    QTest::newRow("server failure") << 200 << QByteArray(R"({"code":"0","message":"没有订单"})")
+                                    << int(FormPost::Outcome::Failed) << QStringLiteral("查询订单错误：没有订单");
+    QTest::newRow("numeric code is a failure") << 200 << QByteArray(R"({"code":1,"message":"数字"})")
+                                               << int(FormPost::Outcome::Failed) << QStringLiteral("查询订单错误：数字");
+    QTest::newRow("missing keys") << 200 << QByteArray("{}") << int(FormPost::Outcome::Failed)
+                                  << QStringLiteral("查询订单错误：");
+    QTest::newRow("message of wrong type") << 200 << QByteArray(R"({"code":"2","message":[1]})")
+                                           << int(FormPost::Outcome::Failed) << QStringLiteral("查询订单错误：");
+    QTest::newRow("array") << 200 << QByteArray("[1,2,3]") << int(FormPost::Outcome::NotAnObject) << QString();
+    QTest::newRow("not json") << 200 << QByteArray("<html>502</html>") << int(FormPost::Outcome::NotAnObject)
+                              << QString();
+    QTest::newRow("empty body") << 200 << QByteArray() << int(FormPost::Outcome::NotAnObject) << QString();
+    QTest::newRow("http 500") << 500 << QByteArray(R"({"code":"1"})") << int(FormPost::Outcome::TransferError)
+                              << QStringLiteral("网络请求错误\n500");
+}
+
+void TestFormPost::judgement()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, replyBody);
+    QFETCH(int, outcome);
+    QFETCH(QString, boxText);
+
+    CannedHttpServer canned(status, replyBody);
+    ScriptedMessageBoxes boxes;
+    const FormPost::Reply reply
+        = postAndJudge(canned.url(), FormBody::withToken().add("a", QStringLiteral("b")), QStringLiteral("查询订单错误："));
+    QCOMPARE(int(reply.outcome), outcome);
+    if (boxText.isEmpty()) {
+        QVERIFY(boxes.shown().isEmpty());
+    } else {
+        QCOMPARE(boxes.shown().size(), 1);
+        QCOMPARE(boxes.shown().first().title, QStringLiteral("警告"));
+        QCOMPARE(boxes.shown().first().text, boxText);
+        QCOMPARE(boxes.shown().first().buttons, QMessageBox::StandardButtons(QMessageBox::Yes));
+    }
+}
+
+void TestFormPost::refusedConnection()
+{
+    ScriptedMessageBoxes boxes;
+    const QString url = QStringLiteral("http://127.0.0.1:%1/index.php?g=QvzplusKmo&m=order&a=ordermessage").arg(closedPort());
+    const FormPost::Reply reply = postAndJudge(url, FormBody::withToken(), QStringLiteral("查询订单错误："));
+    QCOMPARE(int(reply.outcome), int(FormPost::Outcome::TransferError));
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n"));
+}
+
+void TestFormPost::logIsMasked()
+{
+    CannedHttpServer canned(200, R"({"code":"1"})");
+    const QString secretPassword = QStringLiteral("pa&ss=wörd");
+    const QByteArray body = FormBody()
+                                .add("username", QStringLiteral("zhang"))
+                                .add("password", secretPassword)
+                                .add("number", Config::version)
+                                .addToken();
+    capturedLog.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("xuanpian.*.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+    postAndJudge(canned.url() + QStringLiteral("&token=") + Config::token, body, QString());
+    qInstallMessageHandler(previous);
+
+    const QString all = capturedLog.join(QLatin1Char('\n'));
+    QVERIFY(!all.isEmpty());
+    QVERIFY2(!all.contains(Config::token), qPrintable(all));
+    QVERIFY(!all.contains(QStringLiteral("wörd")));
+    QVERIFY(!all.contains(QString::fromUtf8(FormBody::encodeValue(secretPassword))));
+    QVERIFY(all.contains(QStringLiteral("username: zhang")));
+    QVERIFY(all.contains(QStringLiteral("number: ") + Config::version));
+    QVERIFY(all.contains(QStringLiteral("password: ******")));
+    QVERIFY(all.contains(QStringLiteral("token=******")));
+}
+
+void TestFormPost::maskedUrl_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("masked");
+    QTest::newRow("token tail") << "https://h/index.php?g=QvzplusKmo&m=order&a=getorderpicmark&token=abc"
+                                << "https://h/index.php?g=QvzplusKmo&m=order&a=getorderpicmark&token=******";
+    QTest::newRow("no token") << "https://h/index.php?g=QvzplusKmo&m=order&a=ordermessage"
+                              << "https://h/index.php?g=QvzplusKmo&m=order&a=ordermessage";
+    QTest::newRow("token in middle") << "https://h/x?token=abc&m=1" << "https://h/x?token=******&m=1";
+}
+
+void TestFormPost::maskedUrl()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, masked);
+    QCOMPARE(FormPost::maskedUrl(url), masked);
+}
+
+QTEST_MAIN(TestFormPost)
+#include "tst_formpost.moc"

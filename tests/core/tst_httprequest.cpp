@@ -1,0 +1,84 @@
+#include "core/config.h"
+#include "core/formbody.h"
+#include "core/httprequest.h"
+#include "testutils.h"
+
+#include <QtTest>
+
+class TestHttpRequest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void replies_data();
+    void replies();
+    void transferErrorShowsOkBox();
+    void tokenEndpointAgainstStandin();
+};
+
+void TestHttpRequest::replies_data()
+{
+    QTest::addColumn<QByteArray>("replyBody");
+    QTest::addColumn<bool>("success");
+    QTest::addColumn<bool>("error");
+    QTest::newRow("object") << QByteArray(R"({"code":"1","data":{"a":1}})") << true << false;
+    // The request object does not judge "code": its receivers do.
+    QTest::newRow("numeric code") << QByteArray(R"({"code":1})") << true << false;
+    QTest::newRow("array") << QByteArray("[1]") << false << false;
+    // Qt 5 does not parse a bare value as a document, so it counts as text that is not JSON.
+    QTest::newRow("scalar") << QByteArray("42") << false << true;
+    QTest::newRow("not json") << QByteArray("Fatal error") << false << true;
+}
+
+void TestHttpRequest::replies()
+{
+    QFETCH(QByteArray, replyBody);
+    QFETCH(bool, success);
+    QFETCH(bool, error);
+    CannedHttpServer canned(200, replyBody);
+    ScriptedMessageBoxes boxes;
+    QPointer<HttpRequest> request = HttpRequest::startNetRequest(canned.url(), FormBody::withToken(), true);
+    QSignalSpy successSpy(request, &HttpRequest::netSuccessInfo);
+    QSignalSpy errorSpy(request, &HttpRequest::netErrorInfo);
+    QSignalSpy destroyed(request, &QObject::destroyed);
+    QVERIFY(destroyed.wait(10000));
+    QCOMPARE(successSpy.size(), success ? 1 : 0);
+    QCOMPARE(errorSpy.size(), error ? 1 : 0);
+    QVERIFY(boxes.shown().isEmpty());
+    QVERIFY(request.isNull());
+}
+
+void TestHttpRequest::transferErrorShowsOkBox()
+{
+    ScriptedMessageBoxes boxes;
+    const QString url = QStringLiteral("http://127.0.0.1:%1/index.php").arg(closedPort());
+    HttpRequest *request = HttpRequest::startNetRequest(url, FormBody::withToken(), false);
+    QSignalSpy successSpy(request, &HttpRequest::netSuccessInfo);
+    QSignalSpy errorSpy(request, &HttpRequest::netErrorInfo);
+    QVERIFY(errorSpy.wait(10000));
+    QCOMPARE(successSpy.size(), 0);
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.shown().first().title, QStringLiteral("警告"));
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n"));
+    QCOMPARE(boxes.shown().first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+void TestHttpRequest::tokenEndpointAgainstStandin()
+{
+    TestSandbox sandbox;
+    StandinProcess server;
+    QVERIFY(server.isRunning());
+    server.useForConfig();
+    // An unknown route answers with a failure object, which still arrives as an object.
+    HttpRequest *request = HttpRequest::startNetRequest(Config::url_get_imgMarks, FormBody::withToken(), false);
+    QSignalSpy successSpy(request, &HttpRequest::netSuccessInfo);
+    QVERIFY(successSpy.wait(10000));
+    const QJsonObject reply = successSpy.first().first().toJsonObject();
+    QCOMPARE(reply.value(QStringLiteral("code")).toString(), QStringLiteral("0"));
+    QVERIFY(!reply.value(QStringLiteral("message")).toString().isEmpty());
+    const QList<QJsonObject> records = server.recordsFor(QStringLiteral("order"), QStringLiteral("getorderpicmark"));
+    QCOMPARE(records.size(), 1);
+    QVERIFY(records.first().value(QStringLiteral("query")).toString().contains(QStringLiteral("token=") + Config::token));
+}
+
+QTEST_MAIN(TestHttpRequest)
+#include "tst_httprequest.moc"

@@ -1,0 +1,84 @@
+#include "core/config.h"
+#include "core/formbody.h"
+#include "testutils.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QtTest>
+
+class TestStandinServer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void replies_data();
+    void replies();
+    void recordsEveryRequest();
+
+private:
+    QJsonObject post(const QString &query, const QByteArray &body);
+    TestSandbox m_sandbox;
+    StandinProcess m_server;
+};
+
+void TestStandinServer::initTestCase()
+{
+    QVERIFY(m_server.isRunning());
+}
+
+QJsonObject TestStandinServer::post(const QString &query, const QByteArray &body)
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(m_server.baseUrl() + QStringLiteral("/index.php?") + query));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    QNetworkReply *reply = manager.post(request, body);
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    finished.wait(10000);
+    reply->deleteLater();
+    return QJsonDocument::fromJson(reply->readAll()).object();
+}
+
+void TestStandinServer::replies_data()
+{
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("code");
+    const QByteArray token = "token=" + Config::token.toLatin1();
+    QTest::newRow("known route") << "g=QvzplusKmo&m=standin&a=echo" << token << "1";
+    QTest::newRow("token in address") << ("g=QvzplusKmo&m=standin&a=echo&token=" + Config::token) << QByteArray() << "1";
+    QTest::newRow("wrong token") << "g=QvzplusKmo&m=standin&a=echo" << QByteArray("token=bad") << "0";
+    QTest::newRow("no token") << "g=QvzplusKmo&m=standin&a=echo" << QByteArray("a=b") << "0";
+    QTest::newRow("unknown route") << "g=QvzplusKmo&m=order&a=nosuchthing" << token << "0";
+    QTest::newRow("module is case-sensitive") << "g=QvzplusKmo&m=Standin&a=echo" << token << "0";
+}
+
+void TestStandinServer::replies()
+{
+    QFETCH(QString, query);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, code);
+    const QJsonObject reply = post(query, body);
+    QCOMPARE(reply.value(QStringLiteral("code")).toString(), code);
+    if (code != QLatin1String("1"))
+        QVERIFY(!reply.value(QStringLiteral("message")).toString().isEmpty());
+}
+
+void TestStandinServer::recordsEveryRequest()
+{
+    m_server.clearRecords();
+    const QByteArray body = FormBody::withLeadingAmpersand().add("uid", QStringLiteral("7")).add("names", QStringLiteral("a|b")).addToken();
+    post(QStringLiteral("g=QvzplusKmo&m=nothing&a=here"), body);
+    const QList<QJsonObject> records = m_server.records();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.first().value(QStringLiteral("path")).toString(), QStringLiteral("/index.php"));
+    QCOMPARE(records.first().value(QStringLiteral("query")).toString(), QStringLiteral("g=QvzplusKmo&m=nothing&a=here"));
+    QCOMPARE(records.first().value(QStringLiteral("body")).toString().toUtf8(), body);
+    const auto fields = StandinProcess::fields(records.first());
+    QCOMPARE(fields.size(), 3);
+    QCOMPARE(fields.at(0).first, QStringLiteral("uid"));
+    QCOMPARE(fields.at(1).second, QStringLiteral("a|b"));
+    QCOMPARE(fields.at(2).first, QStringLiteral("token"));
+}
+
+QTEST_MAIN(TestStandinServer)
+#include "tst_standinserver.moc"

@@ -1,0 +1,150 @@
+#include "testutils.h"
+
+#include "core/config.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStandardPaths>
+#include <QTcpSocket>
+#include <QTest>
+#include <QUrlQuery>
+
+TestSandbox::TestSandbox()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    const QString home = m_dir.filePath(QStringLiteral("home"));
+    QDir().mkpath(home + QStringLiteral("/Desktop"));
+    qputenv("HOME", home.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toLocal8Bit());
+}
+
+StandinProcess::StandinProcess(const QString &dataDir)
+{
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.start(QStringLiteral(STANDIN_EXECUTABLE),
+                    { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dataDir,
+                      QStringLiteral("--token"), Config::token, QStringLiteral("--record"),
+                      m_dir.filePath(QStringLiteral("record.jsonl")) });
+    if (!m_process.waitForStarted(5000))
+        return;
+    QByteArray line;
+    QElapsedTimer timer;
+    timer.start();
+    while (!line.contains('\n') && timer.elapsed() < 10000) {
+        m_process.waitForReadyRead(200);
+        line += m_process.readAllStandardOutput();
+    }
+    if (line.startsWith("listening on "))
+        m_port = line.mid(13).trimmed().toInt();
+}
+
+StandinProcess::~StandinProcess()
+{
+    m_process.kill();
+    m_process.waitForFinished(3000);
+}
+
+QString StandinProcess::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+void StandinProcess::useForConfig() const
+{
+    Config::url_host = baseUrl();
+    Config::buildEndpoints();
+}
+
+QList<QJsonObject> StandinProcess::records() const
+{
+    QList<QJsonObject> result;
+    QFile file(m_dir.filePath(QStringLiteral("record.jsonl")));
+    if (!file.open(QIODevice::ReadOnly))
+        return result;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (!line.trimmed().isEmpty())
+            result.append(QJsonDocument::fromJson(line).object());
+    }
+    return result;
+}
+
+QList<QJsonObject> StandinProcess::recordsFor(const QString &module, const QString &action) const
+{
+    QList<QJsonObject> result;
+    const QList<QJsonObject> all = records();
+    for (const QJsonObject &record : all) {
+        const QUrlQuery query(record.value(QStringLiteral("query")).toString());
+        if (query.queryItemValue(QStringLiteral("m")) == module && query.queryItemValue(QStringLiteral("a")) == action)
+            result.append(record);
+    }
+    return result;
+}
+
+void StandinProcess::clearRecords()
+{
+    QFile::remove(m_dir.filePath(QStringLiteral("record.jsonl")));
+}
+
+QList<QPair<QString, QString>> StandinProcess::fields(const QJsonObject &record)
+{
+    QList<QPair<QString, QString>> result;
+    const QJsonArray array = record.value(QStringLiteral("fields")).toArray();
+    for (const QJsonValue &pair : array)
+        result.append({ pair.toArray().at(0).toString(), pair.toArray().at(1).toString() });
+    return result;
+}
+
+ScriptedMessageBoxes::ScriptedMessageBoxes()
+{
+    MessageBox::setScript([this](const MessageBox::Request &request) {
+        m_shown.append(request);
+        return m_answers.isEmpty() ? request.defaultButton : m_answers.takeFirst();
+    });
+}
+
+ScriptedMessageBoxes::~ScriptedMessageBoxes()
+{
+    MessageBox::clearScript();
+}
+
+CannedHttpServer::CannedHttpServer(int status, const QByteArray &body)
+    : m_status(status)
+    , m_body(body)
+{
+    listen(QHostAddress::LocalHost, 0);
+}
+
+QString CannedHttpServer::url() const
+{
+    return QStringLiteral("http://127.0.0.1:%1/index.php?g=QvzplusKmo&m=test&a=canned").arg(serverPort());
+}
+
+void CannedHttpServer::incomingConnection(qintptr socketDescriptor)
+{
+    auto *socket = new QTcpSocket(this);
+    socket->setSocketDescriptor(socketDescriptor);
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+        socket->readAll();
+        if (socket->property("answered").toBool())
+            return;
+        socket->setProperty("answered", true);
+        QByteArray response = "HTTP/1.1 " + QByteArray::number(m_status) + " Canned\r\n";
+        response += "Content-Type: application/json\r\nConnection: close\r\nContent-Length: "
+            + QByteArray::number(m_body.size()) + "\r\n\r\n" + m_body;
+        socket->write(response);
+        socket->disconnectFromHost();
+    });
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+}
+
+int closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const int port = probe.serverPort();
+    probe.close();
+    return port;
+}

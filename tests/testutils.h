@@ -1,0 +1,83 @@
+#pragma once
+
+#include "core/messagebox.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+// A folder of the test's own, with HOME and the standard paths pointed inside it.
+class TestSandbox
+{
+public:
+    TestSandbox();
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString &relative) const { return m_dir.filePath(relative); }
+    bool isValid() const { return m_dir.isValid(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The stand-in studio server on a free loopback port, recording every request.
+class StandinProcess
+{
+public:
+    explicit StandinProcess(const QString &dataDir = QString(STANDIN_DATA_DIR));
+    ~StandinProcess();
+
+    bool isRunning() const { return m_port > 0; }
+    int port() const { return m_port; }
+    // Base URL without the trailing "/", as the baseUrl setting holds it.
+    QString baseUrl() const;
+    // Points Config at this server (base URL and endpoints).
+    void useForConfig() const;
+    // Every recorded request, oldest first.
+    QList<QJsonObject> records() const;
+    // The recorded requests whose query names this module and action.
+    QList<QJsonObject> recordsFor(const QString &module, const QString &action) const;
+    void clearRecords();
+    static QList<QPair<QString, QString>> fields(const QJsonObject &record);
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    int m_port = -1;
+};
+
+// Answers every message box from a queue (default: the box's default button) and records it.
+class ScriptedMessageBoxes
+{
+public:
+    ScriptedMessageBoxes();
+    ~ScriptedMessageBoxes();
+    void answerNext(QMessageBox::StandardButton button) { m_answers.append(button); }
+    const QList<MessageBox::Request> &shown() const { return m_shown; }
+    void clear() { m_shown.clear(); }
+
+private:
+    QList<QMessageBox::StandardButton> m_answers;
+    QList<MessageBox::Request> m_shown;
+};
+
+// A one-purpose HTTP server that answers every request with the same status and body.
+class CannedHttpServer : public QTcpServer
+{
+public:
+    CannedHttpServer(int status, const QByteArray &body);
+    QString url() const;
+
+protected:
+    void incomingConnection(qintptr socketDescriptor) override;
+
+private:
+    int m_status;
+    QByteArray m_body;
+};
+
+// A loopback port that nothing listens on.
+int closedPort();
