@@ -37,6 +37,17 @@ QRect CropGeometry::fromThousand(const QSize &size, const QRect &rect)
     return mapRect(fitted(size, thousandBox), rect, size);
 }
 
+QPoint CropGeometry::clampedPan(const QSize &canvas, const QSize &picture, const QPoint &pan)
+{
+    const int W = canvas.width();
+    const int H = canvas.height();
+    const int w = picture.width();
+    const int h = picture.height();
+    const int dx = W < w ? std::min(std::max(pan.x(), -(w - W) / 2), (w - W) / 2) : 0;
+    const int dy = H < h ? std::min(std::max(pan.y(), -(h - H) / 2), (h - H) / 2) : 0;
+    return QPoint(dx, dy);
+}
+
 QPoint CropGeometry::pictureOrigin(const QSize &canvas, const QSize &picture)
 {
     return QPoint((canvas.width() - picture.width()) / 2, (canvas.height() - picture.height()) / 2);

@@ -22,6 +22,9 @@ public:
     // Maps a rectangle of the 1000-pixel frame back to a picture of size `size`.
     static QRect fromThousand(const QSize &size, const QRect &rect);
 
+    // Pan of a picture of size `picture` on `canvas`, limited so that a picture larger than
+    // the canvas stops at its edges and a smaller one stays centred.
+    static QPoint clampedPan(const QSize &canvas, const QSize &picture, const QPoint &pan);
     // Top-left corner of a picture of size `picture` centred on a canvas of size `canvas`.
     static QPoint pictureOrigin(const QSize &canvas, const QSize &picture);
     // The largest frame of aspect height/width `ratio` inside `picture`, centred on the canvas.

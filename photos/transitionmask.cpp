@@ -1,5 +1,10 @@
 #include "photos/transitionmask.h"
 
+#include "photos/cropgeometry.h"
+
+#include <QImage>
+#include <QPainter>
+
 #include <algorithm>
 
 TransitionMask::Pattern TransitionMask::canvasPattern(int effect)
@@ -101,4 +106,16 @@ QVector<QRect> TransitionMask::rects(Pattern pattern, const QSize &canvas, const
         break;
     }
     return out;
+}
+
+void TransitionMask::paint(
+    QPainter &painter, Pattern pattern, const QSize &canvas, const QImage &picture, int revealed)
+{
+    if (pattern != Black)
+        painter.drawImage(CropGeometry::pictureOrigin(canvas, picture.size()), picture);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QBrush(Qt::black, Qt::SolidPattern));
+    const QVector<QRect> cover = rects(pattern, canvas, picture.size(), revealed);
+    for (const QRect &r : cover)
+        painter.drawRect(r);
 }

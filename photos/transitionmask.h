@@ -5,6 +5,9 @@
 #include <QVector>
 
 // The black shapes that hide the part of a picture a transition has not revealed yet.
+class QPainter;
+class QImage;
+
 class TransitionMask
 {
 public:
@@ -17,4 +20,7 @@ public:
     // Rectangles to fill black over a picture of size `picture` centred on `canvas`, with
     // `revealed` rows (0 to the picture height) shown. For `Black` the whole canvas is covered.
     static QVector<QRect> rects(Pattern pattern, const QSize &canvas, const QSize &picture, int revealed);
+    // Paints one frame: the picture centred on `canvas`, then its mask.
+    static void paint(
+        QPainter &painter, Pattern pattern, const QSize &canvas, const QImage &picture, int revealed);
 };

@@ -1,0 +1,73 @@
+#include "photos/thumbthread.h"
+
+#include "core/config.h"
+#include "photos/logging.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+ThumbThread::ThumbThread() = default;
+
+ThumbThread::ThumbThread(QString path, int width, int height, bool fullSize)
+{
+    setParams(path, width, height, fullSize);
+}
+
+void ThumbThread::setParams(QString path, int width, int height, bool fullSize)
+{
+    m_path = path;
+    m_width = width;
+    m_height = height;
+    m_fullSize = fullSize;
+}
+
+QImage ThumbThread::readPicture(const QString &path, bool fullSize, bool *opened, bool *readFullSize)
+{
+    QElapsedTimer clock;
+    clock.start();
+    *readFullSize = true;
+    QFile file(path);
+    *opened = file.open(QIODevice::ReadOnly);
+    if (!*opened)
+        return QImage();
+    QImageReader reader(&file, QFileInfo(path).suffix().toLower().toLatin1());
+    int longSide = 0;
+    if (!fullSize) {
+        if (Config::show_mode == 3)
+            longSide = Config::THUMB_SIZE_1;
+        else if (Config::show_mode == 4)
+            longSide = Config::THUMB_SIZE_2;
+        else if (Config::show_mode == 5)
+            longSide = Config::THUMB_SIZE_3;
+    }
+    const QSize size = reader.size();
+    if (longSide > 0 && size.width() > 0 && size.height() > 0) {
+        if (size.width() >= size.height())
+            reader.setScaledSize(QSize(longSide, size.height() * longSide / size.width()));
+        else
+            reader.setScaledSize(QSize(size.width() * longSide / size.height(), longSide));
+        *readFullSize = false;
+    }
+    const QImage image = reader.read();
+    qCDebug(lcPhotos) << "用时：" << clock.elapsed();
+    return image;
+}
+
+void ThumbThread::run()
+{
+    loadImg();
+}
+
+void ThumbThread::loadImg()
+{
+    bool opened = false;
+    bool readFullSize = true;
+    const QImage image = readPicture(m_path, m_fullSize, &opened, &readFullSize);
+    if (image.isNull()) {
+        qCDebug(lcPhotos) << "aa";
+        return;
+    }
+    emit finishScale(image, m_path, readFullSize);
+}
