@@ -9,7 +9,7 @@
 #include "photos/animimageview.h"
 #include "photos/imagedata.h"
 #include "photos/imageoperation.h"
-#include "photos/logging.h"
+#include "core/logging.h"
 #include "photos/thumbnailthread.h"
 #include "ui_fullscreenview.h"
 

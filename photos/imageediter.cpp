@@ -7,7 +7,7 @@
 #include "photos/cropgeometry.h"
 #include "photos/imagedata.h"
 #include "photos/imageoperation.h"
-#include "photos/logging.h"
+#include "core/logging.h"
 #include "photos/thumbnailthread.h"
 #include "photos/transitionmask.h"
 

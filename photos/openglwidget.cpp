@@ -1,7 +1,7 @@
 #include "photos/openglwidget.h"
 
 #include "photos/imageoperation.h"
-#include "photos/logging.h"
+#include "core/logging.h"
 #include "ui_openglwidget.h"
 
 #include <QDragEnterEvent>

@@ -1,7 +1,7 @@
 #include "photos/thumbthread.h"
 
 #include "core/config.h"
-#include "photos/logging.h"
+#include "core/logging.h"
 
 #include <QElapsedTimer>
 #include <QFile>
