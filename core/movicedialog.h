@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QDialog>
+#include "core/timednotice.h"
+
 #include <QString>
-#include <QTimer>
 
 namespace Ui
 {
@@ -11,7 +11,7 @@ class MoviceDialog;
 
 // A black frameless strip with a white text that closes by itself. Its clock runs from
 // construction, not from show().
-class MoviceDialog : public QDialog
+class MoviceDialog : public TimedNotice
 {
     Q_OBJECT
 public:
@@ -21,17 +21,6 @@ public:
     static QString tip;
     static int last;
 
-public slots:
-    void onTimer();
-    void done(int result) override;
-
-signals:
-    void finishTipDailog();
-
 private:
-    void finishOnce();
-
     Ui::MoviceDialog *ui;
-    QTimer timer;
-    bool m_finished = false;
 };

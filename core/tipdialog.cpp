@@ -15,9 +15,8 @@ const QString AssignedPhotoTip = QStringLiteral("照片已指定制作，无法�
 }
 
 TipDialog::TipDialog(QWidget *parent)
-    : QDialog(parent)
+    : TimedNotice(parent)
     , ui(new Ui::TipDialog)
-    , timer(this)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog);
@@ -26,8 +25,6 @@ TipDialog::TipDialog(QWidget *parent)
     QPalette palette = ui->label->palette();
     palette.setColor(QPalette::WindowText, Qt::black);
     ui->label->setPalette(palette);
-    timer.setObjectName(QStringLiteral("closeTimer"));
-    connect(&timer, &QTimer::timeout, this, &TipDialog::onTimer);
 
     ui->label_gif->setFrameShape(QFrame::NoFrame);
     ui->label_gif->hide();
@@ -69,24 +66,5 @@ void TipDialog::onTimer()
 {
     movie->stop();
     ui->label_gif->hide();
-    timer.stop();
-    close();
-    finishOnce();
-}
-
-void TipDialog::done(int result)
-{
-    // Closed early by the user (close button, Escape): the caller still waits for the signal
-    // to carry out what the notice has already announced.
-    timer.stop();
-    QDialog::done(result);
-    finishOnce();
-}
-
-void TipDialog::finishOnce()
-{
-    if (m_finished)
-        return;
-    m_finished = true;
-    emit finishTipDailog();
+    TimedNotice::onTimer();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QDialog>
+#include "core/timednotice.h"
+
 #include <QString>
-#include <QTimer>
 
 class QMovie;
 
@@ -14,7 +14,7 @@ class TipDialog;
 // A timed notice with a text and, by the user's delete style, an animation. The caller sets
 // `tip` just before building one, shows it and calls startAnima(); the photo is moved only when
 // finishTipDailog() arrives, so the notice is seen first.
-class TipDialog : public QDialog
+class TipDialog : public TimedNotice
 {
     Q_OBJECT
 public:
@@ -29,17 +29,9 @@ public:
     static int last;
 
 public slots:
-    void onTimer();
-    void done(int result) override;
-
-signals:
-    void finishTipDailog();
+    void onTimer() override;
 
 private:
-    void finishOnce();
-
     QMovie *movie = nullptr;
     Ui::TipDialog *ui;
-    QTimer timer;
-    bool m_finished = false;
 };
