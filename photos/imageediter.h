@@ -71,6 +71,8 @@ public:
     void setEffect(int effect);
 
     int mode() const { return m_mode; }
+    QString shownPath() const { return m_imagePath; }
+    QSize originalSize() const { return m_image.size(); }
     int scaleLevel() const { return m_scaleLevel; }
     QRect clipRect() const { return m_clipRect; }
     QPoint pan() const { return QPoint(m_offsetX, m_offsetY); }
