@@ -1,8 +1,10 @@
 #include "core/config.h"
 #include "core/singleapplication.h"
+#include "selection/selectphotoview.h"
 #include "signin/login.h"
 
-namespace {
+namespace
+{
 QString settingsArgument(int argc, char **argv)
 {
     for (int i = 1; i + 1 < argc; ++i) {
@@ -21,6 +23,8 @@ int main(int argc, char **argv)
 
     SingleApplication app(argc, argv);
     applyPrimaryScreenScale();
+
+    SelectPhotoView::registerWithOrderDesk();
 
     Login login(nullptr);
     login.show();

@@ -1,6 +1,9 @@
 #include "core/messagebox.h"
 
-namespace {
+#include <QAbstractButton>
+
+namespace
+{
 MessageBox::Script &currentScript()
 {
     static MessageBox::Script script;
@@ -8,22 +11,28 @@ MessageBox::Script &currentScript()
 }
 } // namespace
 
-QMessageBox::StandardButton MessageBox::information(QWidget *parent, const QString &title, const QString &text,
-                                                    QMessageBox::StandardButtons buttons,
-                                                    QMessageBox::StandardButton defaultButton)
+QMessageBox::StandardButton MessageBox::information(QWidget *parent, const QString &title,
+    const QString &text, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
     return show(parent, { QMessageBox::Information, title, text, buttons, defaultButton });
 }
 
 QMessageBox::StandardButton MessageBox::question(QWidget *parent, const QString &title, const QString &text)
 {
+    return show(
+        parent, { QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes });
+}
+
+QMessageBox::StandardButton MessageBox::choice(
+    QWidget *parent, const QString &title, const QString &text, const QString &yesText, const QString &noText)
+{
     return show(parent,
-                { QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes });
+        { QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, yesText,
+            noText });
 }
 
 QMessageBox::StandardButton MessageBox::warning(QWidget *parent, const QString &title, const QString &text,
-                                                QMessageBox::StandardButtons buttons,
-                                                QMessageBox::StandardButton defaultButton)
+    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
     return show(parent, { QMessageBox::Warning, title, text, buttons, defaultButton });
 }
@@ -44,5 +53,9 @@ QMessageBox::StandardButton MessageBox::show(QWidget *parent, const Request &req
         return currentScript()(request);
     QMessageBox box(request.icon, request.title, request.text, request.buttons, parent);
     box.setDefaultButton(request.defaultButton);
+    if (!request.yesText.isEmpty() && box.button(QMessageBox::Yes))
+        box.button(QMessageBox::Yes)->setText(request.yesText);
+    if (!request.noText.isEmpty() && box.button(QMessageBox::No))
+        box.button(QMessageBox::No)->setText(request.noText);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }

@@ -26,6 +26,7 @@ int main(int argc, char **argv)
     StandinServer server(parser.value(QStringLiteral("data")), parser.value(QStringLiteral("token")),
                          parser.value(QStringLiteral("record")));
     registerCoreRoutes(server);
+    registerSigninRoutes(server);
 
     const int port = server.bind(parser.value(QStringLiteral("host")), parser.value(QStringLiteral("port")).toInt());
     if (port < 0) {
