@@ -77,6 +77,17 @@ private slots:
     void replacedSubListKeepsThePhoto();
     void editsThroughThePosition();
 
+    void rejectMovesOnlyThePhotoFile();
+    void usedPhotoIsNeverRejected();
+    void failedMovesLoseNothing_data();
+    void failedMovesLoseNothing();
+    void positionAfterRemoval_data();
+    void positionAfterRemoval();
+    void recoverMoves();
+    void designDeletionLog_data();
+    void designDeletionLog();
+    void deleteRawImage();
+
 private:
     QString order(const QString &relative = QString()) const
     {
@@ -88,6 +99,10 @@ private:
             QVERIFY(writeTestFile(order(folder + file), (folder + file).toUtf8()));
     }
     ImageData *data() const { return ImageData::getInstance(); }
+    QStringList onDisk(const QString &folder) const
+    {
+        return QDir(order(folder)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
 
     TestSandbox *m_sandbox = nullptr;
 };
@@ -97,6 +112,9 @@ void TestImageData::init()
     m_sandbox = new TestSandbox;
     QVERIFY(QDir().mkpath(order()));
     DirServer::setOrderPath(order());
+    // The design deletion posts its log; nothing may leave this machine.
+    Config::url_host = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
+    Config::buildEndpoints();
     Config::orderMode = 0;
     Config::cp_sortmodel = QStringLiteral("0");
     Config::recoverPhotoSortType.clear();
@@ -438,6 +456,250 @@ void TestImageData::editsThroughThePosition()
     data()->currentElement()->SetStrneed(QStringLiteral("已有1个标注"));
     QCOMPARE(data()->GetSeletedImages().at(1).GetTrimrc(), QRect(5, 5, 50, 50));
     QCOMPARE(data()->GetSeletedImages().at(1).GetStrneed(), QStringLiteral("已有1个标注"));
+}
+
+void TestImageData::rejectMovesOnlyThePhotoFile()
+{
+    photos(QStringLiteral("成品/"), { "a.jpg", "b.jpg", "c.jpg" });
+    photos(QStringLiteral("成品缩略图/"), { "a.jpg" });
+    photos(QStringLiteral("成品缩略图2250/"), { "a.jpg" });
+    setModified(order(QStringLiteral("成品/a.jpg")), 1000000000);
+    data()->importImage(PHOTO_FINE);
+    data()->setMyUnUsedimages(
+        { named(QStringLiteral("a.jpg"), PHOTO_FINE), named(QStringLiteral("c.jpg"), PHOTO_FINE) });
+    ScriptedMessageBoxes boxes;
+
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
+    QCOMPARE(data()->fineImageToDeleted({ "a.jpg", "not-there.jpg" }), QStringList { "a.jpg" });
+    QCOMPARE(onDisk(QStringLiteral("成品")), (QStringList { "b.jpg", "c.jpg" }));
+    QCOMPARE(onDisk(QStringLiteral("汰片")), QStringList { "a.jpg" });
+    QCOMPARE(readTestFile(order(QStringLiteral("汰片/a.jpg"))), QByteArray("成品/a.jpg"));
+    QVERIFY(QFileInfo(order(QStringLiteral("汰片/a.jpg"))).lastModified() >= before);
+    QCOMPARE(onDisk(QStringLiteral("成品缩略图")), QStringList { "a.jpg" });
+    QCOMPARE(onDisk(QStringLiteral("成品缩略图2250")), QStringList { "a.jpg" });
+    QCOMPARE(namesOf(data()->GetSeletedImages()), (QStringList { "b.jpg", "c.jpg" }));
+    QCOMPARE(namesOf(data()->getImagelist(SELE_UNUSED)), QStringList { "c.jpg" });
+    QVERIFY(boxes.shown().isEmpty());
+
+    data()->importImage(PHOTO_DELETED);
+    QCOMPARE(data()->getCurrentImage().GetImagePath(), order(QStringLiteral("成品缩略图/a.jpg")));
+}
+
+void TestImageData::usedPhotoIsNeverRejected()
+{
+    photos(QStringLiteral("成品/"), { "a.jpg", "b.jpg" });
+    data()->importImage(PHOTO_FINE);
+    data()->getSeleIterator(1, SELE_ALL)->setProductId(QStringLiteral("用2"));
+    QVERIFY(data()->fullScreenViewfineImageToDeleted({ "b.jpg" }).isEmpty());
+    QCOMPARE(onDisk(QStringLiteral("成品")), (QStringList { "a.jpg", "b.jpg" }));
+    QCOMPARE(data()->getFinalImageNum(), 2);
+}
+
+void TestImageData::failedMovesLoseNothing_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<QString>("message");
+    const QString rejectFailed = QStringLiteral("成品a.jpg移至汰片失败，请检查是否有其他软件使用");
+    QTest::newRow("reject onto a photo of the same name") << 0 << "same name" << rejectFailed;
+    QTest::newRow("reject onto another spelling") << 0 << "other case" << rejectFailed;
+    QTest::newRow("reject a photo whose file is gone") << 0 << "missing" << rejectFailed;
+    QTest::newRow("reject into a blocked folder") << 0 << "file as folder" << rejectFailed;
+    QTest::newRow("recover onto a photo of the same name") << 1 << "same name"
+                                                           << "汰片a.jpg移至成品失败";
+    QTest::newRow("design delete onto same name") << 2 << "same name"
+                                                  << "设计a.jpg移至设计汰片失败";
+    QTest::newRow("design recover onto same name") << 3 << "same name"
+                                                   << "设计汰片a.jpg移至设计失败";
+}
+
+void TestImageData::failedMovesLoseNothing()
+{
+    QFETCH(int, operation);
+    QFETCH(QString, obstacle);
+    QFETCH(QString, message);
+    const QStringList from { "成品/", "汰片/", "设计/", "设计汰片/" };
+    const QStringList to { "汰片/", "成品/", "设计汰片/", "设计/" };
+    const PHOTOTYPE album[] = { PHOTO_FINE, PHOTO_DELETED, PHOTO_DESIGN, PHOTO_DESIGNDELETED };
+    photos(from.at(operation), { "a.jpg", "b.jpg" });
+    QString targetFile = order(to.at(operation) + QStringLiteral("a.jpg"));
+    if (obstacle == QLatin1String("same name") || obstacle == QLatin1String("other case")) {
+        if (obstacle == QLatin1String("other case"))
+            targetFile = order(to.at(operation) + QStringLiteral("A.JPG"));
+        QVERIFY(writeTestFile(targetFile, "the other photo"));
+    } else if (obstacle == QLatin1String("file as folder")) {
+        QString folder = order(to.at(operation));
+        folder.chop(1);
+        QVERIFY(writeTestFile(folder, "not a folder"));
+    }
+    data()->importImage(album[operation]);
+    if (obstacle == QLatin1String("missing"))
+        QVERIFY(QFile::remove(order(from.at(operation) + QStringLiteral("a.jpg"))));
+    data()->iteratorMoveNext();
+
+    ScriptedMessageBoxes boxes;
+    QStringList moved;
+    Config::manager_id = QStringLiteral("7");
+    switch (operation) {
+    case 0:
+        moved = data()->fineImageToDeleted({ "a.jpg" });
+        break;
+    case 1:
+        moved = data()->deletedImageToFine({ "a.jpg" });
+        break;
+    case 2:
+        moved = data()->deleteDesignImage({ "a.jpg" });
+        break;
+    default:
+        moved = data()->deletedDesignImageToDesign({ "a.jpg" });
+        break;
+    }
+    QVERIFY(moved.isEmpty());
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.shown().first().title, QStringLiteral("警告"));
+    QCOMPARE(boxes.shown().first().text, message);
+    QCOMPARE(boxes.shown().first().buttons, QMessageBox::StandardButtons(QMessageBox::Yes));
+    QCOMPARE(namesOf(data()->getImagelist(SELE_ALL)), (QStringList { "a.jpg", "b.jpg" }));
+    QCOMPARE(data()->getCurrentImage().GetImageName(), QStringLiteral("b.jpg"));
+    if (obstacle != QLatin1String("missing"))
+        QCOMPARE(readTestFile(order(from.at(operation) + QStringLiteral("a.jpg"))),
+            (from.at(operation) + QStringLiteral("a.jpg")).toUtf8());
+    if (obstacle == QLatin1String("same name") || obstacle == QLatin1String("other case")) {
+        QCOMPARE(readTestFile(targetFile), QByteArray("the other photo"));
+        QCOMPARE(onDisk(to.at(operation)).size(), 1);
+    } else {
+        QVERIFY(!QFileInfo(order(to.at(operation))).isDir());
+    }
+}
+
+void TestImageData::positionAfterRemoval_data()
+{
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("removed");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("next");
+    // Six photos 0.jpg to 5.jpg; "next" is the photo a forward step shows afterwards.
+    QTest::newRow("current in the middle") << 3 << 3 << 2 << "4.jpg";
+    QTest::newRow("current first") << 0 << 0 << -1 << "1.jpg";
+    QTest::newRow("current last") << 5 << 5 << 4 << "0.jpg";
+    QTest::newRow("another before the current") << 3 << 1 << 2 << "4.jpg";
+    QTest::newRow("another after the current") << 3 << 5 << 3 << "4.jpg";
+}
+
+void TestImageData::positionAfterRemoval()
+{
+    QFETCH(int, current);
+    QFETCH(int, removed);
+    QFETCH(int, index);
+    QFETCH(QString, next);
+    photos(QStringLiteral("设计/"), { "0.jpg", "1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg" });
+    photos(QStringLiteral("成品/"), { "0.jpg", "1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg" });
+    const QString name = QString::number(removed) + QStringLiteral(".jpg");
+
+    data()->importImage(PHOTO_DESIGN);
+    data()->setIterator(current, SELE_ALL);
+    QCOMPARE(data()->deleteDesignImage({ name }), QStringList { name });
+    QCOMPARE(data()->getCurrentIndex(), index);
+    QVERIFY(data()->getCurrentIndex() < data()->getDesignImageNum());
+    data()->iteratorMoveNext();
+    QCOMPARE(data()->getCurrentImage().GetImageName(), next);
+
+    data()->importImage(PHOTO_FINE);
+    data()->setIterator(current, SELE_ALL);
+    QCOMPARE(data()->fullScreenViewfineImageToDeleted({ name }), QStringList { name });
+    QCOMPARE(data()->getCurrentIndex(), index);
+    data()->iteratorMoveNext();
+    QCOMPARE(data()->getCurrentImage().GetImageName(), next);
+}
+
+void TestImageData::recoverMoves()
+{
+    photos(QStringLiteral("汰片/"), { "a.jpg", "b.jpg" });
+    photos(QStringLiteral("设计汰片/"), { "d.jpg" });
+    data()->importImage(PHOTO_DELETED);
+    QCOMPARE(data()->deletedImageToFine({ "b.jpg", "a.jpg" }), (QStringList { "b.jpg", "a.jpg" }));
+    QCOMPARE(onDisk(QStringLiteral("成品")), (QStringList { "a.jpg", "b.jpg" }));
+    QVERIFY(onDisk(QStringLiteral("汰片")).isEmpty());
+    QCOMPARE(data()->getCurrentIndex(), -1);
+    QCOMPARE(data()->deletedDesignImageToDesign({ "d.jpg" }), QStringList { "d.jpg" });
+    QCOMPARE(onDisk(QStringLiteral("设计")), QStringList { "d.jpg" });
+
+    // The last photo of an album moved away leaves nothing current.
+    data()->importImage(PHOTO_FINE);
+    data()->setIterator(1, SELE_ALL);
+    QCOMPARE(data()->fineImageToDeleted({ "a.jpg", "b.jpg" }).size(), 2);
+    QCOMPARE(data()->getCurrentIndex(), -1);
+    data()->iteratorMoveNext();
+    QCOMPARE(data()->getCurrentIndex(), -1);
+}
+
+void TestImageData::designDeletionLog_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("two, in the order given") << QStringList { "设计 2.jpg", "d1.jpg" } << "设计 2.jpg,d1.jpg";
+    QTest::newRow("none in the album") << QStringList { "nothing.jpg" } << "";
+    QTest::newRow("empty request") << QStringList() << "";
+}
+
+void TestImageData::designDeletionLog()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QString, logged);
+    Config::token = QStringLiteral("0123456789abcdef0123456789abcdef");
+    StandinProcess server;
+    QVERIFY(server.isRunning());
+    server.useForConfig();
+    Config::manager_id = QStringLiteral("15");
+    Config::super_id = QStringLiteral("3");
+    Config::shop_id = QStringLiteral("8");
+    Config::orderOneId = QStringLiteral("A&B");
+    Config::order_id = QStringLiteral("902");
+    Config::order_sample_infoid = QStringLiteral("77");
+    photos(QStringLiteral("设计/"), { "d1.jpg", "设计 2.jpg" });
+    data()->importImage(PHOTO_DESIGN);
+
+    QCOMPARE(data()->deleteDesignImage(names).join(QLatin1Char(',')), logged);
+    QTRY_COMPARE(server.recordsFor(QStringLiteral("Ordernew"), QStringLiteral("del_photo")).size(), 1);
+    const QJsonObject record
+        = server.recordsFor(QStringLiteral("Ordernew"), QStringLiteral("del_photo")).first();
+    QVERIFY(
+        record.value(QStringLiteral("body")).toString().startsWith(QStringLiteral("&uid=15&companyid=3")));
+    QCOMPARE(record.value(QStringLiteral("contentLength")).toString().toInt(),
+        record.value(QStringLiteral("body")).toString().toUtf8().size());
+    const QList<QPair<QString, QString>> expected {
+        { "uid", "15" },
+        { "companyid", "3" },
+        { "shopid", "8" },
+        { "imgs_name", logged },
+        { "orderid", "A&B" },
+        { "order_photo_id", "902" },
+        { "order_sample_infoid", "77" },
+        { "version", Config::version },
+        { "token", Config::token },
+    };
+    QCOMPARE(StandinProcess::fields(record), expected);
+}
+
+void TestImageData::deleteRawImage()
+{
+    photos(QStringLiteral("照片/"), { "a.jpg", "b.jpg" });
+    photos(QStringLiteral("thumbnail/"), { "a.jpg", "b.jpg" });
+    photos(QStringLiteral("thumbnail100/"), { "a.jpg" });
+    photos(QStringLiteral("thumbnail2250/"), { "a.jpg" });
+    photos(QStringLiteral("设计/"), { "a.jpg" });
+    photos(QStringLiteral("设计缩略图/"), { "a.jpg" });
+    data()->importImage(PHOTO_RAW);
+    ScriptedMessageBoxes boxes;
+    QCOMPARE(data()->deleteRawImage({ "a.jpg" }), QStringList { "a.jpg" });
+    QCOMPARE(onDisk(QStringLiteral("照片")), QStringList { "b.jpg" });
+    QCOMPARE(onDisk(QStringLiteral("thumbnail")), QStringList { "b.jpg" });
+    QVERIFY(onDisk(QStringLiteral("thumbnail100")).isEmpty());
+    QVERIFY(onDisk(QStringLiteral("thumbnail2250")).isEmpty());
+    QCOMPARE(onDisk(QStringLiteral("设计")), QStringList { "a.jpg" });
+    QCOMPARE(onDisk(QStringLiteral("设计缩略图")), QStringList { "a.jpg" });
+    QCOMPARE(namesOf(data()->GetAllImages()), QStringList { "b.jpg" });
+    QVERIFY(boxes.shown().isEmpty());
 }
 
 QTEST_MAIN(TestImageData)
