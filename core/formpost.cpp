@@ -12,7 +12,8 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
-namespace {
+namespace
+{
 QSslConfiguration verifyingTlsConfiguration()
 {
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -38,13 +39,14 @@ QNetworkRequest FormPost::request(const QString &url, int bodyLength)
 {
     QNetworkRequest request { QUrl(url) };
     request.setSslConfiguration(verifyingTlsConfiguration());
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    request.setHeader(
+        QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     request.setHeader(QNetworkRequest::ContentLengthHeader, bodyLength);
     return request;
 }
 
-QNetworkReply *FormPost::send(QNetworkAccessManager *manager, const QString &url, const QByteArray &body,
-                              const QString &label)
+QNetworkReply *FormPost::send(
+    QNetworkAccessManager *manager, const QString &url, const QByteArray &body, const QString &label)
 {
     QNetworkReply *reply = manager->post(request(url, body.size()), body);
     qCDebug(lcNet).noquote() << label + QStringLiteral(" Paras:") << bodyForLog(body);
@@ -71,7 +73,8 @@ FormPost::Reply FormPost::judge(QNetworkReply *reply, const QString &failurePref
     qCDebug(lcNet).noquote() << logLabel << QString::fromUtf8(document.toJson(QJsonDocument::Indented));
     result.object = document.object();
     if (!isSuccess(result.object)) {
-        MessageBox::information(nullptr, QStringLiteral("警告"), failurePrefix + text(result.object, QStringLiteral("message")));
+        MessageBox::information(
+            nullptr, QStringLiteral("警告"), failurePrefix + text(result.object, QStringLiteral("message")));
         result.outcome = Outcome::Failed;
         return result;
     }

@@ -14,10 +14,10 @@ class FormPost
 {
 public:
     enum class Outcome {
-        Success,       // "code" is the text "1"
+        Success, // "code" is the text "1"
         TransferError, // the "网络请求错误" box was shown
-        NotAnObject,   // not JSON, or JSON that is not an object: nothing shown
-        Failed,        // the server's "message" was shown after the prefix
+        NotAnObject, // not JSON, or JSON that is not an object: nothing shown
+        Failed, // the server's "message" was shown after the prefix
     };
     struct Reply {
         Outcome outcome = Outcome::NotAnObject;
@@ -27,8 +27,8 @@ public:
 
     static QNetworkRequest request(const QString &url, int bodyLength);
     // Posts the body and logs it under "<label> Paras:" and "<label> Url:", token and password masked.
-    static QNetworkReply *send(QNetworkAccessManager *manager, const QString &url, const QByteArray &body,
-                               const QString &label);
+    static QNetworkReply *send(
+        QNetworkAccessManager *manager, const QString &url, const QByteArray &body, const QString &label);
     // Judges a reply in a window's own slot and disposes of it. Failure boxes have no parent.
     static Reply judge(QNetworkReply *reply, const QString &failurePrefix, const QString &logLabel);
 

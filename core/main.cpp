@@ -2,7 +2,8 @@
 #include "core/singleapplication.h"
 #include "signin/login.h"
 
-namespace {
+namespace
+{
 QString settingsArgument(int argc, char **argv)
 {
     for (int i = 1; i + 1 < argc; ++i) {

@@ -1,6 +1,7 @@
 #include "core/messagebox.h"
 
-namespace {
+namespace
+{
 MessageBox::Script &currentScript()
 {
     static MessageBox::Script script;
@@ -8,22 +9,20 @@ MessageBox::Script &currentScript()
 }
 } // namespace
 
-QMessageBox::StandardButton MessageBox::information(QWidget *parent, const QString &title, const QString &text,
-                                                    QMessageBox::StandardButtons buttons,
-                                                    QMessageBox::StandardButton defaultButton)
+QMessageBox::StandardButton MessageBox::information(QWidget *parent, const QString &title,
+    const QString &text, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
     return show(parent, { QMessageBox::Information, title, text, buttons, defaultButton });
 }
 
 QMessageBox::StandardButton MessageBox::question(QWidget *parent, const QString &title, const QString &text)
 {
-    return show(parent,
-                { QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes });
+    return show(
+        parent, { QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes });
 }
 
 QMessageBox::StandardButton MessageBox::warning(QWidget *parent, const QString &title, const QString &text,
-                                                QMessageBox::StandardButtons buttons,
-                                                QMessageBox::StandardButton defaultButton)
+    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
     return show(parent, { QMessageBox::Warning, title, text, buttons, defaultButton });
 }

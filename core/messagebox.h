@@ -22,13 +22,13 @@ public:
     using Script = std::function<QMessageBox::StandardButton(const Request &)>;
 
     static QMessageBox::StandardButton information(QWidget *parent, const QString &title, const QString &text,
-                                                   QMessageBox::StandardButtons buttons = QMessageBox::Yes,
-                                                   QMessageBox::StandardButton defaultButton = QMessageBox::Yes);
+        QMessageBox::StandardButtons buttons = QMessageBox::Yes,
+        QMessageBox::StandardButton defaultButton = QMessageBox::Yes);
     // Yes and No, Yes the default.
     static QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text);
     static QMessageBox::StandardButton warning(QWidget *parent, const QString &title, const QString &text,
-                                               QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                               QMessageBox::StandardButton defaultButton = QMessageBox::Ok);
+        QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+        QMessageBox::StandardButton defaultButton = QMessageBox::Ok);
 
     // While a script is set no box is shown; the script answers instead.
     static void setScript(Script script);

@@ -22,9 +22,7 @@ Login::~Login()
     delete ui;
 }
 
-void Login::clickLogin()
-{
-}
+void Login::clickLogin() { }
 
 void Login::on_pushButton_clicked()
 {

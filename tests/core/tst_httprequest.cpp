@@ -3,6 +3,7 @@
 #include "core/httprequest.h"
 #include "testutils.h"
 
+#include <QLabel>
 #include <QtTest>
 
 class TestHttpRequest : public QObject
@@ -13,6 +14,7 @@ private slots:
     void replies();
     void transferErrorShowsOkBox();
     void tokenEndpointAgainstStandin();
+    void pictureIntoLabel();
 };
 
 void TestHttpRequest::replies_data()
@@ -69,15 +71,44 @@ void TestHttpRequest::tokenEndpointAgainstStandin()
     QVERIFY(server.isRunning());
     server.useForConfig();
     // An unknown route answers with a failure object, which still arrives as an object.
-    HttpRequest *request = HttpRequest::startNetRequest(Config::url_get_imgMarks, FormBody::withToken(), false);
+    HttpRequest *request
+        = HttpRequest::startNetRequest(Config::url_get_imgMarks, FormBody::withToken(), false);
     QSignalSpy successSpy(request, &HttpRequest::netSuccessInfo);
     QVERIFY(successSpy.wait(10000));
     const QJsonObject reply = successSpy.first().first().toJsonObject();
     QCOMPARE(reply.value(QStringLiteral("code")).toString(), QStringLiteral("0"));
     QVERIFY(!reply.value(QStringLiteral("message")).toString().isEmpty());
-    const QList<QJsonObject> records = server.recordsFor(QStringLiteral("order"), QStringLiteral("getorderpicmark"));
+    const QList<QJsonObject> records
+        = server.recordsFor(QStringLiteral("order"), QStringLiteral("getorderpicmark"));
     QCOMPARE(records.size(), 1);
-    QVERIFY(records.first().value(QStringLiteral("query")).toString().contains(QStringLiteral("token=") + Config::token));
+    QVERIFY(records.first()
+                .value(QStringLiteral("query"))
+                .toString()
+                .contains(QStringLiteral("token=") + Config::token));
+}
+
+void TestHttpRequest::pictureIntoLabel()
+{
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    CannedHttpServer canned(200, png);
+
+    QLabel label;
+    HttpRequest *request = HttpRequest::httpNetPixmap(canned.url(), &label);
+    QSignalSpy destroyed(request, &QObject::destroyed);
+    QVERIFY(destroyed.wait(10000));
+    QCOMPARE(label.pixmap(Qt::ReturnByValue).size(), QSize(8, 6));
+
+    // A label that closed while the picture was on its way is left alone.
+    auto *gone = new QLabel;
+    request = HttpRequest::httpNetPixmap(canned.url(), gone);
+    QSignalSpy destroyedToo(request, &QObject::destroyed);
+    delete gone;
+    QVERIFY(destroyedToo.wait(10000));
 }
 
 QTEST_MAIN(TestHttpRequest)
