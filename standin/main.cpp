@@ -27,6 +27,7 @@ int main(int argc, char **argv)
         parser.value(QStringLiteral("record")));
     registerCoreRoutes(server);
     registerPhotosRoutes(server);
+    registerSettingsRoutes(server);
 
     const int port
         = server.bind(parser.value(QStringLiteral("host")), parser.value(QStringLiteral("port")).toInt());

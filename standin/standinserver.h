@@ -78,3 +78,4 @@ private:
 // Each area of the studio API registers its routes in a file of its own.
 void registerCoreRoutes(StandinServer &server);
 void registerPhotosRoutes(StandinServer &server);
+void registerSettingsRoutes(StandinServer &server);
