@@ -28,6 +28,7 @@ int main(int argc, char **argv)
     registerCoreRoutes(server);
     registerPhotosRoutes(server);
     registerSigninRoutes(server);
+    registerSettingsRoutes(server);
 
     const int port
         = server.bind(parser.value(QStringLiteral("host")), parser.value(QStringLiteral("port")).toInt());

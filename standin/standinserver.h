@@ -79,3 +79,4 @@ private:
 void registerCoreRoutes(StandinServer &server);
 void registerPhotosRoutes(StandinServer &server);
 void registerSigninRoutes(StandinServer &server);
+void registerSettingsRoutes(StandinServer &server);
