@@ -22,7 +22,7 @@ AnimImageView::AnimImageView(QWidget *parent)
 void AnimImageView::iniTimer()
 {
     m_timeLine = new QTimeLine(Config::anim_speed, this);
-    m_timeLine->setCurveShape(QTimeLine::LinearCurve);
+    m_timeLine->setEasingCurve(QEasingCurve::Linear);
     connect(m_timeLine, &QTimeLine::frameChanged, this, &AnimImageView::slot_timeOut);
 }
 

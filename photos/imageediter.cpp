@@ -1,23 +1,23 @@
 #include "photos/imageediter.h"
 
 #include "core/config.h"
+#include "core/logging.h"
 #include "core/messagebox.h"
 #include "photos/basethumbnailthread.h"
 #include "photos/comparelayout.h"
 #include "photos/cropgeometry.h"
 #include "photos/imagedata.h"
 #include "photos/imageoperation.h"
-#include "core/logging.h"
 #include "photos/thumbnailthread.h"
 #include "photos/transitionmask.h"
 
 #include <QApplication>
-#include <QDesktopWidget>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSaveFile>
+#include <QScreen>
 #include <QThreadPool>
 #include <QTimeLine>
 #include <QTransform>
@@ -101,7 +101,7 @@ QImage ImageEditer::fittedPicture()
 
 QImage ImageEditer::screenFitted(const QImage &image) const
 {
-    const QRect screen = QApplication::desktop()->screenGeometry(-1);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
     return image.scaled(
         screen.width() - 2, screen.height() - 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
@@ -451,7 +451,7 @@ void ImageEditer::onFinishLoadCmpImage(QImage image, int index)
 void ImageEditer::iniTimer()
 {
     m_timeLine = new QTimeLine(Config::anim_speed, this);
-    m_timeLine->setCurveShape(QTimeLine::LinearCurve);
+    m_timeLine->setEasingCurve(QEasingCurve::Linear);
     connect(m_timeLine, &QTimeLine::frameChanged, this, &ImageEditer::slot_timeOut);
 }
 

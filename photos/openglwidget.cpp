@@ -1,7 +1,7 @@
 #include "photos/openglwidget.h"
 
-#include "photos/imageoperation.h"
 #include "core/logging.h"
+#include "photos/imageoperation.h"
 #include "ui_openglwidget.h"
 
 #include <QDragEnterEvent>

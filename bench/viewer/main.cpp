@@ -31,7 +31,8 @@
 #include <cstdio>
 #include <functional>
 
-namespace {
+namespace
+{
 
 QImage cameraPicture(const QString &source, int index)
 {
@@ -49,7 +50,8 @@ QImage cameraPicture(const QString &source, int index)
         for (int x = 0; x < picture.width(); ++x) {
             const int n = int(random.bounded(17)) - 8;
             const QRgb p = line[x];
-            line[x] = qRgb(qBound(0, qRed(p) + n, 255), qBound(0, qGreen(p) + n, 255), qBound(0, qBlue(p) + n, 255));
+            line[x] = qRgb(
+                qBound(0, qRed(p) + n, 255), qBound(0, qGreen(p) + n, 255), qBound(0, qBlue(p) + n, 255));
         }
     }
     return picture;
@@ -58,19 +60,21 @@ QImage cameraPicture(const QString &source, int index)
 QStringList makeCorpus(const QString &folder)
 {
     QStringList sources;
-    QDirIterator it(QStringLiteral("/usr/share/wallpapers"), {QStringLiteral("*.jpg"), QStringLiteral("*.png")},
-                    QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(QStringLiteral("/usr/share/wallpapers"),
+        { QStringLiteral("*.jpg"), QStringLiteral("*.png") }, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext() && sources.size() < 8)
         sources.append(it.next());
     while (sources.size() < 8)
         sources.append(QString());
     QDir().mkpath(folder);
-    QStringList files(sources.size());
-    QtConcurrent::blockingMap(QList<int>{0, 1, 2, 3, 4, 5, 6, 7}, [&](int i) {
-        const QString path = folder + QStringLiteral("/photo%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
-        cameraPicture(sources.at(i), i).save(path, "JPG", 92);
-        files[i] = path;
-    });
+    QStringList files;
+    QList<int> indexes;
+    for (int i = 0; i < sources.size(); ++i) {
+        files.append(folder + QStringLiteral("/photo%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+        indexes.append(i);
+    }
+    QtConcurrent::blockingMap(
+        indexes, [&](int i) { cameraPicture(sources.at(i), i).save(files.at(i), "JPG", 92); });
     return files;
 }
 
@@ -153,7 +157,7 @@ struct StepTimes {
 // Steps `steps` times; for each, the time until a picture of the new photo is painted and
 // until one of `finalSize(name)` is painted.
 StepTimes measure(QWidget *canvas, PaintWatch &watch, const std::function<void()> &step,
-                  const std::function<QSize(const QString &)> &finalSize, int steps)
+    const std::function<QSize(const QString &)> &finalSize, int steps)
 {
     StepTimes times;
     StallWatch stalls;
@@ -199,8 +203,9 @@ int main(int argc, char **argv)
 
     QStringList corpus;
     if (argc > 1) {
-        const QFileInfoList files = QDir(QString::fromLocal8Bit(argv[1])).entryInfoList(
-            {QStringLiteral("*.jpg"), QStringLiteral("*.JPG")}, QDir::Files, QDir::Name);
+        const QFileInfoList files = QDir(QString::fromLocal8Bit(argv[1]))
+                                        .entryInfoList({ QStringLiteral("*.jpg"), QStringLiteral("*.JPG") },
+                                            QDir::Files, QDir::Name);
         for (const QFileInfo &file : files)
             corpus.append(file.absoluteFilePath());
     }
@@ -232,26 +237,29 @@ int main(int argc, char **argv)
     }
     const double small = median(bareSmall), middle = median(bareMiddle), original = median(bareOriginal);
     std::printf("%d photos, %s, %d pool threads\n", int(photos.size()),
-                qPrintable(QStringLiteral("%1x%2").arg(originalSize.first().width()).arg(originalSize.first().height())),
-                QThreadPool::globalInstance()->maxThreadCount());
-    std::printf("bare decode (QImageReader, one thread): small %.1f ms, middle %.1f ms, original %.1f ms\n\n", small,
-                middle, original);
+        qPrintable(QStringLiteral("%1x%2")
+                       .arg(originalSize.begin().value().width())
+                       .arg(originalSize.begin().value().height())),
+        QThreadPool::globalInstance()->maxThreadCount());
+    std::printf("bare decode (QImageReader, one thread): small %.1f ms, middle %.1f ms, original %.1f ms\n\n",
+        small, middle, original);
 
     struct Mode {
         int value;
         const char *label;
     };
-    const Mode modes[] = {{0, "缩略图+原图 (0)"}, {4, "缩略图+中图 (4)"}, {1, "只原图 (1)"}};
+    const Mode modes[] = { { 0, "缩略图+原图 (0)" }, { 4, "缩略图+中图 (4)" }, { 1, "只原图 (1)" } };
     auto report = [&](const char *viewer, const Mode &mode, const StepTimes &t) {
         const double first = median(t.first);
         const double final = median(t.final);
         const bool mid = mode.value == 4;
         const double firstBare = mode.value == 1 ? original : small;
         const double finalBare = mid ? middle : original;
-        std::printf("%-10s %-20s first picture %7.1f ms (%.2fx bare %s)  %s %7.1f ms (%.2fx bare)  longest GUI stall "
-                    "%.1f ms\n",
-                    viewer, mode.label, first, first / firstBare, mode.value == 1 ? "original" : "small", mid ? "middle  " : "original",
-                    final, final / finalBare, t.stall);
+        std::printf(
+            "%-10s %-20s first picture %7.1f ms (%.2fx bare %s)  %s %7.1f ms (%.2fx bare)  longest GUI stall "
+            "%.1f ms\n",
+            viewer, mode.label, first, first / firstBare, mode.value == 1 ? "original" : "small",
+            mid ? "middle  " : "original", final, final / finalBare, t.stall);
     };
 
     for (const Mode &mode : modes) {
@@ -273,7 +281,9 @@ int main(int argc, char **argv)
                 QKeyEvent right(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
                 QApplication::sendEvent(viewer, &right);
             },
-            [&](const QString &name) { return mode.value == 4 ? middleSize.value(name) : originalSize.value(name); },
+            [&](const QString &name) {
+                return mode.value == 4 ? middleSize.value(name) : originalSize.value(name);
+            },
             steps);
         report("fullscreen", mode, t);
         viewer->canvas()->removeEventFilter(&watch);
@@ -297,7 +307,9 @@ int main(int argc, char **argv)
         harness.canvas()->installEventFilter(&watch);
         const StepTimes t = measure(
             harness.canvas(), watch, [&harness]() { harness.next(); },
-            [&](const QString &name) { return mode.value == 4 ? middleSize.value(name) : originalSize.value(name); },
+            [&](const QString &name) {
+                return mode.value == 4 ? middleSize.value(name) : originalSize.value(name);
+            },
             steps);
         report("canvas", mode, t);
         harness.canvas()->removeEventFilter(&watch);

@@ -15,7 +15,8 @@
 #include <QWheelEvent>
 #include <QtTest>
 
-namespace {
+namespace
+{
 ImageData *library()
 {
     return ImageData::getInstance();
@@ -34,8 +35,8 @@ void release(QWidget *viewer, int key, Qt::KeyboardModifiers modifiers = Qt::NoM
 
 void wheel(QWidget *canvas, int delta)
 {
-    QWheelEvent event(QPointF(10, 10), canvas->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, delta),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent event(QPointF(10, 10), QPointF(canvas->mapToGlobal(QPoint(10, 10))), QPoint(),
+        QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(canvas, &event);
 }
 } // namespace
@@ -84,7 +85,7 @@ void tst_FullScreenView::init()
 {
     m_sandbox = new TestSandbox;
     m_order = new ViewOrder(m_sandbox->path());
-    const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan};
+    const QColor colours[] = { Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan };
     for (int i = 0; i < 5; ++i)
         m_order->addFinished(QStringLiteral("%1.jpg").arg(QChar('a' + i)), QSize(120, 80), colours[i]);
     m_order->open(PHOTO_FINE);
@@ -147,7 +148,7 @@ void tst_FullScreenView::stepsThroughTheShortcutTable()
 
 void tst_FullScreenView::keyOfTwoEntriesRunsBoth()
 {
-    Config::shotCutKey[13] = {0, Qt::Key_Right};
+    Config::shotCutKey[13] = { 0, Qt::Key_Right };
     openViewer();
     release(m_viewer, Qt::Key_Right);
     QCOMPARE(currentName(), QStringLiteral("e.jpg"));
@@ -264,7 +265,7 @@ void tst_FullScreenView::rejectMovesAfterTheNotice()
     QCOMPARE(m_viewer->canvas()->imageName(), QStringLiteral("c.jpg"));
     m_viewer->close();
     QCOMPARE(reported.size(), 1);
-    QCOMPARE(reported.first().first().toStringList(), QStringList{QStringLiteral("b.jpg")});
+    QCOMPARE(reported.first().first().toStringList(), QStringList { QStringLiteral("b.jpg") });
 }
 
 void tst_FullScreenView::usedPhotoStays_data()
@@ -310,7 +311,7 @@ void tst_FullScreenView::rejectingTheLastShowsTheNewLast()
     QTRY_VERIFY(QFileInfo::exists(m_sandbox->filePath(QStringLiteral("汰片/e.jpg"))));
     QCOMPARE(currentName(), QStringLiteral("d.jpg"));
     QCOMPARE(m_viewer->canvas()->imageName(), QStringLiteral("d.jpg"));
-    QCOMPARE(m_viewer->removedNames(), QStringList{QStringLiteral("e.jpg")});
+    QCOMPARE(m_viewer->removedNames(), QStringList { QStringLiteral("e.jpg") });
 }
 
 void tst_FullScreenView::rejectingTheOnlyPhotoCloses()
@@ -325,14 +326,14 @@ void tst_FullScreenView::rejectingTheOnlyPhotoCloses()
     QSignalSpy reported(m_viewer, &FullScreenView::updateView);
     release(m_viewer, Qt::Key_Delete);
     QTRY_COMPARE(reported.size(), 1);
-    QCOMPARE(reported.first().first().toStringList(), QStringList{QStringLiteral("only.jpg")});
+    QCOMPARE(reported.first().first().toStringList(), QStringList { QStringLiteral("only.jpg") });
     QVERIFY(!m_viewer->isVisible());
     QVERIFY(!FullScreenView::isValid);
 }
 
 void tst_FullScreenView::deletingTheLastDesignPhotoShowsTheFirst()
 {
-    for (const char *name : {"d1.jpg", "d2.jpg", "d3.jpg"})
+    for (const char *name : { "d1.jpg", "d2.jpg", "d3.jpg" })
         m_order->addDesign(QString::fromLatin1(name), QSize(60, 40));
     m_order->open(PHOTO_DESIGN);
     library()->setIterator(2, SELE_ALL);
@@ -348,7 +349,7 @@ void tst_FullScreenView::deletingTheLastDesignPhotoShowsTheFirst()
     QCOMPARE(notices.size(), 1);
     QCOMPARE(notices.first()->geometry().topLeft(), QPoint(800 / 2 - 110, 600 / 2));
     m_viewer->close();
-    QCOMPARE(reported.first().first().toStringList(), QStringList{QStringLiteral("d3.jpg")});
+    QCOMPARE(reported.first().first().toStringList(), QStringList { QStringLiteral("d3.jpg") });
 
     // With the question answered No nothing is deleted.
     ScriptedMessageBoxes boxes;

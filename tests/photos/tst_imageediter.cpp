@@ -8,7 +8,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-namespace {
+namespace
+{
 // Sent straight to the canvas: QTest moves the real cursor for widgets, which an offscreen
 // platform ignores.
 void mouse(QWidget *widget, QEvent::Type type, const QPoint &pos)
@@ -163,8 +164,8 @@ void tst_ImageEditer::cropFrame()
     QFETCH(int, cutHeight);
     QFETCH(bool, ellipse);
     QFETCH(QRect, frame);
-    m_canvas->showImage(photo(photoSize.width(), photoSize.height()), QStringLiteral("a.jpg"), QRect(), PHOTO_FINE,
-                        false, 0);
+    m_canvas->showImage(
+        photo(photoSize.width(), photoSize.height()), QStringLiteral("a.jpg"), QRect(), PHOTO_FINE, false, 0);
     m_canvas->scaleLarge();
     m_canvas->rotateClockWise();
     if (ellipse)
@@ -233,7 +234,8 @@ void tst_ImageEditer::rotationSaveTurnsThePhotoShownAtPress()
     const Image a = ImageData::getInstance()->getCurrentImage();
     QCOMPARE(a.GetImageName(), QStringLiteral("a.jpg"));
 
-    m_canvas->showImage(QImage(a.GetBigImagePath()), a.GetImageName(), a.GetTrimrc(), a.GetPicType(), false, 0);
+    m_canvas->showImage(
+        QImage(a.GetBigImagePath()), a.GetImageName(), a.GetTrimrc(), a.GetPicType(), false, 0);
     m_canvas->rotateClockWise();
     QSignalSpy finished(m_canvas, &ImageEditer::rotateFinished);
     m_canvas->saveRotation(0);
@@ -262,7 +264,8 @@ void tst_ImageEditer::wholeTurnWritesNothing()
     const QDateTime before = QFileInfo(a.GetBigImagePath()).lastModified();
     const QByteArray bytes = ViewOrder::bytes(a.GetBigImagePath());
 
-    m_canvas->showImage(QImage(a.GetBigImagePath()), a.GetImageName(), a.GetTrimrc(), a.GetPicType(), false, 0);
+    m_canvas->showImage(
+        QImage(a.GetBigImagePath()), a.GetImageName(), a.GetTrimrc(), a.GetPicType(), false, 0);
     for (int i = 0; i < 4; ++i)
         m_canvas->rotateAntiClockWise();
     QSignalSpy finished(m_canvas, &ImageEditer::rotateFinished);
@@ -281,7 +284,8 @@ void tst_ImageEditer::unreadablePhotoIsReported()
     const Image a = ImageData::getInstance()->getCurrentImage();
     const QString smallPath = a.GetImagePath();
     const QByteArray smallBytes = ViewOrder::bytes(smallPath);
-    m_canvas->showImage(QImage(a.GetBigImagePath()), a.GetImageName(), a.GetTrimrc(), a.GetPicType(), false, 0);
+    m_canvas->showImage(
+        QImage(a.GetBigImagePath()), a.GetImageName(), a.GetTrimrc(), a.GetPicType(), false, 0);
     ViewOrder::write(a.GetBigImagePath(), "not a picture");
 
     m_canvas->rotateClockWise();
@@ -361,7 +365,7 @@ void tst_ImageEditer::lateCompareResultsAreIgnored()
 {
     m_canvas->showImage(photo(100, 100), QStringLiteral("a.jpg"), QRect(), PHOTO_FINE, false, 0);
     const QString missing = m_sandbox->filePath(QStringLiteral("none.jpg"));
-    m_canvas->showCompare(QList<QString>{missing, missing, missing});
+    m_canvas->showCompare(QList<QString> { missing, missing, missing });
     m_canvas->onFinishLoadCmpImage(photo(10, 10), 4);
     QCOMPARE(m_canvas->compareImages().size(), 3);
     m_canvas->onFinishLoadCmpImage(photo(10, 10), 1);

@@ -86,7 +86,7 @@ void tst_OpenGlWidget::dropFillsTheHoleUnderThePointer()
     m_preview->receivePhoto(red);
 
     drop(QPoint(25, 75)); // template (50, 50)
-    QCOMPARE(m_preview->filledHoles(), QList<int>{0});
+    QCOMPARE(m_preview->filledHoles(), QList<int> { 0 });
     QVERIFY(m_preview->showsPhotos());
     QCOMPARE(qRed(pixelAt(QPoint(25, 75))), 255);
     QCOMPARE(qBlue(pixelAt(QPoint(125, 75))), 255); // the second frame still shows the room
@@ -95,7 +95,7 @@ void tst_OpenGlWidget::dropFillsTheHoleUnderThePointer()
     green.fill(Qt::green);
     m_preview->receivePhoto(green);
     drop(QPoint(125, 75)); // template (250, 50)
-    QCOMPARE(m_preview->filledHoles(), (QList<int>{0, 1}));
+    QCOMPARE(m_preview->filledHoles(), (QList<int> { 0, 1 }));
     QCOMPARE(qGreen(pixelAt(QPoint(125, 75))), 255);
     QCOMPARE(qRed(pixelAt(QPoint(25, 75))), 255);
 }

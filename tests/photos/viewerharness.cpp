@@ -12,7 +12,8 @@
 #include <QScrollArea>
 #include <QThreadPool>
 
-ViewerHarness::ViewerHarness(QWidget *parent) : QWidget(parent)
+ViewerHarness::ViewerHarness(QWidget *parent)
+    : QWidget(parent)
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -45,9 +46,9 @@ void ViewerHarness::showCurrent()
     m_currentName = photo.GetImageName();
     if (Config::show_mode == 0 || Config::show_mode == 4) {
         m_canvas->showImage(ImageOperation::loadImage(photo.GetImagePath(), QSize()), photo.GetImageName(),
-                            photo.GetTrimrc(), photo.GetPicType(), photo.isEllipse(), 0);
+            photo.GetTrimrc(), photo.GetPicType(), photo.isEllipse(), 0);
         queueLoad(Config::show_mode == 0 ? photo.GetBigImagePath() : photo.GetMiddleImagePath(),
-                  Config::show_mode == 0);
+            Config::show_mode == 0);
     } else if (Config::show_mode == 1) {
         queueLoad(photo.GetBigImagePath(), true);
     }
@@ -64,5 +65,6 @@ void ViewerHarness::loadFinished(QImage img, QString imgPath, bool, int loadToke
     if (loadToken != m_loadToken || img.isNull() || FileOperation::getFileName(imgPath) != m_currentName)
         return;
     const Image photo = ImageData::getInstance()->getCurrentImage();
-    m_canvas->showImage(img, photo.GetImageName(), photo.GetTrimrc(), photo.GetPicType(), photo.isEllipse(), 0);
+    m_canvas->showImage(
+        img, photo.GetImageName(), photo.GetTrimrc(), photo.GetPicType(), photo.isEllipse(), 0);
 }

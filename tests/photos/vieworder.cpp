@@ -8,7 +8,8 @@
 #include <QFileInfo>
 #include <QImage>
 
-ViewOrder::ViewOrder(const QString &root) : m_root(root + QLatin1Char('/'))
+ViewOrder::ViewOrder(const QString &root)
+    : m_root(root + QLatin1Char('/'))
 {
     DirServer::setOrderPath(m_root);
 }
@@ -27,7 +28,7 @@ QString ViewOrder::add(PHOTOTYPE album, const QString &name, const QSize &size, 
     photo.Setpath(copy);
     QImage picture(size, QImage::Format_RGB32);
     picture.fill(colour);
-    const QStringList paths{photo.GetBigImagePath(), photo.GetImagePath(), photo.GetMiddleImagePath()};
+    const QStringList paths { photo.GetBigImagePath(), photo.GetImagePath(), photo.GetMiddleImagePath() };
     for (const QString &path : paths) {
         QDir().mkpath(QFileInfo(path).path());
         picture.save(path, "JPG", 95);
