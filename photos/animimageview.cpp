@@ -2,6 +2,7 @@
 
 #include "core/config.h"
 #include "photos/cropgeometry.h"
+#include "photos/picturefit.h"
 #include "photos/transitionmask.h"
 
 #include <QApplication>
@@ -29,7 +30,7 @@ void AnimImageView::iniTimer()
 QImage AnimImageView::screenFitted() const
 {
     const QSize screen = QApplication::primaryScreen()->geometry().size() - QSize(2, 2);
-    return m_sourceImage.scaled(screen, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return PictureFit::fitted(m_sourceImage, screen);
 }
 
 void AnimImageView::showImage(QImage image, QString name, int transition)
@@ -102,8 +103,7 @@ QImage AnimImageView::scaleImage(int level)
         return m_shownImage;
     }
     const double factor = std::pow(1.25, level);
-    m_shownImage = m_sourceImage.scaled(
-        int(width() * factor), int(height() * factor), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    m_shownImage = PictureFit::fitted(m_sourceImage, QSize(int(width() * factor), int(height() * factor)));
     m_fittedFor = level == 0 ? size() : QSize();
     return m_shownImage;
 }

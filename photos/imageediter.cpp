@@ -8,6 +8,7 @@
 #include "photos/cropgeometry.h"
 #include "photos/imagedata.h"
 #include "photos/imageoperation.h"
+#include "photos/picturefit.h"
 #include "photos/thumbnailthread.h"
 #include "photos/transitionmask.h"
 
@@ -92,7 +93,7 @@ QImage ImageEditer::fittedPicture()
     if (m_image.isNull())
         return QImage();
     if (m_fittedFor != size() || m_fittedKey != m_image.cacheKey()) {
-        m_fitted = m_image.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        m_fitted = PictureFit::fitted(m_image, size());
         m_fittedFor = size();
         m_fittedKey = m_image.cacheKey();
     }
@@ -102,8 +103,7 @@ QImage ImageEditer::fittedPicture()
 QImage ImageEditer::screenFitted(const QImage &image) const
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    return image.scaled(
-        screen.width() - 2, screen.height() - 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return PictureFit::fitted(image, screen.size() - QSize(2, 2));
 }
 
 // ---- zoom and turn --------------------------------------------------------------------
@@ -144,8 +144,7 @@ QImage ImageEditer::scaleImage(int level)
         picture = fittedPicture();
     } else {
         const double factor = std::pow(1.25, level);
-        picture = m_image.scaled(
-            int(width() * factor), int(height() * factor), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        picture = PictureFit::fitted(m_image, QSize(int(width() * factor), int(height() * factor)));
     }
     picture = ImageOperation::getGrayImage(
         m_picType, picture, CropGeometry::mapRect(m_image.size(), m_trimRect, picture.size()), m_isEllipse);

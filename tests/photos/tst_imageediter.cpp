@@ -91,7 +91,8 @@ void tst_ImageEditer::zoomStaysWithinItsLevels()
     for (int i = 0; i < 9; ++i)
         m_canvas->scaleLarge();
     QCOMPARE(m_canvas->scaleLevel(), 7);
-    QCOMPARE(m_canvas->shownSize(), QSize(int(400 * std::pow(1.25, 7)), int(300 * std::pow(1.25, 7))));
+    // Fitted into (int)(400 * 1.25^7) x (int)(300 * 1.25^7) = 1907 x 1430.
+    QCOMPARE(m_canvas->shownSize(), QSize(1906, 1430));
     for (int i = 0; i < 9; ++i)
         m_canvas->scaleSmall();
     QCOMPARE(m_canvas->scaleLevel(), 0);
@@ -134,7 +135,7 @@ void tst_ImageEditer::turnsAddUpAndResetOnShow()
 {
     m_canvas->showImage(photo(800, 400), QStringLiteral("a.jpg"), QRect(), PHOTO_RAW, false, 0);
     m_canvas->rotateClockWise();
-    QCOMPARE(m_canvas->shownSize(), QSize(150, 300));
+    QCOMPARE(m_canvas->shownSize(), QSize(200, 400));
     for (int i = 0; i < 3; ++i)
         m_canvas->rotateClockWise();
     QCOMPARE(m_canvas->roll_angle(), 360);

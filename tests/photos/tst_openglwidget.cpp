@@ -56,7 +56,8 @@ void tst_OpenGlWidget::drop(const QPoint &at)
     QMimeData data;
     data.setText(QStringLiteral("photo"));
     QDropEvent event(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(m_preview, &event);
+    // Outside a real drag the application does not pass drops on; the widget gets it directly.
+    static_cast<QObject *>(m_preview)->event(&event);
 }
 
 QRgb tst_OpenGlWidget::pixelAt(const QPoint &at)

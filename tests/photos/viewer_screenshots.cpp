@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
@@ -98,7 +99,7 @@ void dropAt(OpenGlWidget *preview, const QImage &photo, const QPoint &at)
     QMimeData data;
     data.setText(QStringLiteral("photo"));
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(preview, &drop);
+    static_cast<QObject *>(preview)->event(&drop);
 }
 } // namespace
 
@@ -123,35 +124,35 @@ int main(int argc, char **argv)
     harness.show();
     harness.showCurrent();
     settle();
-    harness.grab().save(out + QStringLiteral("/canvas-browse-crop-darkened.png"));
+    harness.canvasArea()->grab().save(out + QStringLiteral("/canvas-browse-crop-darkened.png"));
 
     ImageEditer *canvas = harness.canvas();
     canvas->startClip(6, 4);
     settle(100);
-    harness.grab().save(out + QStringLiteral("/canvas-crop-frame.png"));
+    harness.canvasArea()->grab().save(out + QStringLiteral("/canvas-crop-frame.png"));
     canvas->startCircleClip(5, 7);
     settle(100);
-    harness.grab().save(out + QStringLiteral("/canvas-ellipse-frame.png"));
+    harness.canvasArea()->grab().save(out + QStringLiteral("/canvas-ellipse-frame.png"));
 
     library->setIterator(1, SELE_ALL);
     harness.showCurrent();
     settle();
     canvas->showCompare(library->getCurrentImage().GetCompareImagePath());
     settle();
-    harness.grab().save(out + QStringLiteral("/canvas-compare-two.png"));
+    harness.canvasArea()->grab().save(out + QStringLiteral("/canvas-compare-two.png"));
     library->setIterator(2, SELE_ALL);
     harness.showCurrent();
     settle();
     canvas->showCompare(library->getCurrentImage().GetCompareImagePath());
     settle();
-    harness.grab().save(out + QStringLiteral("/canvas-compare-missing-raw.png"));
+    harness.canvasArea()->grab().save(out + QStringLiteral("/canvas-compare-missing-raw.png"));
 
     QList<QString> five;
     for (int i = 0; i < 5; ++i)
         five.append(library->getImagelist(SELE_ALL).at(i).GetBigImagePath());
     canvas->showCompare(five);
     settle();
-    harness.grab().save(out + QStringLiteral("/canvas-compare-grid.png"));
+    harness.canvasArea()->grab().save(out + QStringLiteral("/canvas-compare-grid.png"));
 
     QString room = makeTemplate(work.filePath(QStringLiteral("模板/客厅")));
     OpenGlWidget *preview = harness.preview();
@@ -169,6 +170,8 @@ int main(int argc, char **argv)
     auto *viewer = new FullScreenView();
     viewer->setAttribute(Qt::WA_DeleteOnClose);
     viewer->showFullScreen();
+    // Without a window manager nothing makes the window as large as the screen.
+    viewer->setGeometry(QGuiApplication::primaryScreen()->geometry());
     settle(500);
     viewer->receiveMouseMove(100, viewer->height() - 10);
     QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
