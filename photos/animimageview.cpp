@@ -78,20 +78,19 @@ void AnimImageView::slot_timeOut(int frame)
 
 void AnimImageView::scaleLarge()
 {
-    if (m_mode != 0)
-        return;
-    if (m_scaleLevel < 7)
-        ++m_scaleLevel;
-    scaleImage(m_scaleLevel);
-    update();
+    zoom(1);
 }
 
 void AnimImageView::scaleSmall()
 {
+    zoom(-1);
+}
+
+void AnimImageView::zoom(int step)
+{
     if (m_mode != 0)
         return;
-    if (m_scaleLevel > 0)
-        --m_scaleLevel;
+    m_scaleLevel = qBound(0, m_scaleLevel + step, 7);
     scaleImage(m_scaleLevel);
     update();
 }

@@ -40,6 +40,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // One zoom step up or down, browsing only; the level stays within 0 to 7.
+    void zoom(int step);
     void drawBlackBackgroud(QPainter &painter);
     void drawBrosweModePixmap(QPainter &painter);
     void drawAnimPixmap(QPainter &painter);

@@ -305,15 +305,20 @@ void FullScreenView::showFirst()
     showPhoto();
 }
 
+bool FullScreenView::stopsAtEnd()
+{
+    if (!library()->isLastOne())
+        return false;
+    QPointer<FullScreenView> self(this);
+    showLastOneLab();
+    return !self || !Config::fullscreenshow_repeat;
+}
+
 void FullScreenView::showNext()
 {
     scaleLevel = 0;
-    if (library()->isLastOne()) {
-        QPointer<FullScreenView> self(this);
-        showLastOneLab();
-        if (!self || !Config::fullscreenshow_repeat)
-            return;
-    }
+    if (stopsAtEnd())
+        return;
     library()->iteratorMoveNext();
     showPhoto();
 }
@@ -321,12 +326,8 @@ void FullScreenView::showNext()
 void FullScreenView::showLast()
 {
     scaleLevel = 0;
-    if (library()->isLastOne()) {
-        QPointer<FullScreenView> self(this);
-        showLastOneLab();
-        if (!self || !Config::fullscreenshow_repeat)
-            return;
-    }
+    if (stopsAtEnd())
+        return;
     library()->iteratorMoveEnd();
     showPhoto();
 }
@@ -366,12 +367,8 @@ void FullScreenView::onTimer()
 void FullScreenView::showNextTimer()
 {
     scaleLevel = 0;
-    if (library()->isLastOne()) {
-        QPointer<FullScreenView> self(this);
-        showLastOneLab();
-        if (!self || !Config::fullscreenshow_repeat)
-            return;
-    }
+    if (stopsAtEnd())
+        return;
     showNext();
 }
 

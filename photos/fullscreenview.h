@@ -75,6 +75,8 @@ private:
     void showLast();
     void showNextTimer();
     void showLastOneLab();
+    // At the last photo: shows the notice; true when the step ends there.
+    bool stopsAtEnd();
     void toggleTimer();
     void deleteImage();
     void deleteFinishedPhoto();

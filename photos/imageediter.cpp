@@ -110,20 +110,19 @@ QImage ImageEditer::screenFitted(const QImage &image) const
 
 void ImageEditer::scaleLarge()
 {
-    if (m_mode != 0)
-        return;
-    if (m_scaleLevel < 7)
-        ++m_scaleLevel;
-    scaleImage(m_scaleLevel);
-    update();
+    zoom(1);
 }
 
 void ImageEditer::scaleSmall()
 {
+    zoom(-1);
+}
+
+void ImageEditer::zoom(int step)
+{
     if (m_mode != 0)
         return;
-    if (m_scaleLevel > 0)
-        --m_scaleLevel;
+    m_scaleLevel = qBound(0, m_scaleLevel + step, 7);
     scaleImage(m_scaleLevel);
     update();
 }

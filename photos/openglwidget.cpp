@@ -164,20 +164,30 @@ void OpenGlWidget::whichQuadrant(double fx, double fy, double &gx, double &gy)
     gy = 1 - 2 * fy;
 }
 
-void OpenGlWidget::showFamilyModeTexture()
+namespace
 {
-    if (m_modelQuad.size() != 4)
-        return;
+// One textured quad from corners given top-left, bottom-left, bottom-right, top-right; the
+// texture's origin is its bottom-left corner.
+void drawQuad(const QPointF &topLeft, const QPointF &bottomLeft, const QPointF &bottomRight,
+    const QPointF &topRight, float depth)
+{
     glBegin(GL_QUADS);
     glTexCoord2f(0.0f, 0.0f);
-    glVertex3f(m_modelQuad.at(1).x(), m_modelQuad.at(1).y(), -0.8f);
+    glVertex3f(bottomLeft.x(), bottomLeft.y(), depth);
     glTexCoord2f(1.0f, 0.0f);
-    glVertex3f(m_modelQuad.at(2).x(), m_modelQuad.at(2).y(), -0.8f);
+    glVertex3f(bottomRight.x(), bottomRight.y(), depth);
     glTexCoord2f(1.0f, 1.0f);
-    glVertex3f(m_modelQuad.at(3).x(), m_modelQuad.at(3).y(), -0.8f);
+    glVertex3f(topRight.x(), topRight.y(), depth);
     glTexCoord2f(0.0f, 1.0f);
-    glVertex3f(m_modelQuad.at(0).x(), m_modelQuad.at(0).y(), -0.8f);
+    glVertex3f(topLeft.x(), topLeft.y(), depth);
     glEnd();
+}
+} // namespace
+
+void OpenGlWidget::showFamilyModeTexture()
+{
+    if (m_modelQuad.size() == 4)
+        drawQuad(m_modelQuad.at(0), m_modelQuad.at(1), m_modelQuad.at(2), m_modelQuad.at(3), -0.8f);
 }
 
 void OpenGlWidget::showPhotoTexture()
@@ -188,16 +198,7 @@ void OpenGlWidget::showPhotoTexture()
             continue;
         const QVector<QPointF> &hole = m_glHoles.at(i - 1);
         glBindTexture(GL_TEXTURE_2D, m_textures.at(i));
-        glBegin(GL_QUADS);
-        glTexCoord2f(0.0f, 0.0f);
-        glVertex3f(hole.at(1).x(), hole.at(1).y(), -1.0f);
-        glTexCoord2f(1.0f, 0.0f);
-        glVertex3f(hole.at(2).x(), hole.at(2).y(), -1.0f);
-        glTexCoord2f(1.0f, 1.0f);
-        glVertex3f(hole.at(3).x(), hole.at(3).y(), -1.0f);
-        glTexCoord2f(0.0f, 1.0f);
-        glVertex3f(hole.at(0).x(), hole.at(0).y(), -1.0f);
-        glEnd();
+        drawQuad(hole.at(0), hole.at(1), hole.at(2), hole.at(3), -1.0f);
     }
 }
 

@@ -23,18 +23,26 @@ void ThumbThread::setParams(QString path, int width, int height, bool fullSize)
     m_fullSize = fullSize;
 }
 
-QImage ThumbThread::readPicture(const QString &path, bool fullSize, bool *opened, bool *readFullSize)
+void ThumbThread::run()
+{
+    loadImg();
+}
+
+void ThumbThread::loadImg()
 {
     QElapsedTimer clock;
     clock.start();
-    *readFullSize = true;
-    QFile file(path);
-    *opened = file.open(QIODevice::ReadOnly);
-    if (!*opened)
-        return QImage();
-    QImageReader reader(&file, QFileInfo(path).suffix().toLower().toLatin1());
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCDebug(lcPhotos) << "aa";
+        if (m_reportsFailures)
+            emit finishScale(QImage(), m_path, true);
+        return;
+    }
+    QImageReader reader(&file, QFileInfo(m_path).suffix().toLower().toLatin1());
+    bool readFullSize = true;
     int longSide = 0;
-    if (!fullSize) {
+    if (!m_fullSize) {
         if (Config::show_mode == 3)
             longSide = Config::THUMB_SIZE_1;
         else if (Config::show_mode == 4)
@@ -48,26 +56,14 @@ QImage ThumbThread::readPicture(const QString &path, bool fullSize, bool *opened
             reader.setScaledSize(QSize(longSide, size.height() * longSide / size.width()));
         else
             reader.setScaledSize(QSize(size.width() * longSide / size.height(), longSide));
-        *readFullSize = false;
+        readFullSize = false;
     }
     const QImage image = reader.read();
     qCDebug(lcPhotos) << "用时：" << clock.elapsed();
-    return image;
-}
-
-void ThumbThread::run()
-{
-    loadImg();
-}
-
-void ThumbThread::loadImg()
-{
-    bool opened = false;
-    bool readFullSize = true;
-    const QImage image = readPicture(m_path, m_fullSize, &opened, &readFullSize);
     if (image.isNull()) {
         qCDebug(lcPhotos) << "aa";
-        return;
+        if (!m_reportsFailures)
+            return;
     }
     emit finishScale(image, m_path, readFullSize);
 }

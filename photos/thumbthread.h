@@ -14,15 +14,13 @@ public:
     ThumbThread(QString path, int width, int height, bool fullSize);
     void setParams(QString path, int width, int height, bool fullSize);
 
-    // Reads `path`, scaled by the loading mode unless `fullSize`; `*readFullSize` tells whether
-    // the picture came at its own size. Shared with Thumb.
-    static QImage readPicture(const QString &path, bool fullSize, bool *opened, bool *readFullSize);
-
 signals:
     void finishScale(QImage image, QString path, bool fullSize);
 
 protected:
     void run() override;
+    // Thumb reports a picture that cannot be read, as a null image read "at full size".
+    bool m_reportsFailures = false;
 
 private:
     void loadImg();
