@@ -1,0 +1,88 @@
+#include "photos/thumbnailchain.h"
+
+#include "core/config.h"
+#include "photos/imagefilewriter.h"
+#include "photos/imageoperation.h"
+
+#include <QFileInfo>
+
+ThumbnailChain::ThumbnailChain(
+    const QString &photo, const QString &middle, const QString &small, const QString &list)
+    : m_photo(photo)
+    , m_middle(middle)
+    , m_small(small)
+    , m_list(list)
+{
+}
+
+QImage ThumbnailChain::makeMissing() const
+{
+    QImage current;
+    if (!QFileInfo(m_middle).isFile()) {
+        current = decodeFitted(m_photo, Config::THUMB_SIZE_MID);
+        save(current, m_middle);
+    }
+    if (!QFileInfo(m_small).isFile()) {
+        current = current.isNull() ? decodeFitted(m_photo, kSmallSide)
+                                   : fitted(current, kSmallSide, Qt::SmoothTransformation);
+        save(current, m_small);
+    }
+    current = current.isNull() ? decodeFitted(m_photo, kListSide)
+                               : fitted(current, kListSide, Qt::SmoothTransformation);
+    save(current, m_list);
+    return current;
+}
+
+QImage ThumbnailChain::rebuild() const
+{
+    if (!QFileInfo(m_photo).isFile())
+        return QImage();
+    const QImage middle = decodeFitted(m_photo, Config::THUMB_SIZE_MID);
+    save(middle, m_middle);
+    const QImage small = fitted(middle, kSmallSide, Qt::SmoothTransformation);
+    save(small, m_small);
+    const QImage list = fitted(small, kListSide, Qt::SmoothTransformation);
+    save(list, m_list);
+    return list;
+}
+
+QImage ThumbnailChain::smallPicture() const
+{
+    if (QFileInfo(m_small).isFile())
+        return ImageOperation::loadImage(m_small, QSize());
+    const QImage small = decodeFitted(m_photo, kSmallSide);
+    save(small, m_small);
+    return small;
+}
+
+QImage ThumbnailChain::decodeFitted(const QString &path, int side)
+{
+    QSize target;
+    QImage image = ImageOperation::readTolerant(path, [&](const QSize &stored) {
+        if (stored.isEmpty())
+            return QSize();
+        target = stored.scaled(side, side, Qt::KeepAspectRatio);
+        // The decoder picks the smallest DCT scale at or above the size asked for and resamples
+        // the rest of the way itself, so only the reduced picture is ever held.
+        return target;
+    });
+    if (image.isNull())
+        return image;
+    if (!target.isValid())
+        target = image.size().scaled(side, side, Qt::KeepAspectRatio);
+    if (image.size() != target)
+        image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+QImage ThumbnailChain::fitted(const QImage &image, int side, Qt::TransformationMode mode)
+{
+    if (image.isNull())
+        return image;
+    return image.scaled(side, side, Qt::KeepAspectRatio, mode);
+}
+
+void ThumbnailChain::save(const QImage &image, const QString &path)
+{
+    ImageFileWriter::write(image, path, 100);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+// The three thumbnail files of one photo: the middle preview, the small thumbnail and the list
+// thumbnail, each fitted from the one before it. The photo is decoded once, straight at the JPEG
+// decoder's reduced scale nearest above the first size needed, never at full size.
+class ThumbnailChain
+{
+public:
+    static const int kSmallSide = 1000;
+    static const int kListSide = 200;
+
+    ThumbnailChain(const QString &photo, const QString &middle, const QString &small, const QString &list);
+
+    // Makes the middle and small files where missing and then the list file, each from the
+    // picture made before it (or from the photo when there is none); returns the list picture.
+    QImage makeMissing() const;
+    // Makes all three from the photo, whether present or not; a missing photo writes nothing.
+    QImage rebuild() const;
+    // The small picture, from its file when present, else made from the photo and saved.
+    QImage smallPicture() const;
+
+    // The picture at `path` fitted into side x side with its aspect kept (keep-aspect truncation,
+    // as QSize::scaled), decoded at the reduced scale where the format allows; null when unreadable.
+    static QImage decodeFitted(const QString &path, int side);
+    static QImage fitted(const QImage &image, int side, Qt::TransformationMode mode);
+
+private:
+    // Saves at quality 100, the format named by the file's suffix.
+    static void save(const QImage &image, const QString &path);
+
+    QString m_photo;
+    QString m_middle;
+    QString m_small;
+    QString m_list;
+};
