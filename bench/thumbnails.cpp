@@ -2,7 +2,7 @@
 // against djpeg decoding every file at half scale and vipsthumbnail making the same three sizes,
 // all in the same run and on all cores. Prints the times, the pass's peak memory and the ratios.
 //
-//   thumbnails [--photos N] [--corpus FOLDER]
+//   thumbnails [--photos N] [--rounds N] [--corpus FOLDER]
 //
 // --corpus keeps the generated photos in FOLDER and reuses them on the next run.
 
@@ -83,7 +83,7 @@ double timed(const std::function<bool()> &work)
     return timer.nsecsElapsed() / 1e9;
 }
 
-int runBenchmark(const QString &program, int count, const QString &keptCorpus)
+int runBenchmark(const QString &program, int count, int rounds, const QString &keptCorpus)
 {
     QTemporaryDir temporary;
     const QString folder = keptCorpus.isEmpty() ? temporary.path() : QDir(keptCorpus).absolutePath();
@@ -113,23 +113,15 @@ int runBenchmark(const QString &program, int count, const QString &keptCorpus)
         largest / 1e6, total / 1e6);
     warmCache(files);
 
-    PassResult own;
-    if (!runOwnPass(program, folder, &own) || own.photos != files.size()) {
-        std::fprintf(stderr, "the thumbnail pass failed\n");
-        return 1;
-    }
-
     QList<QStringList> decodes;
     for (const QString &file : files)
         decodes << QStringList { "djpeg", "-scale", "1/2", "-outfile", "/dev/null", file };
-    const double djpeg = timed([&] { return ParallelRunner::run(decodes, jobs); });
 
     // vipsthumbnail takes many inputs per call; one call per core and size keeps start-up costs out.
     const QString vipsOut = folder + QStringLiteral("/vips");
     QList<QStringList> thumbnails;
     for (const int side : { 2250, 1000, 200 }) {
         const QString out = QStringLiteral("%1/%2").arg(vipsOut).arg(side);
-        emptyFolders(vipsOut, { QString::number(side) });
         for (int part = 0; part < jobs; ++part) {
             QStringList command { "vipsthumbnail", "--no-rotate", "--size", QString::number(side), "-o",
                 out + QStringLiteral("/%s.jpg[Q=100]") };
@@ -141,11 +133,36 @@ int runBenchmark(const QString &program, int count, const QString &keptCorpus)
     }
     QProcessEnvironment oneThreadEach = QProcessEnvironment::systemEnvironment();
     oneThreadEach.insert(QStringLiteral("VIPS_CONCURRENCY"), QStringLiteral("1"));
-    const double vips = timed([&] { return ParallelRunner::run(thumbnails, jobs, oneThreadEach); });
-    if (djpeg < 0 || vips < 0)
-        return 1;
 
-    std::printf("\n%d photos, %d parallel jobs\n", int(files.size()), jobs);
+    // The three take turns, round after round, and each keeps its best time: other work on the
+    // machine only ever adds time.
+    PassResult own;
+    own.seconds = std::numeric_limits<double>::max();
+    double djpeg = std::numeric_limits<double>::max();
+    double vips = std::numeric_limits<double>::max();
+    for (int round = 1; round <= rounds; ++round) {
+        PassResult pass;
+        if (!runOwnPass(program, folder, &pass) || pass.photos != files.size()) {
+            std::fprintf(stderr, "the thumbnail pass failed\n");
+            return 1;
+        }
+        const double decoding = timed([&] { return ParallelRunner::run(decodes, jobs); });
+        emptyFolders(vipsOut, { "2250", "1000", "200" });
+        const double thumbnailing
+            = timed([&] { return ParallelRunner::run(thumbnails, jobs, oneThreadEach); });
+        if (decoding < 0 || thumbnailing < 0)
+            return 1;
+        std::printf(
+            "round %d: (a) %.2f s, (b) %.2f s, (c) %.2f s\n", round, pass.seconds, decoding, thumbnailing);
+        std::fflush(stdout);
+        own.seconds = qMin(own.seconds, pass.seconds);
+        own.peakMegabytes = qMax(own.peakMegabytes, pass.peakMegabytes);
+        own.photos = pass.photos;
+        djpeg = qMin(djpeg, decoding);
+        vips = qMin(vips, thumbnailing);
+    }
+
+    std::printf("\n%d photos, %d parallel jobs, best of %d rounds\n", int(files.size()), jobs, rounds);
     std::printf("(a) own thumbnail pass, three sizes  %7.2f s   peak memory %.0f MB\n", own.seconds,
         own.peakMegabytes);
     std::printf("(b) djpeg -scale 1/2, every file     %7.2f s\n", djpeg);
@@ -179,6 +196,7 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({ "photos", "Number of photos in the corpus (at least 100).", "N", "120" });
+    parser.addOption({ "rounds", "Rounds of the three runs; each keeps its best time.", "N", "3" });
     parser.addOption({ "corpus", "Keep the corpus in FOLDER and reuse it.", "FOLDER" });
     parser.addOption(
         { "pass", "Run only the program's own pass over FOLDER (used by the benchmark).", "FOLDER" });
@@ -190,5 +208,6 @@ int main(int argc, char *argv[])
         return 0;
     }
     const int count = qMax(100, parser.value("photos").toInt());
-    return runBenchmark(QCoreApplication::applicationFilePath(), count, parser.value("corpus"));
+    const int rounds = qMax(1, parser.value("rounds").toInt());
+    return runBenchmark(QCoreApplication::applicationFilePath(), count, rounds, parser.value("corpus"));
 }

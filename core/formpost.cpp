@@ -66,7 +66,8 @@ FormPost::Reply FormPost::judge(QNetworkReply *reply, const QString &failurePref
     }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+    result.parsedJson = parseError.error == QJsonParseError::NoError;
+    if (!result.parsedJson || !document.isObject()) {
         qCDebug(lcNet).noquote() << logLabel << "reply is not a JSON object:" << parseError.errorString();
         return result;
     }

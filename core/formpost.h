@@ -22,6 +22,7 @@ public:
     struct Reply {
         Outcome outcome = Outcome::NotAnObject;
         QJsonObject object;
+        bool parsedJson = false; // the body was JSON, object or not
         bool ok() const { return outcome == Outcome::Success; }
     };
 

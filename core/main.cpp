@@ -1,5 +1,6 @@
 #include "core/config.h"
 #include "core/singleapplication.h"
+#include "selection/selectphotoview.h"
 #include "signin/login.h"
 
 namespace
@@ -22,6 +23,8 @@ int main(int argc, char **argv)
 
     SingleApplication app(argc, argv);
     applyPrimaryScreenScale();
+
+    SelectPhotoView::registerWithOrderDesk();
 
     Login login(nullptr);
     login.show();

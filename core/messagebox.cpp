@@ -1,5 +1,7 @@
 #include "core/messagebox.h"
 
+#include <QAbstractButton>
+
 namespace
 {
 MessageBox::Script &currentScript()
@@ -19,6 +21,14 @@ QMessageBox::StandardButton MessageBox::question(QWidget *parent, const QString 
 {
     return show(
         parent, { QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes });
+}
+
+QMessageBox::StandardButton MessageBox::choice(
+    QWidget *parent, const QString &title, const QString &text, const QString &yesText, const QString &noText)
+{
+    return show(parent,
+        { QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, yesText,
+            noText });
 }
 
 QMessageBox::StandardButton MessageBox::warning(QWidget *parent, const QString &title, const QString &text,
@@ -43,5 +53,9 @@ QMessageBox::StandardButton MessageBox::show(QWidget *parent, const Request &req
         return currentScript()(request);
     QMessageBox box(request.icon, request.title, request.text, request.buttons, parent);
     box.setDefaultButton(request.defaultButton);
+    if (!request.yesText.isEmpty() && box.button(QMessageBox::Yes))
+        box.button(QMessageBox::Yes)->setText(request.yesText);
+    if (!request.noText.isEmpty() && box.button(QMessageBox::No))
+        box.button(QMessageBox::No)->setText(request.noText);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }

@@ -18,6 +18,9 @@ public:
         QString text;
         QMessageBox::StandardButtons buttons;
         QMessageBox::StandardButton defaultButton;
+        // Own words for the Yes and No buttons, where the box names its choices.
+        QString yesText = QString();
+        QString noText = QString();
     };
     using Script = std::function<QMessageBox::StandardButton(const Request &)>;
 
@@ -26,6 +29,9 @@ public:
         QMessageBox::StandardButton defaultButton = QMessageBox::Yes);
     // Yes and No, Yes the default.
     static QMessageBox::StandardButton question(QWidget *parent, const QString &title, const QString &text);
+    // Yes and No under the given words, Yes the default; returns Yes or No.
+    static QMessageBox::StandardButton choice(QWidget *parent, const QString &title, const QString &text,
+        const QString &yesText, const QString &noText);
     static QMessageBox::StandardButton warning(QWidget *parent, const QString &title, const QString &text,
         QMessageBox::StandardButtons buttons = QMessageBox::Ok,
         QMessageBox::StandardButton defaultButton = QMessageBox::Ok);

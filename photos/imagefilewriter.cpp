@@ -1,6 +1,6 @@
 #include "photos/imagefilewriter.h"
 
-#include "photos/logging.h"
+#include "core/logging.h"
 
 #include <QBuffer>
 #include <QFile>

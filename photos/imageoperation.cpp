@@ -1,7 +1,9 @@
 #include "photos/imageoperation.h"
 
+#include "core/fileoperation.h"
+#include "core/logging.h"
 #include "photos/exiforientation.h"
-#include "photos/logging.h"
+#include "photos/thumbnailchain.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -34,6 +36,15 @@ QImage paintable(const QImage &image)
     default:
         return image;
     }
+}
+
+// The photo's files as they lie on the share, whose names may differ in case from the library's.
+ThumbnailChain chainOf(const Image &photo)
+{
+    return ThumbnailChain(FileOperation::existingPath(photo.GetBigImagePath()),
+        FileOperation::existingPath(photo.GetMiddleImagePath()),
+        FileOperation::existingPath(photo.GetImagePath()),
+        FileOperation::existingPath(photo.GetThumbPath100()));
 }
 
 int clampChannel(double value)
@@ -77,6 +88,50 @@ QImage ImageOperation::loadImage(const QString &path, QSize size)
 QPixmap ImageOperation::loadPixmap(const QString &path)
 {
     return QPixmap::fromImage(loadImage(path, QSize()));
+}
+
+QImage ImageOperation::thumbPicture(const Image &photo, int size)
+{
+    const QString list = photo.GetThumbPath100();
+    if (FileOperation::isFileExist(list)) {
+        return getThumb(loadImage(FileOperation::existingPath(list), QSize()), photo.GetTrimrc(), size,
+            photo.isEllipse(), photo.getProductNum());
+    }
+    const QImage made = chainOf(photo).makeMissing();
+    qCDebug(lcPhotos) << "sizesizesizesize" << size;
+    const QImage icon = getThumb(made, photo.GetTrimrc(), size, photo.isEllipse(), photo.getProductNum());
+    qCDebug(lcPhotos).noquote() << photo.GetImageName() + QStringLiteral("来自原图");
+    return icon;
+}
+
+QImage ImageOperation::thumbEnforcePicture(const Image &photo, int size)
+{
+    if (!FileOperation::isFileExist(photo.GetBigImagePath()))
+        return QImage();
+    return getThumb(
+        chainOf(photo).rebuild(), photo.GetTrimrc(), size, photo.isEllipse(), photo.getProductNum());
+}
+
+QImage ImageOperation::webViewThumbPicture(const Image &photo, int size)
+{
+    if (photo.GetPicType() != PHOTO_FINE)
+        qCDebug(lcPhotos) << "出错：网页中的照片不是来自成品！";
+    return getThumb(chainOf(photo).smallPicture(), photo.GetTrimrc(), size, photo.isEllipse(), 0);
+}
+
+QPixmap ImageOperation::getThumb(Image photo, int size)
+{
+    return QPixmap::fromImage(thumbPicture(photo, size));
+}
+
+QPixmap ImageOperation::getThumbEnforce(Image photo, int size)
+{
+    return QPixmap::fromImage(thumbEnforcePicture(photo, size));
+}
+
+QPixmap ImageOperation::getWebViewThumb(Image photo, int size)
+{
+    return QPixmap::fromImage(webViewThumbPicture(photo, size));
 }
 
 QImage ImageOperation::getThumb(QImage image, QRect rect, int size, bool ellipse, int num)
@@ -170,6 +225,26 @@ QImage ImageOperation::addNumToImage(QImage image, int num)
     painter.setFont(font);
     painter.setPen(QPen(kBadgeTextColour, 1));
     painter.drawText(box, Qt::AlignCenter, QString::number(num));
+    painter.end();
+    return image;
+}
+
+QImage ImageOperation::getGrayImage(PHOTOTYPE type, QImage image, QRect rect, bool ellipse)
+{
+    const int kLeastSide = 20;
+    if (type != PHOTO_FINE || rect.width() <= kLeastSide || rect.height() <= kLeastSide || image.isNull())
+        return image;
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    path.addRect(image.rect());
+    if (ellipse)
+        path.addEllipse(rect);
+    else
+        path.addRect(rect);
+    image = paintable(image);
+    QPainter painter(&image);
+    painter.setBrush(QBrush(QColor(0, 0, 0, 180), Qt::SolidPattern));
+    painter.drawPath(path);
     painter.end();
     return image;
 }

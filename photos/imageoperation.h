@@ -1,5 +1,7 @@
 #pragma once
 
+#include "photos/image.h"
+
 #include <QImage>
 #include <QPixmap>
 #include <QRect>
@@ -22,6 +24,17 @@ public:
     // and answers the size to decode to (invalid for the stored size).
     static QImage readTolerant(const QString &path, const std::function<QSize(const QSize &)> &decodeSize);
 
+    // The list icon of a photo from its list thumbnail, making the missing thumbnail files first.
+    static QPixmap getThumb(Image photo, int size);
+    // The list icon after remaking all three thumbnail files; empty when the photo file is gone.
+    static QPixmap getThumbEnforce(Image photo, int size);
+    // The icon of a printed sheet, without badge, from the small thumbnail (made when missing).
+    static QPixmap getWebViewThumb(Image photo, int size);
+    // The same as pictures, for the pool: only the GUI thread turns them into pixmaps.
+    static QImage thumbPicture(const Image &photo, int size);
+    static QImage thumbEnforcePicture(const Image &photo, int size);
+    static QImage webViewThumbPicture(const Image &photo, int size);
+
     // The list icon: the picture fitted into size x size with the crop outline, framed square
     // and with the goods-count badge.
     static QImage getThumb(QImage image, QRect rect, int size, bool ellipse, int num);
@@ -35,6 +48,9 @@ public:
     static QImage addRectToImage(QImage image, QRect rect, bool ellipse);
     static QImage getSquareImage(QImage image);
     static QImage addNumToImage(QImage image, int num);
+
+    // Darkens a finished photo outside its crop (more than 20 pixels each way) on the canvas.
+    static QImage getGrayImage(PHOTOTYPE type, QImage image, QRect rect, bool ellipse);
 
     // The EXIF orientation value of a JPEG file, 1 when there is none or the file is unreadable.
     static int getDirection(const QString &path);

@@ -4,6 +4,7 @@
 #include "photos/imagefilewriter.h"
 #include "photos/imageoperation.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 ThumbnailChain::ThumbnailChain(
@@ -12,19 +13,23 @@ ThumbnailChain::ThumbnailChain(
     , m_middle(middle)
     , m_small(small)
     , m_list(list)
+    , m_usable(QDir::isAbsolutePath(photo) && QDir::isAbsolutePath(middle) && QDir::isAbsolutePath(small)
+          && QDir::isAbsolutePath(list))
 {
 }
 
 QImage ThumbnailChain::makeMissing() const
 {
+    if (!m_usable)
+        return QImage();
     QImage current;
     if (!QFileInfo(m_middle).isFile()) {
         current = decodeFitted(m_photo, Config::THUMB_SIZE_MID);
         save(current, m_middle);
     }
     if (!QFileInfo(m_small).isFile()) {
-        current = current.isNull() ? decodeFitted(m_photo, kSmallSide)
-                                   : fitted(current, kSmallSide, Qt::SmoothTransformation);
+        current = current.isNull() ? decodeFitted(m_photo, Config::THUMB_SIZE_SMALL)
+                                   : fitted(current, Config::THUMB_SIZE_SMALL, Qt::SmoothTransformation);
         save(current, m_small);
     }
     current = current.isNull() ? decodeFitted(m_photo, kListSide)
@@ -35,11 +40,11 @@ QImage ThumbnailChain::makeMissing() const
 
 QImage ThumbnailChain::rebuild() const
 {
-    if (!QFileInfo(m_photo).isFile())
+    if (!m_usable || !QFileInfo(m_photo).isFile())
         return QImage();
     const QImage middle = decodeFitted(m_photo, Config::THUMB_SIZE_MID);
     save(middle, m_middle);
-    const QImage small = fitted(middle, kSmallSide, Qt::SmoothTransformation);
+    const QImage small = fitted(middle, Config::THUMB_SIZE_SMALL, Qt::SmoothTransformation);
     save(small, m_small);
     const QImage list = fitted(small, kListSide, Qt::SmoothTransformation);
     save(list, m_list);
@@ -48,11 +53,25 @@ QImage ThumbnailChain::rebuild() const
 
 QImage ThumbnailChain::smallPicture() const
 {
+    if (!m_usable)
+        return QImage();
     if (QFileInfo(m_small).isFile())
         return ImageOperation::loadImage(m_small, QSize());
-    const QImage small = decodeFitted(m_photo, kSmallSide);
+    const QImage small = decodeFitted(m_photo, Config::THUMB_SIZE_SMALL);
     save(small, m_small);
     return small;
+}
+
+bool ThumbnailChain::rebuildMiddleAndSmall() const
+{
+    if (!m_usable)
+        return false;
+    const QImage middle = decodeFitted(m_photo, Config::THUMB_SIZE_MID);
+    if (middle.isNull())
+        return false;
+    save(middle, m_middle);
+    save(fitted(middle, Config::THUMB_SIZE_SMALL, Qt::SmoothTransformation), m_small);
+    return true;
 }
 
 QImage ThumbnailChain::decodeFitted(const QString &path, int side)

@@ -9,9 +9,10 @@
 class ThumbnailChain
 {
 public:
-    static const int kSmallSide = 1000;
     static const int kListSide = 200;
 
+    // Paths that are not absolute (an order folder never set) make the chain do nothing, rather
+    // than read and write beside the working folder.
     ThumbnailChain(const QString &photo, const QString &middle, const QString &small, const QString &list);
 
     // Makes the middle and small files where missing and then the list file, each from the
@@ -21,6 +22,9 @@ public:
     QImage rebuild() const;
     // The small picture, from its file when present, else made from the photo and saved.
     QImage smallPicture() const;
+    // The middle and small files from the photo, both smooth (the rebuild job); false when the
+    // photo cannot be read.
+    bool rebuildMiddleAndSmall() const;
 
     // The picture at `path` fitted into side x side with its aspect kept (keep-aspect truncation,
     // as QSize::scaled), decoded at the reduced scale where the format allows; null when unreadable.
@@ -35,4 +39,5 @@ private:
     QString m_middle;
     QString m_small;
     QString m_list;
+    bool m_usable = false;
 };

@@ -26,6 +26,9 @@ int main(int argc, char **argv)
     StandinServer server(parser.value(QStringLiteral("data")), parser.value(QStringLiteral("token")),
         parser.value(QStringLiteral("record")));
     registerCoreRoutes(server);
+    registerPhotosRoutes(server);
+    registerSigninRoutes(server);
+    registerSettingsRoutes(server);
 
     const int port
         = server.bind(parser.value(QStringLiteral("host")), parser.value(QStringLiteral("port")).toInt());

@@ -77,3 +77,6 @@ private:
 
 // Each area of the studio API registers its routes in a file of its own.
 void registerCoreRoutes(StandinServer &server);
+void registerPhotosRoutes(StandinServer &server);
+void registerSigninRoutes(StandinServer &server);
+void registerSettingsRoutes(StandinServer &server);

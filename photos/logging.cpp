@@ -1,3 +1,0 @@
-#include "photos/logging.h"
-
-Q_LOGGING_CATEGORY(lcPhotos, "xuanpian.photos")

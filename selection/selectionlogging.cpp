@@ -1,0 +1,3 @@
+#include "selection/selectionlogging.h"
+
+Q_LOGGING_CATEGORY(lcSelection, "xuanpian.selection")

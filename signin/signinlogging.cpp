@@ -1,0 +1,3 @@
+#include "signin/signinlogging.h"
+
+Q_LOGGING_CATEGORY(lcSignin, "xuanpian.signin")
