@@ -1,3 +1,4 @@
+#include "core/dirserver.h"
 #include "jpegfixture.h"
 #include "photos/imageoperation.h"
 #include "testutils.h"
@@ -49,8 +50,32 @@ private slots:
     void rotate_data();
     void rotate();
     void colourFunctions();
+    void greyMask_data();
+    void greyMask();
+    void thumbOfPhoto_data();
+    void thumbOfPhoto();
+    void presentListThumbnailUsedAlone();
+    void enforcedRebuild();
+    void sheetThumbnail();
+    void withoutOrderFolder();
 
 private:
+    // An order folder in the sandbox with the raw album's photo `name` of the given size.
+    Image rawPhoto(const QString &fileName, const QSize &size, const QString &name = QString())
+    {
+        const QString order = path("order/");
+        for (const char *folder : { "照片", "thumbnail", "thumbnail100", "thumbnail2250" })
+            QDir().mkpath(order + QString::fromUtf8(folder));
+        DirServer::setOrderPath(order);
+        JpegFixture::write(
+            order + QStringLiteral("照片/") + fileName, JpegFixture::encode(JpegFixture::quadrants(size)));
+        Image photo;
+        QString recorded = name.isEmpty() ? fileName : name;
+        photo.Setpath(recorded);
+        return photo;
+    }
+    static QSize sizeOf(const QString &file) { return QImageReader(file).size(); }
+
     QString path(const QString &name) const { return m_sandbox->filePath(name); }
     std::unique_ptr<TestSandbox> m_sandbox;
 };
@@ -58,6 +83,7 @@ private:
 void TestImageOperation::init()
 {
     m_sandbox = std::make_unique<TestSandbox>();
+    DirServer::setOrderPath(QString());
 }
 
 void TestImageOperation::loadImage_data()
@@ -344,6 +370,132 @@ void TestImageOperation::colourFunctions()
             int((50 - 124) * 0.5 + 124)));
     QVERIFY(ImageOperation::correctImageColors(QImage()).isNull());
     QVERIFY(ImageOperation::getRotatedImage(path("x.jpg")).isNull());
+}
+
+void TestImageOperation::greyMask_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QRect>("crop");
+    QTest::addColumn<bool>("ellipse");
+    QTest::addColumn<bool>("masked");
+    QTest::newRow("21 x 21") << int(PHOTO_FINE) << QRect(10, 10, 21, 21) << false << true;
+    QTest::newRow("exactly 20 wide") << int(PHOTO_FINE) << QRect(10, 10, 20, 40) << false << false;
+    QTest::newRow("exactly 20 high") << int(PHOTO_FINE) << QRect(10, 10, 40, 20) << false << false;
+    QTest::newRow("raw album") << int(PHOTO_RAW) << QRect(10, 10, 40, 40) << false << false;
+    QTest::newRow("ellipse") << int(PHOTO_FINE) << QRect(10, 10, 60, 60) << true << true;
+}
+
+void TestImageOperation::greyMask()
+{
+    QFETCH(int, type);
+    QFETCH(QRect, crop);
+    QFETCH(bool, ellipse);
+    QFETCH(bool, masked);
+    const QImage white = solid(QSize(100, 100), Qt::white);
+    const QImage result = ImageOperation::getGrayImage(PHOTOTYPE(type), white, crop, ellipse);
+    if (!masked) {
+        QCOMPARE(result, white);
+        return;
+    }
+    // Black at alpha 180 over white leaves 75 outside; the inside stays white.
+    QVERIFY(near(result.pixelColor(90, 90), QColor(75, 75, 75), 2));
+    QCOMPARE(result.pixelColor(crop.center()), QColor(Qt::white));
+    // The corner of the crop's rectangle lies outside its ellipse.
+    QCOMPARE(near(result.pixelColor(crop.left() + 3, crop.top() + 3), QColor(75, 75, 75), 2), ellipse);
+}
+
+void TestImageOperation::thumbOfPhoto_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("as listed") << "a.jpg"
+                               << "a.jpg";
+    // The share keeps the camera's capitals; the library's name has a lower-case extension.
+    QTest::newRow("capital extension on disk") << "B.JPG"
+                                               << "B.jpg";
+}
+
+void TestImageOperation::thumbOfPhoto()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, name);
+    Image photo = rawPhoto(fileName, QSize(2260, 1503), name);
+    photo.setProductId(QStringLiteral("用1用2"));
+
+    const QPixmap icon = ImageOperation::getThumb(photo, 100);
+
+    QCOMPARE(icon.size(), QSize(100, 100));
+    QCOMPARE(sizeOf(photo.GetMiddleImagePath()), QSize(2250, 1496));
+    QCOMPARE(sizeOf(photo.GetImagePath()), QSize(1000, 664));
+    QCOMPARE(sizeOf(photo.GetThumbPath100()), QSize(200, 132));
+    // Two goods uses: the top edge of the badge, 13 pixels above the bottom.
+    QVERIFY(icon.toImage().pixelColor(9, 87).value() < 20);
+}
+
+void TestImageOperation::presentListThumbnailUsedAlone()
+{
+    const Image photo = rawPhoto("a.jpg", QSize(300, 200));
+    QVERIFY(JpegFixture::write(photo.GetThumbPath100(), JpegFixture::encode(solid(QSize(60, 60), Qt::blue))));
+
+    const QImage icon = ImageOperation::getThumb(photo, 100).toImage();
+
+    QCOMPARE(icon.size(), QSize(60, 60));
+    QVERIFY(near(icon.pixelColor(30, 30), QColor(Qt::blue), 20));
+    QVERIFY(!QFile::exists(photo.GetMiddleImagePath()));
+    QVERIFY(!QFile::exists(photo.GetImagePath()));
+}
+
+void TestImageOperation::enforcedRebuild()
+{
+    const Image photo = rawPhoto("a.jpg", QSize(300, 200));
+    const QByteArray standIn = JpegFixture::encode(solid(QSize(16, 16), Qt::blue));
+    for (const QString &file : { photo.GetMiddleImagePath(), photo.GetImagePath(), photo.GetThumbPath100() })
+        QVERIFY(JpegFixture::write(file, standIn));
+
+    QCOMPARE(ImageOperation::getThumbEnforce(photo, 100).size(), QSize(100, 100));
+    QCOMPARE(sizeOf(photo.GetMiddleImagePath()), QSize(2250, 1500));
+    QCOMPARE(sizeOf(photo.GetImagePath()), QSize(1000, 666));
+    QCOMPARE(sizeOf(photo.GetThumbPath100()), QSize(200, 133));
+
+    // The photo moved away: nothing is written, the icon is empty.
+    QVERIFY(QFile::remove(photo.GetBigImagePath()));
+    QVERIFY(QFile::remove(photo.GetThumbPath100()));
+    QVERIFY(ImageOperation::getThumbEnforce(photo, 100).isNull());
+    QVERIFY(!QFile::exists(photo.GetThumbPath100()));
+}
+
+void TestImageOperation::sheetThumbnail()
+{
+    Image photo = rawPhoto("a.jpg", QSize(300, 200));
+    photo.setProductId(QStringLiteral("用1"));
+
+    const QImage icon = ImageOperation::getWebViewThumb(photo, 88).toImage();
+
+    QCOMPARE(icon.size(), QSize(88, 88));
+    QCOMPARE(sizeOf(photo.GetImagePath()), QSize(1000, 666));
+    QVERIFY(!QFile::exists(photo.GetMiddleImagePath()));
+    QVERIFY(!QFile::exists(photo.GetThumbPath100()));
+    // No badge on a sheet, whatever the goods uses.
+    QVERIFY(icon.pixelColor(9, 75).value() > 100);
+}
+
+void TestImageOperation::withoutOrderFolder()
+{
+    // An order folder never set leaves relative paths: nothing is read or written beside the
+    // working folder.
+    const QString working = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_sandbox->path()));
+    QDir().mkpath(QStringLiteral("照片"));
+    QDir().mkpath(QStringLiteral("thumbnail100"));
+    JpegFixture::write(QStringLiteral("照片/a.jpg"), JpegFixture::encode(solid(QSize(50, 50), Qt::red)));
+    Image photo;
+    QString name = QStringLiteral("a.jpg");
+    photo.Setpath(name);
+    const QPixmap icon = ImageOperation::getThumb(photo, 100);
+    const bool written = QFile::exists(QStringLiteral("thumbnail100/a.jpg"));
+    QDir::setCurrent(working);
+    QVERIFY(icon.isNull());
+    QVERIFY(!written);
 }
 
 QTEST_MAIN(TestImageOperation)
