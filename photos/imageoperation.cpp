@@ -38,15 +38,6 @@ QImage paintable(const QImage &image)
     }
 }
 
-// The photo's files as they lie on the share, whose names may differ in case from the library's.
-ThumbnailChain chainOf(const Image &photo)
-{
-    return ThumbnailChain(FileOperation::existingPath(photo.GetBigImagePath()),
-        FileOperation::existingPath(photo.GetMiddleImagePath()),
-        FileOperation::existingPath(photo.GetImagePath()),
-        FileOperation::existingPath(photo.GetThumbPath100()));
-}
-
 int clampChannel(double value)
 {
     return std::clamp(static_cast<int>(value), 0, 255);
@@ -97,7 +88,7 @@ QImage ImageOperation::thumbPicture(const Image &photo, int size)
         return getThumb(loadImage(FileOperation::existingPath(list), QSize()), photo.GetTrimrc(), size,
             photo.isEllipse(), photo.getProductNum());
     }
-    const QImage made = chainOf(photo).makeMissing();
+    const QImage made = ThumbnailChain::forPhoto(photo).makeMissing();
     qCDebug(lcPhotos) << "sizesizesizesize" << size;
     const QImage icon = getThumb(made, photo.GetTrimrc(), size, photo.isEllipse(), photo.getProductNum());
     qCDebug(lcPhotos).noquote() << photo.GetImageName() + QStringLiteral("来自原图");
@@ -108,15 +99,16 @@ QImage ImageOperation::thumbEnforcePicture(const Image &photo, int size)
 {
     if (!FileOperation::isFileExist(photo.GetBigImagePath()))
         return QImage();
-    return getThumb(
-        chainOf(photo).rebuild(), photo.GetTrimrc(), size, photo.isEllipse(), photo.getProductNum());
+    return getThumb(ThumbnailChain::forPhoto(photo).rebuild(), photo.GetTrimrc(), size, photo.isEllipse(),
+        photo.getProductNum());
 }
 
 QImage ImageOperation::webViewThumbPicture(const Image &photo, int size)
 {
     if (photo.GetPicType() != PHOTO_FINE)
         qCDebug(lcPhotos) << "出错：网页中的照片不是来自成品！";
-    return getThumb(chainOf(photo).smallPicture(), photo.GetTrimrc(), size, photo.isEllipse(), 0);
+    return getThumb(
+        ThumbnailChain::forPhoto(photo).smallPicture(), photo.GetTrimrc(), size, photo.isEllipse(), 0);
 }
 
 QPixmap ImageOperation::getThumb(Image photo, int size)

@@ -1,6 +1,7 @@
 #include "photos/thumbnailchain.h"
 
 #include "core/config.h"
+#include "core/fileoperation.h"
 #include "photos/imagefilewriter.h"
 #include "photos/imageoperation.h"
 
@@ -16,6 +17,14 @@ ThumbnailChain::ThumbnailChain(
     , m_usable(QDir::isAbsolutePath(photo) && QDir::isAbsolutePath(middle) && QDir::isAbsolutePath(small)
           && QDir::isAbsolutePath(list))
 {
+}
+
+ThumbnailChain ThumbnailChain::forPhoto(const Image &photo)
+{
+    return ThumbnailChain(FileOperation::existingPath(photo.GetBigImagePath()),
+        FileOperation::existingPath(photo.GetMiddleImagePath()),
+        FileOperation::existingPath(photo.GetImagePath()),
+        FileOperation::existingPath(photo.GetThumbPath100()));
 }
 
 QImage ThumbnailChain::makeMissing() const

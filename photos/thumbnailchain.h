@@ -1,5 +1,7 @@
 #pragma once
 
+#include "photos/image.h"
+
 #include <QImage>
 #include <QString>
 
@@ -14,6 +16,9 @@ public:
     // Paths that are not absolute (an order folder never set) make the chain do nothing, rather
     // than read and write beside the working folder.
     ThumbnailChain(const QString &photo, const QString &middle, const QString &small, const QString &list);
+
+    // The files of a photo as they lie on the share, whose names may differ in case from the library's.
+    static ThumbnailChain forPhoto(const Image &photo);
 
     // Makes the middle and small files where missing and then the list file, each from the
     // picture made before it (or from the photo when there is none); returns the list picture.

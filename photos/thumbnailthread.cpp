@@ -181,6 +181,7 @@ void ThumbnailThread::run()
     switch (m_mode) {
     case 1:
     case 6:
+    case 9:
         listIcon();
         break;
     case 2:
@@ -200,9 +201,6 @@ void ThumbnailThread::run()
         break;
     case 8:
         saveClipThumbs();
-        break;
-    case 9:
-        forcedListIcon();
         break;
     case 10:
         phototoup();
@@ -233,29 +231,18 @@ void ThumbnailThread::reply(const QString &fileName, const std::function<void(QW
 
 void ThumbnailThread::listIcon()
 {
-    const QImage icon = ImageOperation::thumbPicture(m_image, kListIconSize);
+    const QImage icon = m_mode == 9 ? ImageOperation::thumbEnforcePicture(m_image, kListIconSize)
+                                    : ImageOperation::thumbPicture(m_image, kListIconSize);
     const int type = m_image.GetPicType();
+    const int index = m_index;
     if (m_mode == 1) {
         const int row = m_row;
-        const int index = m_index;
         reply(m_image.GetImageName(), [row, index, icon, type](QWidget *receiver) {
             QMetaObject::invokeMethod(receiver, "updateThumbIcon", Qt::DirectConnection, Q_ARG(int, row),
                 Q_ARG(int, index), Q_ARG(QPixmap, QPixmap::fromImage(icon)), Q_ARG(int, type));
         });
         return;
     }
-    const int index = m_index;
-    reply(m_image.GetImageName(), [index, icon, type](QWidget *receiver) {
-        QMetaObject::invokeMethod(receiver, "updateThumbIcon", Qt::DirectConnection, Q_ARG(int, index),
-            Q_ARG(QPixmap, QPixmap::fromImage(icon)), Q_ARG(int, type));
-    });
-}
-
-void ThumbnailThread::forcedListIcon()
-{
-    const QImage icon = ImageOperation::thumbEnforcePicture(m_image, kListIconSize);
-    const int type = m_image.GetPicType();
-    const int index = m_index;
     reply(m_image.GetImageName(), [index, icon, type](QWidget *receiver) {
         QMetaObject::invokeMethod(receiver, "updateThumbIcon", Qt::DirectConnection, Q_ARG(int, index),
             Q_ARG(QPixmap, QPixmap::fromImage(icon)), Q_ARG(int, type));
@@ -338,11 +325,7 @@ void ThumbnailThread::loadPicture()
 
 void ThumbnailThread::reLoadThumbImg()
 {
-    ThumbnailChain(FileOperation::existingPath(m_image.GetBigImagePath()),
-        FileOperation::existingPath(m_image.GetMiddleImagePath()),
-        FileOperation::existingPath(m_image.GetImagePath()),
-        FileOperation::existingPath(m_image.GetThumbPath100()))
-        .rebuildMiddleAndSmall();
+    ThumbnailChain::forPhoto(m_image).rebuildMiddleAndSmall();
     reply(m_image.GetImageName(), [](QWidget *receiver) {
         QMetaObject::invokeMethod(receiver, "reLoadThumbFinished", Qt::DirectConnection);
     });

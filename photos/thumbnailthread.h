@@ -55,6 +55,7 @@ public:
 private:
     ThumbnailThread();
 
+    // Modes 1, 6 and 9.
     void listIcon();
     void saveThumbs();
     void getFamilyThumb();
@@ -62,7 +63,6 @@ private:
     void reLoadThumbImg();
     void compareLoad();
     void saveClipThumbs();
-    void forcedListIcon();
     void phototoup();
 
     static bool fullScreenOpen();
