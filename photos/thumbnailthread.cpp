@@ -307,7 +307,7 @@ void ThumbnailThread::getFamilyThumb()
 
 void ThumbnailThread::loadPicture()
 {
-    const QImage picture = ImageOperation::loadImage(m_loadPath, QSize());
+    const QImage picture = ImageOperation::loadImage(FileOperation::existingPath(m_loadPath), QSize());
     if (m_onlyWhileFullScreen && !fullScreenOpen())
         return;
     const QString path = m_loadPath;
@@ -333,7 +333,7 @@ void ThumbnailThread::reLoadThumbImg()
 
 void ThumbnailThread::compareLoad()
 {
-    const QImage picture = ImageOperation::loadImage(m_cmpPath, QSize());
+    const QImage picture = ImageOperation::loadImage(FileOperation::existingPath(m_cmpPath), QSize());
     const int index = m_cmpIndex;
     reply(fileNameOf(m_cmpPath), [picture, index](QWidget *receiver) {
         QMetaObject::invokeMethod(receiver, "onFinishLoadCmpImage", Qt::DirectConnection,

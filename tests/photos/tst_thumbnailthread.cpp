@@ -211,9 +211,11 @@ void TestThumbnailThread::fullLoad_data()
     QTest::addColumn<bool>("onlyWhileFullScreen");
     QTest::addColumn<bool>("fullScreenOpen");
     QTest::addColumn<bool>("delivered");
-    QTest::newRow("viewer") << false << false << true;
-    QTest::newRow("full screen open") << true << true << true;
-    QTest::newRow("full screen closed") << true << false << false;
+    QTest::addColumn<QString>("onDisk");
+    QTest::newRow("viewer") << false << false << true << "a.jpg";
+    QTest::newRow("full screen open") << true << true << true << "a.jpg";
+    QTest::newRow("full screen closed") << true << false << false << "a.jpg";
+    QTest::newRow("capital extension on disk") << false << false << true << "a.JPG";
 }
 
 void TestThumbnailThread::fullLoad()
@@ -221,8 +223,12 @@ void TestThumbnailThread::fullLoad()
     QFETCH(bool, onlyWhileFullScreen);
     QFETCH(bool, fullScreenOpen);
     QFETCH(bool, delivered);
+    QFETCH(QString, onDisk);
     Asker asker;
-    const Image raw = photo("a.jpg", PHOTO_RAW, jpeg(QSize(64, 48)));
+    photo(onDisk, PHOTO_RAW, jpeg(QSize(64, 48)));
+    Image raw;
+    QString name = QStringLiteral("a.jpg");
+    raw.Setpath(name);
     m_fullScreen = fullScreenOpen;
     QThreadPool::globalInstance()->start(
         new ThumbnailThread(&asker, raw.GetBigImagePath(), true, onlyWhileFullScreen, 7));
