@@ -13,7 +13,6 @@
 #include <QTransform>
 
 #include <algorithm>
-#include <cmath>
 
 namespace
 {

@@ -87,9 +87,7 @@ QImage ThumbnailChain::decodeFitted(const QString &path, int side)
 {
     QSize target;
     QImage image = ImageOperation::readTolerant(path, [&](const QSize &stored) {
-        if (stored.isEmpty())
-            return QSize();
-        target = stored.scaled(side, side, Qt::KeepAspectRatio);
+        target = stored.isEmpty() ? QSize() : stored.scaled(side, side, Qt::KeepAspectRatio);
         // The decoder picks the smallest DCT scale at or above the size asked for and resamples
         // the rest of the way itself, so only the reduced picture is ever held.
         return target;
