@@ -70,7 +70,8 @@ void TestConfig::endpoints_data()
         { &Config::url_post_orderpicpath, "url_post_orderpicpath", "order", "updatepicpath", false },
         { &Config::url_query_picpath, "url_query_picpath", "systemset", "getpicpath", false },
         { &Config::url_query_order, "url_query_order", "order", "ordermessage", false },
-        { &Config::url_query_order_importphoto, "url_query_order_importphoto", "order", "ordermessage2", false },
+        { &Config::url_query_order_importphoto, "url_query_order_importphoto", "order", "ordermessage2",
+            false },
         { &Config::url_query_orderpicpath, "url_query_orderpicpath", "order", "getpicpath", false },
         { &Config::url_query_orderdescr, "url_query_orderdescr", "order", "getorderdescr", false },
         { &Config::url_query_product, "url_query_product", "order", "searchgood", false },
@@ -81,17 +82,26 @@ void TestConfig::endpoints_data()
         { &Config::url_del_new_product, "url_del_new_product", "order", "delgoods", false },
         { &Config::url_query_printproductinfo, "url_query_printproductinfo", "ordernew", "printems", false },
         { &Config::url_query_ispartems, "url_query_ispartems", "ordernew", "updateisems", false },
-        { &Config::url_query_getemsproductinfo, "url_query_getemsproductinfo", "order", "getgoodsaddress", false },
+        { &Config::url_query_getemsproductinfo, "url_query_getemsproductinfo", "order", "getgoodsaddress",
+            false },
         { &Config::url_post_modifystock, "url_post_modifystock", "order", "updatestock", false },
         { &Config::url_post_promptstock, "url_post_promptstock", "order", "checkstock", false },
-        { &Config::url_query_qujian_monthSchedule, "url_query_qujian_monthSchedule", "Getphoto", "getDateDutyGetPhotos", true },
-        { &Config::url_query_qujian_daySchedule, "url_query_qujian_daySchedule", "Getphoto", "getDateDutyGetPhotoarea", true },
-        { &Config::url_query_jiaji_monthSchedule, "url_query_jiaji_monthSchedule", "Getphoto", "getDateDutyGetPhoto", true },
-        { &Config::url_query_jiaji_daySchedule, "url_query_jiaji_daySchedule", "Getphoto", "getDateDutyGetPhotoarea", true },
-        { &Config::url_query_kanban_monthSchedule, "url_query_kanban_monthSchedule", "Getphoto", "get_kanban_month", true },
-        { &Config::url_query_kanban_daySchedule, "url_query_kanban_daySchedule", "Getphoto", "get_kanban_day", true },
-        { &Config::url_query_kanjingxiu_monthSchedule, "url_query_kanjingxiu_monthSchedule", "Getphoto", "get_kanjinxiu_month", true },
-        { &Config::url_query_kanjingxiu_daySchedule, "url_query_kanjingxiu_daySchedule", "Getphoto", "get_kanjinxiu_day", true },
+        { &Config::url_query_qujian_monthSchedule, "url_query_qujian_monthSchedule", "Getphoto",
+            "getDateDutyGetPhotos", true },
+        { &Config::url_query_qujian_daySchedule, "url_query_qujian_daySchedule", "Getphoto",
+            "getDateDutyGetPhotoarea", true },
+        { &Config::url_query_jiaji_monthSchedule, "url_query_jiaji_monthSchedule", "Getphoto",
+            "getDateDutyGetPhoto", true },
+        { &Config::url_query_jiaji_daySchedule, "url_query_jiaji_daySchedule", "Getphoto",
+            "getDateDutyGetPhotoarea", true },
+        { &Config::url_query_kanban_monthSchedule, "url_query_kanban_monthSchedule", "Getphoto",
+            "get_kanban_month", true },
+        { &Config::url_query_kanban_daySchedule, "url_query_kanban_daySchedule", "Getphoto", "get_kanban_day",
+            true },
+        { &Config::url_query_kanjingxiu_monthSchedule, "url_query_kanjingxiu_monthSchedule", "Getphoto",
+            "get_kanjinxiu_month", true },
+        { &Config::url_query_kanjingxiu_daySchedule, "url_query_kanjingxiu_daySchedule", "Getphoto",
+            "get_kanjinxiu_day", true },
         { &Config::url_query_addrCity, "url_query_addrCity", "order", "get_citys", true },
         { &Config::url_query_addrRegion, "url_query_addrRegion", "order", "get_citys2", true },
         { &Config::url_get_imgMarks, "url_get_imgMarks", "order", "getorderpicmark", true },
@@ -104,14 +114,16 @@ void TestConfig::endpoints_data()
         { &Config::url_del_img, "url_del_img", "order", "postrecord", true },
         { &Config::url_update_orderstorck, "url_update_orderstorck", "order", "lockchange", false },
         { &Config::url_consumremark_req, "url_consumremark_req", "order", "getconsumption_statement", false },
-        { &Config::url_consumremark_post, "url_consumremark_post", "order", "update_consumption_statement", false },
+        { &Config::url_consumremark_post, "url_consumremark_post", "order", "update_consumption_statement",
+            false },
         { &Config::url_del_design_logpost, "url_del_design_logpost", "Ordernew", "del_photo", false },
         { &Config::url_exp_addpost, "url_exp_addpost", "Order", "add_orderaddress_post", false },
         { &Config::url_exp_defaultpost, "url_exp_defaultpost", "Order", "set_orderaddress_ison", false },
         { &Config::url_exp_proaddexppost, "url_exp_proaddexppost", "Order", "add_ordergoods_address", false },
         { &Config::url_exp_editpost, "url_exp_editpost", "Order", "edit_orderaddress_post", false },
         { &Config::url_exp_deletepost, "url_exp_deletepost", "Order", "del_orderaddress", false },
-        { &Config::url_exp_oneselfpickuppost, "url_exp_oneselfpickuppost", "Order", "set_order_goods_ems", false },
+        { &Config::url_exp_oneselfpickuppost, "url_exp_oneselfpickuppost", "Order", "set_order_goods_ems",
+            false },
         { &Config::url_post_video, "url_post_video", "order", "postvideoremark", true },
         { &Config::url_query_video, "url_query_video", "order", "queryvideoremark", true },
         { &Config::url_query_n8info, "url_query_n8info", "order", "getpath", false },
@@ -141,12 +153,13 @@ void TestConfig::builtDifferently()
 {
     QCOMPARE(Config::url_base, QStringLiteral("https://studio.example.com/index.php?"));
     QCOMPARE(Config::url_check_update,
-             QStringLiteral("https://studio.example.com/index.php?g=Publicapi&m=Version&a=check_update"));
+        QStringLiteral("https://studio.example.com/index.php?g=Publicapi&m=Version&a=check_update"));
     QCOMPARE(Config::url_uploadimgurl,
-             QStringLiteral("https://studio.example.com/index.php?g=Publicapi&m=upload&a=plupload"));
-    QCOMPARE(Config::url_query_userbyopenid, QStringLiteral("https://studio.example.com/user/public/win_weixin_login"));
+        QStringLiteral("https://studio.example.com/index.php?g=Publicapi&m=upload&a=plupload"));
+    QCOMPARE(Config::url_query_userbyopenid,
+        QStringLiteral("https://studio.example.com/user/public/win_weixin_login"));
     QCOMPARE(Config::url_query_shoptimefield,
-             QStringLiteral("https://studio.example.com/index.php?g=QvzplusKmog&m=order&a=getGetphotoArea"));
+        QStringLiteral("https://studio.example.com/index.php?g=QvzplusKmog&m=order&a=getGetphotoArea"));
     QCOMPARE(Config::url_query_qujian_daySchedule, Config::url_query_jiaji_daySchedule);
 }
 
@@ -154,21 +167,36 @@ void TestConfig::returnPicPath_data()
 {
     QTest::addColumn<QString>("serverPath");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("share, trailing slash") << "//server/photos/2020/A001/" << "/Volumes/photos/2020/A001/";
-    QTest::newRow("share, backslashes") << "\\\\server\\photos\\2020\\A001\\" << "/Volumes/photos/2020/A001/";
-    QTest::newRow("share, no trailing slash") << "//server/photos/A001" << "/Volumes/photos/A001";
-    QTest::newRow("already mounted") << "/Volumes/photos/A001/" << "/Volumes/photos/A001/";
-    QTest::newRow("already mounted, lower case") << "/volumes\\photos\\A001" << "/volumes/photos/A001";
-    QTest::newRow("chinese server name kept") << "//照片服务器/photos/A001" << "/Volumes/照片服务器/photos/A001";
-    QTest::newRow("share with one part") << "//photos" << "/Volumes/photos";
-    QTest::newRow("drive path") << "D:/photos/A001" << "/Volumes/D:/photos/A001";
-    QTest::newRow("drive path, backslashes") << "D:\\photos\\A001" << "/Volumes/D:/photos/A001";
-    QTest::newRow("two backslashes") << "\\\\" << "";
-    QTest::newRow("slash alone") << "/" << "";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("parent segment refused") << "//server/photos/../../etc" << "";
-    QTest::newRow("dot segment refused") << "//server/photos/./A001" << "";
-    QTest::newRow("mounted parent refused") << "/Volumes/../etc/passwd" << "";
+    QTest::newRow("share, trailing slash") << "//server/photos/2020/A001/"
+                                           << "/Volumes/photos/2020/A001/";
+    QTest::newRow("share, backslashes") << "\\\\server\\photos\\2020\\A001\\"
+                                        << "/Volumes/photos/2020/A001/";
+    QTest::newRow("share, no trailing slash") << "//server/photos/A001"
+                                              << "/Volumes/photos/A001";
+    QTest::newRow("already mounted") << "/Volumes/photos/A001/"
+                                     << "/Volumes/photos/A001/";
+    QTest::newRow("already mounted, lower case") << "/volumes\\photos\\A001"
+                                                 << "/volumes/photos/A001";
+    QTest::newRow("chinese server name kept") << "//照片服务器/photos/A001"
+                                              << "/Volumes/照片服务器/photos/A001";
+    QTest::newRow("share with one part") << "//photos"
+                                         << "/Volumes/photos";
+    QTest::newRow("drive path") << "D:/photos/A001"
+                                << "/Volumes/D:/photos/A001";
+    QTest::newRow("drive path, backslashes") << "D:\\photos\\A001"
+                                             << "/Volumes/D:/photos/A001";
+    QTest::newRow("two backslashes") << "\\\\"
+                                     << "";
+    QTest::newRow("slash alone") << "/"
+                                 << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("parent segment refused") << "//server/photos/../../etc"
+                                            << "";
+    QTest::newRow("dot segment refused") << "//server/photos/./A001"
+                                         << "";
+    QTest::newRow("mounted parent refused") << "/Volumes/../etc/passwd"
+                                            << "";
 }
 
 void TestConfig::returnPicPath()
@@ -182,9 +210,12 @@ void TestConfig::returnPicPathUnderOtherMountRoot_data()
 {
     QTest::addColumn<QString>("serverPath");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("share") << "//server/photos/A001/" << "/srv/share/photos/A001/";
-    QTest::newRow("macOS mount") << "/Volumes/photos/A001" << "/srv/share/photos/A001";
-    QTest::newRow("escape refused") << "/Volumes/../../etc" << "";
+    QTest::newRow("share") << "//server/photos/A001/"
+                           << "/srv/share/photos/A001/";
+    QTest::newRow("macOS mount") << "/Volumes/photos/A001"
+                                 << "/srv/share/photos/A001";
+    QTest::newRow("escape refused") << "/Volumes/../../etc"
+                                    << "";
 }
 
 void TestConfig::returnPicPathUnderOtherMountRoot()
@@ -212,9 +243,9 @@ void TestConfig::changeOrderMode()
 
 void TestConfig::shortcutDefaults()
 {
-    const int expected[16] = { Qt::Key_F1,     Qt::Key_F2,     Qt::Key_F3, Qt::Key_F4,  Qt::Key_F5, Qt::Key_F6,
-                               Qt::Key_F11,    Qt::Key_F12,    Qt::Key_Delete, Qt::Key_Return, Qt::Key_F7,
-                               Qt::Key_F7,     Qt::Key_Up,     Qt::Key_Down, Qt::Key_Left, Qt::Key_Right };
+    const int expected[16] = { Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F6,
+        Qt::Key_F11, Qt::Key_F12, Qt::Key_Delete, Qt::Key_Return, Qt::Key_F7, Qt::Key_F7, Qt::Key_Up,
+        Qt::Key_Down, Qt::Key_Left, Qt::Key_Right };
     for (int i = 0; i < 16; ++i) {
         QCOMPARE(Config::shotCutKey[i].key, expected[i]);
         QCOMPARE(Config::shotCutKey[i].modifiers, 0);
@@ -230,10 +261,12 @@ void TestConfig::shortcutMatching_data()
     QTest::newRow("bare entry, bare press") << 0 << 0 << int(Qt::Key_F7) << true;
     QTest::newRow("bare entry, any modifier") << 0 << int(Qt::ShiftModifier) << int(Qt::Key_F7) << true;
     QTest::newRow("other key") << 0 << 0 << int(Qt::Key_F8) << false;
-    QTest::newRow("ctrl entry, ctrl press") << int(Qt::ControlModifier) << int(Qt::ControlModifier) << int(Qt::Key_F7) << true;
+    QTest::newRow("ctrl entry, ctrl press")
+        << int(Qt::ControlModifier) << int(Qt::ControlModifier) << int(Qt::Key_F7) << true;
     QTest::newRow("ctrl entry, bare press") << int(Qt::ControlModifier) << 0 << int(Qt::Key_F7) << false;
-    QTest::newRow("ctrl entry, ctrl+shift") << int(Qt::ControlModifier)
-                                            << int(Qt::ControlModifier | Qt::ShiftModifier) << int(Qt::Key_F7) << false;
+    QTest::newRow("ctrl entry, ctrl+shift")
+        << int(Qt::ControlModifier) << int(Qt::ControlModifier | Qt::ShiftModifier) << int(Qt::Key_F7)
+        << false;
 }
 
 void TestConfig::shortcutMatching()
@@ -278,7 +311,8 @@ void TestConfig::settingsFile()
     }
     const QString tokenBefore = Config::token;
     Config::loadSettings(path);
-    QCOMPARE(Config::url_query_order, QStringLiteral("http://127.0.0.1:8080/index.php?g=QvzplusKmo&m=order&a=ordermessage"));
+    QCOMPARE(Config::url_query_order,
+        QStringLiteral("http://127.0.0.1:8080/index.php?g=QvzplusKmo&m=order&a=ordermessage"));
     QCOMPARE(Config::mountRoot, QStringLiteral("/srv/share"));
     // What the file does not name keeps its value.
     QCOMPARE(Config::token, tokenBefore);

@@ -7,7 +7,8 @@
 #include <QNetworkReply>
 #include <QtTest>
 
-namespace {
+namespace
+{
 QStringList capturedLog;
 void captureLog(QtMsgType, const QMessageLogContext &, const QString &message)
 {
@@ -51,12 +52,15 @@ void TestFormPost::initTestCase()
 
 void TestFormPost::bodyBuilding()
 {
-    QCOMPARE(FormBody::withToken().add("shopid", QStringLiteral("12")).add("uid", QStringLiteral("7")).toByteArray(),
-             QByteArray("token=0123456789abcdef0123456789abcdef&shopid=12&uid=7"));
+    QCOMPARE(FormBody::withToken()
+                 .add("shopid", QStringLiteral("12"))
+                 .add("uid", QStringLiteral("7"))
+                 .toByteArray(),
+        QByteArray("token=0123456789abcdef0123456789abcdef&shopid=12&uid=7"));
     QCOMPARE(FormBody::withLeadingAmpersand().add("uid", QStringLiteral("7")).addToken().toByteArray(),
-             QByteArray("&uid=7&token=0123456789abcdef0123456789abcdef"));
+        QByteArray("&uid=7&token=0123456789abcdef0123456789abcdef"));
     QCOMPARE(FormBody().add("username", QStringLiteral("a")).addToken().toByteArray(),
-             QByteArray("username=a&token=0123456789abcdef0123456789abcdef"));
+        QByteArray("username=a&token=0123456789abcdef0123456789abcdef"));
 }
 
 void TestFormPost::valuesReachServerUnchanged_data()
@@ -98,17 +102,21 @@ void TestFormPost::judgement_data()
     QTest::addColumn<int>("outcome");
     QTest::addColumn<QString>("boxText");
 
-    QTest::newRow("success") << 200 << QByteArray(R"({"code":"1","message":"ok"})") << int(FormPost::Outcome::Success)
-                             << QString();
+    QTest::newRow("success") << 200 << QByteArray(R"({"code":"1","message":"ok"})")
+                             << int(FormPost::Outcome::Success) << QString();
     QTest::newRow("server failure") << 200 << QByteArray(R"({"code":"0","message":"没有订单"})")
-                                    << int(FormPost::Outcome::Failed) << QStringLiteral("查询订单错误：没有订单");
-    QTest::newRow("numeric code is a failure") << 200 << QByteArray(R"({"code":1,"message":"数字"})")
-                                               << int(FormPost::Outcome::Failed) << QStringLiteral("查询订单错误：数字");
+                                    << int(FormPost::Outcome::Failed)
+                                    << QStringLiteral("查询订单错误：没有订单");
+    QTest::newRow("numeric code is a failure")
+        << 200 << QByteArray(R"({"code":1,"message":"数字"})") << int(FormPost::Outcome::Failed)
+        << QStringLiteral("查询订单错误：数字");
     QTest::newRow("missing keys") << 200 << QByteArray("{}") << int(FormPost::Outcome::Failed)
                                   << QStringLiteral("查询订单错误：");
-    QTest::newRow("message of wrong type") << 200 << QByteArray(R"({"code":"2","message":[1]})")
-                                           << int(FormPost::Outcome::Failed) << QStringLiteral("查询订单错误：");
-    QTest::newRow("array") << 200 << QByteArray("[1,2,3]") << int(FormPost::Outcome::NotAnObject) << QString();
+    QTest::newRow("message of wrong type")
+        << 200 << QByteArray(R"({"code":"2","message":[1]})") << int(FormPost::Outcome::Failed)
+        << QStringLiteral("查询订单错误：");
+    QTest::newRow("array") << 200 << QByteArray("[1,2,3]") << int(FormPost::Outcome::NotAnObject)
+                           << QString();
     QTest::newRow("not json") << 200 << QByteArray("<html>502</html>") << int(FormPost::Outcome::NotAnObject)
                               << QString();
     QTest::newRow("empty body") << 200 << QByteArray() << int(FormPost::Outcome::NotAnObject) << QString();
@@ -125,8 +133,8 @@ void TestFormPost::judgement()
 
     CannedHttpServer canned(status, replyBody);
     ScriptedMessageBoxes boxes;
-    const FormPost::Reply reply
-        = postAndJudge(canned.url(), FormBody::withToken().add("a", QStringLiteral("b")), QStringLiteral("查询订单错误："));
+    const FormPost::Reply reply = postAndJudge(
+        canned.url(), FormBody::withToken().add("a", QStringLiteral("b")), QStringLiteral("查询订单错误："));
     QCOMPARE(int(reply.outcome), outcome);
     if (boxText.isEmpty()) {
         QVERIFY(boxes.shown().isEmpty());
@@ -141,7 +149,8 @@ void TestFormPost::judgement()
 void TestFormPost::refusedConnection()
 {
     ScriptedMessageBoxes boxes;
-    const QString url = QStringLiteral("http://127.0.0.1:%1/index.php?g=QvzplusKmo&m=order&a=ordermessage").arg(closedPort());
+    const QString url = QStringLiteral("http://127.0.0.1:%1/index.php?g=QvzplusKmo&m=order&a=ordermessage")
+                            .arg(closedPort());
     const FormPost::Reply reply = postAndJudge(url, FormBody::withToken(), QStringLiteral("查询订单错误："));
     QCOMPARE(int(reply.outcome), int(FormPost::Outcome::TransferError));
     QCOMPARE(boxes.shown().size(), 1);
@@ -182,7 +191,8 @@ void TestFormPost::maskedUrl_data()
                                 << "https://h/index.php?g=QvzplusKmo&m=order&a=getorderpicmark&token=******";
     QTest::newRow("no token") << "https://h/index.php?g=QvzplusKmo&m=order&a=ordermessage"
                               << "https://h/index.php?g=QvzplusKmo&m=order&a=ordermessage";
-    QTest::newRow("token in middle") << "https://h/x?token=abc&m=1" << "https://h/x?token=******&m=1";
+    QTest::newRow("token in middle") << "https://h/x?token=abc&m=1"
+                                     << "https://h/x?token=******&m=1";
 }
 
 void TestFormPost::maskedUrl()

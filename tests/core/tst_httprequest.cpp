@@ -69,15 +69,20 @@ void TestHttpRequest::tokenEndpointAgainstStandin()
     QVERIFY(server.isRunning());
     server.useForConfig();
     // An unknown route answers with a failure object, which still arrives as an object.
-    HttpRequest *request = HttpRequest::startNetRequest(Config::url_get_imgMarks, FormBody::withToken(), false);
+    HttpRequest *request
+        = HttpRequest::startNetRequest(Config::url_get_imgMarks, FormBody::withToken(), false);
     QSignalSpy successSpy(request, &HttpRequest::netSuccessInfo);
     QVERIFY(successSpy.wait(10000));
     const QJsonObject reply = successSpy.first().first().toJsonObject();
     QCOMPARE(reply.value(QStringLiteral("code")).toString(), QStringLiteral("0"));
     QVERIFY(!reply.value(QStringLiteral("message")).toString().isEmpty());
-    const QList<QJsonObject> records = server.recordsFor(QStringLiteral("order"), QStringLiteral("getorderpicmark"));
+    const QList<QJsonObject> records
+        = server.recordsFor(QStringLiteral("order"), QStringLiteral("getorderpicmark"));
     QCOMPARE(records.size(), 1);
-    QVERIFY(records.first().value(QStringLiteral("query")).toString().contains(QStringLiteral("token=") + Config::token));
+    QVERIFY(records.first()
+                .value(QStringLiteral("query"))
+                .toString()
+                .contains(QStringLiteral("token=") + Config::token));
 }
 
 QTEST_MAIN(TestHttpRequest)

@@ -30,7 +30,8 @@ QJsonObject TestStandinServer::post(const QString &query, const QByteArray &body
 {
     QNetworkAccessManager manager;
     QNetworkRequest request(QUrl(m_server.baseUrl() + QStringLiteral("/index.php?") + query));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    request.setHeader(
+        QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     QNetworkReply *reply = manager.post(request, body);
     QSignalSpy finished(reply, &QNetworkReply::finished);
     finished.wait(10000);
@@ -45,7 +46,8 @@ void TestStandinServer::replies_data()
     QTest::addColumn<QString>("code");
     const QByteArray token = "token=" + Config::token.toLatin1();
     QTest::newRow("known route") << "g=QvzplusKmo&m=standin&a=echo" << token << "1";
-    QTest::newRow("token in address") << ("g=QvzplusKmo&m=standin&a=echo&token=" + Config::token) << QByteArray() << "1";
+    QTest::newRow("token in address")
+        << ("g=QvzplusKmo&m=standin&a=echo&token=" + Config::token) << QByteArray() << "1";
     QTest::newRow("wrong token") << "g=QvzplusKmo&m=standin&a=echo" << QByteArray("token=bad") << "0";
     QTest::newRow("no token") << "g=QvzplusKmo&m=standin&a=echo" << QByteArray("a=b") << "0";
     QTest::newRow("unknown route") << "g=QvzplusKmo&m=order&a=nosuchthing" << token << "0";
@@ -66,12 +68,16 @@ void TestStandinServer::replies()
 void TestStandinServer::recordsEveryRequest()
 {
     m_server.clearRecords();
-    const QByteArray body = FormBody::withLeadingAmpersand().add("uid", QStringLiteral("7")).add("names", QStringLiteral("a|b")).addToken();
+    const QByteArray body = FormBody::withLeadingAmpersand()
+                                .add("uid", QStringLiteral("7"))
+                                .add("names", QStringLiteral("a|b"))
+                                .addToken();
     post(QStringLiteral("g=QvzplusKmo&m=nothing&a=here"), body);
     const QList<QJsonObject> records = m_server.records();
     QCOMPARE(records.size(), 1);
     QCOMPARE(records.first().value(QStringLiteral("path")).toString(), QStringLiteral("/index.php"));
-    QCOMPARE(records.first().value(QStringLiteral("query")).toString(), QStringLiteral("g=QvzplusKmo&m=nothing&a=here"));
+    QCOMPARE(records.first().value(QStringLiteral("query")).toString(),
+        QStringLiteral("g=QvzplusKmo&m=nothing&a=here"));
     QCOMPARE(records.first().value(QStringLiteral("body")).toString().toUtf8(), body);
     const auto fields = StandinProcess::fields(records.first());
     QCOMPARE(fields.size(), 3);
