@@ -3,10 +3,10 @@
 #include "core/logging.h"
 
 #include <QDateTime>
-#include <algorithm>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <algorithm>
 
 const int Config::THUMB_SIZE_1 = 1000;
 const int Config::THUMB_SIZE_2 = 1920;
@@ -71,10 +71,22 @@ QString Config::delete_style;
 QString Config::cp_sortmodel = QStringLiteral("0");
 QString Config::recoverPhotoSortType;
 ShortcutKey Config::shotCutKey[16] = {
-    { 0, Qt::Key_F1 },     { 0, Qt::Key_F2 },     { 0, Qt::Key_F3 },    { 0, Qt::Key_F4 },
-    { 0, Qt::Key_F5 },     { 0, Qt::Key_F6 },     { 0, Qt::Key_F11 },   { 0, Qt::Key_F12 },
-    { 0, Qt::Key_Delete }, { 0, Qt::Key_Return }, { 0, Qt::Key_F7 },    { 0, Qt::Key_F7 },
-    { 0, Qt::Key_Up },     { 0, Qt::Key_Down },   { 0, Qt::Key_Left },  { 0, Qt::Key_Right },
+    { 0, Qt::Key_F1 },
+    { 0, Qt::Key_F2 },
+    { 0, Qt::Key_F3 },
+    { 0, Qt::Key_F4 },
+    { 0, Qt::Key_F5 },
+    { 0, Qt::Key_F6 },
+    { 0, Qt::Key_F11 },
+    { 0, Qt::Key_F12 },
+    { 0, Qt::Key_Delete },
+    { 0, Qt::Key_Return },
+    { 0, Qt::Key_F7 },
+    { 0, Qt::Key_F7 },
+    { 0, Qt::Key_Up },
+    { 0, Qt::Key_Down },
+    { 0, Qt::Key_Left },
+    { 0, Qt::Key_Right },
 };
 
 bool Config::isOpenN8 = false;
@@ -202,7 +214,8 @@ QString Config::url_storesn8path;
 QString Config::url_shopallpeo;
 QString Config::url_shopallpro;
 
-namespace {
+namespace
+{
 // Runs after every member above is initialised (same translation unit, later definition),
 // so the endpoints are complete before main.
 const bool endpointsBuilt = [] {
@@ -401,12 +414,12 @@ QString Config::confinedToMountRoot(const QString &mapped)
 {
     // A server path must never reach outside the share, whatever it spells.
     const QStringList parts = mapped.split(QLatin1Char('/'));
-    const bool hasDotSegment = std::any_of(parts.cbegin(), parts.cend(), [](const QString &part) {
-        return part == QLatin1String(".") || part == QLatin1String("..");
-    });
+    const bool hasDotSegment = std::any_of(parts.cbegin(), parts.cend(),
+        [](const QString &part) { return part == QLatin1String(".") || part == QLatin1String(".."); });
     const QString root = mountRoot + QLatin1Char('/');
     // macOS volumes are case-insensitive, so "/volumes/" names the same root.
-    const Qt::CaseSensitivity rootCase = mountRoot == QLatin1String("/Volumes") ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const Qt::CaseSensitivity rootCase
+        = mountRoot == QLatin1String("/Volumes") ? Qt::CaseInsensitive : Qt::CaseSensitive;
     if (hasDotSegment || !mapped.startsWith(root, rootCase) || mapped.size() <= root.size()) {
         qCWarning(lcCore) << "refused server path outside the share:" << mapped;
         return QString();
@@ -416,7 +429,8 @@ QString Config::confinedToMountRoot(const QString &mapped)
 
 void Config::print(QString text)
 {
-    qCDebug(lcCore).noquote() << QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd hh:mm:ss.zzz"))
+    qCDebug(lcCore).noquote() << QDateTime::currentDateTime().toString(
+        QStringLiteral("yyyy.MM.dd hh:mm:ss.zzz"))
                               << " --: " << text;
 }
 

@@ -48,10 +48,10 @@ public:
     static QString n8api;
 
     // Settings of this installation, not of the server.
-    static QString mountRoot;          // where the file share is mounted ("/Volumes" on macOS)
-    static QString testServerUrl;      // scheme and host of the studio's test server
-    static QString testServerMarker;   // scheme and first host label of the test server
-    static QString extraCaFile;        // optional CA certificate trusted in addition to the system's
+    static QString mountRoot; // where the file share is mounted ("/Volumes" on macOS)
+    static QString testServerUrl; // scheme and host of the studio's test server
+    static QString testServerMarker; // scheme and first host label of the test server
+    static QString extraCaFile; // optional CA certificate trusted in addition to the system's
 
     static QString uid;
     static QStringList names;

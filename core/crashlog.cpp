@@ -13,7 +13,8 @@
 #include <cstdlib>
 #include <execinfo.h>
 
-namespace {
+namespace
+{
 QByteArray frameAddressText(const char *symbol)
 {
     const QByteArray text(symbol);
@@ -50,9 +51,9 @@ void sig_crash(int sig)
 
     const QDateTime now = QDateTime::currentDateTime();
     file.write(QByteArray(57, '#') + '\n');
-    file.write(QString::asprintf("[%04d-%02d-%02d %02d:%02d:%02d][crash signal number:%d]\n", now.date().year(),
-                                 now.date().month(), now.date().day(), now.time().hour(), now.time().minute(),
-                                 now.time().second(), sig)
+    file.write(QString::asprintf("[%04d-%02d-%02d %02d:%02d:%02d][crash signal number:%d]\n",
+        now.date().year(), now.date().month(), now.date().day(), now.time().hour(), now.time().minute(),
+        now.time().second(), sig)
                    .toUtf8());
 
     std::signal(sig, SIG_DFL);
@@ -66,10 +67,9 @@ void sig_crash(int sig)
         char **againSymbols = backtrace_symbols(again, againCount);
         for (int j = 0; j < againCount && againSymbols; ++j) {
             file.write(QString::asprintf("%d %s\n", j, againSymbols[j]).toUtf8());
-            const QByteArray resolved
-                = firstLineOf(QStringLiteral("atos"),
-                              { QStringLiteral("-o"), QCoreApplication::applicationName(),
-                                QString::fromLatin1(frameAddressText(againSymbols[j])) });
+            const QByteArray resolved = firstLineOf(QStringLiteral("atos"),
+                { QStringLiteral("-o"), QCoreApplication::applicationName(),
+                    QString::fromLatin1(frameAddressText(againSymbols[j])) });
             if (!resolved.isEmpty())
                 file.write(resolved + '\n');
         }

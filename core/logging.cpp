@@ -2,3 +2,4 @@
 
 Q_LOGGING_CATEGORY(lcCore, "xuanpian.core")
 Q_LOGGING_CATEGORY(lcNet, "xuanpian.net")
+Q_LOGGING_CATEGORY(lcPhotos, "xuanpian.photos")

@@ -59,9 +59,7 @@ void SingleApplication::_newLocalConnection()
     _activateWindow();
 }
 
-void SingleApplication::_activateWindow()
-{
-}
+void SingleApplication::_activateWindow() { }
 
 double scaleFactorForDpi(double logicalDpi)
 {

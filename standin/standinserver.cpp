@@ -9,7 +9,8 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 QString decodeFormComponent(QByteArray component)
 {
     component.replace('+', ' ');
@@ -43,7 +44,8 @@ QString StandinRequest::field(const QString &name) const
 
 bool StandinRequest::hasField(const QString &name) const
 {
-    return std::any_of(fields.cbegin(), fields.cend(), [&name](const auto &field) { return field.first == name; });
+    return std::any_of(
+        fields.cbegin(), fields.cend(), [&name](const auto &field) { return field.first == name; });
 }
 
 StandinServer::StandinServer(const QString &dataDir, const QString &token, const QString &recordFile)
@@ -68,7 +70,7 @@ StandinServer::StandinServer(const QString &dataDir, const QString &token, const
             reply = dispatch(request);
         }
         response.set_content(QJsonDocument(reply).toJson(QJsonDocument::Compact).toStdString(),
-                             "application/json; charset=utf-8");
+            "application/json; charset=utf-8");
     };
     m_server->Post(".*", handle);
     m_server->Get(".*", handle);
@@ -76,10 +78,11 @@ StandinServer::StandinServer(const QString &dataDir, const QString &token, const
 
 StandinServer::~StandinServer() = default;
 
-void StandinServer::route(const QString &group, const QString &module, const QString &action, Handler handler,
-                          TokenRule rule)
+void StandinServer::route(
+    const QString &group, const QString &module, const QString &action, Handler handler, TokenRule rule)
 {
-    m_routes.insert(group + QLatin1Char('/') + module + QLatin1Char('/') + action, { std::move(handler), rule });
+    m_routes.insert(
+        group + QLatin1Char('/') + module + QLatin1Char('/') + action, { std::move(handler), rule });
 }
 
 int StandinServer::bind(const QString &host, int port)
@@ -160,7 +163,8 @@ bool StandinServer::loadData(const QString &dataDir)
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
         if (error.error != QJsonParseError::NoError) {
-            std::fprintf(stderr, "studio-standin: %s: %s\n", qPrintable(name), qPrintable(error.errorString()));
+            std::fprintf(
+                stderr, "studio-standin: %s: %s\n", qPrintable(name), qPrintable(error.errorString()));
             continue;
         }
         const QString key = name.left(name.size() - 5);

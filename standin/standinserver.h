@@ -12,7 +12,8 @@
 #include <memory>
 #include <mutex>
 
-namespace httplib {
+namespace httplib
+{
 class Server;
 }
 
@@ -49,7 +50,7 @@ public:
     ~StandinServer();
 
     void route(const QString &group, const QString &module, const QString &action, Handler handler,
-               TokenRule rule = TokenRequired);
+        TokenRule rule = TokenRequired);
     // Serves on the loopback address; port 0 picks a free one. Returns the port, or -1.
     int bind(const QString &host, int port);
     void run();
@@ -76,4 +77,6 @@ private:
 
 // Each area of the studio API registers its routes in a file of its own.
 void registerCoreRoutes(StandinServer &server);
+void registerPhotosRoutes(StandinServer &server);
 void registerSigninRoutes(StandinServer &server);
+void registerSettingsRoutes(StandinServer &server);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStandardPaths>
@@ -24,9 +25,9 @@ StandinProcess::StandinProcess(const QString &dataDir)
 {
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start(QStringLiteral(STANDIN_EXECUTABLE),
-                    { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dataDir,
-                      QStringLiteral("--token"), Config::token, QStringLiteral("--record"),
-                      m_dir.filePath(QStringLiteral("record.jsonl")) });
+        { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dataDir,
+            QStringLiteral("--token"), Config::token, QStringLiteral("--record"),
+            m_dir.filePath(QStringLiteral("record.jsonl")) });
     if (!m_process.waitForStarted(5000))
         return;
     QByteArray line;
@@ -77,7 +78,8 @@ QList<QJsonObject> StandinProcess::recordsFor(const QString &module, const QStri
     const QList<QJsonObject> all = records();
     for (const QJsonObject &record : all) {
         const QUrlQuery query(record.value(QStringLiteral("query")).toString());
-        if (query.queryItemValue(QStringLiteral("m")) == module && query.queryItemValue(QStringLiteral("a")) == action)
+        if (query.queryItemValue(QStringLiteral("m")) == module
+            && query.queryItemValue(QStringLiteral("a")) == action)
             result.append(record);
     }
     return result;
@@ -147,4 +149,17 @@ int closedPort()
     const int port = probe.serverPort();
     probe.close();
     return port;
+}
+
+bool writeTestFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QByteArray readTestFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }

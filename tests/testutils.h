@@ -81,3 +81,7 @@ private:
 
 // A loopback port that nothing listens on.
 int closedPort();
+
+// Writes a file with its folder chain; reads one back (empty when missing).
+bool writeTestFile(const QString &path, const QByteArray &content);
+QByteArray readTestFile(const QString &path);

@@ -3,6 +3,7 @@
 #include "core/httprequest.h"
 #include "testutils.h"
 
+#include <QLabel>
 #include <QtTest>
 
 class TestHttpRequest : public QObject
@@ -13,6 +14,7 @@ private slots:
     void replies();
     void transferErrorShowsOkBox();
     void tokenEndpointAgainstStandin();
+    void pictureIntoLabel();
 };
 
 void TestHttpRequest::replies_data()
@@ -83,6 +85,30 @@ void TestHttpRequest::tokenEndpointAgainstStandin()
                 .value(QStringLiteral("query"))
                 .toString()
                 .contains(QStringLiteral("token=") + Config::token));
+}
+
+void TestHttpRequest::pictureIntoLabel()
+{
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    CannedHttpServer canned(200, png);
+
+    QLabel label;
+    HttpRequest *request = HttpRequest::httpNetPixmap(canned.url(), &label);
+    QSignalSpy destroyed(request, &QObject::destroyed);
+    QVERIFY(destroyed.wait(10000));
+    QCOMPARE(label.pixmap(Qt::ReturnByValue).size(), QSize(8, 6));
+
+    // A label that closed while the picture was on its way is left alone.
+    auto *gone = new QLabel;
+    request = HttpRequest::httpNetPixmap(canned.url(), gone);
+    QSignalSpy destroyedToo(request, &QObject::destroyed);
+    delete gone;
+    QVERIFY(destroyedToo.wait(10000));
 }
 
 QTEST_MAIN(TestHttpRequest)

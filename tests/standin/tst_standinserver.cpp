@@ -50,6 +50,8 @@ void TestStandinServer::replies_data()
         << ("g=QvzplusKmo&m=standin&a=echo&token=" + Config::token) << QByteArray() << "1";
     QTest::newRow("wrong token") << "g=QvzplusKmo&m=standin&a=echo" << QByteArray("token=bad") << "0";
     QTest::newRow("no token") << "g=QvzplusKmo&m=standin&a=echo" << QByteArray("a=b") << "0";
+    QTest::newRow("design deletion log")
+        << "g=QvzplusKmo&m=Ordernew&a=del_photo" << ("&uid=7&imgs_name=a.jpg&" + token) << "1";
     QTest::newRow("unknown route") << "g=QvzplusKmo&m=order&a=nosuchthing" << token << "0";
     QTest::newRow("module is case-sensitive") << "g=QvzplusKmo&m=Standin&a=echo" << token << "0";
 }

@@ -1,0 +1,160 @@
+#include "core/dirserver.h"
+
+#include <QDir>
+
+QString DirServer::dir_server;
+QString DirServer::dir_order;
+QString DirServer::dir_family;
+QString DirServer::dir_backmusic;
+QString DirServer::dir_temp = QDir::tempPath() + QStringLiteral("/photoselect/");
+QString DirServer::dir_webpage_thumb;
+
+void DirServer::setServerPath(QString path)
+{
+    dir_server = path;
+}
+
+void DirServer::setOrderPath(QString path)
+{
+    dir_order = path;
+}
+
+void DirServer::setHomeModelPath(QString path)
+{
+    dir_family = path;
+}
+
+void DirServer::setBackgroundMusicPath(QString path)
+{
+    dir_backmusic = path;
+}
+
+void DirServer::setWebPageThumbPath(QString path)
+{
+    dir_webpage_thumb = path;
+}
+
+QString DirServer::getServerPath()
+{
+    return dir_server;
+}
+
+QString DirServer::getOrderPath()
+{
+    return dir_order;
+}
+
+QString DirServer::getHomeModelPath()
+{
+    return dir_family;
+}
+
+QString DirServer::getBackgroundMusicPath()
+{
+    return dir_backmusic;
+}
+
+QString DirServer::getTempPath()
+{
+    return dir_temp;
+}
+
+QString DirServer::getWebPageThumbPath()
+{
+    return dir_webpage_thumb;
+}
+
+QString DirServer::getOriginalImagePath()
+{
+    return dir_order + QStringLiteral("照片/");
+}
+
+QString DirServer::getOriginalImageSmallThumbPath()
+{
+    return dir_order + QStringLiteral("thumbnail/");
+}
+
+QString DirServer::getOriginalImageThumbPath100()
+{
+    return dir_order + QStringLiteral("thumbnail100/");
+}
+
+QString DirServer::getOriginalImageMidThumbPath()
+{
+    return dir_order + QStringLiteral("thumbnail2250/");
+}
+
+QString DirServer::getDesignImagePath()
+{
+    return dir_order + QStringLiteral("设计/");
+}
+
+QString DirServer::getDesignImageSmallThumbPath()
+{
+    return dir_order + QStringLiteral("设计缩略图/");
+}
+
+QString DirServer::getDesignImageThumbPath100()
+{
+    return dir_order + QStringLiteral("设计缩略图100/");
+}
+
+QString DirServer::getDesignImageMidThumbPath()
+{
+    return dir_order + QStringLiteral("设计缩略图2250/");
+}
+
+QString DirServer::getDesignDeletedImagePath()
+{
+    return dir_order + QStringLiteral("设计汰片/");
+}
+
+QString DirServer::getFineImagePath()
+{
+    return dir_order + QStringLiteral("成品/");
+}
+
+QString DirServer::getFineImageSmallThumbPath()
+{
+    return dir_order + QStringLiteral("成品缩略图/");
+}
+
+QString DirServer::getFineImageThumbPath100()
+{
+    return dir_order + QStringLiteral("成品缩略图100/");
+}
+
+QString DirServer::getFineImageMidThumbPath()
+{
+    return dir_order + QStringLiteral("成品缩略图2250/");
+}
+
+QString DirServer::getDeletedImagePath()
+{
+    return dir_order + QStringLiteral("汰片/");
+}
+
+QString DirServer::getMarkerPath()
+{
+    return dir_order + QStringLiteral("marks/");
+}
+
+QString DirServer::getClipThumbPath()
+{
+    return dir_order + QStringLiteral("crops/");
+}
+
+QString DirServer::getBedRoomHomeModelPath()
+{
+    return dir_family + QStringLiteral("模板/卧室/");
+}
+
+QString DirServer::getLivingRoomHomeModelPath()
+{
+    return dir_family + QStringLiteral("模板/客厅/");
+}
+
+QString DirServer::getOtherHomeModelPath()
+{
+    return dir_family + QStringLiteral("模板/其他/");
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+// Folder roots of the process and the layout of an order folder. Every sub-folder getter
+// joins a root and a fixed folder name without adding a separator, so roots end with "/".
+class DirServer
+{
+public:
+    DirServer() = default;
+
+    static void setServerPath(QString path);
+    static void setOrderPath(QString path);
+    static void setHomeModelPath(QString path);
+    static void setBackgroundMusicPath(QString path);
+    static void setWebPageThumbPath(QString path);
+
+    static QString getServerPath();
+    static QString getOrderPath();
+    static QString getHomeModelPath();
+    static QString getBackgroundMusicPath();
+    static QString getTempPath();
+    static QString getWebPageThumbPath();
+
+    static QString getOriginalImagePath();
+    static QString getOriginalImageSmallThumbPath();
+    static QString getOriginalImageThumbPath100();
+    static QString getOriginalImageMidThumbPath();
+    static QString getDesignImagePath();
+    static QString getDesignImageSmallThumbPath();
+    static QString getDesignImageThumbPath100();
+    static QString getDesignImageMidThumbPath();
+    static QString getDesignDeletedImagePath();
+    static QString getFineImagePath();
+    static QString getFineImageSmallThumbPath();
+    static QString getFineImageThumbPath100();
+    static QString getFineImageMidThumbPath();
+    static QString getDeletedImagePath();
+    static QString getMarkerPath();
+    static QString getClipThumbPath();
+
+    static QString getBedRoomHomeModelPath();
+    static QString getLivingRoomHomeModelPath();
+    static QString getOtherHomeModelPath();
+
+private:
+    static QString dir_server;
+    static QString dir_order;
+    static QString dir_family;
+    static QString dir_backmusic;
+    static QString dir_temp;
+    static QString dir_webpage_thumb;
+};

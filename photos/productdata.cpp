@@ -1,0 +1,38 @@
+#include "photos/productdata.h"
+
+QList<Product> ProductData::m_products;
+QList<Product> ProductData::m_printProducts;
+QString ProductData::all_product_requirement;
+QString ProductData::product_urgentdate;
+QString ProductData::product_urgentTime;
+QStringList ProductData::m_changedPhotos;
+QString ProductData::oid;
+int ProductData::replaceType = 0;
+QString ProductData::localOrderPath;
+QSet<QString> ProductData::useImages;
+
+void ProductData::refillPrintProducts()
+{
+    m_printProducts.clear();
+    for (const Product &product : qAsConst(m_products)) {
+        if (product.isPrint)
+            m_printProducts.append(product);
+    }
+}
+
+QStringList ProductData::takeChangedPhotos()
+{
+    QStringList changed;
+    changed.swap(m_changedPhotos);
+    return changed;
+}
+
+QString ProductData::useMarks(const QString &name)
+{
+    QString marks;
+    for (int k = 0; k < m_products.size(); ++k) {
+        if (m_products.at(k).usesPhoto(name))
+            marks += QStringLiteral("用") + QString::number(k + 1);
+    }
+    return marks;
+}

@@ -1,0 +1,105 @@
+#include "core/dirserver.h"
+
+#include <QDir>
+#include <QtTest>
+
+using Getter = QString (*)();
+Q_DECLARE_METATYPE(Getter)
+
+class TestDirServer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void orderFolders_data();
+    void orderFolders();
+    void templateFolders_data();
+    void templateFolders();
+    void rootsAreStoredWhole();
+    void unsetOrderRootGivesBareNames();
+};
+
+void TestDirServer::orderFolders_data()
+{
+    QTest::addColumn<Getter>("getter");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("raw") << Getter(&DirServer::getOriginalImagePath) << QStringLiteral("照片/");
+    QTest::newRow("raw small") << Getter(&DirServer::getOriginalImageSmallThumbPath)
+                               << QStringLiteral("thumbnail/");
+    QTest::newRow("raw list") << Getter(&DirServer::getOriginalImageThumbPath100)
+                              << QStringLiteral("thumbnail100/");
+    QTest::newRow("raw middle") << Getter(&DirServer::getOriginalImageMidThumbPath)
+                                << QStringLiteral("thumbnail2250/");
+    QTest::newRow("design") << Getter(&DirServer::getDesignImagePath) << QStringLiteral("设计/");
+    QTest::newRow("design small") << Getter(&DirServer::getDesignImageSmallThumbPath)
+                                  << QStringLiteral("设计缩略图/");
+    QTest::newRow("design list") << Getter(&DirServer::getDesignImageThumbPath100)
+                                 << QStringLiteral("设计缩略图100/");
+    QTest::newRow("design middle") << Getter(&DirServer::getDesignImageMidThumbPath)
+                                   << QStringLiteral("设计缩略图2250/");
+    QTest::newRow("design rejected") << Getter(&DirServer::getDesignDeletedImagePath)
+                                     << QStringLiteral("设计汰片/");
+    QTest::newRow("fine") << Getter(&DirServer::getFineImagePath) << QStringLiteral("成品/");
+    QTest::newRow("fine small") << Getter(&DirServer::getFineImageSmallThumbPath)
+                                << QStringLiteral("成品缩略图/");
+    QTest::newRow("fine list") << Getter(&DirServer::getFineImageThumbPath100)
+                               << QStringLiteral("成品缩略图100/");
+    QTest::newRow("fine middle") << Getter(&DirServer::getFineImageMidThumbPath)
+                                 << QStringLiteral("成品缩略图2250/");
+    QTest::newRow("rejected") << Getter(&DirServer::getDeletedImagePath) << QStringLiteral("汰片/");
+    QTest::newRow("marks") << Getter(&DirServer::getMarkerPath) << QStringLiteral("marks/");
+    QTest::newRow("crops") << Getter(&DirServer::getClipThumbPath) << QStringLiteral("crops/");
+}
+
+void TestDirServer::orderFolders()
+{
+    QFETCH(Getter, getter);
+    QFETCH(QString, folder);
+    const QString root = QStringLiteral("/Volumes/photos/2020/订单 A001/");
+    DirServer::setOrderPath(root);
+    QCOMPARE(getter(), root + folder);
+    DirServer::setOrderPath(QString());
+}
+
+void TestDirServer::templateFolders_data()
+{
+    QTest::addColumn<Getter>("getter");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("bedroom") << Getter(&DirServer::getBedRoomHomeModelPath) << QStringLiteral("模板/卧室/");
+    QTest::newRow("living room") << Getter(&DirServer::getLivingRoomHomeModelPath)
+                                 << QStringLiteral("模板/客厅/");
+    QTest::newRow("other") << Getter(&DirServer::getOtherHomeModelPath) << QStringLiteral("模板/其他/");
+}
+
+void TestDirServer::templateFolders()
+{
+    QFETCH(Getter, getter);
+    QFETCH(QString, folder);
+    DirServer::setHomeModelPath(QStringLiteral("/Volumes/home/"));
+    QCOMPARE(getter(), QStringLiteral("/Volumes/home/") + folder);
+}
+
+void TestDirServer::rootsAreStoredWhole()
+{
+    QCOMPARE(DirServer::getTempPath(), QDir::tempPath() + QStringLiteral("/photoselect/"));
+    DirServer::setServerPath(QStringLiteral("/srv/a"));
+    DirServer::setOrderPath(QStringLiteral("/srv/b/"));
+    DirServer::setHomeModelPath(QStringLiteral("/srv/c/"));
+    DirServer::setBackgroundMusicPath(QStringLiteral("/srv/d/"));
+    DirServer::setWebPageThumbPath(QStringLiteral("/tmp/photoselect/123/"));
+    QCOMPARE(DirServer::getServerPath(), QStringLiteral("/srv/a"));
+    QCOMPARE(DirServer::getOrderPath(), QStringLiteral("/srv/b/"));
+    QCOMPARE(DirServer::getHomeModelPath(), QStringLiteral("/srv/c/"));
+    QCOMPARE(DirServer::getBackgroundMusicPath(), QStringLiteral("/srv/d/"));
+    QCOMPARE(DirServer::getWebPageThumbPath(), QStringLiteral("/tmp/photoselect/123/"));
+    DirServer::setOrderPath(QString());
+}
+
+void TestDirServer::unsetOrderRootGivesBareNames()
+{
+    DirServer::setOrderPath(QString());
+    QCOMPARE(DirServer::getOriginalImagePath(), QStringLiteral("照片/"));
+    QVERIFY(QDir::isRelativePath(DirServer::getFineImagePath()));
+}
+
+QTEST_GUILESS_MAIN(TestDirServer)
+#include "tst_dirserver.moc"
