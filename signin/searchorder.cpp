@@ -4,6 +4,7 @@
 #include "core/formbody.h"
 #include "core/formpost.h"
 #include "core/messagebox.h"
+#include "photos/productdata.h"
 #include "signin/n8syncbaseinfodialog.h"
 #include "signin/n8thread.h"
 #include "signin/orderwindow.h"
@@ -484,6 +485,7 @@ void SearchOrder::on_tableView_doubleClicked(const QModelIndex &index)
     Config::user_type = row.phototype;
     Config::book_time = row.imagebooktime;
     Config::order_sample_infoid = row.order_sample_infoid;
+    ProductData::localOrderPath = localPath;
     Config::show_mode = Config::bigImgShopIds.contains(Config::shop_id) ? 1 : 4;
     Config::chengpin_idx = 0;
 

@@ -1,12 +1,15 @@
 #include "core/config.h"
+#include "core/dirserver.h"
 #include "core/formbody.h"
 #include "core/messagebox.h"
+#include "photos/imagedata.h"
 #include "selection/selectphotoview.h"
 #include "signin/searchorder.h"
 #include "testutils.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -52,6 +55,7 @@ private slots:
     void lockedOrderIsAnnounced();
     void closeAnsweredNoKeepsTheWindow();
     void closeHandsTheSearchBackToANewDesk();
+    void photoLibraryIsEmptiedWithTheWindow();
     void programKeepsRunningAlongTheWholeRoad();
 
 private:
@@ -168,6 +172,20 @@ void TestSelectPhotoView::closeHandsTheSearchBackToANewDesk()
     QTRY_COMPARE_WITH_TIMEOUT(m_server.recordsFor("order", "ordermessage").size(), 1, 10000);
     QCOMPARE(m_server.recordsFor("order", "ordermessage").first().value("body").toString().toUtf8(), kept);
     QTRY_COMPARE_WITH_TIMEOUT(desk->orderList.size(), 1, 10000);
+}
+
+void TestSelectPhotoView::photoLibraryIsEmptiedWithTheWindow()
+{
+    const QString orderFolder = m_sandbox.filePath(QStringLiteral("order/"));
+    QVERIFY(QDir().mkpath(orderFolder + QStringLiteral("照片")));
+    QFile photo(orderFolder + QStringLiteral("照片/0001.jpg"));
+    QVERIFY(photo.open(QIODevice::WriteOnly));
+    photo.close();
+    DirServer::setOrderPath(orderFolder);
+    ImageData::getInstance()->importImage(PHOTO_RAW);
+    QCOMPARE(ImageData::getInstance()->getRawImageNum(), 1);
+    delete new SelectPhotoView(nullptr);
+    QCOMPARE(ImageData::getInstance()->getRawImageNum(), 0);
 }
 
 void TestSelectPhotoView::programKeepsRunningAlongTheWholeRoad()
