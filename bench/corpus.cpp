@@ -135,6 +135,10 @@ bool Corpus::make()
     if (!makeBases(sources))
         return false;
 
+    // A kept corpus from a larger run: the pass takes the whole album, so it holds exactly count photos.
+    for (int i = m_count; QFileInfo::exists(photoPath(i)); ++i)
+        QFile::remove(photoPath(i));
+
     QList<int> missing;
     for (int i = 0; i < m_count; ++i) {
         if (!QFileInfo::exists(photoPath(i)))
