@@ -1,5 +1,7 @@
 #include "photos/cropgeometry.h"
 
+#include "photos/imageoperation.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -16,15 +18,7 @@ QSize CropGeometry::fitted(const QSize &size, const QSize &box)
 
 QRect CropGeometry::mapRect(const QSize &from, const QRect &rect, const QSize &to)
 {
-    if (from.width() <= 0 || from.height() <= 0)
-        return QRect();
-    const double sx = double(to.width()) / from.width();
-    const double sy = double(to.height()) / from.height();
-    QRect result;
-    result.setWidth(int(rect.width() * sx));
-    result.setHeight(int(rect.height() * sy));
-    result.moveTo(int(rect.x() * sx), int(rect.y() * sy));
-    return result;
+    return ImageOperation::scaleRect(from, rect, to);
 }
 
 QRect CropGeometry::toThousand(const QSize &size, const QRect &rect)

@@ -59,6 +59,7 @@ FullScreenView::FullScreenView(QWidget *parent)
     ui->setupUi(this);
     deletedNames.clear();
     isValid = true;
+    ThumbnailThread::setFullScreenFlag(&isValid);
 
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);

@@ -7,6 +7,7 @@
 #include "photos/comparelayout.h"
 #include "photos/cropgeometry.h"
 #include "photos/imagedata.h"
+#include "photos/imagefilewriter.h"
 #include "photos/imageoperation.h"
 #include "photos/picturefit.h"
 #include "photos/thumbnailthread.h"
@@ -17,7 +18,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSaveFile>
 #include <QScreen>
 #include <QThreadPool>
 #include <QTimeLine>
@@ -236,12 +236,10 @@ QStringList ImageEditer::updateImageLib(const QStringList &paths, int direction,
             continue;
         }
         const QImage turned = image.transformed(QTransform().rotate(angle), Qt::FastTransformation);
-        // The customer's file is replaced only by a complete new one.
-        QSaveFile file(path);
-        const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
-        if (!file.open(QIODevice::WriteOnly) || !turned.save(&file, format.constData(), 100)
-            || !file.commit()) {
-            qCWarning(lcPhotos) << "could not write turned picture" << path << file.errorString();
+        // The customer's file is replaced only by a complete new one, checked before the rename.
+        const auto check = i == 0 ? ImageFileWriter::Check::ReadBack : ImageFileWriter::Check::Written;
+        if (!ImageFileWriter::write(turned, path, 100, check)) {
+            qCWarning(lcPhotos) << "could not write turned picture" << path;
             failed.append(path);
             if (i == 0)
                 return failed;

@@ -2,6 +2,7 @@
 
 #include "core/config.h"
 #include "core/messagebox.h"
+#include "photos/imagedata.h"
 #include "selection/selectionlogging.h"
 #include "signin/orderwindow.h"
 #include "signin/searchorder.h"
@@ -41,7 +42,11 @@ SelectPhotoView::SelectPhotoView(QWidget *parent)
     changeTitle();
 }
 
-SelectPhotoView::~SelectPhotoView() { }
+SelectPhotoView::~SelectPhotoView()
+{
+    // Nothing of this order may show up in the next one.
+    ImageData::getInstance()->clearImages();
+}
 
 void SelectPhotoView::registerWithOrderDesk()
 {

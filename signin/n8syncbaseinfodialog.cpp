@@ -142,16 +142,17 @@ void N8SyncBaseInfoDialog::slt_threademit(QJsonObject objc)
     if (objc.value(QStringLiteral("run")).toInt() != runId || !requestBusy)
         return;
     const QString type = FormPost::text(objc, QStringLiteral("type"));
-    const bool storeDone = type == QLatin1String("门店数据导入成功") || type == QLatin1String("全部导入成功");
-    if (storeDone && FormPost::text(objc, QStringLiteral("written")) == QLatin1String("1"))
+    const bool storeDone
+        = type == QStringLiteral("门店数据导入成功") || type == QStringLiteral("全部导入成功");
+    if (storeDone && FormPost::text(objc, QStringLiteral("written")) == QStringLiteral("1"))
         writtenStores.append(FormPost::text(objc, QStringLiteral("store")));
 
-    if (type == QLatin1String("数据配置完成")) {
+    if (type == QStringLiteral("数据配置完成")) {
         ui->progressBar->setValue(ui->progressBar->value() + 1);
-    } else if (type == QLatin1String("门店数据导入成功")) {
+    } else if (type == QStringLiteral("门店数据导入成功")) {
         ui->progressBar->setValue(ui->progressBar->value() + 1);
         ui->lb_message->setText(FormPost::text(objc, QStringLiteral("msg")));
-    } else if (type == QLatin1String("全部导入成功")) {
+    } else if (type == QStringLiteral("全部导入成功")) {
         ui->progressBar->setValue(ui->progressBar->maximum());
         ui->lb_message->setText(FormPost::text(objc, QStringLiteral("msg")));
         // Every failure of the run is told, not only the last store's.

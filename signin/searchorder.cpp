@@ -4,6 +4,7 @@
 #include "core/formbody.h"
 #include "core/formpost.h"
 #include "core/messagebox.h"
+#include "photos/productdata.h"
 #include "signin/n8syncbaseinfodialog.h"
 #include "signin/n8thread.h"
 #include "signin/orderwindow.h"
@@ -460,8 +461,11 @@ void SearchOrder::on_tableView_doubleClicked(const QModelIndex &index)
         MessageBox::information(nullptr, QStringLiteral("警告"), QStringLiteral("未经品管，请联系数码部！"));
         return;
     }
-    // The desk is gone before the selection window shows; the program must not end in between.
+    // The desk is gone before the selection window shows; the program must not end in between,
+    // and what the window takes over must not live in the desk, which may be deleted meanwhile.
     QEventLoopLocker keepRunning;
+    const QList<order> handedOver = orderList;
+    const QByteArray handedOverQuery = lastQueryBody;
     accept();
 
     Config::isLocked = row.islock;
@@ -481,10 +485,11 @@ void SearchOrder::on_tableView_doubleClicked(const QModelIndex &index)
     Config::user_type = row.phototype;
     Config::book_time = row.imagebooktime;
     Config::order_sample_infoid = row.order_sample_infoid;
+    ProductData::localOrderPath = localPath;
     Config::show_mode = Config::bigImgShopIds.contains(Config::shop_id) ? 1 : 4;
     Config::chengpin_idx = 0;
 
-    OrderWindow::open(orderList, lastQueryBody);
+    OrderWindow::open(handedOver, handedOverQuery);
 }
 
 void SearchOrder::on_selectPathButton_clicked()

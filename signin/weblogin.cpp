@@ -38,6 +38,8 @@ WebLogin::WebLogin(QWidget *parent)
 
 WebLogin::~WebLogin()
 {
+    // The page stops loading as the web view goes and still reports progress; not to this window any more.
+    disconnect(ui->webView, nullptr, this, nullptr);
     delete ui;
 }
 

@@ -3,8 +3,9 @@
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" viewer-bench [corpus folder of JPEGs] [steps]
 //
-// Without a corpus folder it makes eight camera-sized JPEGs from the desktop wallpapers.
+// Without a corpus folder it makes one as the thumbnail benchmark does (its --corpus folder serves).
 
+#include "../corpus.h"
 #include "core/config.h"
 #include "core/dirserver.h"
 #include "photos/animimageview.h"
@@ -16,12 +17,10 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QKeyEvent>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
@@ -33,50 +32,6 @@
 
 namespace
 {
-
-QImage cameraPicture(const QString &source, int index)
-{
-    QImage base = QImageReader(source).read().convertToFormat(QImage::Format_RGB32);
-    if (base.isNull()) {
-        base = QImage(600, 400, QImage::Format_RGB32);
-        base.fill(QColor::fromHsv(index * 40 % 360, 160, 200));
-    }
-    QImage picture = base.scaled(6000, 4000, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)
-                         .copy(0, 0, 6000, 4000);
-    // Sensor grain, so the file is as large and as slow to decode as a camera's.
-    QRandomGenerator random(quint32(index + 1));
-    for (int y = 0; y < picture.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
-        for (int x = 0; x < picture.width(); ++x) {
-            const int n = int(random.bounded(17)) - 8;
-            const QRgb p = line[x];
-            line[x] = qRgb(
-                qBound(0, qRed(p) + n, 255), qBound(0, qGreen(p) + n, 255), qBound(0, qBlue(p) + n, 255));
-        }
-    }
-    return picture;
-}
-
-QStringList makeCorpus(const QString &folder)
-{
-    QStringList sources;
-    QDirIterator it(QStringLiteral("/usr/share/wallpapers"),
-        { QStringLiteral("*.jpg"), QStringLiteral("*.png") }, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext() && sources.size() < 8)
-        sources.append(it.next());
-    while (sources.size() < 8)
-        sources.append(QString());
-    QDir().mkpath(folder);
-    QStringList files;
-    QList<int> indexes;
-    for (int i = 0; i < sources.size(); ++i) {
-        files.append(folder + QStringLiteral("/photo%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
-        indexes.append(i);
-    }
-    QtConcurrent::blockingMap(
-        indexes, [&](int i) { cameraPicture(sources.at(i), i).save(files.at(i), "JPG", 92); });
-    return files;
-}
 
 double bareDecode(const QString &path)
 {
@@ -211,7 +166,10 @@ int main(int argc, char **argv)
     }
     if (corpus.isEmpty()) {
         std::printf("making a corpus of camera-sized JPEGs...\n");
-        corpus = makeCorpus(work.filePath(QStringLiteral("corpus")));
+        Corpus made(work.filePath(QStringLiteral("corpus")), steps + 1);
+        if (!made.make())
+            return 1;
+        corpus = made.files();
     }
     corpus = corpus.mid(0, std::max(steps + 1, 2));
 

@@ -1,5 +1,6 @@
 #include "core/config.h"
 #include "deskfinder.h"
+#include "photos/productdata.h"
 #include "signin/n8syncbaseinfodialog.h"
 #include "signin/orderwindow.h"
 #include "signin/searchorder.h"
@@ -455,6 +456,7 @@ void TestSearchOrder::openingWritesTheOrder()
     const order row = desk->orderList.first();
     Config::order_otherdate = QStringLiteral("left over");
     Config::chengpin_idx = 7;
+    ProductData::localOrderPath = QStringLiteral("/left/over/");
     desk->on_tableView_doubleClicked(child<QTableView>(desk, "tableView")->model()->index(0, 4));
 
     QCOMPARE(m_openedLists.size(), 1);
@@ -479,6 +481,7 @@ void TestSearchOrder::openingWritesTheOrder()
     QCOMPARE(Config::order_sample_infoid, row.order_sample_infoid);
     QCOMPARE(Config::show_mode, showMode);
     QCOMPARE(Config::chengpin_idx, 0);
+    QCOMPARE(ProductData::localOrderPath, QString());
     QVERIFY(desk && !desk->isVisible());
     QTRY_VERIFY(desk.isNull()); // it deletes itself once closed
 }
