@@ -35,6 +35,7 @@ QImage AnimImageView::screenFitted() const
 
 void AnimImageView::showImage(QImage image, QString name, int transition)
 {
+    PictureFit::release(m_sourceImage);
     m_sourceImage = image;
     if (m_isAnimating && transition != 0 && name == m_imageName)
         m_shownImage = screenFitted();

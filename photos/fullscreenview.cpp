@@ -158,16 +158,28 @@ void FullScreenView::showSmallPhoto()
     currentName = photo.GetImageName();
 }
 
+void FullScreenView::queueLoadAfterPaint(const QString &path, bool isOriginal)
+{
+    // A camera-sized decode running beside the thumbnail's first paint slows that paint down by
+    // half; the job waits for the next turn of the event loop, and is not queued at all when
+    // the user has stepped on meanwhile.
+    const int token = loadToken;
+    QTimer::singleShot(0, this, [this, path, isOriginal, token]() {
+        if (token == loadToken && isOpen)
+            queueLoad(path, isOriginal);
+    });
+}
+
 void FullScreenView::showSmallThenBig()
 {
     showSmallPhoto();
-    queueLoad(library()->getCurrentImage().GetBigImagePath(), true);
+    queueLoadAfterPaint(library()->getCurrentImage().GetBigImagePath(), true);
 }
 
 void FullScreenView::showSmallThenMid()
 {
     showSmallPhoto();
-    queueLoad(library()->getCurrentImage().GetMiddleImagePath(), false);
+    queueLoadAfterPaint(library()->getCurrentImage().GetMiddleImagePath(), false);
 }
 
 void FullScreenView::showBigPhoto()

@@ -87,6 +87,7 @@ private:
     void importSongs();
     void stopSound();
     void queueLoad(const QString &path, bool isOriginal);
+    void queueLoadAfterPaint(const QString &path, bool isOriginal);
     static int randomTransition();
 
     AnimImageView *m_imagelabel = nullptr;

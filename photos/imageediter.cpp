@@ -53,6 +53,7 @@ ImageEditer::~ImageEditer()
 
 void ImageEditer::showImage(QImage image, QString path, QRect crop, PHOTOTYPE type, bool ellipse, int effect)
 {
+    PictureFit::release(m_image);
     m_image = image;
     if (!m_isAnimating) {
         if (effect == 0 || path == m_imagePath)

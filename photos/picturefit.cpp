@@ -2,6 +2,8 @@
 
 #include "photos/cropgeometry.h"
 
+#include <QtConcurrent>
+
 QImage PictureFit::fitted(const QImage &image, const QSize &box)
 {
     if (image.isNull() || box.isEmpty())
@@ -15,4 +17,11 @@ QImage PictureFit::fitted(const QImage &image, const QSize &box)
         return coarse.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+void PictureFit::release(QImage &image)
+{
+    if (image.sizeInBytes() >= 32 * 1024 * 1024)
+        QtConcurrent::run([dropped = std::move(image)]() mutable { dropped = QImage(); });
+    image = QImage();
 }

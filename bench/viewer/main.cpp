@@ -1,9 +1,9 @@
 // Time from a "next" step to the new picture on screen, in the full-screen viewer and on the
 // photo canvas, for each loading mode, against the bare decode of the same files.
 //
-//   xvfb-run -a -s "-screen 0 1920x1080x24" viewer-bench [corpus folder of JPEGs] [steps]
+//   xvfb-run -a -s "-screen 0 1920x1080x24" viewer-bench [corpus folder] [steps]
 //
-// Without a corpus folder it makes one as the thumbnail benchmark does (its --corpus folder serves).
+// The corpus is the thumbnail benchmark's: camera-sized JPEGs made from the wallpapers.
 
 #include "../corpus.h"
 #include "core/config.h"
@@ -156,31 +156,28 @@ int main(int argc, char **argv)
     const QString order = work.filePath(QStringLiteral("order/"));
     const int steps = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 6;
 
-    QStringList corpus;
-    if (argc > 1) {
-        const QFileInfoList files = QDir(QString::fromLocal8Bit(argv[1]))
-                                        .entryInfoList({ QStringLiteral("*.jpg"), QStringLiteral("*.JPG") },
-                                            QDir::Files, QDir::Name);
-        for (const QFileInfo &file : files)
-            corpus.append(file.absoluteFilePath());
-    }
-    if (corpus.isEmpty()) {
-        std::printf("making a corpus of camera-sized JPEGs...\n");
-        Corpus made(work.filePath(QStringLiteral("corpus")), steps + 1);
-        if (!made.make())
-            return 1;
-        corpus = made.files();
-    }
+    // A kept folder is reused: only missing photos are made (the thumbnail benchmark's
+    // --corpus folder serves as well).
+    const QString folder
+        = argc > 1 ? QString::fromLocal8Bit(argv[1]) : work.filePath(QStringLiteral("corpus"));
+    Corpus made(folder, steps + 1);
+    std::printf("corpus of camera-sized JPEGs in %s...\n", qPrintable(folder));
+    if (!made.make())
+        return 1;
+    QStringList corpus = made.files();
     corpus = corpus.mid(0, std::max(steps + 1, 2));
 
     DirServer::setOrderPath(order);
-    QDir().mkpath(DirServer::getFineImagePath());
+    // The thumbnail writers expect the folders of an order to be there.
+    for (const QString &album : { DirServer::getFineImagePath(), DirServer::getFineImageSmallThumbPath(),
+             DirServer::getFineImageMidThumbPath(), DirServer::getFineImageThumbPath100() })
+        QDir().mkpath(album);
     for (const QString &file : qAsConst(corpus))
         QFile::link(file, DirServer::getFineImagePath() + QFileInfo(file).fileName().toLower());
     ImageData *library = ImageData::getInstance();
     library->importImage(PHOTO_FINE);
     QList<Image> photos = library->getImagelist(SELE_ALL);
-    QtConcurrent::blockingMap(photos, [](const Image &photo) { ImageOperation::getThumb(photo, 100); });
+    QtConcurrent::blockingMap(photos, [](const Image &photo) { ImageOperation::thumbPicture(photo, 100); });
 
     // Bare decodes, one thread, of exactly the files the viewers show.
     QList<double> bareSmall, bareMiddle, bareOriginal;
