@@ -1,0 +1,337 @@
+#include "photos/imageoperation.h"
+
+#include "core/fileoperation.h"
+#include "core/logging.h"
+#include "photos/exiforientation.h"
+#include "photos/thumbnailchain.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTransform>
+
+#include <algorithm>
+
+namespace
+{
+
+const QColor kOutlineColour(32, 45, 98);
+const QColor kBadgeColour(5, 5, 5);
+const QColor kBadgeTextColour(246, 42, 53);
+const int kBadgeHeight = 13;
+const int kBadgeLeft = 6;
+const int kReferenceSide = 1000;
+
+// QPainter cannot paint on one-bit or palette pictures.
+QImage paintable(const QImage &image)
+{
+    switch (image.format()) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+    case QImage::Format_Indexed8:
+        return image.convertToFormat(QImage::Format_ARGB32);
+    default:
+        return image;
+    }
+}
+
+int clampChannel(double value)
+{
+    return std::clamp(static_cast<int>(value), 0, 255);
+}
+
+} // namespace
+
+QImage ImageOperation::readTolerant(
+    const QString &path, const std::function<QSize(const QSize &)> &decodeSize)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QImage();
+    const QByteArray suffixFormat = QFileInfo(path).suffix().toLower().toLatin1();
+
+    QImage image;
+    // Files on the share do not always hold what their names say: the second try goes by content.
+    for (const QByteArray &format : { suffixFormat, QByteArray() }) {
+        if (!file.seek(0))
+            break;
+        QImageReader reader(&file, format);
+        reader.setAutoTransform(false);
+        const QSize size = decodeSize(reader.size());
+        if (size.isValid() && size.width() > 0 && size.height() > 0)
+            reader.setScaledSize(size);
+        image = reader.read();
+        if (!image.isNull())
+            break;
+    }
+    file.close();
+    return image;
+}
+
+QImage ImageOperation::loadImage(const QString &path, QSize size)
+{
+    return readTolerant(path, [size](const QSize &) { return size; });
+}
+
+QPixmap ImageOperation::loadPixmap(const QString &path)
+{
+    return QPixmap::fromImage(loadImage(path, QSize()));
+}
+
+QImage ImageOperation::thumbPicture(const Image &photo, int size)
+{
+    const QString list = photo.GetThumbPath100();
+    if (FileOperation::isFileExist(list)) {
+        return getThumb(loadImage(FileOperation::existingPath(list), QSize()), photo.GetTrimrc(), size,
+            photo.isEllipse(), photo.getProductNum());
+    }
+    const QImage made = ThumbnailChain::forPhoto(photo).makeMissing();
+    qCDebug(lcPhotos) << "sizesizesizesize" << size;
+    const QImage icon = getThumb(made, photo.GetTrimrc(), size, photo.isEllipse(), photo.getProductNum());
+    qCDebug(lcPhotos).noquote() << photo.GetImageName() + QStringLiteral("来自原图");
+    return icon;
+}
+
+QImage ImageOperation::thumbEnforcePicture(const Image &photo, int size)
+{
+    if (!FileOperation::isFileExist(photo.GetBigImagePath()))
+        return QImage();
+    return getThumb(ThumbnailChain::forPhoto(photo).rebuild(), photo.GetTrimrc(), size, photo.isEllipse(),
+        photo.getProductNum());
+}
+
+QImage ImageOperation::webViewThumbPicture(const Image &photo, int size)
+{
+    if (photo.GetPicType() != PHOTO_FINE)
+        qCDebug(lcPhotos) << "出错：网页中的照片不是来自成品！";
+    return getThumb(
+        ThumbnailChain::forPhoto(photo).smallPicture(), photo.GetTrimrc(), size, photo.isEllipse(), 0);
+}
+
+QPixmap ImageOperation::getThumb(Image photo, int size)
+{
+    return QPixmap::fromImage(thumbPicture(photo, size));
+}
+
+QPixmap ImageOperation::getThumbEnforce(Image photo, int size)
+{
+    return QPixmap::fromImage(thumbEnforcePicture(photo, size));
+}
+
+QPixmap ImageOperation::getWebViewThumb(Image photo, int size)
+{
+    return QPixmap::fromImage(webViewThumbPicture(photo, size));
+}
+
+QImage ImageOperation::getThumb(QImage image, QRect rect, int size, bool ellipse, int num)
+{
+    if (image.isNull())
+        return image;
+    const QImage base = (image.height() > size || image.width() > size)
+        ? image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+        : image;
+    // The stored crop lives in the frame of the photo fitted into 1000 x 1000.
+    const QSize reference = image.size().scaled(kReferenceSide, kReferenceSide, Qt::KeepAspectRatio);
+    const QRect mapped = scaleRect(reference, rect, base.size());
+    return addNumToImage(getSquareImage(addRectToImage(base, mapped, ellipse)), num);
+}
+
+QRect ImageOperation::scaleRect(const QSize &reference, const QRect &rect, const QSize &target)
+{
+    if (reference.width() <= 0 || reference.height() <= 0)
+        return QRect();
+    const double xFactor = double(target.width()) / reference.width();
+    const double yFactor = double(target.height()) / reference.height();
+    QRect result;
+    result.setWidth(static_cast<int>(rect.width() * xFactor));
+    result.setHeight(static_cast<int>(rect.height() * yFactor));
+    result.moveTo(static_cast<int>(rect.x() * xFactor), static_cast<int>(rect.y() * yFactor));
+    return result;
+}
+
+QRect ImageOperation::scaleRect(QImage reference, QRect rect, QImage target)
+{
+    return scaleRect(reference.size(), rect, target.size());
+}
+
+QRect ImageOperation::scaleRect(QImage image, QRect rect, int side)
+{
+    QSize fitted = image.size().scaled(side, side, Qt::KeepAspectRatio);
+    if (fitted.isEmpty())
+        fitted = QSize(0, 0);
+    return scaleRect(image.size(), rect, fitted);
+}
+
+QImage ImageOperation::addRectToImage(QImage image, QRect rect, bool ellipse)
+{
+    // An empty rectangle is "no crop": a wide pen would still leave a dot.
+    if (image.isNull() || rect.isEmpty())
+        return image;
+    image = paintable(image);
+    QPainter painter(&image);
+    painter.setPen(QPen(kOutlineColour, 2));
+    painter.setBrush(Qt::NoBrush);
+    if (ellipse)
+        painter.drawEllipse(rect);
+    else
+        painter.drawRect(rect);
+    painter.end();
+    return image;
+}
+
+QImage ImageOperation::getSquareImage(QImage image)
+{
+    if (image.isNull())
+        return image;
+    const int side = std::max(image.height(), image.width());
+    QImage canvas(side, side, QImage::Format_ARGB32);
+    canvas.fill(Qt::white);
+    const QImage inner = image.scaled(side - 2, side - 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+
+    QPainter painter(&canvas);
+    painter.setBrush(QBrush(Qt::white, Qt::SolidPattern));
+    painter.drawRect(canvas.rect());
+    painter.setPen(QPen(Qt::black, 2));
+    painter.drawRect(QRect(0, 0, side, side));
+    painter.drawImage(QPoint((side - inner.width()) / 2, (side - inner.height()) / 2), inner);
+    painter.end();
+    return canvas;
+}
+
+QImage ImageOperation::addNumToImage(QImage image, int num)
+{
+    if (num <= 0 || image.isNull())
+        return image;
+    const int width = num <= 10 ? 7 : (num <= 100 ? 12 : 20);
+    const QRect box(kBadgeLeft, image.height() - kBadgeHeight, width, kBadgeHeight);
+
+    image = paintable(image);
+    QPainter painter(&image);
+    painter.setBrush(QBrush(kBadgeColour, Qt::SolidPattern));
+    painter.drawRect(box);
+    QFont font;
+    font.setPointSize(8);
+    painter.setFont(font);
+    painter.setPen(QPen(kBadgeTextColour, 1));
+    painter.drawText(box, Qt::AlignCenter, QString::number(num));
+    painter.end();
+    return image;
+}
+
+QImage ImageOperation::getGrayImage(PHOTOTYPE type, QImage image, QRect rect, bool ellipse)
+{
+    const int kLeastSide = 20;
+    if (type != PHOTO_FINE || rect.width() <= kLeastSide || rect.height() <= kLeastSide || image.isNull())
+        return image;
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    path.addRect(image.rect());
+    if (ellipse)
+        path.addEllipse(rect);
+    else
+        path.addRect(rect);
+    image = paintable(image);
+    QPainter painter(&image);
+    painter.setBrush(QBrush(QColor(0, 0, 0, 180), Qt::SolidPattern));
+    painter.drawPath(path);
+    painter.end();
+    return image;
+}
+
+int ImageOperation::getDirection(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCDebug(lcPhotos) << "文件不存在" << path;
+        return 1;
+    }
+    const std::optional<int> orientation = ExifOrientation::read(&file);
+    file.close();
+    if (!orientation) {
+        qCDebug(lcPhotos) << "没找到方向" << path;
+        return 1;
+    }
+    qCDebug(lcPhotos) << "找到方向了" << *orientation << path;
+    return *orientation;
+}
+
+QImage ImageOperation::rotateImage(QImage image, int direction)
+{
+    qreal angle;
+    switch (direction) {
+    case 3:
+        angle = 180;
+        break;
+    case 6:
+        angle = 90;
+        break;
+    case 8:
+        angle = -90;
+        break;
+    default:
+        return image;
+    }
+    qCDebug(lcPhotos) << "旋转图片旋转图片" << direction;
+    return image.transformed(QTransform().rotate(angle), Qt::SmoothTransformation);
+}
+
+QPixmap ImageOperation::rotateImage(QPixmap pixmap, int direction)
+{
+    if (direction != 3 && direction != 6 && direction != 8)
+        return pixmap;
+    return QPixmap::fromImage(rotateImage(pixmap.toImage(), direction));
+}
+
+QImage ImageOperation::getRotatedImage(const QString &)
+{
+    return QImage();
+}
+
+QImage ImageOperation::correctImageColors(QImage image)
+{
+    if (image.isNull())
+        return image;
+    QImage result = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < result.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(result.scanLine(y));
+        for (int x = 0; x < result.width(); ++x) {
+            const double r = qRed(line[x]) / 255.0;
+            const double g = qGreen(line[x]) / 255.0;
+            const double b = qBlue(line[x]) / 255.0;
+            const double luma = 0.299 * r + 0.587 * g + 0.114 * b;
+            const double nr = ((r - luma) * 0.98 + luma) * 0.97;
+            const double ng = ((g - luma) * 0.98 + luma) * 0.96;
+            const double nb = ((b - luma) * 0.98 + luma) * 0.99;
+            line[x] = qRgba(clampChannel(nr * 255 + 0.5), clampChannel(ng * 255 + 0.5),
+                clampChannel(nb * 255 + 0.5), qAlpha(line[x]));
+        }
+    }
+    return result;
+}
+
+QImage ImageOperation::reduceSaturation(QImage image, double factor)
+{
+    const qsizetype kLargestHandled = 20971520;
+    if (image.isNull() || image.sizeInBytes() > kLargestHandled)
+        return image;
+    qCDebug(lcPhotos) << "开始进行图片处理了";
+    QImage result = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < result.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(result.scanLine(y));
+        for (int x = 0; x < result.width(); ++x) {
+            const int r = qRed(line[x]);
+            const int g = qGreen(line[x]);
+            const int b = qBlue(line[x]);
+            const int grey = static_cast<int>(0.114 * b + 0.299 * r + 0.587 * g);
+            int nr = clampChannel((r - grey) * factor + grey);
+            int ng = clampChannel((g - grey) * factor + grey);
+            const int nb = clampChannel((b - grey) * factor + grey);
+            nr = clampChannel(nr * 0.97);
+            ng = clampChannel(ng * 1.01);
+            line[x] = qRgb(nr, ng, nb);
+        }
+    }
+    return result;
+}

@@ -1,0 +1,381 @@
+#include "photos/thumbnailthread.h"
+
+#include "core/dirserver.h"
+#include "core/fileoperation.h"
+#include "core/logging.h"
+#include "photos/imagedata.h"
+#include "photos/imagefilewriter.h"
+#include "photos/imageoperation.h"
+#include "photos/thumbnailchain.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QPixmap>
+
+namespace
+{
+
+const int kListIconSize = 100;
+const int kTemplateIconSide = 100;
+
+std::atomic<const std::atomic<bool> *> g_fullScreenFlag { nullptr };
+
+// The file a reply is about, while its slot runs; GUI thread only.
+QString g_replyFileName;
+
+class ReplyNameScope
+{
+public:
+    explicit ReplyNameScope(const QString &name)
+        : m_previous(g_replyFileName)
+    {
+        g_replyFileName = name;
+    }
+    ~ReplyNameScope() { g_replyFileName = m_previous; }
+
+private:
+    QString m_previous;
+};
+
+QString fileNameOf(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// Reading the share's listing for "*.jpg", letter case ignored, files only.
+QStringList jpegNames(const QString &folder)
+{
+    return QDir(FileOperation::existingPath(folder)).entryList({ QStringLiteral("*.jpg") }, QDir::Files);
+}
+
+} // namespace
+
+ThumbnailThread::ThumbnailThread()
+{
+    setAutoDelete(true);
+}
+
+ThumbnailThread::ThumbnailThread(Image photo, int index, int row, QWidget *widget)
+    : ThumbnailThread()
+{
+    m_image = photo;
+    m_index = index;
+    m_row = row;
+    m_receiver = widget;
+    m_mode = 1;
+}
+
+ThumbnailThread::ThumbnailThread(QList<Image> photos, QWidget *widget, int size)
+    : ThumbnailThread()
+{
+    m_images = photos;
+    m_receiver = widget;
+    m_thumbSize = size;
+    m_mode = 2;
+    // Without a folder set by a production sheet the pictures would land beside the working
+    // folder; a fresh folder under the temporary root is set instead, so the sheet finds them.
+    if (DirServer::getWebPageThumbPath().isEmpty()) {
+        DirServer::setWebPageThumbPath(DirServer::getTempPath()
+            + QString::number(QDateTime::currentMSecsSinceEpoch()) + QLatin1Char('/'));
+    }
+    m_sheetFolder = DirServer::getWebPageThumbPath();
+}
+
+ThumbnailThread::ThumbnailThread(QString path, int index, QWidget *widget)
+    : ThumbnailThread()
+{
+    m_filePath = path;
+    m_index = index;
+    m_receiver = widget;
+    m_mode = 3;
+}
+
+ThumbnailThread::ThumbnailThread(
+    QWidget *widget, QString path, bool isOriginal, bool onlyWhileFullScreen, int loadToken)
+    : ThumbnailThread()
+{
+    m_receiver = widget;
+    m_loadPath = path;
+    m_isOriginal = isOriginal;
+    m_onlyWhileFullScreen = onlyWhileFullScreen;
+    m_loadToken = loadToken;
+    m_mode = 4;
+}
+
+ThumbnailThread::ThumbnailThread(QWidget *widget, Image photo)
+    : ThumbnailThread()
+{
+    m_receiver = widget;
+    m_image = photo;
+    m_mode = 5;
+}
+
+ThumbnailThread::ThumbnailThread(Image photo, int index, QWidget *widget)
+    : ThumbnailThread()
+{
+    m_image = photo;
+    m_index = index;
+    m_receiver = widget;
+    m_mode = 6;
+}
+
+ThumbnailThread::ThumbnailThread(int index, QString path, QWidget *widget)
+    : ThumbnailThread()
+{
+    m_cmpIndex = index;
+    m_cmpPath = path;
+    m_receiver = widget;
+    m_mode = 7;
+}
+
+ThumbnailThread::ThumbnailThread(Image photo, QWidget *widget, int size)
+    : ThumbnailThread()
+{
+    m_clipImage = photo;
+    m_receiver = widget;
+    m_thumbSize = size;
+    m_mode = 8;
+}
+
+ThumbnailThread::ThumbnailThread(Image photo, int index, QString note, QWidget *widget)
+    : ThumbnailThread()
+{
+    Q_UNUSED(note)
+    m_image = photo;
+    m_index = index;
+    m_receiver = widget;
+    m_mode = 9;
+}
+
+ThumbnailThread::ThumbnailThread(int mode, QWidget *widget)
+    : ThumbnailThread()
+{
+    m_mode = mode;
+    m_receiver = widget;
+    if (mode == 10)
+        m_images = ImageData::getInstance()->getImagelist(SELE_ALL);
+}
+
+ThumbnailThread::~ThumbnailThread() = default;
+
+QString ThumbnailThread::replyFileName()
+{
+    return g_replyFileName;
+}
+
+void ThumbnailThread::setFullScreenFlag(const std::atomic<bool> *flag)
+{
+    g_fullScreenFlag = flag;
+}
+
+bool ThumbnailThread::fullScreenOpen()
+{
+    const std::atomic<bool> *flag = g_fullScreenFlag;
+    return flag && flag->load();
+}
+
+void ThumbnailThread::run()
+{
+    switch (m_mode) {
+    case 1:
+    case 6:
+    case 9:
+        listIcon();
+        break;
+    case 2:
+        saveThumbs();
+        break;
+    case 3:
+        getFamilyThumb();
+        break;
+    case 4:
+        loadPicture();
+        break;
+    case 5:
+        reLoadThumbImg();
+        break;
+    case 7:
+        compareLoad();
+        break;
+    case 8:
+        saveClipThumbs();
+        break;
+    case 10:
+        phototoup();
+        break;
+    default:
+        break;
+    }
+}
+
+void ThumbnailThread::reply(const QString &fileName, const std::function<void(QWidget *)> &call) const
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!m_receiver || !application)
+        return;
+    // Posted to the application, which outlives every asker, and the asker looked up again on
+    // the GUI thread: a widget deleted meanwhile is never touched.
+    const QPointer<QWidget> receiver = m_receiver;
+    QMetaObject::invokeMethod(
+        application,
+        [receiver, fileName, call] {
+            if (!receiver)
+                return;
+            const ReplyNameScope scope(fileName);
+            call(receiver.data());
+        },
+        Qt::QueuedConnection);
+}
+
+void ThumbnailThread::listIcon()
+{
+    const QImage icon = m_mode == 9 ? ImageOperation::thumbEnforcePicture(m_image, kListIconSize)
+                                    : ImageOperation::thumbPicture(m_image, kListIconSize);
+    const int type = m_image.GetPicType();
+    const int index = m_index;
+    if (m_mode == 1) {
+        const int row = m_row;
+        reply(m_image.GetImageName(), [row, index, icon, type](QWidget *receiver) {
+            QMetaObject::invokeMethod(receiver, "updateThumbIcon", Qt::DirectConnection, Q_ARG(int, row),
+                Q_ARG(int, index), Q_ARG(QPixmap, QPixmap::fromImage(icon)), Q_ARG(int, type));
+        });
+        return;
+    }
+    reply(m_image.GetImageName(), [index, icon, type](QWidget *receiver) {
+        QMetaObject::invokeMethod(receiver, "updateThumbIcon", Qt::DirectConnection, Q_ARG(int, index),
+            Q_ARG(QPixmap, QPixmap::fromImage(icon)), Q_ARG(int, type));
+    });
+}
+
+void ThumbnailThread::saveThumbs()
+{
+    const QString cache = m_sheetFolder;
+    qCDebug(lcPhotos) << "本机缓存的缩略图路径是：" << cache;
+    if (cache.startsWith(DirServer::getTempPath()))
+        FileOperation::makeDir(DirServer::getTempPath());
+    FileOperation::makeDir(cache);
+    for (const Image &photo : qAsConst(m_images)) {
+        ImageFileWriter::write(
+            ImageOperation::webViewThumbPicture(photo, m_thumbSize), cache + photo.GetImageName(), 100);
+    }
+
+    const QString marks = DirServer::getMarkerPath();
+    if (FileOperation::isDirExist(marks)) {
+        const QString marksCache = cache + QStringLiteral("marks/");
+        FileOperation::makeDir(marksCache);
+        const QString folder = FileOperation::existingPath(marks);
+        for (const QString &name : jpegNames(marks)) {
+            ImageFileWriter::write(
+                ImageOperation::loadImage(QDir(folder).filePath(name), QSize()), marksCache + name, 100);
+        }
+    }
+
+    const QString design = DirServer::getDesignImagePath();
+    if (FileOperation::isDirExist(design)) {
+        const QString designCache = cache + QStringLiteral("design/");
+        if (!FileOperation::isDirExist(designCache))
+            FileOperation::makeDir(designCache);
+        for (const QString &name : jpegNames(design)) {
+            const QString source = DirServer::getDesignImageThumbPath100() + name;
+            if (FileOperation::isFileExist(source))
+                FileOperation::copyFile(source, designCache + name, true);
+        }
+    }
+
+    reply(QString(), [](QWidget *receiver) {
+        QMetaObject::invokeMethod(receiver, "onFinishSaveThumb", Qt::DirectConnection);
+    });
+}
+
+void ThumbnailThread::getFamilyThumb()
+{
+    QByteArray bytes;
+    QFile file(m_filePath);
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    const QImage picture = QImage::fromData(bytes);
+    const QImage icon = ImageOperation::getSquareImage(
+        ThumbnailChain::fitted(picture, kTemplateIconSide, Qt::SmoothTransformation));
+    const int index = m_index;
+    reply(fileNameOf(m_filePath), [index, icon](QWidget *receiver) {
+        QMetaObject::invokeMethod(receiver, "updateThumbIcon", Qt::DirectConnection, Q_ARG(int, index),
+            Q_ARG(QPixmap, QPixmap::fromImage(icon)));
+    });
+}
+
+void ThumbnailThread::loadPicture()
+{
+    const QImage picture = ImageOperation::loadImage(FileOperation::existingPath(m_loadPath), QSize());
+    if (m_onlyWhileFullScreen && !fullScreenOpen())
+        return;
+    const QString path = m_loadPath;
+    const bool isOriginal = m_isOriginal;
+    const int loadToken = m_loadToken;
+    const bool onlyWhileFullScreen = m_onlyWhileFullScreen;
+    reply(fileNameOf(path), [picture, path, isOriginal, loadToken, onlyWhileFullScreen](QWidget *receiver) {
+        // The viewer may have closed while the reply waited in the queue.
+        if (onlyWhileFullScreen && !fullScreenOpen())
+            return;
+        QMetaObject::invokeMethod(receiver, "loadFinished", Qt::DirectConnection, Q_ARG(QImage, picture),
+            Q_ARG(QString, path), Q_ARG(bool, isOriginal), Q_ARG(int, loadToken));
+    });
+}
+
+void ThumbnailThread::reLoadThumbImg()
+{
+    ThumbnailChain::forPhoto(m_image).rebuildMiddleAndSmall();
+    reply(m_image.GetImageName(), [](QWidget *receiver) {
+        QMetaObject::invokeMethod(receiver, "reLoadThumbFinished", Qt::DirectConnection);
+    });
+}
+
+void ThumbnailThread::compareLoad()
+{
+    const QImage picture = ImageOperation::loadImage(FileOperation::existingPath(m_cmpPath), QSize());
+    const int index = m_cmpIndex;
+    reply(fileNameOf(m_cmpPath), [picture, index](QWidget *receiver) {
+        QMetaObject::invokeMethod(receiver, "onFinishLoadCmpImage", Qt::DirectConnection,
+            Q_ARG(QImage, picture), Q_ARG(int, index));
+    });
+}
+
+void ThumbnailThread::saveClipThumbs()
+{
+    const QString crops = DirServer::getClipThumbPath();
+    if (!FileOperation::isDirExist(crops))
+        FileOperation::makeDir(crops);
+    ImageFileWriter::write(ImageOperation::webViewThumbPicture(m_clipImage, m_thumbSize),
+        FileOperation::existingPath(crops) + m_clipImage.GetImageName(), 100);
+}
+
+void ThumbnailThread::phototoup()
+{
+    for (const Image &photo : qAsConst(m_images)) {
+        const QString path = FileOperation::existingPath(photo.GetBigImagePath());
+        bool changed = false;
+        QImage icon;
+        // Only a real turn rewrites the customer's file; upright, mirrored or unreadable tags
+        // leave it untouched.
+        const int direction = QDir::isAbsolutePath(path) ? ImageOperation::getDirection(path) : 1;
+        if (direction == 3 || direction == 6 || direction == 8) {
+            QByteArray bytes;
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                bytes = file.readAll();
+            file.close();
+            const QImage picture = QImage::fromData(bytes);
+            if (!picture.isNull()
+                && ImageFileWriter::write(ImageOperation::rotateImage(picture, direction), path, 100,
+                    ImageFileWriter::Check::ReadBack)) {
+                changed = true;
+                icon = ImageOperation::thumbEnforcePicture(photo, kListIconSize);
+            }
+        }
+        reply(photo.GetImageName(), [changed, icon](QWidget *receiver) {
+            QMetaObject::invokeMethod(receiver, "phototoupOneFinishSlot", Qt::DirectConnection,
+                Q_ARG(bool, changed), Q_ARG(QPixmap, QPixmap::fromImage(icon)));
+        });
+    }
+}
