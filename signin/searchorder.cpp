@@ -16,6 +16,7 @@
 #include <QEventLoopLocker>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QStandardItemModel>
@@ -331,9 +332,12 @@ void SearchOrder::refreshOrderList()
     const bool withComboPrice
         = FormPost::text(lastReply, QStringLiteral("iscomboprice")) == QLatin1String("1");
     QStandardItemModel *previous = model;
+    QItemSelectionModel *previousSelection = ui->tableView->selectionModel();
     model = new QStandardItemModel(this);
     model->setHorizontalHeaderLabels(headers(withComboName, withComboPrice));
     ui->tableView->setModel(model);
+    // The view makes a selection model per model and leaves the old ones to their owner.
+    delete previousSelection;
     if (previous)
         previous->deleteLater();
 
