@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QListWidget>
+
+// A list that takes drops and only announces them. Nothing in the program creates one.
+class DropList : public QListWidget
+{
+    Q_OBJECT
+public:
+    explicit DropList(QWidget *parent = nullptr);
+
+signals:
+    void dropMessage();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+};
