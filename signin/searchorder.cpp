@@ -16,6 +16,7 @@
 #include <QEventLoopLocker>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QStandardItemModel>
@@ -226,81 +227,65 @@ void SearchOrder::runOrderSearch()
     setSearching(true);
 }
 
+void SearchOrder::postSearch(
+    const char *fieldOrder, const char *type, const char *valueField, const QString &value)
+{
+    FormBody body = FormBody::withToken();
+    for (const char *field = fieldOrder; *field; ++field) {
+        switch (*field) {
+        case 'u':
+            body.add("uid", Config::manager_id);
+            break;
+        case 's':
+            body.add("shopid", Config::shop_id);
+            break;
+        case 't':
+            body.add("type", QString::fromLatin1(type));
+            break;
+        case 'v':
+            body.add(valueField, value);
+            break;
+        }
+    }
+    QByteArray bytes = body.add("companyid", Config::super_id);
+    postDataFunc(bytes);
+}
+
+// The server reads each search kind's fields in an order of its own ("u" uid, "s" shopid, "t" type,
+// "v" the searched value), always followed by the company.
 void SearchOrder::queryOrderByOrderId(QString orderNumber)
 {
-    QByteArray body = FormBody::withToken()
-                          .add("uid", Config::manager_id)
-                          .add("shopid", Config::shop_id)
-                          .add("type", QStringLiteral("1"))
-                          .add("orderpayforkey", orderNumber)
-                          .add("companyid", Config::super_id);
-    postDataFunc(body);
+    postSearch("ustv", "1", "orderpayforkey", orderNumber);
 }
 
 void SearchOrder::queryOrderByPhotoDate(QString date)
 {
-    QByteArray body = FormBody::withToken()
-                          .add("uid", Config::manager_id)
-                          .add("shopid", Config::shop_id)
-                          .add("type", QStringLiteral("2"))
-                          .add("photodate", date)
-                          .add("companyid", Config::super_id);
-    postDataFunc(body);
+    postSearch("ustv", "2", "photodate", date);
 }
 
 void SearchOrder::queryOrderBySelectPhotoDate(QString date)
 {
-    QByteArray body = FormBody::withToken()
-                          .add("shopid", Config::shop_id)
-                          .add("type", QStringLiteral("3"))
-                          .add("uid", Config::manager_id)
-                          .add("selectphotodate", date)
-                          .add("companyid", Config::super_id);
-    postDataFunc(body);
+    postSearch("stuv", "3", "selectphotodate", date);
 }
 
 void SearchOrder::queryOrderByAppointmentDate(QString date)
 {
-    QByteArray body = FormBody::withToken()
-                          .add("shopid", Config::shop_id)
-                          .add("type", QStringLiteral("4"))
-                          .add("selectphotodate", date)
-                          .add("uid", Config::manager_id)
-                          .add("companyid", Config::super_id);
-    postDataFunc(body);
+    postSearch("stvu", "4", "selectphotodate", date);
 }
 
 void SearchOrder::queryOrderByFetchPhotoDate(QString date)
 {
-    QByteArray body = FormBody::withToken()
-                          .add("shopid", Config::shop_id)
-                          .add("type", QStringLiteral("5"))
-                          .add("uid", Config::manager_id)
-                          .add("selectphotodate", date)
-                          .add("companyid", Config::super_id);
-    postDataFunc(body);
+    postSearch("stuv", "5", "selectphotodate", date);
 }
 
 void SearchOrder::queryOrderByName(QString name)
 {
-    QByteArray body = FormBody::withToken()
-                          .add("uid", Config::manager_id)
-                          .add("shopid", Config::shop_id)
-                          .add("type", QStringLiteral("6"))
-                          .add("orderpayforkey", name)
-                          .add("companyid", Config::super_id);
-    postDataFunc(body);
+    postSearch("ustv", "6", "orderpayforkey", name);
 }
 
 void SearchOrder::queryOrderByPhotoNumber(QString phone)
 {
-    QByteArray body = FormBody::withToken()
-                          .add("uid", Config::manager_id)
-                          .add("shopid", Config::shop_id)
-                          .add("type", QStringLiteral("7"))
-                          .add("orderpayforkey", phone)
-                          .add("companyid", Config::super_id);
-    postDataFunc(body);
+    postSearch("ustv", "7", "orderpayforkey", phone);
 }
 
 void SearchOrder::postDataFunc(QByteArray &body)
@@ -347,9 +332,12 @@ void SearchOrder::refreshOrderList()
     const bool withComboPrice
         = FormPost::text(lastReply, QStringLiteral("iscomboprice")) == QLatin1String("1");
     QStandardItemModel *previous = model;
+    QItemSelectionModel *previousSelection = ui->tableView->selectionModel();
     model = new QStandardItemModel(this);
     model->setHorizontalHeaderLabels(headers(withComboName, withComboPrice));
     ui->tableView->setModel(model);
+    // The view makes a selection model per model and leaves the old ones to their owner.
+    delete previousSelection;
     if (previous)
         previous->deleteLater();
 

@@ -82,6 +82,7 @@ private:
     void post(const QString &url, const QByteArray &body, const QString &label,
         void (SearchOrder::*handler)(QNetworkReply *));
     void runOrderSearch();
+    void postSearch(const char *fieldOrder, const char *type, const char *valueField, const QString &value);
     void setSearching(bool searching);
     static QStringList headers(bool withComboName, bool withComboPrice);
 

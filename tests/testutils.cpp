@@ -99,6 +99,25 @@ QList<QPair<QString, QString>> StandinProcess::fields(const QJsonObject &record)
     return result;
 }
 
+QStringList StandinProcess::fieldNames(const QJsonObject &record)
+{
+    QStringList names;
+    const auto all = fields(record);
+    for (const auto &field : all)
+        names.append(field.first);
+    return names;
+}
+
+QString StandinProcess::fieldValue(const QJsonObject &record, const QString &name)
+{
+    const auto all = fields(record);
+    for (const auto &field : all) {
+        if (field.first == name)
+            return field.second;
+    }
+    return QString();
+}
+
 ScriptedMessageBoxes::ScriptedMessageBoxes()
 {
     MessageBox::setScript([this](const MessageBox::Request &request) {

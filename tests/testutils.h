@@ -7,6 +7,7 @@
 #include <QList>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -42,6 +43,10 @@ public:
     QList<QJsonObject> recordsFor(const QString &module, const QString &action) const;
     void clearRecords();
     static QList<QPair<QString, QString>> fields(const QJsonObject &record);
+    // The names of a request's form fields, in the order they were sent.
+    static QStringList fieldNames(const QJsonObject &record);
+    // The value of the first field of that name; empty when there is none.
+    static QString fieldValue(const QJsonObject &record, const QString &name);
 
 private:
     QTemporaryDir m_dir;

@@ -19,25 +19,6 @@ namespace
 const QString demoUser = QStringLiteral("demo");
 const QString demoPassword = QStringLiteral("xuanpian2024");
 
-QStringList fieldNames(const QJsonObject &record)
-{
-    QStringList names;
-    const auto fields = StandinProcess::fields(record);
-    for (const auto &field : fields)
-        names.append(field.first);
-    return names;
-}
-
-QString fieldValue(const QJsonObject &record, const QString &name)
-{
-    const auto fields = StandinProcess::fields(record);
-    for (const auto &field : fields) {
-        if (field.first == name)
-            return field.second;
-    }
-    return QString();
-}
-
 void writeStreamFile(const QString &path, const QStringList &strings)
 {
     QFile file(path);
@@ -175,11 +156,12 @@ void TestLogin::signInBodyCarriesTokenLast()
 
     const auto records = m_server.recordsFor(QStringLiteral("loginnew"), QStringLiteral("do_login"));
     QCOMPARE(records.size(), 1);
-    QCOMPARE(fieldNames(records.first()), (QStringList { "username", "password", "version", "token" }));
-    QCOMPARE(fieldValue(records.first(), QStringLiteral("username")), demoUser);
-    QCOMPARE(fieldValue(records.first(), QStringLiteral("password")), demoPassword);
-    QCOMPARE(fieldValue(records.first(), QStringLiteral("version")), QStringLiteral("1.7.8"));
-    QCOMPARE(fieldValue(records.first(), QStringLiteral("token")), Config::token);
+    QCOMPARE(StandinProcess::fieldNames(records.first()),
+        (QStringList { "username", "password", "version", "token" }));
+    QCOMPARE(StandinProcess::fieldValue(records.first(), QStringLiteral("username")), demoUser);
+    QCOMPARE(StandinProcess::fieldValue(records.first(), QStringLiteral("password")), demoPassword);
+    QCOMPARE(StandinProcess::fieldValue(records.first(), QStringLiteral("version")), QStringLiteral("1.7.8"));
+    QCOMPARE(StandinProcess::fieldValue(records.first(), QStringLiteral("token")), Config::token);
     QCOMPARE(records.first().value(QStringLiteral("contentLength")).toString(),
         QString::number(records.first().value(QStringLiteral("body")).toString().toUtf8().size()));
 
@@ -217,12 +199,12 @@ void TestLogin::versionCheckBody()
         m_server.recordsFor(QStringLiteral("Version"), QStringLiteral("check_update")).size(), 1, 10000);
     const QJsonObject record
         = m_server.recordsFor(QStringLiteral("Version"), QStringLiteral("check_update")).first();
-    QCOMPARE(fieldNames(record), names);
-    QCOMPARE(fieldValue(record, QStringLiteral("type")), QStringLiteral("qvzChoosePhoto"));
-    QCOMPARE(fieldValue(record, QStringLiteral("systemtype")), QStringLiteral("mac"));
-    QCOMPARE(fieldValue(record, QStringLiteral("number")), QStringLiteral("1.7.8"));
+    QCOMPARE(StandinProcess::fieldNames(record), names);
+    QCOMPARE(StandinProcess::fieldValue(record, QStringLiteral("type")), QStringLiteral("qvzChoosePhoto"));
+    QCOMPARE(StandinProcess::fieldValue(record, QStringLiteral("systemtype")), QStringLiteral("mac"));
+    QCOMPARE(StandinProcess::fieldValue(record, QStringLiteral("number")), QStringLiteral("1.7.8"));
     if (testServer)
-        QCOMPARE(fieldValue(record, QStringLiteral("test")), QStringLiteral("1"));
+        QCOMPARE(StandinProcess::fieldValue(record, QStringLiteral("test")), QStringLiteral("1"));
     QTest::qWait(100);
     QVERIFY(m_browser.opened.isEmpty()); // the stand-in knows no newer version
 }
@@ -237,7 +219,8 @@ void TestLogin::refusedSignInClearsOnlyPassword()
     QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 1, 10000);
     QCOMPARE(boxes.shown().first().title, QStringLiteral("警告"));
     QCOMPARE(boxes.shown().first().text, QStringLiteral("用户名或密码错误"));
-    QCOMPARE(fieldValue(m_server.recordsFor(QStringLiteral("loginnew"), QStringLiteral("do_login")).first(),
+    QCOMPARE(StandinProcess::fieldValue(
+                 m_server.recordsFor(QStringLiteral("loginnew"), QStringLiteral("do_login")).first(),
                  QStringLiteral("username")),
         QStringLiteral("  demo "));
     QCOMPARE(login.findChild<QLineEdit *>(QStringLiteral("username"))->text(), QStringLiteral("  demo "));

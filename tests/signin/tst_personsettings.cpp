@@ -16,30 +16,15 @@ QJsonObject replyWith(const QJsonObject &user, const QJsonObject &top = QJsonObj
     return reply;
 }
 
-const ShortcutKey defaults[16] = {
-    { 0, Qt::Key_F1 },
-    { 0, Qt::Key_F2 },
-    { 0, Qt::Key_F3 },
-    { 0, Qt::Key_F4 },
-    { 0, Qt::Key_F5 },
-    { 0, Qt::Key_F6 },
-    { 0, Qt::Key_F11 },
-    { 0, Qt::Key_F12 },
-    { 0, Qt::Key_Delete },
-    { 0, Qt::Key_Return },
-    { 0, Qt::Key_F7 },
-    { 0, Qt::Key_F7 },
-    { 0, Qt::Key_Up },
-    { 0, Qt::Key_Down },
-    { 0, Qt::Key_Left },
-    { 0, Qt::Key_Right },
-};
+// The compiled-in table, taken before any test changes it.
+ShortcutKey defaults[16];
 } // namespace
 
 class TestPersonSettings : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void identityAndDirectSwitches();
     void invertedSwitches_data();
@@ -52,6 +37,12 @@ private slots:
     void returnKeyValue_data();
     void returnKeyValue();
 };
+
+void TestPersonSettings::initTestCase()
+{
+    std::copy(std::begin(Config::shotCutKey), std::end(Config::shotCutKey), std::begin(defaults));
+    QCOMPARE(defaults[9].key, int(Qt::Key_Return));
+}
 
 void TestPersonSettings::init()
 {

@@ -187,6 +187,14 @@ void TestSearchOrder::settingsPostBeforeEverySearch()
     QCOMPARE(value(settings, QStringLiteral("uid")), QStringLiteral("1001"));
     QCOMPARE(value(settings, QStringLiteral("shopid")), QStringLiteral("101"));
     QCOMPARE(Config::manager_id, QStringLiteral("2001"));
+    QCOMPARE(Config::photoNumAlertColor, QStringLiteral("#FF4500"));
+    QVERIFY(Config::isDelWarn); // "isdelwarn" "0" turns the warning on
+    QVERIFY(Config::isPrintDelWarn);
+    QCOMPARE(Config::shotCutKey[8].modifiers, int(Qt::ControlModifier));
+    QCOMPARE(Config::shotCutKey[8].key, int(Qt::Key_D));
+    QCOMPARE(Config::shotCutKey[7].modifiers, int(Qt::AltModifier));
+    QCOMPARE(Config::shotCutKey[7].key, int(Qt::Key_X));
+    QCOMPARE(Config::shotCutKey[10].key, int(Qt::Key_Z));
     QCOMPARE(desk->orderList.size(), 5);
     QCOMPARE(desk->orderList.first().orderpayforkey, QStringLiteral("XP100001"));
     QVERIFY(boxes.shown().isEmpty());
