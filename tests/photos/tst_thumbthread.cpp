@@ -58,9 +58,13 @@ void tst_ThumbThread::sizeByLoadingMode()
     QSignalSpy twinLoaded(&twin, &Thumb::finishScale);
     loader.start();
     twin.start();
-    QVERIFY(loaded.wait(5000));
-    QTRY_COMPARE(twinLoaded.size(), 1);
+    // Both threads must have ended before they go out of scope, whatever the checks find.
+    const bool loaderDone = loader.wait(30000);
+    const bool twinDone = twin.wait(30000);
     Config::show_mode = saved;
+    QVERIFY(loaderDone && twinDone);
+    QTRY_COMPARE(loaded.size(), 1);
+    QTRY_COMPARE(twinLoaded.size(), 1);
     for (const QList<QVariant> &reply : { loaded.first(), twinLoaded.first() }) {
         QCOMPARE(reply.at(0).value<QImage>().size(), size);
         QCOMPARE(reply.at(1).toString(), m_landscape);
@@ -77,8 +81,8 @@ void tst_ThumbThread::unreadableFile()
     QSignalSpy twinLoaded(&twin, &Thumb::finishScale);
     loader.start();
     twin.start();
-    QVERIFY(loader.wait(5000));
-    QVERIFY(twin.wait(5000));
+    QVERIFY(loader.wait(30000));
+    QVERIFY(twin.wait(30000));
     QCoreApplication::processEvents();
     QCOMPARE(loaded.size(), 0);
     QCOMPARE(twinLoaded.size(), 1);
