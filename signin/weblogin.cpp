@@ -51,7 +51,7 @@ void WebLogin::loadSignInPage()
 
 void WebLogin::getUrl(const QUrl &url)
 {
-    qCDebug(lcSignin) << "url=" << url;
+    qCDebug(lcSignin).noquote() << "url=" << FormPost::maskedUrl(url.toString());
 }
 
 void WebLogin::webloadProgress(int progress)
