@@ -142,17 +142,17 @@ void PhotoOperation::clickReloadThumb()
     QStringList folders;
     switch (currentType) {
     case PHOTO_RAW:
-        folders = { DirServer::getOriginalImageThumbPath100(), DirServer::getOriginalImageSmallThumbPath(),
+        folders = QStringList { DirServer::getOriginalImageThumbPath100(), DirServer::getOriginalImageSmallThumbPath(),
             DirServer::getOriginalImageMidThumbPath() };
         break;
     case PHOTO_FINE:
     case PHOTO_DELETED:
         // Rejected photos keep their thumbnails in the finished album's folders.
-        folders = { DirServer::getFineImageThumbPath100(), DirServer::getFineImageMidThumbPath(),
+        folders = QStringList { DirServer::getFineImageThumbPath100(), DirServer::getFineImageMidThumbPath(),
             DirServer::getFineImageSmallThumbPath() };
         break;
     case PHOTO_DESIGN:
-        folders = { DirServer::getDesignImageThumbPath100(), DirServer::getDesignImageSmallThumbPath(),
+        folders = QStringList { DirServer::getDesignImageThumbPath100(), DirServer::getDesignImageSmallThumbPath(),
             DirServer::getDesignImageMidThumbPath() };
         break;
     default:

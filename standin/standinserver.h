@@ -80,3 +80,6 @@ void registerCoreRoutes(StandinServer &server);
 void registerPhotosRoutes(StandinServer &server);
 void registerSigninRoutes(StandinServer &server);
 void registerSettingsRoutes(StandinServer &server);
+void registerSelectionRoutes(StandinServer &server);
+// The shop's room-template and background-music folders, as the shop picture-path reply gives them.
+QJsonObject standinShopFolders(const StandinData &data, const QString &shopId);
