@@ -59,6 +59,7 @@ PhotoOperation::~PhotoOperation()
 void PhotoOperation::iniTabelView()
 {
     tableView = new QTableView(this);
+    tableView->setObjectName(QStringLiteral("tableView"));
     tableModel = new QStandardItemModel(this);
     tableView->verticalHeader()->hide();
     tableView->setModel(tableModel);
@@ -79,6 +80,7 @@ void PhotoOperation::iniTabelView()
 void PhotoOperation::iniListWidget()
 {
     listWidget = new QListWidget(this);
+    listWidget->setObjectName(QStringLiteral("listWidget"));
     listWidget->setViewMode(QListView::IconMode);
     listWidget->setIconSize(QSize(1000, 1020));
     listWidget->setResizeMode(QListView::Adjust);
@@ -92,6 +94,7 @@ void PhotoOperation::iniListWidget()
     connect(listWidget, &QWidget::customContextMenuRequested, this, &PhotoOperation::showMouseRightButton);
 
     contextMenu = new QMenu(this);
+    contextMenu->setObjectName(QStringLiteral("contextMenu"));
     compareAction = contextMenu->addAction(QStringLiteral("多图对比"));
     refreshThumbAction = contextMenu->addAction(QStringLiteral("刷新缩略图"));
     connect(compareAction, &QAction::triggered, this, &PhotoOperation::startComparePhoto);
@@ -170,6 +173,18 @@ void PhotoOperation::iniView()
     fineButton->setChecked(true);
 
     applyShopSwitches();
+    const QList<QPair<QWidget *, const char *>> names = { { rawButton, "rawButton" },
+        { fineButton, "fineButton" }, { deleteButton, "deleteButton" }, { designButton, "designButton" },
+        { designDeleteButton, "designDeleteButton" }, { selectedButton, "selectedButton" },
+        { unselectButton, "unselectButton" }, { n8Button, "n8Button" }, { n8SyncButton, "n8SyncButton" },
+        { familyButton, "familyButton" }, { compareButton, "compareButton" }, { produceButton, "produceButton" },
+        { albumLabel, "albumLabel" }, { refreshButton, "refreshButton" }, { modelButton, "modelButton" },
+        { testVideoButton, "testVideoButton" }, { retouchVideoButton, "retouchVideoButton" },
+        { orderModeLabel, "orderModeLabel" } };
+    for (const auto &named : names) {
+        if (named.first)
+            named.first->setObjectName(QLatin1String(named.second));
+    }
 }
 
 void PhotoOperation::applyShopSwitches()

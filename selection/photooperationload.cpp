@@ -139,7 +139,9 @@ void PhotoOperation::createOrderDirIfNotExist()
         if (FileOperation::isDirExist(folder.first))
             continue;
         qCDebug(lcSelection).noquote() << QString::fromUtf8(folder.second);
-        qCDebug(lcSelection) << FileOperation::makeDir(folder.first);
+        // Made whether or not the log is on: a logging statement's arguments are not always run.
+        const bool made = FileOperation::makeDir(folder.first);
+        qCDebug(lcSelection) << made;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "core/progresswindow.h"
 #include "photos/imagedata.h"
 #include "photos/thumbnailthread.h"
+#include "selection/selectionlogging.h"
 #include "selection/thumbnaillisting.h"
 
 #include <QListWidget>
@@ -91,8 +92,11 @@ void PhotoOperation::updateThumbIcon(int index, QPixmap pic, int type)
     QListWidgetItem *item = listWidget->item(index);
     if (madeOf.isEmpty() || item->toolTip() == madeOf)
         item->setIcon(pic);
-    if (reloadDone >= reloadTotal)
+    if (reloadDone >= reloadTotal) {
         listWidget->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        if (reloadDone == reloadTotal)
+            qCDebug(lcSelection) << "thumbnails listed:" << reloadTotal;
+    }
 }
 
 void PhotoOperation::refreshThumb(int row)

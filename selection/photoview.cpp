@@ -102,7 +102,13 @@ void PhotoView::showSmallThenBig()
 void PhotoView::showSmallThenMid()
 {
     showSmallPhoto();
-    queueLoad(ImageData::getInstance()->getCurrentImage().GetMiddleImagePath(), false);
+    const Image current = ImageData::getInstance()->getCurrentImage();
+    // An order opened for the first time has no middle previews until its listing has made them;
+    // the photo itself stands in, so the first photo is not left blank.
+    if (FileOperation::isFileExist(current.GetMiddleImagePath()))
+        queueLoad(current.GetMiddleImagePath(), false);
+    else
+        queueLoad(current.GetBigImagePath(), true);
 }
 
 void PhotoView::showBigPhoto()

@@ -61,9 +61,11 @@ SelectPhotoView::SelectPhotoView(QWidget *parent)
     mainSplitter->addWidget(middleSplitter);
     mainSplitter->addWidget(productDlg);
     setCentralWidget(mainSplitter);
-    // The viewer takes what the album column leaves.
+    // The viewer takes what the album column leaves; the column starts wide enough for its table.
     middleSplitter->setStretchFactor(0, 1);
     middleSplitter->setStretchFactor(1, 0);
+    const int albumWidth = static_cast<int>(420 * Config::scaleDpi);
+    middleSplitter->setSizes({ qMax(1, width() - albumWidth), albumWidth });
 
     familyDlg->hide();
     productDlg->hide();
