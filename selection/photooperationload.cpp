@@ -40,10 +40,11 @@ void PhotoOperation::sendForm(const QString &url, const QByteArray &body, const 
     void (PhotoOperation::*slot)(QNetworkReply *))
 {
     QNetworkReply *reply = FormPost::send(manager, url, body, label);
-    // Bound to the panel: a reply that arrives after the panel is gone is not handled.
+    // Bound to the panel: a reply that arrives after the panel is gone is not handled. Its
+    // deletion is asked for first, since a box in the slot may see the panel and its replies go.
     connect(reply, &QNetworkReply::finished, this, [this, reply, slot] {
-        (this->*slot)(reply);
         reply->deleteLater();
+        (this->*slot)(reply);
     });
 }
 
