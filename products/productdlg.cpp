@@ -36,11 +36,11 @@ ProductDlg::ProductDlg(QWidget *parent)
     ui->setupUi(this);
 
     goodsModel = new QStandardItemModel(this);
-    goodsModel->setHorizontalHeaderLabels({ QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("类别"),
-        QStringLiteral("工厂编号"), QStringLiteral("数量"), QStringLiteral("库存"), QStringLiteral("P数"),
-        QStringLiteral("加P数"), QStringLiteral("张数"), QStringLiteral("制作要求"), QStringLiteral("加急"),
-        QStringLiteral("打印"), QStringLiteral("缩略图"), QStringLiteral("快递"), QStringLiteral("发件"),
-        QStringLiteral("替换备注"), QStringLiteral("授权备注(对外)") });
+    goodsModel->setHorizontalHeaderLabels({ QStringLiteral("编号"), QStringLiteral("名称"),
+        QStringLiteral("类别"), QStringLiteral("工厂编号"), QStringLiteral("数量"), QStringLiteral("库存"),
+        QStringLiteral("P数"), QStringLiteral("加P数"), QStringLiteral("张数"), QStringLiteral("制作要求"),
+        QStringLiteral("加急"), QStringLiteral("打印"), QStringLiteral("缩略图"), QStringLiteral("快递"),
+        QStringLiteral("发件"), QStringLiteral("替换备注"), QStringLiteral("授权备注(对外)") });
     ui->tableView->setModel(goodsModel);
     ui->tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -111,14 +111,14 @@ QList<QStandardItem *> ProductDlg::rowOf(const Product &line) const
     const bool urgent = line.isurgent != QLatin1String("0");
 
     QList<QStandardItem *> row;
-    for (const QString &text : { line.number, name, line.goodtype, line.factorykeyx, line.goodamount, line.stock,
-             album ? line.goodpnumber : QString(), album ? line.p_num : QString(),
+    for (const QString &text : { line.number, name, line.goodtype, line.factorykeyx, line.goodamount,
+             line.stock, album ? line.goodpnumber : QString(), album ? line.p_num : QString(),
              album ? line.goodpagenumber : QString(), line.descr })
         row.append(new QStandardItem(text));
     if (!line.isChild && urgent)
         row.at(9)->setForeground(kRed);
-    row.append(new QStandardItem(
-        line.isChild ? QString() : (urgent ? QStringLiteral("是") : QStringLiteral("否"))));
+    row.append(
+        new QStandardItem(line.isChild ? QString() : (urgent ? QStringLiteral("是") : QStringLiteral("否"))));
     if (line.isChild) {
         row << nullptr << nullptr << nullptr;
     } else {

@@ -33,7 +33,8 @@ void FamilyDlg::importFamilyPic(QString dir)
     ui->listWidget->clear();
     templatePaths.clear();
     if (!FileOperation::isDirExist(dir)) {
-        MessageBox::information(nullptr, QStringLiteral("警告"), QStringLiteral("家具效果模板目录不存在!\n") + dir);
+        MessageBox::information(
+            nullptr, QStringLiteral("警告"), QStringLiteral("家具效果模板目录不存在!\n") + dir);
         return;
     }
     const QDir folder(FileOperation::existingPath(dir));

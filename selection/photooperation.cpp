@@ -73,8 +73,8 @@ void PhotoOperation::iniTabelView()
     tableView->setDragDropMode(QAbstractItemView::DragOnly);
     tableView->horizontalHeader()->setSectionsMovable(true);
     tableView->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(tableView, &QWidget::customContextMenuRequested, this,
-        &PhotoOperation::showMouseRightButtonForTable);
+    connect(
+        tableView, &QWidget::customContextMenuRequested, this, &PhotoOperation::showMouseRightButtonForTable);
 }
 
 void PhotoOperation::iniListWidget()
@@ -103,10 +103,7 @@ void PhotoOperation::iniListWidget()
 
 void PhotoOperation::iniView()
 {
-    const auto button = [this](const QString &text) {
-        auto *created = new QPushButton(text, this);
-        return created;
-    };
+    const auto button = [this](const QString &text) { return new QPushButton(text, this); };
     rawButton = button(QStringLiteral("照片"));
     fineButton = new DropButton(USAGE_RECOVER, this);
     fineButton->setText(QStringLiteral("成品"));
@@ -177,10 +174,10 @@ void PhotoOperation::iniView()
         { fineButton, "fineButton" }, { deleteButton, "deleteButton" }, { designButton, "designButton" },
         { designDeleteButton, "designDeleteButton" }, { selectedButton, "selectedButton" },
         { unselectButton, "unselectButton" }, { n8Button, "n8Button" }, { n8SyncButton, "n8SyncButton" },
-        { familyButton, "familyButton" }, { compareButton, "compareButton" }, { produceButton, "produceButton" },
-        { albumLabel, "albumLabel" }, { refreshButton, "refreshButton" }, { modelButton, "modelButton" },
-        { testVideoButton, "testVideoButton" }, { retouchVideoButton, "retouchVideoButton" },
-        { orderModeLabel, "orderModeLabel" } };
+        { familyButton, "familyButton" }, { compareButton, "compareButton" },
+        { produceButton, "produceButton" }, { albumLabel, "albumLabel" }, { refreshButton, "refreshButton" },
+        { modelButton, "modelButton" }, { testVideoButton, "testVideoButton" },
+        { retouchVideoButton, "retouchVideoButton" }, { orderModeLabel, "orderModeLabel" } };
     for (const auto &named : names) {
         if (named.first)
             named.first->setObjectName(QLatin1String(named.second));
@@ -286,13 +283,13 @@ void PhotoOperation::setDragging(bool enabled)
 void PhotoOperation::setContextMenu(MenuUse use, const QString &compareText)
 {
     // Each view's request reaches the menu exactly once, or not at all while the menu is off.
-    disconnect(tableView, &QWidget::customContextMenuRequested, this,
-        &PhotoOperation::showMouseRightButtonForTable);
+    disconnect(
+        tableView, &QWidget::customContextMenuRequested, this, &PhotoOperation::showMouseRightButtonForTable);
     disconnect(listWidget, &QWidget::customContextMenuRequested, this, &PhotoOperation::showMouseRightButton);
     if (use == MenuUse::Off)
         return;
-    connect(tableView, &QWidget::customContextMenuRequested, this,
-        &PhotoOperation::showMouseRightButtonForTable);
+    connect(
+        tableView, &QWidget::customContextMenuRequested, this, &PhotoOperation::showMouseRightButtonForTable);
     connect(listWidget, &QWidget::customContextMenuRequested, this, &PhotoOperation::showMouseRightButton);
 
     compareAction->disconnect(this);

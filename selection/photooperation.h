@@ -3,6 +3,7 @@
 #include "photos/image.h"
 #include "selection/dropbutton.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
@@ -152,6 +153,7 @@ private:
     // The shown list: the library's current album, for 成品 through the filter.
     QList<Image> &shownList();
     void rebuildMarksAndSubLists();
+    void refreshTableAndThumbs();
     void startListingJob(const Image &photo, int row, bool forced);
     void thumbnailArrived(int generation, int index, const QPixmap &pic, int type);
     void applyPhotoInformation(const PhotoInformation &information);
@@ -159,6 +161,7 @@ private:
     void sendForm(const QString &url, const QByteArray &body, const QString &label,
         void (PhotoOperation::*slot)(QNetworkReply *));
     void selectThumbRow(int row);
+    void stepThumb(int step);
 
     int selType = SELE_ALL;
     int n8RunType = 0;
@@ -205,5 +208,6 @@ private:
     // drop the viewer's picture loads, which share the global pool.
     QThreadPool m_listingPool;
     int m_listingGeneration = 0;
+    QElapsedTimer m_progressShown;
     QPointer<ThumbnailListing> m_listing;
 };

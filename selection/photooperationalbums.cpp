@@ -83,8 +83,7 @@ void PhotoOperation::showWhichType(int type)
             refreshImageProduct();
             emit sendPhotoModel(MODEL_FINE, PHOTO_FINE, static_cast<SELETYPE>(selType));
         } else {
-            refreshWholeTable();
-            refreshThumb(true);
+            refreshTableAndThumbs();
             emit producePhoto(false);
             productPanelShown = false;
             emit sendPhotoModel(static_cast<PHOTOMODEL>(type), type, static_cast<SELETYPE>(selType));
@@ -146,8 +145,17 @@ void PhotoOperation::refreshImageProduct()
     rebuildMarksAndSubLists();
     if (Config::getOrderMode() == 1)
         ImageData::getInstance()->orderFineImage();
+    refreshTableAndThumbs();
+}
+
+void PhotoOperation::refreshTableAndThumbs()
+{
+    // The table's label check relists the thumbnails when their number changed; that listing is
+    // the one asked for here, so it is not made twice.
+    const int listing = m_listingGeneration;
     refreshWholeTable();
-    refreshThumb(true);
+    if (m_listingGeneration == listing)
+        refreshThumb(true);
 }
 
 void PhotoOperation::refreshImageProduct(QStringList names)

@@ -90,7 +90,8 @@ void PhotoOperation::queryCallBack(QNetworkReply *reply)
         return;
     const QString serverPath = FormPost::text(judged.object, QStringLiteral("picpath"));
     // The first two characters stay as they are: they mark a share path (\\server\share).
-    const QString slashed = serverPath.left(2) + QString(serverPath.mid(2)).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString slashed
+        = serverPath.left(2) + QString(serverPath.mid(2)).replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString mapped = Config::returnPicPath(slashed);
 
     // The mapping refuses what would leave the share; what remains must name a real folder.

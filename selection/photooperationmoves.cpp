@@ -38,7 +38,8 @@ QStringList PhotoOperation::GetSelectedItems(bool refuseUsed)
     QStringList names;
     for (const Selected &photo : qAsConst(selected)) {
         if (refuseUsed && !photo.marks.trimmed().isEmpty()) {
-            MessageBox::information(nullptr, QStringLiteral("提示"), QStringLiteral("照片已经被使用，不能删除！"));
+            MessageBox::information(
+                nullptr, QStringLiteral("提示"), QStringLiteral("照片已经被使用，不能删除！"));
             return {};
         }
         names.append(photo.name);

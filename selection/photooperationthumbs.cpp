@@ -60,6 +60,7 @@ void PhotoOperation::refreshThumb(bool showProgress)
     if (showProgress) {
         progressWindow->show();
         progressWindow->setValue(reloadTotal, reloadDone);
+        m_progressShown.start();
     }
 }
 
@@ -85,7 +86,12 @@ void PhotoOperation::updateThumbIcon(int index, QPixmap pic, int type)
         return;
     listWidget->setSelectionMode(QAbstractItemView::NoSelection);
     ++reloadDone;
-    progressWindow->setValue(reloadTotal, reloadDone);
+    // The bar repaints itself on the spot with every step: a few steps a second are enough to
+    // follow, and the last one, which closes it, is always shown.
+    if (reloadDone >= reloadTotal || !m_progressShown.isValid() || m_progressShown.elapsed() >= 40) {
+        progressWindow->setValue(reloadTotal, reloadDone);
+        m_progressShown.start();
+    }
     // A move may have shifted the rows since the job was queued: the picture belongs to the
     // photo it was made of, never to whatever row now carries its number.
     const QString madeOf = ThumbnailThread::replyFileName();
@@ -146,8 +152,8 @@ void PhotoOperation::clickReloadThumb()
     QStringList folders;
     switch (currentType) {
     case PHOTO_RAW:
-        folders = QStringList { DirServer::getOriginalImageThumbPath100(), DirServer::getOriginalImageSmallThumbPath(),
-            DirServer::getOriginalImageMidThumbPath() };
+        folders = QStringList { DirServer::getOriginalImageThumbPath100(),
+            DirServer::getOriginalImageSmallThumbPath(), DirServer::getOriginalImageMidThumbPath() };
         break;
     case PHOTO_FINE:
     case PHOTO_DELETED:
@@ -156,8 +162,8 @@ void PhotoOperation::clickReloadThumb()
             DirServer::getFineImageSmallThumbPath() };
         break;
     case PHOTO_DESIGN:
-        folders = QStringList { DirServer::getDesignImageThumbPath100(), DirServer::getDesignImageSmallThumbPath(),
-            DirServer::getDesignImageMidThumbPath() };
+        folders = QStringList { DirServer::getDesignImageThumbPath100(),
+            DirServer::getDesignImageSmallThumbPath(), DirServer::getDesignImageMidThumbPath() };
         break;
     default:
         return;
@@ -193,16 +199,15 @@ void PhotoOperation::selectThumbRow(int row)
 
 void PhotoOperation::clickNextThumb()
 {
-    const int count = listWidget->count();
-    if (count == 0)
-        return;
-    const int row = listWidget->currentRow();
-    if (QListWidgetItem *current = listWidget->currentItem())
-        current->setSelected(false);
-    selectThumbRow(row >= 0 && row < count - 1 ? row + 1 : 0);
+    stepThumb(1);
 }
 
 void PhotoOperation::clickPreviousThumb()
+{
+    stepThumb(-1);
+}
+
+void PhotoOperation::stepThumb(int step)
 {
     const int count = listWidget->count();
     if (count == 0)
@@ -210,5 +215,7 @@ void PhotoOperation::clickPreviousThumb()
     const int row = listWidget->currentRow();
     if (QListWidgetItem *current = listWidget->currentItem())
         current->setSelected(false);
-    selectThumbRow(row >= 1 ? row - 1 : count - 1);
+    // From the last to the first and from the first to the last.
+    const int target = step > 0 ? (row < count - 1 ? row + 1 : 0) : (row >= 1 ? row - 1 : count - 1);
+    selectThumbRow(target);
 }

@@ -36,15 +36,15 @@ PhotoView::PhotoView(QWidget *parent)
     for (QPushButton *button : buttons)
         button->setMinimumHeight(scaled(30));
     ui->pushButton_PhotoMode->setMinimumWidth(scaled(55));
-    for (QPushButton *button : { ui->BottomButton_PlaySpeed, ui->BottomButton_Play_Stop, ui->BottomButton_Clip,
-             ui->BottomButton_CancelClip, ui->BottomButton_CommitClip })
+    for (QPushButton *button : { ui->BottomButton_PlaySpeed, ui->BottomButton_Play_Stop,
+             ui->BottomButton_Clip, ui->BottomButton_CancelClip, ui->BottomButton_CommitClip })
         button->setMinimumWidth(scaled(40));
-    for (QPushButton *button : { ui->BottomButton_Pre, ui->BottomButton_Next, ui->BottomButton_ScaleBig,
-             ui->BottomButton_ScaleSmall, ui->BottomButton_RotateAntiClockWise,
-             ui->BottomButton_RotateClockWise, ui->pb_more })
+    for (QPushButton *button :
+        { ui->BottomButton_Pre, ui->BottomButton_Next, ui->BottomButton_ScaleBig, ui->BottomButton_ScaleSmall,
+            ui->BottomButton_RotateAntiClockWise, ui->BottomButton_RotateClockWise, ui->pb_more })
         button->setMinimumWidth(scaled(30));
-    for (QPushButton *button : { ui->rotateSaveBtn, ui->BottomButton_AllPhotoForward, ui->BottomButton_Remark,
-             ui->pb_proadd })
+    for (QPushButton *button :
+        { ui->rotateSaveBtn, ui->BottomButton_AllPhotoForward, ui->BottomButton_Remark, ui->pb_proadd })
         button->setMinimumWidth(scaled(70));
 
     imageEditer = new ImageEditer(ui->imagescroll);

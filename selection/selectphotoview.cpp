@@ -107,7 +107,8 @@ void SelectPhotoView::connectPanels()
     connect(photoOperation, &Album::sign_sendPhotoViewPhotoNumLabVisable, photoView,
         &PhotoView::slt_photoNumLabVisible);
     connect(familyDlg, &FamilyDlg::sendFamilyBigPicPath, this, &SelectPhotoView::showFamilyBigPic);
-    connect(photoView, &PhotoView::sendUpdateMiddleRefresh, this, &SelectPhotoView::receiveRefreshMiddleWindow);
+    connect(
+        photoView, &PhotoView::sendUpdateMiddleRefresh, this, &SelectPhotoView::receiveRefreshMiddleWindow);
     connect(photoView, &PhotoView::sendClipChanged, this, &SelectPhotoView::receiveClipChanged);
     connect(photoView, &PhotoView::sendRemarkChanged, this, &SelectPhotoView::receiveRemarkChanged);
     connect(photoView, &PhotoView::sendDeleteImage, this, &SelectPhotoView::receiveDeleteImage);

@@ -81,14 +81,15 @@ void registerSelectionRoutes(StandinServer &server)
             const QJsonObject row = orderRow(data, orderId(request));
             if (row.isEmpty())
                 return StandinServer::failure(QStringLiteral("订单不存在"));
-            return StandinServer::success({ { QStringLiteral("picpath"), row.value(QStringLiteral("picpath")) } });
+            return StandinServer::success(
+                { { QStringLiteral("picpath"), row.value(QStringLiteral("picpath")) } });
         });
 
     server.route(api, QStringLiteral("order"), QStringLiteral("getorderdescr"),
         [](const StandinRequest &request, StandinData &data) {
             const QJsonObject order = orderData(data, orderId(request));
-            return StandinServer::success({ { QStringLiteral("orderdescr"),
-                order.value(QStringLiteral("orderdescr")).toString() } });
+            return StandinServer::success(
+                { { QStringLiteral("orderdescr"), order.value(QStringLiteral("orderdescr")).toString() } });
         });
 
     server.route(api, QStringLiteral("order"), QStringLiteral("ordergoods"),
@@ -104,5 +105,6 @@ void registerSelectionRoutes(StandinServer &server)
 QJsonObject standinShopFolders(const StandinData &data, const QString &shopId)
 {
     const QJsonObject shops = data.object(document).value(QStringLiteral("shops")).toObject();
-    return shops.contains(shopId) ? shops.value(shopId).toObject() : shops.value(QStringLiteral("*")).toObject();
+    return shops.contains(shopId) ? shops.value(shopId).toObject()
+                                  : shops.value(QStringLiteral("*")).toObject();
 }

@@ -37,11 +37,7 @@ void TestProductDlg::init()
 {
     m_server.useForConfig();
     m_server.clearRecords();
-    Config::order_id = QStringLiteral("5001");
-    Config::shop_id = QStringLiteral("101");
-    Config::super_id = QStringLiteral("9");
-    Config::order_sample_infoid = QStringLiteral("8001");
-    Config::isLocked = false;
+    useDemoOrder();
     ProductData::m_products.clear();
     ProductData::m_changedPhotos.clear();
 }
@@ -66,8 +62,8 @@ void TestProductDlg::tableFromTheGoodsReply()
     QCOMPARE(ProductData::m_products.size(), 6);
 
     // The package line, then its two sub-items, then the lines after it.
-    const QStringList names { "婚纱水晶相册 30寸(8)", "豪华摆台组合(0)", "-->8寸实木摆台(2)", "-->12寸水晶框(1)",
-        "放大油画框 24寸(2)", "选片产品--精修入册(2)" };
+    const QStringList names { "婚纱水晶相册 30寸(8)", "豪华摆台组合(0)", "-->8寸实木摆台(2)",
+        "-->12寸水晶框(1)", "放大油画框 24寸(2)", "选片产品--精修入册(2)" };
     for (int row = 0; row < 6; ++row)
         QCOMPARE(goods->item(row, 1)->text(), names.at(row));
     QVERIFY(ProductData::m_products.at(2).isChild);
@@ -141,7 +137,8 @@ void TestProductDlg::viewSwitchKey_data()
     QTest::newRow("F11 alone") << 0 << 0 << true;
     QTest::newRow("F11 entry, Ctrl held") << 0 << int(Qt::ControlModifier) << true;
     QTest::newRow("Ctrl+F11 entry, F11 alone") << int(Qt::ControlModifier) << 0 << false;
-    QTest::newRow("Ctrl+F11 entry, Ctrl held") << int(Qt::ControlModifier) << int(Qt::ControlModifier) << true;
+    QTest::newRow("Ctrl+F11 entry, Ctrl held")
+        << int(Qt::ControlModifier) << int(Qt::ControlModifier) << true;
 }
 
 void TestProductDlg::viewSwitchKey()

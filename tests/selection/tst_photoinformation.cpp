@@ -36,8 +36,8 @@ void TestPhotoInformation::oneRecord_data()
     QTest::newRow("ellipse by 1")
         << R"({"picname": "a.jpg", "pictype": "1", "picx": "0", "picy": "0", "picwidth": "5", "picheight": "7"})"
         << QRect(0, 0, 5, 7) << true << QString();
-    QTest::newRow("empty pictype is an ellipse") << R"({"picname": "a.jpg", "pictype": ""})" << QRect(0, 0, 0, 0)
-                                                 << true << QString();
+    QTest::newRow("empty pictype is an ellipse")
+        << R"({"picname": "a.jpg", "pictype": ""})" << QRect(0, 0, 0, 0) << true << QString();
     QTest::newRow("missing pictype is an ellipse")
         << R"({"picname": "a.jpg", "mark": []})" << QRect(0, 0, 0, 0) << true << QString();
     QTest::newRow("numbers sent as numbers read as 0")
@@ -46,8 +46,8 @@ void TestPhotoInformation::oneRecord_data()
     QTest::newRow("text that is no number reads as 0")
         << R"({"picname": "a.jpg", "pictype": "0", "picx": "1x", "picy": "2.5", "picwidth": "", "picheight": " 9"})"
         << QRect(0, 0, 0, 9) << false << QString();
-    QTest::newRow("mark not an array") << R"({"picname": "a.jpg", "pictype": "0", "mark": "3"})"
-                                       << QRect(0, 0, 0, 0) << false << QString();
+    QTest::newRow("mark not an array")
+        << R"({"picname": "a.jpg", "pictype": "0", "mark": "3"})" << QRect(0, 0, 0, 0) << false << QString();
 }
 
 void TestPhotoInformation::oneRecord()
@@ -81,11 +81,12 @@ void TestPhotoInformation::wrongShapesReadAsNothing_data()
     QTest::addColumn<QString>("json");
     QTest::addColumn<int>("records");
     QTest::newRow("lists missing") << R"({"code": "1"})" << 0;
-    QTest::newRow("lists of the wrong type") << R"({"code": "1", "orderpicdescr": "x", "shipai": {}, "jingxiu": 3})"
-                                             << 0;
+    QTest::newRow("lists of the wrong type")
+        << R"({"code": "1", "orderpicdescr": "x", "shipai": {}, "jingxiu": 3})" << 0;
     QTest::newRow("null lists") << R"({"code": "1", "orderpicdescr": null, "shipai": null})" << 0;
     // An entry that is not an object still counts as a record, with nothing in it.
-    QTest::newRow("entry not an object") << R"({"code": "1", "orderpicdescr": [7, {"picname": "b.jpg"}]})" << 2;
+    QTest::newRow("entry not an object")
+        << R"({"code": "1", "orderpicdescr": [7, {"picname": "b.jpg"}]})" << 2;
 }
 
 void TestPhotoInformation::wrongShapesReadAsNothing()

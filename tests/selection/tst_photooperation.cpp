@@ -122,11 +122,7 @@ void TestPhotoOperation::init()
 {
     m_server.useForConfig();
     m_server.clearRecords();
-    Config::order_id = QStringLiteral("5001");
-    Config::shop_id = QStringLiteral("101");
-    Config::super_id = QStringLiteral("9");
-    Config::order_sample_infoid = QStringLiteral("8001");
-    Config::isLocked = false;
+    useDemoOrder();
     Config::isShowThumbName = false;
     Config::orderMode = 0;
     Config::mountRoot = m_sandbox.filePath(QStringLiteral("share"));
@@ -266,11 +262,13 @@ void TestPhotoOperation::repliesOfTheWrongShape_data()
     QTest::addColumn<QString>("box");
     QTest::newRow("not JSON") << QByteArray("<html>502</html>") << false << QString();
     QTest::newRow("JSON array") << QByteArray(R"([{"code": "1"}])") << false << QString();
-    QTest::newRow("code as a number") << QByteArray(R"({"code": 1})") << false << QStringLiteral("查询裁剪信息错误：");
+    QTest::newRow("code as a number")
+        << QByteArray(R"({"code": 1})") << false << QStringLiteral("查询裁剪信息错误：");
     QTest::newRow("refusal") << QByteArray(R"({"code": "0", "message": "订单不存在"})") << false
                              << QStringLiteral("查询裁剪信息错误：订单不存在");
     QTest::newRow("lists of the wrong type")
-        << QByteArray(R"({"code": "1", "orderpicdescr": "x", "shipai": 5, "jingxiu": {}})") << true << QString();
+        << QByteArray(R"({"code": "1", "orderpicdescr": "x", "shipai": 5, "jingxiu": {}})") << true
+        << QString();
 }
 
 void TestPhotoOperation::repliesOfTheWrongShape()
@@ -327,7 +325,8 @@ void TestPhotoOperation::goodsMarksAndSubLists()
     order.add(QStringLiteral("成品"), QStringLiteral("a.jpg"), kRed);
     order.add(QStringLiteral("成品"), QStringLiteral("b.jpg"), kGreen);
     order.add(QStringLiteral("成品"), QStringLiteral("c.jpg"), kBlue);
-    ProductData::m_products = { goodsLine(QStringLiteral("c.jpg|c.jpg|b.jpg")), goodsLine(QStringLiteral("c.jpg")) };
+    ProductData::m_products
+        = { goodsLine(QStringLiteral("c.jpg|c.jpg|b.jpg")), goodsLine(QStringLiteral("c.jpg")) };
 
     auto panel = openPanel(3);
     QStandardItemModel *rows = table(panel.get());
@@ -448,7 +447,8 @@ void TestPhotoOperation::lateThumbnailOfAnEarlierListingLandsNowhere()
 
     // A job of this listing that has not reported yet when the album is listed anew.
     const Image red = ImageData::getInstance()->getFineImage(QStringLiteral("a.jpg"), SELE_ALL);
-    std::unique_ptr<ThumbnailThread> late(new ThumbnailThread(red, 0, static_cast<QWidget *>(currentListing())));
+    std::unique_ptr<ThumbnailThread> late(
+        new ThumbnailThread(red, 0, static_cast<QWidget *>(currentListing())));
     late->setAutoDelete(false);
 
     order.remove(QStringLiteral("成品"), QStringLiteral("a.jpg"));
@@ -476,7 +476,8 @@ void TestPhotoOperation::thumbnailMadeOfAnotherPhotoIsNotPutOnTheRow()
     order.remove(QStringLiteral("成品"), QStringLiteral("a.jpg"));
     panel->showWhichType(PHOTO_FINE);
     QTRY_VERIFY(listed(panel.get(), 1));
-    for (QWidget *receiver : { static_cast<QWidget *>(currentListing()), static_cast<QWidget *>(panel.get()) }) {
+    for (QWidget *receiver :
+        { static_cast<QWidget *>(currentListing()), static_cast<QWidget *>(panel.get()) }) {
         ThumbnailThread late(red, 0, receiver);
         late.setAutoDelete(false);
         late.run();

@@ -18,13 +18,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QRegularExpression>
-#include <QStandardItemModel>
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -118,11 +118,8 @@ void TestSelectPhotoView::init()
     Config::names = QStringList { "旗舰店", "万达店" };
     Config::ids = QStringList { "101", "102" };
     Config::shop_id = QStringLiteral("101");
-    Config::isLocked = false;
+    useDemoOrder();
     Config::show_mode = 4;
-    Config::order_id = QStringLiteral("5001");
-    Config::super_id = QStringLiteral("9");
-    Config::order_sample_infoid = QStringLiteral("8001");
     Config::orderMode = 0;
     Config::mountRoot = m_sandbox.filePath(QStringLiteral("share"));
     ProductData::localOrderPath.clear();
@@ -323,28 +320,30 @@ void TestSelectPhotoView::fiveRequestsAtStartInOrder()
     previousFilter = QLoggingCategory::installFilter(enableRequestLog);
     // The first installation ran before the earlier rules were known; run again on top of them.
     QLoggingCategory::installFilter(enableRequestLog);
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext &, const QString &message) {
-            static const QRegularExpression url(QStringLiteral("Url: .*[?&]m=(\\w+)&a=(\\w+)"));
-            const QRegularExpressionMatch match = url.match(message);
-            if (match.hasMatch())
-                sent.append(match.captured(1) + QLatin1Char('/') + match.captured(2));
-            else if (message.startsWith(QStringLiteral("picCut info {")))
-                sent.append(QStringLiteral("reply of order/getorderpic"));
-        });
+    const QtMessageHandler previous
+        = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) {
+              static const QRegularExpression url(QStringLiteral("Url: .*[?&]m=(\\w+)&a=(\\w+)"));
+              const QRegularExpressionMatch match = url.match(message);
+              if (match.hasMatch())
+                  sent.append(match.captured(1) + QLatin1Char('/') + match.captured(2));
+              else if (message.startsWith(QStringLiteral("picCut info {")))
+                  sent.append(QStringLiteral("reply of order/getorderpic"));
+          });
     SelectPhotoView window(nullptr);
     QTRY_VERIFY_WITH_TIMEOUT(albumListed(&window, 1), 10000);
     QTest::qWait(200);
     qInstallMessageHandler(previous);
     QLoggingCategory::installFilter(previousFilter);
 
-    QStringList expected { "order/ordergoods", "order/getorderpic", "order/getorderdescr", "systemset/getpicpath" };
+    QStringList expected { "order/ordergoods", "order/getorderpic", "order/getorderdescr",
+        "systemset/getpicpath" };
     QCOMPARE(sent.mid(0, 4), expected);
     const int reply = sent.indexOf(QStringLiteral("reply of order/getorderpic"));
     QVERIFY(reply >= 4);
     if (!localFolder) {
         QCOMPARE(sent.indexOf(QStringLiteral("order/getpicpath")), reply + 1);
-        expected << "reply of order/getorderpic" << "order/getpicpath";
+        expected << "reply of order/getorderpic"
+                 << "order/getpicpath";
     } else {
         expected << "reply of order/getorderpic";
     }
@@ -419,7 +418,8 @@ void TestSelectPhotoView::fixedKeysOpenAlbumsSwitchViewsAndReorder()
 
     QTest::keyClick(&window, Qt::Key_F12);
     QCOMPARE(Config::getOrderMode(), 1);
-    QCOMPARE(window.albumPanel()->findChild<QLabel *>(QStringLiteral("orderModeLabel"))->text(), QStringLiteral(".."));
+    QCOMPARE(window.albumPanel()->findChild<QLabel *>(QStringLiteral("orderModeLabel"))->text(),
+        QStringLiteral(".."));
     QCOMPARE(ImageData::getInstance()->getType(), PHOTO_FINE);
     QTRY_VERIFY(albumListed(&window, 2));
     Config::isshow_photonum = false;
