@@ -81,3 +81,4 @@ void registerPhotosRoutes(StandinServer &server);
 void registerSigninRoutes(StandinServer &server);
 void registerSettingsRoutes(StandinServer &server);
 void registerViewerRoutes(StandinServer &server);
+void registerProductsRoutes(StandinServer &server);
