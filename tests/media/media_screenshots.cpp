@@ -79,15 +79,16 @@ int main(int argc, char **argv)
     player->show();
     player->play();
     auto *media = player->findChild<QMediaPlayer *>();
-    if (!waitUntil([media] { return media->position() > 2600; })) {
+    // Taken while it plays, before the first photograph fades into the next.
+    if (!waitUntil([media] { return media->position() > 1000; })) {
         std::fprintf(
             stderr, "media-screenshots: the video did not play (%s)\n", qPrintable(media->errorString()));
         return 1;
     }
-    media->pause();
     settle(400);
     const QRect playerArea = player->frameGeometry();
     int failures = shoot(out + QStringLiteral("/player.png"), playerArea) ? 0 : 1;
+    media->pause();
 
     // The playlist's menu on the first line.
     auto *view = player->findChild<QListView *>();
@@ -123,6 +124,6 @@ int main(int argc, char **argv)
     failures += shoot(out + QStringLiteral("/remark.png"), QRect(0, 0, 1920, 1000)) ? 0 : 1;
     remark->close();
     player->close();
-    delete remark;
+    settle(200);
     return failures == 0 ? 0 : 1;
 }
