@@ -29,6 +29,21 @@ bool waitForReply(VideoRemark &window)
     return finished.wait(5000) || finished.count() > 0;
 }
 
+// Empty when the boxes shown are what a reply should have shown: none for an empty text, else
+// one "警告" with that text and the single button OK.
+QString warningMismatch(const ScriptedMessageBoxes &boxes, const QString &text)
+{
+    if (text.isEmpty())
+        return boxes.shown().isEmpty() ? QString()
+                                       : QStringLiteral("unexpected box: ") + boxes.shown().first().text;
+    if (boxes.shown().size() != 1)
+        return QStringLiteral("%1 boxes shown").arg(boxes.shown().size());
+    const MessageBox::Request &box = boxes.shown().first();
+    if (box.title != QStringLiteral("警告") || box.text != text || box.buttons != QMessageBox::Ok)
+        return QStringLiteral("box %1: %2").arg(box.title, box.text);
+    return QString();
+}
+
 // The text a reply would have replaced, set as the query's reply would set it.
 void presetText(VideoRemark &window, const QString &text)
 {
@@ -140,14 +155,8 @@ void TestVideoRemark::queryReplies()
     window.setData(QStringLiteral("a.mp4"), 2);
     QVERIFY(waitForReply(window));
     QCOMPARE(textBox(window)->toPlainText(), text);
-    if (boxText.isEmpty()) {
-        QVERIFY(m_boxes.shown().isEmpty());
-    } else {
-        QCOMPARE(m_boxes.shown().size(), 1);
-        QCOMPARE(m_boxes.shown().first().title, QStringLiteral("警告"));
-        QCOMPARE(m_boxes.shown().first().text, boxText);
-        QCOMPARE(m_boxes.shown().first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    }
+    const QString mismatch = warningMismatch(m_boxes, boxText);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
 void TestVideoRemark::markupIsShownAndSavedAsText()
@@ -186,10 +195,8 @@ void TestVideoRemark::emptyTextIsRefused()
     QVERIFY(waitForReply(window));
     QVERIFY(textBox(window)->toPlainText().isEmpty());
     clickSave(window);
-    QCOMPARE(m_boxes.shown().size(), 1);
-    QCOMPARE(m_boxes.shown().first().title, QStringLiteral("警告"));
-    QCOMPARE(m_boxes.shown().first().text, QStringLiteral("请输入视频备注"));
-    QCOMPARE(m_boxes.shown().first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    const QString mismatch = warningMismatch(m_boxes, QStringLiteral("请输入视频备注"));
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     QTest::qWait(200);
     QVERIFY(m_server.recordsFor("order", "postvideoremark").isEmpty());
     QVERIFY(window.isVisible());
@@ -274,13 +281,8 @@ void TestVideoRemark::refusedSaveKeepsWindowAndText()
     m_boxes.clear();
     clickSave(window);
     QVERIFY(waitForReply(window));
-    if (boxText.isEmpty()) {
-        QVERIFY(m_boxes.shown().isEmpty());
-    } else {
-        QCOMPARE(m_boxes.shown().size(), 1);
-        QCOMPARE(m_boxes.shown().first().title, QStringLiteral("警告"));
-        QCOMPARE(m_boxes.shown().first().text, boxText);
-    }
+    const QString mismatch = warningMismatch(m_boxes, boxText);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     QVERIFY(window.isVisible());
     QCOMPARE(textBox(window)->toPlainText(), typed);
 }
