@@ -81,3 +81,4 @@ void registerPhotosRoutes(StandinServer &server);
 void registerSigninRoutes(StandinServer &server);
 void registerSettingsRoutes(StandinServer &server);
 void registerMediaRoutes(StandinServer &server);
+void registerViewerRoutes(StandinServer &server);
