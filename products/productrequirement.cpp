@@ -39,6 +39,7 @@ ProductRequirement::ProductRequirement(QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::ProductRequirement)
 {
+    qRegisterMetaType<ProductRequirementResult>();
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog);
     setWindowTitle(QStringLiteral("制作要求"));

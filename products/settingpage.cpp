@@ -31,7 +31,7 @@ void SettingPage::on_pushButton_clicked()
 {
     if (!CountInput::isEntered(ui->lineEdit, QStringLiteral("请输入") + valueName))
         return;
-    if (valueName == QLatin1String("加P数"))
+    if (valueName == QStringLiteral("加P数"))
         emit sendAddPage(ui->lineEdit->text());
     else
         emit sendPage(ui->lineEdit->text());
