@@ -80,20 +80,23 @@ void ConsumptionRemark::on_pb_submit_clicked()
     // The window outlives a change of order; it stores to the order it was opened for.
     const QString order = paras.value(QStringLiteral("order_photo_id"));
     if (order.isEmpty()) {
-        MessageBox::information(nullptr, QStringLiteral("警告"), QStringLiteral("没有打开的订单，无法提交消费说明"));
+        MessageBox::information(
+            nullptr, QStringLiteral("警告"), QStringLiteral("没有打开的订单，无法提交消费说明"));
         return;
     }
     isSubmitting = true;
-    const QByteArray body = FormBody::withToken()
-                                .add("order_photo_id", order)
-                                .add("shopid", paras.value(QStringLiteral("shopid")))
-                                .add("companyid", paras.value(QStringLiteral("companyid")))
-                                .add("order_sample_infoid", paras.value(QStringLiteral("order_sample_infoid")))
-                                .add("consumption_statement", ui->te->toPlainText());
+    const QByteArray body
+        = FormBody::withToken()
+              .add("order_photo_id", order)
+              .add("shopid", paras.value(QStringLiteral("shopid")))
+              .add("companyid", paras.value(QStringLiteral("companyid")))
+              .add("order_sample_infoid", paras.value(QStringLiteral("order_sample_infoid")))
+              .add("consumption_statement", ui->te->toPlainText());
     delete manager;
     manager = new QNetworkAccessManager(this);
     connect(manager, &QNetworkAccessManager::finished, this, &ConsumptionRemark::queryConsumRemarkCallBack);
-    FormPost::send(manager, Config::url_consumremark_post, body, QStringLiteral("update_consumption_statement"));
+    FormPost::send(
+        manager, Config::url_consumremark_post, body, QStringLiteral("update_consumption_statement"));
 }
 
 void ConsumptionRemark::queryConsumRemarkCallBack(QNetworkReply *reply)

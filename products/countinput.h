@@ -19,8 +19,7 @@ void prepare(QDialog *dialog, QLineEdit *field, const QString &title);
 bool isEntered(const QLineEdit *field, const QString &emptyMessage);
 
 // Return runs the OK action wherever the focus is inside the dialog.
-template <typename Dialog>
-QShortcut *bindReturn(Dialog *dialog, void (Dialog::*action)())
+template <typename Dialog> QShortcut *bindReturn(Dialog *dialog, void (Dialog::*action)())
 {
     auto *shortcut = new QShortcut(QKeySequence(Qt::Key_Return), dialog);
     shortcut->setContext(Qt::WindowShortcut);

@@ -46,9 +46,9 @@ ProductRequirement::ProductRequirement(QWidget *parent)
     // Every opening makes a window of its own, without parent; nothing else would free it.
     setAttribute(Qt::WA_DeleteOnClose);
     // Digits only while typing: an empty field or a single digit is still an acceptable state.
-    auto *digits
-        = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9][0-9]+$")), this);
-    for (QLineEdit *field : { ui->lineEdit_page, ui->lineEdit_addpage, ui->lineEdit_number, ui->lineEdit_zhangshu })
+    auto *digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9][0-9]+$")), this);
+    for (QLineEdit *field :
+        { ui->lineEdit_page, ui->lineEdit_addpage, ui->lineEdit_number, ui->lineEdit_zhangshu })
         field->setValidator(digits);
 }
 

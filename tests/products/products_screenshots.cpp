@@ -4,6 +4,7 @@
 
 #include "core/config.h"
 #include "core/formpost.h"
+#include "demogoods.h"
 #include "products/consumptionremark.h"
 #include "products/productrequirement.h"
 #include "products/settingnumber.h"
@@ -48,30 +49,6 @@ void shootCount(QDialog *dialog, const QString &value, const QString &file)
     shoot(dialog, file);
     dialog->hide();
 }
-
-Product albumLine()
-{
-    Product line;
-    line.id = QStringLiteral("70001");
-    line.goodtypeid = QStringLiteral("33");
-    line.goodamount = QStringLiteral("1");
-    line.goodpnumber = QStringLiteral("30");
-    line.p_num = QStringLiteral("4");
-    line.goodpagenumber = QStringLiteral("15");
-    line.descr = QStringLiteral("封面选用IMG_1001，内页按拍摄顺序排版；\n第12页换成IMG_1009的全景。");
-    return line;
-}
-
-Product standLine()
-{
-    Product line;
-    line.id = QStringLiteral("70003");
-    line.goodtypeid = QStringLiteral("41");
-    line.goodamount = QStringLiteral("2");
-    line.isChild = true;
-    line.descr = QStringLiteral("一个放IMG_1003，一个放IMG_1010。");
-    return line;
-}
 } // namespace
 
 int main(int argc, char **argv)
@@ -102,18 +79,21 @@ int main(int argc, char **argv)
     shootCount(&zhangshu, QStringLiteral("15"), out + QStringLiteral("/count-zhangshu.png"));
 
     auto *album = new ProductRequirement(nullptr);
-    album->setProData(ProductRequirement::LineMode, albumLine());
+    Product albumLine = DemoGoods::albumLine();
+    albumLine.descr = QStringLiteral("封面选用IMG_1001，内页按拍摄顺序排版；\n第12页换成IMG_1009的全景。");
+    album->setProData(ProductRequirement::LineMode, albumLine);
     shoot(album, out + QStringLiteral("/requirement-album.png"));
     album->close();
 
     auto *stand = new ProductRequirement(nullptr);
-    stand->setProData(ProductRequirement::LineMode, standLine());
+    stand->setProData(ProductRequirement::LineMode, DemoGoods::standLine());
     shoot(stand, out + QStringLiteral("/requirement-subitem.png"));
     stand->close();
 
     auto *whole = new ProductRequirement(nullptr);
-    whole->setData(ProductRequirement::OrderMode, QStringLiteral("整体色调偏暖，皮肤通透自然；全家福请保留背景道具。"),
-        QString(), QString(), QString(), QString(), QString(), false, false, QString());
+    whole->setData(ProductRequirement::OrderMode,
+        QStringLiteral("整体色调偏暖，皮肤通透自然；全家福请保留背景道具。"), QString(), QString(), QString(),
+        QString(), QString(), false, false, QString());
     shoot(whole, out + QStringLiteral("/requirement-order.png"));
     whole->close();
 

@@ -27,6 +27,14 @@ void submit(QWidget *window)
     window->findChild<QPushButton *>(QStringLiteral("pb_submit"))->click();
 }
 
+// A canned server's status and body, and the box it should bring (empty: none).
+void addCannedReplyColumns()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("message");
+}
+
 void openOrder(const QString &orderId, const QString &sampleId)
 {
     Config::order_id = orderId;
@@ -103,10 +111,12 @@ void TestConsumptionRemark::queryOpensTheStatement()
     QCOMPARE(window->windowTitle(), QStringLiteral("选片系统"));
     QVERIFY(window->windowFlags() & Qt::Dialog);
     QVERIFY(textOf(window)->toPlainText().startsWith(QStringLiteral("套系内含30寸水晶相册")));
-    const QList<QJsonObject> sent = m_server.recordsFor(QStringLiteral("order"), QStringLiteral("getconsumption_statement"));
+    const QList<QJsonObject> sent
+        = m_server.recordsFor(QStringLiteral("order"), QStringLiteral("getconsumption_statement"));
     QCOMPARE(sent.size(), 1);
     QCOMPARE(StandinProcess::fieldNames(sent.first()), queryFields);
-    QCOMPARE(StandinProcess::fieldValue(sent.first(), QStringLiteral("order_sample_infoid")), QStringLiteral("8001"));
+    QCOMPARE(StandinProcess::fieldValue(sent.first(), QStringLiteral("order_sample_infoid")),
+        QStringLiteral("8001"));
     QVERIFY(boxes.shown().isEmpty());
 }
 
@@ -161,14 +171,14 @@ void TestConsumptionRemark::secondClickWhileStoringIsIgnored()
     submit(window);
     submit(window);
     QTRY_VERIFY(window.isNull());
-    QCOMPARE(m_server.recordsFor(QStringLiteral("order"), QStringLiteral("update_consumption_statement")).size(), 1);
+    QCOMPARE(
+        m_server.recordsFor(QStringLiteral("order"), QStringLiteral("update_consumption_statement")).size(),
+        1);
 }
 
 void TestConsumptionRemark::failedStoreKeepsTheWindow_data()
 {
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QString>("message"); // empty: no box
+    addCannedReplyColumns();
     QTest::newRow("refused") << 200 << QByteArray(R"({"code":"0","message":"订单已锁定"})")
                              << QStringLiteral("提交消费说明错误：订单已锁定");
     QTest::newRow("code as number") << 200 << QByteArray(R"({"code":1,"message":"ok"})")
@@ -208,9 +218,7 @@ void TestConsumptionRemark::failedStoreKeepsTheWindow()
 
 void TestConsumptionRemark::failedQueryOpensNothing_data()
 {
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QString>("message");
+    addCannedReplyColumns();
     QTest::newRow("refused") << 200 << QByteArray(R"({"code":"0","message":"无此订单"})")
                              << QStringLiteral("查询消费说明错误：无此订单");
     QTest::newRow("not an object") << 200 << QByteArray("[1,2]") << QString();
@@ -243,8 +251,10 @@ void TestConsumptionRemark::storeGoesToTheOrderItWasOpenedFor()
     const QList<QJsonObject> stores
         = m_server.recordsFor(QStringLiteral("order"), QStringLiteral("update_consumption_statement"));
     QCOMPARE(stores.size(), 1);
-    QCOMPARE(StandinProcess::fieldValue(stores.first(), QStringLiteral("order_photo_id")), QStringLiteral("5001"));
-    QCOMPARE(StandinProcess::fieldValue(stores.first(), QStringLiteral("order_sample_infoid")), QStringLiteral("8001"));
+    QCOMPARE(
+        StandinProcess::fieldValue(stores.first(), QStringLiteral("order_photo_id")), QStringLiteral("5001"));
+    QCOMPARE(StandinProcess::fieldValue(stores.first(), QStringLiteral("order_sample_infoid")),
+        QStringLiteral("8001"));
     ConsumptionRemark *other = query();
     QVERIFY(other);
     QVERIFY(textOf(other)->toPlainText().isEmpty());

@@ -1,4 +1,5 @@
 #include "core/config.h"
+#include "demogoods.h"
 #include "products/productrequirement.h"
 #include "testutils.h"
 
@@ -14,22 +15,10 @@ Q_DECLARE_METATYPE(Product)
 
 namespace
 {
-const char *const countFields[] = { "lineEdit_page", "lineEdit_addpage", "lineEdit_number", "lineEdit_zhangshu" };
+const char *const countFields[]
+    = { "lineEdit_page", "lineEdit_addpage", "lineEdit_number", "lineEdit_zhangshu" };
 
-// The demo album line: category 33 with every count set.
-Product albumLine()
-{
-    Product line;
-    line.id = QStringLiteral("70001");
-    line.goodname = QStringLiteral("婚纱水晶相册 30寸");
-    line.goodtypeid = QStringLiteral("33");
-    line.goodamount = QStringLiteral("1");
-    line.goodpnumber = QStringLiteral("30");
-    line.p_num = QStringLiteral("4");
-    line.goodpagenumber = QStringLiteral("15");
-    line.descr = QStringLiteral("封面选用IMG_1001");
-    return line;
-}
+using DemoGoods::albumLine;
 
 QLineEdit *field(QWidget *window, const char *name)
 {
@@ -117,8 +106,8 @@ void TestProductRequirement::lineModeFieldsAndResult_data()
     const Product album = albumLine();
     QTest::newRow("33 line") << album << true << QStringList { "30", "4", "1", "15" }
                              << QStringList { "30", "4", "1", "15" };
-    QTest::newRow("33 line, P数 locked") << album << false << QStringList { "30 off", "4", "1", "15" }
-                                         << QStringList { "-", "4", "1", "15" };
+    QTest::newRow("33 line, P数 locked")
+        << album << false << QStringList { "30 off", "4", "1", "15" } << QStringList { "-", "4", "1", "15" };
 
     Product other = album;
     other.id = QStringLiteral("70010");
@@ -139,8 +128,8 @@ void TestProductRequirement::lineModeFieldsAndResult_data()
     Product unset = album;
     unset.goodpagenumber.clear();
     unset.p_num.clear();
-    QTest::newRow("33 line without 张数") << unset << true << QStringList { "30", "", "1", "" }
-                                          << QStringList { "30", "-", "1", "-" };
+    QTest::newRow("33 line without 张数")
+        << unset << true << QStringList { "30", "", "1", "" } << QStringList { "30", "-", "1", "-" };
 }
 
 void TestProductRequirement::lineModeFieldsAndResult()
@@ -235,7 +224,8 @@ void TestProductRequirement::orderModeShowsTextOnly()
     const QString text = QStringLiteral("整体色调偏暖，皮肤通透自然。");
     if (bySeparateValues) {
         window->setData(ProductRequirement::OrderMode, text, QStringLiteral("30"), QStringLiteral("1"),
-            QStringLiteral("15"), QStringLiteral("33"), QStringLiteral("4"), false, false, QStringLiteral("70001"));
+            QStringLiteral("15"), QStringLiteral("33"), QStringLiteral("4"), false, false,
+            QStringLiteral("70001"));
     } else {
         Product line = albumLine();
         line.descr = text;
