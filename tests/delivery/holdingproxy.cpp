@@ -40,9 +40,10 @@ int HoldingProxy::waiting(const QString &action) const
     return count;
 }
 
-bool HoldingProxy::release(const QString &action)
+bool HoldingProxy::release(const QString &action, bool newest)
 {
-    for (int i = 0; i < m_waiting.size(); ++i) {
+    for (int n = 0; n < m_waiting.size(); ++n) {
+        const int i = newest ? m_waiting.size() - 1 - n : n;
         if (m_waiting.at(i).action == action && m_waiting.at(i).answered) {
             const Exchange exchange = m_waiting.takeAt(i);
             answer(exchange.socket, exchange.answer);

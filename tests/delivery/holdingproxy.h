@@ -26,8 +26,8 @@ public:
     void replaceAnswer(const QString &action, const QByteArray &body);
     // Requests of the action whose answer is back from upstream and waiting.
     int waiting(const QString &action) const;
-    // Sends the oldest waiting answer of the action; false when none is waiting.
-    bool release(const QString &action);
+    // Sends the oldest (or newest) waiting answer of the action; false when none is waiting.
+    bool release(const QString &action, bool newest = false);
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
