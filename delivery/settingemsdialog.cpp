@@ -301,24 +301,29 @@ void SettingEMSDialog::httpRegionInfo(QJsonObject obj)
     endUpdateAddr();
 }
 
-void SettingEMSDialog::selectProvAction(QString provName)
+bool SettingEMSDialog::takeChoice(
+    const QString &name, QComboBox *box, const QMap<QString, QString> &map, QString &remembered)
 {
-    if (updatingAddr)
-        return;
-    if (isAddrPlaceholder(provName)) {
-        // Once a province is remembered the placeholder only brings it back.
-        if (!provinceid.isEmpty() && provinceMap.contains(provinceid)
-            && ui->combProv->currentText() != provinceMap.value(provinceid)) {
+    if (isAddrPlaceholder(name)) {
+        // Once a region is remembered the placeholder only brings it back.
+        if (!remembered.isEmpty() && map.contains(remembered) && box->currentText() != map.value(remembered)) {
             beginUpdateAddr();
-            showName(ui->combProv, provinceMap.value(provinceid));
+            showName(box, map.value(remembered));
             endUpdateAddr();
         }
-        return;
+        return false;
     }
-    const QString picked = idForName(provinceMap, provName);
-    if (picked.isEmpty() || picked == provinceid)
+    const QString picked = idForName(map, name);
+    if (picked.isEmpty() || picked == remembered)
+        return false;
+    remembered = picked;
+    return true;
+}
+
+void SettingEMSDialog::selectProvAction(QString provName)
+{
+    if (updatingAddr || !takeChoice(provName, ui->combProv, provinceMap, provinceid))
         return;
-    provinceid = picked;
     cityid.clear();
     countyid.clear();
     beginUpdateAddr();
@@ -330,20 +335,8 @@ void SettingEMSDialog::selectProvAction(QString provName)
 
 void SettingEMSDialog::selectCityAction(QString cityName)
 {
-    if (updatingAddr)
+    if (updatingAddr || !takeChoice(cityName, ui->combCity, cityMap, cityid))
         return;
-    if (isAddrPlaceholder(cityName)) {
-        if (!cityid.isEmpty() && cityMap.contains(cityid) && ui->combCity->currentText() != cityMap.value(cityid)) {
-            beginUpdateAddr();
-            showName(ui->combCity, cityMap.value(cityid));
-            endUpdateAddr();
-        }
-        return;
-    }
-    const QString picked = idForName(cityMap, cityName);
-    if (picked.isEmpty() || picked == cityid)
-        return;
-    cityid = picked;
     countyid.clear();
     beginUpdateAddr();
     resetRegionCombo();

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 
+class QComboBox;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -66,6 +67,9 @@ public slots:
     void getDistricts();
 
 private:
+    // A province or city chosen by the user; true when it is a new one, now remembered.
+    bool takeChoice(const QString &name, QComboBox *box, const QMap<QString, QString> &map, QString &remembered);
+
     Ui::SettingEMSDialog *ui;
     QPointer<QNetworkAccessManager> manager;
     QMap<QString, QString> provinceMap;

@@ -124,6 +124,23 @@ QJsonObject filledAddress(QJsonObject record, const StandinRequest &request, con
     return record;
 }
 
+// Edits or deletes one address of the order; refused while a goods line goes there by express.
+QJsonObject changeFreeAddress(const StandinRequest &request, StandinData &data, const QString &verb,
+    const std::function<void(QJsonArray &, int)> &change, const QString &done)
+{
+    const QString order = orderOf(request);
+    const QString id = request.field(QStringLiteral("id"));
+    QJsonArray list = addressesOf(data, order);
+    const int index = indexOfAddress(list, id);
+    if (index < 0)
+        return StandinServer::failure(QStringLiteral("快递信息不存在"));
+    if (addressInUse(data, order, id))
+        return StandinServer::failure(QStringLiteral("该地址已有产品使用，不能") + verb);
+    change(list, index);
+    storeAddresses(data, order, list);
+    return StandinServer::success({ { QStringLiteral("message"), done } });
+}
+
 QStringList goodsIds(const StandinRequest &request)
 {
     return request.field(QStringLiteral("ordergoodsids")).split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -228,17 +245,12 @@ void registerDeliveryRoutes(StandinServer &server)
 
     server.route(api, QStringLiteral("Order"), QStringLiteral("edit_orderaddress_post"),
         [](const StandinRequest &request, StandinData &data) {
-            const QString order = orderOf(request);
-            const QString id = request.field(QStringLiteral("id"));
-            QJsonArray list = addressesOf(data, order);
-            const int index = indexOfAddress(list, id);
-            if (index < 0)
-                return StandinServer::failure(QStringLiteral("快递信息不存在"));
-            if (addressInUse(data, order, id))
-                return StandinServer::failure(QStringLiteral("该地址已有产品使用，不能修改"));
-            list.replace(index, filledAddress(list.at(index).toObject(), request, data));
-            storeAddresses(data, order, list);
-            return StandinServer::success({ { QStringLiteral("message"), QStringLiteral("修改成功") } });
+            return changeFreeAddress(
+                request, data, QStringLiteral("修改"),
+                [&](QJsonArray &list, int index) {
+                    list.replace(index, filledAddress(list.at(index).toObject(), request, data));
+                },
+                QStringLiteral("修改成功"));
         });
 
     server.route(api, QStringLiteral("Order"), QStringLiteral("set_orderaddress_ison"),
@@ -260,17 +272,9 @@ void registerDeliveryRoutes(StandinServer &server)
 
     server.route(api, QStringLiteral("Order"), QStringLiteral("del_orderaddress"),
         [](const StandinRequest &request, StandinData &data) {
-            const QString order = orderOf(request);
-            const QString id = request.field(QStringLiteral("id"));
-            QJsonArray list = addressesOf(data, order);
-            const int index = indexOfAddress(list, id);
-            if (index < 0)
-                return StandinServer::failure(QStringLiteral("快递信息不存在"));
-            if (addressInUse(data, order, id))
-                return StandinServer::failure(QStringLiteral("该地址已有产品使用，不能删除"));
-            list.removeAt(index);
-            storeAddresses(data, order, list);
-            return StandinServer::success({ { QStringLiteral("message"), QStringLiteral("删除成功") } });
+            return changeFreeAddress(
+                request, data, QStringLiteral("删除"), [](QJsonArray &list, int index) { list.removeAt(index); },
+                QStringLiteral("删除成功"));
         });
 
     server.route(api, QStringLiteral("Order"), QStringLiteral("add_ordergoods_address"),

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "core/config.h"
+#include "holdingproxy.h"
+#include "testutils.h"
 
 #include <QComboBox>
 #include <QString>
+
+#include <memory>
 
 // The demo order of the stand-in, as the order desk leaves it in Config.
 inline void useDemoOrder()
@@ -30,3 +34,26 @@ inline bool choose(QComboBox *box, const QString &text, int occurrence = 0)
     }
     return false;
 }
+
+// A stand-in of its own for each test, since posts change its addresses and goods, with a proxy
+// in front that can hold answers; Config points at the stand-in and at the demo order.
+struct StandinWithProxy {
+    std::unique_ptr<StandinProcess> server;
+    std::unique_ptr<HoldingProxy> proxy;
+
+    bool start()
+    {
+        server = std::make_unique<StandinProcess>();
+        if (!server->isRunning())
+            return false;
+        server->useForConfig();
+        proxy = std::make_unique<HoldingProxy>(server->baseUrl());
+        useDemoOrder();
+        return true;
+    }
+    void stop()
+    {
+        proxy.reset();
+        server.reset();
+    }
+};

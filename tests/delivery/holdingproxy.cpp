@@ -53,6 +53,19 @@ bool HoldingProxy::release(const QString &action, bool newest)
     return false;
 }
 
+bool HoldingProxy::releaseFor(const QString &action, const QByteArray &bodyPart)
+{
+    for (int i = 0; i < m_waiting.size(); ++i) {
+        if (m_waiting.at(i).action == action && m_waiting.at(i).answered
+            && m_waiting.at(i).request.contains(bodyPart)) {
+            const Exchange exchange = m_waiting.takeAt(i);
+            answer(exchange.socket, exchange.answer);
+            return true;
+        }
+    }
+    return false;
+}
+
 void HoldingProxy::incomingConnection(qintptr socketDescriptor)
 {
     auto *socket = new QTcpSocket(this);
@@ -85,7 +98,7 @@ void HoldingProxy::forward(const QPointer<QTcpSocket> &socket, const QByteArray 
     QNetworkReply *reply = m_network->post(request, body);
     const bool held = m_held.contains(action);
     if (held)
-        m_waiting.append({ socket, action, QByteArray(), false });
+        m_waiting.append({ socket, action, body, QByteArray(), false });
     connect(reply, &QNetworkReply::finished, this, [this, reply, socket, action, held] {
         reply->deleteLater();
         const QByteArray upstream = reply->readAll();

@@ -28,6 +28,8 @@ public:
     int waiting(const QString &action) const;
     // Sends the oldest (or newest) waiting answer of the action; false when none is waiting.
     bool release(const QString &action, bool newest = false);
+    // Sends the waiting answer to the request of the action whose body holds the text.
+    bool releaseFor(const QString &action, const QByteArray &bodyPart);
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
@@ -36,6 +38,7 @@ private:
     struct Exchange {
         QPointer<QTcpSocket> socket;
         QString action;
+        QByteArray request;
         QByteArray answer;
         bool answered = false;
     };

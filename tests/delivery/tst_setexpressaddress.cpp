@@ -3,8 +3,6 @@
 #include "delivery/setexpressaddress.h"
 #include "delivery/settingemsdialog.h"
 #include "deliverytestutils.h"
-#include "holdingproxy.h"
-#include "testutils.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -14,7 +12,6 @@
 #include <QTableView>
 #include <QtTest>
 
-#include <memory>
 
 namespace
 {
@@ -47,25 +44,19 @@ private:
     QJsonObject lastPost(const QString &action) const;
 
     TestSandbox m_sandbox;
-    std::unique_ptr<StandinProcess> m_server;
-    std::unique_ptr<HoldingProxy> m_proxy;
+    StandinWithProxy m_standin;
     QPointer<SetExpressAddress> m_book;
 };
 
 void TestSetExpressAddress::init()
 {
-    m_server = std::make_unique<StandinProcess>();
-    QVERIFY(m_server->isRunning());
-    m_server->useForConfig();
-    m_proxy = std::make_unique<HoldingProxy>(m_server->baseUrl());
-    useDemoOrder();
+    QVERIFY(m_standin.start());
 }
 
 void TestSetExpressAddress::cleanup()
 {
     delete m_book;
-    m_proxy.reset();
-    m_server.reset();
+    m_standin.stop();
 }
 
 void TestSetExpressAddress::openBook(const QStringList &ids)
@@ -108,7 +99,7 @@ QList<int> TestSetExpressAddress::checkedRows(int column) const
 
 QJsonObject TestSetExpressAddress::lastPost(const QString &action) const
 {
-    const QList<QJsonObject> posts = m_server->recordsFor(QStringLiteral("Order"), action);
+    const QList<QJsonObject> posts = m_standin.server->recordsFor(QStringLiteral("Order"), action);
     return posts.isEmpty() ? QJsonObject() : posts.last();
 }
 
@@ -118,7 +109,7 @@ void TestSetExpressAddress::loadShowsTheAddresses()
     QCOMPARE(m_book->windowTitle(), QStringLiteral("选择快递"));
     QCOMPARE(m_book->windowModality(), Qt::ApplicationModal);
     QTRY_COMPARE(model()->rowCount(), 3);
-    const QJsonObject load = m_server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress")).first();
+    const QJsonObject load = m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress")).first();
     QCOMPARE(StandinProcess::fieldNames(load),
         QStringList({ "token", "order_photo_id", "shopid", "companyid", "order_sample_infoid" }));
 
@@ -163,7 +154,7 @@ void TestSetExpressAddress::orderWithoutAddresses()
     Config::order_id = QStringLiteral("5002");
     ScriptedMessageBoxes boxes;
     openBook();
-    QTRY_COMPARE(m_server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress")).size(), 1);
+    QTRY_COMPARE(m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress")).size(), 1);
     QTest::qWait(100);
     QCOMPARE(model()->rowCount(), 0);
     m_book->findChild<QPushButton *>(QStringLiteral("pb_submit"))->click();
@@ -202,7 +193,7 @@ void TestSetExpressAddress::editAndDeleteOnlyWhenNotInUse()
     editors.first()->close();
 
     click(2, Delete);
-    QTRY_COMPARE(m_server->recordsFor(QStringLiteral("Order"), QStringLiteral("del_orderaddress")).size(), 1);
+    QTRY_COMPARE(m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("del_orderaddress")).size(), 1);
     const QJsonObject removal = lastPost(QStringLiteral("del_orderaddress"));
     QCOMPARE(StandinProcess::fieldNames(removal),
         QStringList({ "token", "id", "order_photo_id", "shopid", "companyid", "uid" }));
@@ -216,14 +207,14 @@ void TestSetExpressAddress::editAndDeleteOnlyWhenNotInUse()
 
 void TestSetExpressAddress::defaultPostAndBusyMessages()
 {
-    m_proxy->hold(QStringLiteral("set_orderaddress_ison"));
-    Config::url_exp_defaultpost = m_proxy->through(Config::url_exp_defaultpost);
+    m_standin.proxy->hold(QStringLiteral("set_orderaddress_ison"));
+    Config::url_exp_defaultpost = m_standin.proxy->through(Config::url_exp_defaultpost);
     ScriptedMessageBoxes boxes;
     openBook();
     QTRY_COMPARE(model()->rowCount(), 3);
 
     click(1, Default);
-    QTRY_COMPARE(m_proxy->waiting(QStringLiteral("set_orderaddress_ison")), 1);
+    QTRY_COMPARE(m_standin.proxy->waiting(QStringLiteral("set_orderaddress_ison")), 1);
     const QJsonObject post = lastPost(QStringLiteral("set_orderaddress_ison"));
     QCOMPARE(StandinProcess::fieldNames(post),
         QStringList({ "token", "shopid", "companyid", "order_photo_id", "orderid", "id", "uid" }));
@@ -240,7 +231,7 @@ void TestSetExpressAddress::defaultPostAndBusyMessages()
     // The click while busy changed nothing.
     QCOMPARE(checkedRows(Pick), QList<int> { 0 });
 
-    QVERIFY(m_proxy->release(QStringLiteral("set_orderaddress_ison")));
+    QVERIFY(m_standin.proxy->release(QStringLiteral("set_orderaddress_ison")));
     QTRY_COMPARE(checkedRows(Default), QList<int> { 1 });
     QCOMPARE(checkedRows(Pick), QList<int> { 0 });
     QCOMPARE(boxes.shown().size(), 3);
@@ -248,7 +239,7 @@ void TestSetExpressAddress::defaultPostAndBusyMessages()
     QCOMPARE(boxes.shown().at(2).text, QStringLiteral("设置默认地址成功"));
     QCOMPARE(boxes.shown().at(2).buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     // No reload for a new default.
-    QCOMPARE(m_server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress")).size(), 1);
+    QCOMPARE(m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress")).size(), 1);
 }
 
 void TestSetExpressAddress::busyEndsWithEveryAnswer_data()
@@ -272,9 +263,9 @@ void TestSetExpressAddress::busyEndsWithEveryAnswer()
     QFETCH(QString, action);
     QFETCH(QByteArray, answer);
     QFETCH(QStringList, texts);
-    m_proxy->replaceAnswer(action, answer);
-    Config::url_exp_defaultpost = m_proxy->through(Config::url_exp_defaultpost);
-    Config::url_exp_proaddexppost = m_proxy->through(Config::url_exp_proaddexppost);
+    m_standin.proxy->replaceAnswer(action, answer);
+    Config::url_exp_defaultpost = m_standin.proxy->through(Config::url_exp_defaultpost);
+    Config::url_exp_proaddexppost = m_standin.proxy->through(Config::url_exp_proaddexppost);
     ScriptedMessageBoxes boxes;
     openBook();
     QTRY_COMPARE(model()->rowCount(), 3);
@@ -283,7 +274,7 @@ void TestSetExpressAddress::busyEndsWithEveryAnswer()
         click(1, Default);
     else
         m_book->findChild<QPushButton *>(QStringLiteral("pb_submit"))->click();
-    QTRY_COMPARE(m_server->recordsFor(QStringLiteral("Order"), action).size(), 1);
+    QTRY_COMPARE(m_standin.server->recordsFor(QStringLiteral("Order"), action).size(), 1);
     // Once the answer is in, whatever it was, the window takes the next click.
     QTRY_VERIFY(m_book->findChildren<HttpRequest *>().isEmpty());
     QStringList shown;
@@ -370,7 +361,7 @@ void TestSetExpressAddress::editorSuccessReloads()
     editor->findChild<QPushButton *>(QStringLiteral("confirmButton"))->click();
     QTRY_COMPARE(model()->index(1, Name).data().toString(), QStringLiteral("张先生"));
     QTRY_VERIFY(m_book->findChildren<SettingEMSDialog *>().isEmpty());
-    QCOMPARE(m_server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress")).size(), 3);
+    QCOMPARE(m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress")).size(), 3);
 }
 
 QTEST_MAIN(TestSetExpressAddress)

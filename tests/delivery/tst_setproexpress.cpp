@@ -2,9 +2,7 @@
 #include "delivery/setexpressaddress.h"
 #include "delivery/setproexpress.h"
 #include "deliverytestutils.h"
-#include "holdingproxy.h"
 #include "photos/productdata.h"
-#include "testutils.h"
 
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -13,7 +11,6 @@
 #include <QTableView>
 #include <QtTest>
 
-#include <memory>
 
 namespace
 {
@@ -62,25 +59,19 @@ private:
     }
 
     TestSandbox m_sandbox;
-    std::unique_ptr<StandinProcess> m_server;
-    std::unique_ptr<HoldingProxy> m_proxy;
+    StandinWithProxy m_standin;
     QPointer<SetProExpress> m_window;
 };
 
 void TestSetProExpress::init()
 {
-    m_server = std::make_unique<StandinProcess>();
-    QVERIFY(m_server->isRunning());
-    m_server->useForConfig();
-    m_proxy = std::make_unique<HoldingProxy>(m_server->baseUrl());
-    useDemoOrder();
+    QVERIFY(m_standin.start());
 }
 
 void TestSetProExpress::cleanup()
 {
     delete m_window;
-    m_proxy.reset();
-    m_server.reset();
+    m_standin.stop();
 }
 
 void TestSetProExpress::openWindow()
@@ -125,7 +116,7 @@ void TestSetProExpress::goodsTable()
     openWindow();
     QCOMPARE(m_window->windowTitle(), QStringLiteral("设置产品快递地址"));
     QCOMPARE(m_window->windowModality(), Qt::ApplicationModal);
-    const QJsonObject query = m_server->recordsFor(QStringLiteral("order"), QStringLiteral("ordergoods")).first();
+    const QJsonObject query = m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("ordergoods")).first();
     QCOMPARE(StandinProcess::fieldNames(query),
         QStringList({ "token", "order_photo_id", "shopid", "companyid", "order_sample_infoid" }));
 
@@ -203,8 +194,8 @@ void TestSetProExpress::ticksInTickOrderForSelfPickup()
 
     ScriptedMessageBoxes boxes;
     press("pb_oneself");
-    QTRY_COMPARE(m_server->recordsFor(QStringLiteral("Order"), QStringLiteral("set_order_goods_ems")).size(), 1);
-    const QJsonObject post = m_server->recordsFor(QStringLiteral("Order"), QStringLiteral("set_order_goods_ems")).first();
+    QTRY_COMPARE(m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("set_order_goods_ems")).size(), 1);
+    const QJsonObject post = m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("set_order_goods_ems")).first();
     QCOMPARE(StandinProcess::fieldNames(post),
         QStringList({ "token", "shopid", "companyid", "order_photo_id", "orderid", "ordergoodsids", "uid" }));
     QCOMPARE(StandinProcess::fieldValue(post, QStringLiteral("ordergoodsids")), QStringLiteral("7005,7001,7004"));
@@ -250,7 +241,7 @@ void TestSetProExpress::nothingTicked()
     QCOMPARE(boxes.shown().first().text, QStringLiteral("请选择产品"));
     QVERIFY(!m_window->findChild<SetExpressAddress *>());
     QTest::qWait(100);
-    QVERIFY(m_server->recordsFor(QStringLiteral("Order"), QStringLiteral("set_order_goods_ems")).isEmpty());
+    QVERIFY(m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("set_order_goods_ems")).isEmpty());
 }
 
 void TestSetProExpress::expressThroughTheAddressBook()
@@ -274,7 +265,7 @@ void TestSetProExpress::expressThroughTheAddressBook()
     QTRY_COMPARE(cell(6, Way), QStringLiteral("快递"));
     QCOMPARE(cell(6, Receiver), QStringLiteral("张浩然"));
     QCOMPARE(cell(1, Way), QStringLiteral("快递"));
-    QCOMPARE(m_server->recordsFor(QStringLiteral("order"), QStringLiteral("ordergoods")).size(), 2);
+    QCOMPARE(m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("ordergoods")).size(), 2);
     QVERIFY(ProductData::m_products.at(6).isems);
 }
 
@@ -296,11 +287,11 @@ void TestSetProExpress::failedLoadKeepsEverything()
     QFETCH(int, rowsAfter);
     openWindow();
     click(0);
-    m_proxy->replaceAnswer(QStringLiteral("ordergoods"), answer);
-    Config::url_query_change_product = m_proxy->through(Config::url_query_change_product);
+    m_standin.proxy->replaceAnswer(QStringLiteral("ordergoods"), answer);
+    Config::url_query_change_product = m_standin.proxy->through(Config::url_query_change_product);
     ScriptedMessageBoxes boxes;
     m_window->slt_proReload();
-    QTRY_COMPARE(m_server->recordsFor(QStringLiteral("order"), QStringLiteral("ordergoods")).size(), 2);
+    QTRY_COMPARE(m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("ordergoods")).size(), 2);
     QTRY_VERIFY(settled());
     QCOMPARE(model()->rowCount(), rowsAfter);
     QStringList shown;
@@ -316,19 +307,19 @@ void TestSetProExpress::failedLoadKeepsEverything()
 void TestSetProExpress::lateAnswerOfAnOlderLoadIsDropped()
 {
     openWindow();
-    m_proxy->hold(QStringLiteral("ordergoods"));
-    Config::url_query_change_product = m_proxy->through(Config::url_query_change_product);
+    m_standin.proxy->hold(QStringLiteral("ordergoods"));
+    Config::url_query_change_product = m_standin.proxy->through(Config::url_query_change_product);
     m_window->slt_proReload();
-    QTRY_COMPARE(m_proxy->waiting(QStringLiteral("ordergoods")), 1);
+    QTRY_COMPARE(m_standin.proxy->waiting(QStringLiteral("ordergoods")), 1);
     // Between the two loads line 7001 goes to self pickup.
     click(0);
     ScriptedMessageBoxes boxes;
     press("pb_oneself");
-    QTRY_COMPARE(m_proxy->waiting(QStringLiteral("ordergoods")), 2);
+    QTRY_COMPARE(m_standin.proxy->waiting(QStringLiteral("ordergoods")), 2);
 
-    QVERIFY(m_proxy->release(QStringLiteral("ordergoods"), true));
+    QVERIFY(m_standin.proxy->release(QStringLiteral("ordergoods"), true));
     QTRY_COMPARE(cell(0, Way), QStringLiteral("自取"));
-    QVERIFY(m_proxy->release(QStringLiteral("ordergoods")));
+    QVERIFY(m_standin.proxy->release(QStringLiteral("ordergoods")));
     QTRY_VERIFY(settled());
     QCOMPARE(cell(0, Way), QStringLiteral("自取"));
     QVERIFY(!ProductData::m_products.first().isems);

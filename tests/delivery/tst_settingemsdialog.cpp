@@ -2,8 +2,6 @@
 #include "core/httprequest.h"
 #include "delivery/settingemsdialog.h"
 #include "deliverytestutils.h"
-#include "holdingproxy.h"
-#include "testutils.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -13,7 +11,6 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include <memory>
 
 namespace
 {
@@ -52,26 +49,19 @@ private:
     QJsonObject lastPost(const QString &action);
 
     TestSandbox m_sandbox;
-    std::unique_ptr<StandinProcess> m_server;
-    std::unique_ptr<HoldingProxy> m_proxy;
+    StandinWithProxy m_standin;
     QPointer<SettingEMSDialog> m_dialog;
 };
 
 void TestSettingEMSDialog::init()
 {
-    // Posts change the stand-in's addresses: every test starts from the demo data.
-    m_server = std::make_unique<StandinProcess>();
-    QVERIFY(m_server->isRunning());
-    m_server->useForConfig();
-    m_proxy = std::make_unique<HoldingProxy>(m_server->baseUrl());
-    useDemoOrder();
+    QVERIFY(m_standin.start());
 }
 
 void TestSettingEMSDialog::cleanup()
 {
     delete m_dialog;
-    m_proxy.reset();
-    m_server.reset();
+    m_standin.stop();
 }
 
 SettingEMSDialog *TestSettingEMSDialog::openDialog(const QString &id, const QStringList &regionIds)
@@ -115,7 +105,7 @@ void TestSettingEMSDialog::fillReceiver()
 
 QJsonObject TestSettingEMSDialog::lastPost(const QString &action)
 {
-    const QList<QJsonObject> posts = m_server->recordsFor(QStringLiteral("Order"), action);
+    const QList<QJsonObject> posts = m_standin.server->recordsFor(QStringLiteral("Order"), action);
     return posts.isEmpty() ? QJsonObject() : posts.last();
 }
 
@@ -138,12 +128,12 @@ void TestSettingEMSDialog::formAndFirstQuery()
     QCOMPARE(child<QComboBox>("combProv")->itemText(0), QStringLiteral("请选择"));
     QCOMPARE(child<QComboBox>("combProv")->itemText(1), QStringLiteral("北京市"));
 
-    const QList<QJsonObject> queries = m_server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress"));
+    const QList<QJsonObject> queries = m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress"));
     QCOMPARE(queries.size(), 1);
     QCOMPARE(StandinProcess::fieldNames(queries.first()), orderFieldNames);
     QCOMPARE(StandinProcess::fieldValue(queries.first(), QStringLiteral("order_sample_infoid")), QStringLiteral("8001"));
     // A new address asks for no region lists.
-    QVERIFY(m_server->recordsFor(QStringLiteral("order"), QStringLiteral("get_citys")).isEmpty());
+    QVERIFY(m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("get_citys")).isEmpty());
 }
 
 void TestSettingEMSDialog::postBodies_data()
@@ -206,8 +196,8 @@ void TestSettingEMSDialog::postBodies()
     QTRY_VERIFY(m_dialog.isNull());
     MessageBox::clearScript();
 
-    const QList<QJsonObject> adds = m_server->recordsFor(QStringLiteral("Order"), QStringLiteral("add_orderaddress_post"));
-    const QList<QJsonObject> edits = m_server->recordsFor(QStringLiteral("Order"), QStringLiteral("edit_orderaddress_post"));
+    const QList<QJsonObject> adds = m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("add_orderaddress_post"));
+    const QList<QJsonObject> edits = m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("edit_orderaddress_post"));
     QCOMPARE(adds.size() + edits.size(), 1);
     const QJsonObject post = lastPost(action);
     QStringList expectedNames = orderFieldNames;
@@ -267,8 +257,8 @@ void TestSettingEMSDialog::checksInOrder()
     }
     QCOMPARE(texts,
         QStringList({ "请填写收件人姓名!", " 请填写收件人联系方式！", " 请选择省！", " 请选择市！" }));
-    QTRY_COMPARE(m_server->recordsFor(QStringLiteral("order"), QStringLiteral("get_citys")).size(), 1);
-    QVERIFY(m_server->recordsFor(QStringLiteral("Order"), QStringLiteral("add_orderaddress_post")).isEmpty());
+    QTRY_COMPARE(m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("get_citys")).size(), 1);
+    QVERIFY(m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("add_orderaddress_post")).isEmpty());
     QVERIFY(m_dialog->isVisible());
 }
 
@@ -294,7 +284,7 @@ void TestSettingEMSDialog::duplicateProvinceName()
     // Ids 22 and 122 share the name: the smaller as text is "122".
     QCOMPARE(m_dialog->provinceid, QStringLiteral("122"));
     QTRY_VERIFY(child<QComboBox>("combCity")->count() > 1);
-    const QJsonObject cities = m_server->recordsFor(QStringLiteral("order"), QStringLiteral("get_citys")).last();
+    const QJsonObject cities = m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("get_citys")).last();
     QCOMPARE(StandinProcess::fieldNames(cities), QStringList { "provinceid" });
     QCOMPARE(StandinProcess::fieldValue(cities, QStringLiteral("provinceid")), QStringLiteral("122"));
     QVERIFY(cities.value(QStringLiteral("query")).toString().contains(QLatin1String("token=") + Config::token));
@@ -330,8 +320,8 @@ void TestSettingEMSDialog::placeholderBringsBackTheChoice()
 
     // Nothing new was asked for: one city list, one district list.
     QTest::qWait(100);
-    QCOMPARE(m_server->recordsFor(QStringLiteral("order"), QStringLiteral("get_citys")).size(), 1);
-    QCOMPARE(m_server->recordsFor(QStringLiteral("order"), QStringLiteral("get_citys2")).size(), 1);
+    QCOMPARE(m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("get_citys")).size(), 1);
+    QCOMPARE(m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("get_citys2")).size(), 1);
 }
 
 void TestSettingEMSDialog::editModeListsInAnyOrder_data()
@@ -347,18 +337,18 @@ void TestSettingEMSDialog::editModeListsInAnyOrder()
 {
     QFETCH(QStringList, answerOrder);
     for (const QString &action : answerOrder)
-        m_proxy->hold(action);
-    Config::url_query_emsinfo = m_proxy->through(Config::url_query_emsinfo);
-    Config::url_query_addrCity = m_proxy->through(Config::url_query_addrCity);
-    Config::url_query_addrRegion = m_proxy->through(Config::url_query_addrRegion);
+        m_standin.proxy->hold(action);
+    Config::url_query_emsinfo = m_standin.proxy->through(Config::url_query_emsinfo);
+    Config::url_query_addrCity = m_standin.proxy->through(Config::url_query_addrCity);
+    Config::url_query_addrRegion = m_standin.proxy->through(Config::url_query_addrRegion);
 
     openDialog(QStringLiteral("9002"), { "33", "3301", "330106" });
     for (const QString &action : answerOrder)
-        QTRY_COMPARE(m_proxy->waiting(action), 1);
+        QTRY_COMPARE(m_standin.proxy->waiting(action), 1);
     for (const QString &action : answerOrder) {
         const int pending = m_dialog->findChildren<HttpRequest *>().size()
             + m_dialog->findChildren<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly).size();
-        QVERIFY(m_proxy->release(action));
+        QVERIFY(m_standin.proxy->release(action));
         // Wait until the dialog has handled this answer before the next one comes.
         QTRY_COMPARE(m_dialog->findChildren<HttpRequest *>().size()
                 + m_dialog->findChildren<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly).size(),
@@ -377,28 +367,28 @@ void TestSettingEMSDialog::editModeListsInAnyOrder()
 
 void TestSettingEMSDialog::cityListOfAnEarlierProvinceIsDropped()
 {
-    m_proxy->hold(QStringLiteral("get_citys"));
-    Config::url_query_addrCity = m_proxy->through(Config::url_query_addrCity);
+    m_standin.proxy->hold(QStringLiteral("get_citys"));
+    Config::url_query_addrCity = m_standin.proxy->through(Config::url_query_addrCity);
     openDialog();
     waitForProvinces();
     auto *province = child<QComboBox>("combProv");
     QVERIFY(choose(province, QStringLiteral("广东省")));
     QVERIFY(choose(province, QStringLiteral("浙江省")));
-    QTRY_COMPARE(m_proxy->waiting(QStringLiteral("get_citys")), 2);
+    QTRY_COMPARE(m_standin.proxy->waiting(QStringLiteral("get_citys")), 2);
 
     // Guangdong's cities come back while Zhejiang is chosen: they must not be offered.
-    QVERIFY(m_proxy->release(QStringLiteral("get_citys")));
+    QVERIFY(m_standin.proxy->releaseFor(QStringLiteral("get_citys"), "provinceid=44"));
     QTRY_COMPARE(m_dialog->findChildren<HttpRequest *>().size(), 1);
     QCOMPARE(child<QComboBox>("combCity")->count(), 1);
-    QVERIFY(m_proxy->release(QStringLiteral("get_citys")));
+    QVERIFY(m_standin.proxy->release(QStringLiteral("get_citys")));
     QTRY_VERIFY(child<QComboBox>("combCity")->count() > 1);
     QCOMPARE(child<QComboBox>("combCity")->itemText(1), QStringLiteral("杭州市"));
 }
 
 void TestSettingEMSDialog::failedDistrictList()
 {
-    m_proxy->replaceAnswer(QStringLiteral("get_citys2"), R"({"code":"0","message":"城市不存在"})");
-    Config::url_query_addrRegion = m_proxy->through(Config::url_query_addrRegion);
+    m_standin.proxy->replaceAnswer(QStringLiteral("get_citys2"), R"({"code":"0","message":"城市不存在"})");
+    Config::url_query_addrRegion = m_standin.proxy->through(Config::url_query_addrRegion);
     ScriptedMessageBoxes boxes;
     openDialog();
     waitForProvinces();
@@ -467,8 +457,8 @@ void TestSettingEMSDialog::phoneLookup()
     child<QLineEdit>("lineEdit_postcode")->setFocus();
     QCOMPARE(managers() > managersBefore, asks);
     if (asks) {
-        QTRY_COMPARE(m_server->recordsFor(QStringLiteral("order"), QStringLiteral("xpselect_member")).size(), 1);
-        const QJsonObject lookup = m_server->recordsFor(QStringLiteral("order"), QStringLiteral("xpselect_member")).first();
+        QTRY_COMPARE(m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("xpselect_member")).size(), 1);
+        const QJsonObject lookup = m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("xpselect_member")).first();
         QCOMPARE(StandinProcess::fieldNames(lookup), QStringList(orderFieldNames) << "phone");
         QCOMPARE(StandinProcess::fieldValue(lookup, QStringLiteral("phone")), phone);
         QTRY_COMPARE(managers(), managersBefore);
@@ -481,7 +471,7 @@ void TestSettingEMSDialog::phoneLookup()
     QCOMPARE(child<QLineEdit>("lineEdit_postcode")->text(), QStringLiteral("000000"));
     QVERIFY(boxes.shown().isEmpty());
     if (!asks)
-        QVERIFY(m_server->recordsFor(QStringLiteral("order"), QStringLiteral("xpselect_member")).isEmpty());
+        QVERIFY(m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("xpselect_member")).isEmpty());
 }
 
 void TestSettingEMSDialog::confirmWaitsForTheAnswer_data()
@@ -498,10 +488,10 @@ void TestSettingEMSDialog::confirmWaitsForTheAnswer()
 {
     QFETCH(QByteArray, answer);
     QFETCH(QStringList, boxTexts);
-    m_proxy->hold(QStringLiteral("edit_orderaddress_post"));
+    m_standin.proxy->hold(QStringLiteral("edit_orderaddress_post"));
     if (!answer.isEmpty())
-        m_proxy->replaceAnswer(QStringLiteral("edit_orderaddress_post"), answer);
-    Config::url_exp_editpost = m_proxy->through(Config::url_exp_editpost);
+        m_standin.proxy->replaceAnswer(QStringLiteral("edit_orderaddress_post"), answer);
+    Config::url_exp_editpost = m_standin.proxy->through(Config::url_exp_editpost);
     ScriptedMessageBoxes boxes;
 
     openDialog(QStringLiteral("9001"), { "44", "4401", "440106" });
@@ -510,10 +500,10 @@ void TestSettingEMSDialog::confirmWaitsForTheAnswer()
     QTest::mouseClick(confirm, Qt::LeftButton);
     QVERIFY(!confirm->isEnabled());
     QTest::mouseClick(confirm, Qt::LeftButton);
-    QTRY_COMPARE(m_proxy->waiting(QStringLiteral("edit_orderaddress_post")), 1);
-    QCOMPARE(m_server->recordsFor(QStringLiteral("Order"), QStringLiteral("edit_orderaddress_post")).size(), 1);
+    QTRY_COMPARE(m_standin.proxy->waiting(QStringLiteral("edit_orderaddress_post")), 1);
+    QCOMPARE(m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("edit_orderaddress_post")).size(), 1);
 
-    QVERIFY(m_proxy->release(QStringLiteral("edit_orderaddress_post")));
+    QVERIFY(m_standin.proxy->release(QStringLiteral("edit_orderaddress_post")));
     QTRY_VERIFY(confirm->isEnabled());
     QTest::qWait(50);
     QStringList texts;
@@ -525,7 +515,7 @@ void TestSettingEMSDialog::confirmWaitsForTheAnswer()
 
     // The user may try again.
     QTest::mouseClick(confirm, Qt::LeftButton);
-    QTRY_COMPARE(m_server->recordsFor(QStringLiteral("Order"), QStringLiteral("edit_orderaddress_post")).size(), 2);
+    QTRY_COMPARE(m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("edit_orderaddress_post")).size(), 2);
 }
 
 QTEST_MAIN(TestSettingEMSDialog)
