@@ -34,6 +34,7 @@ private slots:
     void assignment();
     void pickedAddressSurvivesReloads();
     void editorSuccessReloads();
+    void closingWhileAPostIsUnderWay();
 
 private:
     void openBook(const QStringList &ids = { "7002", "7005" });
@@ -362,6 +363,25 @@ void TestSetExpressAddress::editorSuccessReloads()
     QTRY_COMPARE(model()->index(1, Name).data().toString(), QStringLiteral("张先生"));
     QTRY_VERIFY(m_book->findChildren<SettingEMSDialog *>().isEmpty());
     QCOMPARE(m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress")).size(), 3);
+}
+
+void TestSetExpressAddress::closingWhileAPostIsUnderWay()
+{
+    m_standin.proxy->hold(QStringLiteral("set_orderaddress_ison"));
+    Config::url_exp_defaultpost = m_standin.proxy->through(Config::url_exp_defaultpost);
+    ScriptedMessageBoxes boxes;
+    openBook();
+    QTRY_COMPARE(model()->rowCount(), 3);
+    click(1, Default);
+    QTRY_COMPARE(m_standin.proxy->waiting(QStringLiteral("set_orderaddress_ison")), 1);
+    QSignalSpy reload(m_book.data(), &SetExpressAddress::emit_reloadpro);
+    m_book->close();
+    QTRY_VERIFY(m_book.isNull());
+    // The answer finds no window and nothing of it is shown.
+    QVERIFY(m_standin.proxy->release(QStringLiteral("set_orderaddress_ison")));
+    QTest::qWait(200);
+    QVERIFY(boxes.shown().isEmpty());
+    QCOMPARE(reload.count(), 0);
 }
 
 QTEST_MAIN(TestSetExpressAddress)
