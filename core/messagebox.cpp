@@ -39,7 +39,8 @@ QMessageBox::StandardButton MessageBox::warning(QWidget *parent, const QString &
 
 void MessageBox::about(QWidget *parent, const QString &title, const QString &text)
 {
-    show(parent, { QMessageBox::NoIcon, title, text, QMessageBox::Ok, QMessageBox::Ok, QString(), QString(), true });
+    show(parent,
+        { QMessageBox::NoIcon, title, text, QMessageBox::Ok, QMessageBox::Ok, QString(), QString(), true });
 }
 
 void MessageBox::setScript(Script script)

@@ -22,8 +22,8 @@ const QString titleEdit = QStringLiteral("编辑");
 const QString titleDelete = QStringLiteral("删除");
 
 // The text keys of an address record, in the order they are read.
-const char *const addressKeys[] = { "id", "order_photo_id", "name", "phone", "postcode", "address", "provinceid",
-    "cityid", "countyid", "province", "city", "county", "ison" };
+const char *const addressKeys[] = { "id", "order_photo_id", "name", "phone", "postcode", "address",
+    "provinceid", "cityid", "countyid", "province", "city", "county", "ison" };
 
 bool isNone(const QString &regionId)
 {
@@ -89,8 +89,8 @@ void SetExpressAddress::initData()
 
 void SetExpressAddress::setTabHeader()
 {
-    columns = columnDefinitions({ { "选择", 40 }, { "设为默认", 60 }, { "收件人姓名", 150 }, { "收件人电话", 150 },
-        { "邮编", 150 }, { "地址", 200 }, { "编辑", 100 }, { "删除", 100 } });
+    columns = columnDefinitions({ { "选择", 40 }, { "设为默认", 60 }, { "收件人姓名", 150 },
+        { "收件人电话", 150 }, { "邮编", 150 }, { "地址", 200 }, { "编辑", 100 }, { "删除", 100 } });
     model = new QStandardItemModel(this);
     setUpTable(ui->tableView, model, columns);
     connect(ui->tableView, &QTableView::clicked, this, &SetExpressAddress::tabSelectRow);
@@ -117,7 +117,8 @@ void SetExpressAddress::getProvinceInfo()
         manager = new QNetworkAccessManager(this);
         connect(manager, &QNetworkAccessManager::finished, this, &SetExpressAddress::getProvinceCallBack);
     }
-    latestLoad = FormPost::send(manager, Config::url_query_emsinfo, orderFields(), QStringLiteral("req province"));
+    latestLoad
+        = FormPost::send(manager, Config::url_query_emsinfo, orderFields(), QStringLiteral("req province"));
 }
 
 void SetExpressAddress::getProvinceCallBack(QNetworkReply *reply)
@@ -164,9 +165,11 @@ void SetExpressAddress::refreshExpList()
               << new QStandardItem(record.value(QStringLiteral("name")))
               << new QStandardItem(record.value(QStringLiteral("phone")))
               << new QStandardItem(record.value(QStringLiteral("postcode")))
-              << new QStandardItem(record.value(QStringLiteral("province")) + record.value(QStringLiteral("city"))
-                     + record.value(QStringLiteral("county")) + record.value(QStringLiteral("address")))
-              << actionItem(editable ? titleEdit : QString()) << actionItem(editable ? titleDelete : QString());
+              << new QStandardItem(record.value(QStringLiteral("province"))
+                     + record.value(QStringLiteral("city")) + record.value(QStringLiteral("county"))
+                     + record.value(QStringLiteral("address")))
+              << actionItem(editable ? titleEdit : QString())
+              << actionItem(editable ? titleDelete : QString());
         model->appendRow(cells);
     }
 }

@@ -57,7 +57,8 @@ private:
     void redrawPickColumn();
     void redrawDefaultColumn();
     // Sends a post whose answer ends the busy state, however it ends.
-    void postWhileBusy(const QString &url, const QByteArray &body, void (SetExpressAddress::*slot)(QJsonObject));
+    void postWhileBusy(
+        const QString &url, const QByteArray &body, void (SetExpressAddress::*slot)(QJsonObject));
     void endBusy();
     void showNotice(const QString &title, const QString &text);
 

@@ -42,20 +42,22 @@ QList<QStandardItem *> lineCells(const Product &line)
     const bool express = line.isems;
     const bool album = line.goodtypeid == QLatin1String("33");
     const OrderAddress &to = line.orderaddress;
-    QStandardItem *urgent = line.isChild ? new QStandardItem(QString())
+    QStandardItem *urgent = line.isChild      ? new QStandardItem(QString())
         : line.isurgent == QLatin1String("0") ? new QStandardItem(QStringLiteral("否"))
-                                               : redItem(QStringLiteral("是"));
-    QStandardItem *sent = line.isSent ? redItem(QStringLiteral("是")) : new QStandardItem(QStringLiteral("否"));
-    return { new QStandardItem(line.number), new QStandardItem(nameText(line)), new QStandardItem(line.goodtype),
-        new QStandardItem(line.factorykeyx),
+                                              : redItem(QStringLiteral("是"));
+    QStandardItem *sent
+        = line.isSent ? redItem(QStringLiteral("是")) : new QStandardItem(QStringLiteral("否"));
+    return { new QStandardItem(line.number), new QStandardItem(nameText(line)),
+        new QStandardItem(line.goodtype), new QStandardItem(line.factorykeyx),
         new QStandardItem(express ? QStringLiteral("快递") : QStringLiteral("自取")),
         new QStandardItem(express ? to.name : QString()), new QStandardItem(express ? to.phone : QString()),
         new QStandardItem(express ? to.postcode : QString()),
         new QStandardItem(express ? to.province + to.city + to.county + to.address : QString()),
         new QStandardItem(line.goodamount), new QStandardItem(line.stock),
-        new QStandardItem(album ? line.goodpnumber : QString()), new QStandardItem(album ? line.p_num : QString()),
-        new QStandardItem(album ? line.goodpagenumber : QString()), new QStandardItem(line.descr), urgent, sent,
-        new QStandardItem(line.source_remarks), new QStandardItem(line.auth_remark) };
+        new QStandardItem(album ? line.goodpnumber : QString()),
+        new QStandardItem(album ? line.p_num : QString()),
+        new QStandardItem(album ? line.goodpagenumber : QString()), new QStandardItem(line.descr), urgent,
+        sent, new QStandardItem(line.source_remarks), new QStandardItem(line.auth_remark) };
 }
 } // namespace
 
@@ -94,8 +96,8 @@ void SetProExpress::initTabHeader()
 
 void SetProExpress::getProDatas()
 {
-    manager = postFromWindow(this, Config::url_query_change_product, orderFields(), QStringLiteral("prod info"),
-        &SetProExpress::queryProDatasCallBack);
+    manager = postFromWindow(this, Config::url_query_change_product, orderFields(),
+        QStringLiteral("prod info"), &SetProExpress::queryProDatasCallBack);
 }
 
 void SetProExpress::slt_proReload()

@@ -135,8 +135,8 @@ void SettingEMSDialog::setData()
 
 void SettingEMSDialog::postQueryInfo()
 {
-    manager = postFromWindow(
-        this, Config::url_query_emsinfo, orderFields(), QStringLiteral("req ems"), &SettingEMSDialog::queryInfoCallBack);
+    manager = postFromWindow(this, Config::url_query_emsinfo, orderFields(), QStringLiteral("req ems"),
+        &SettingEMSDialog::queryInfoCallBack);
 }
 
 void SettingEMSDialog::queryInfoCallBack(QNetworkReply *reply)
@@ -145,7 +145,8 @@ void SettingEMSDialog::queryInfoCallBack(QNetworkReply *reply)
         = FormPost::judge(reply, QStringLiteral("查询快递信息错误："), QStringLiteral("ems:"));
     if (!answer.ok())
         return;
-    const QStringList names = readRegions(answer.object.value(QStringLiteral("provinces")).toArray(), provinceMap);
+    const QStringList names
+        = readRegions(answer.object.value(QStringLiteral("provinces")).toArray(), provinceMap);
     beginUpdateAddr();
     ui->combProv->clear();
     ui->combProv->addItem(placeholder);
@@ -243,8 +244,8 @@ void SettingEMSDialog::resetRegionCombo()
 void SettingEMSDialog::getCitys()
 {
     const QString asked = provinceid;
-    HttpRequest *request
-        = HttpRequest::startNetRequest(Config::url_query_addrCity, FormBody().add("provinceid", asked), false);
+    HttpRequest *request = HttpRequest::startNetRequest(
+        Config::url_query_addrCity, FormBody().add("provinceid", asked), false);
     request->setParent(this);
     connect(request, &HttpRequest::netSuccessInfo, this, [this, asked](const QJsonObject &obj) {
         // The user may have chosen another province meanwhile; its own list is on the way.
@@ -306,7 +307,8 @@ bool SettingEMSDialog::takeChoice(
 {
     if (isAddrPlaceholder(name)) {
         // Once a region is remembered the placeholder only brings it back.
-        if (!remembered.isEmpty() && map.contains(remembered) && box->currentText() != map.value(remembered)) {
+        if (!remembered.isEmpty() && map.contains(remembered)
+            && box->currentText() != map.value(remembered)) {
             beginUpdateAddr();
             showName(box, map.value(remembered));
             endUpdateAddr();

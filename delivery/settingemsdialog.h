@@ -68,7 +68,8 @@ public slots:
 
 private:
     // A province or city chosen by the user; true when it is a new one, now remembered.
-    bool takeChoice(const QString &name, QComboBox *box, const QMap<QString, QString> &map, QString &remembered);
+    bool takeChoice(
+        const QString &name, QComboBox *box, const QMap<QString, QString> &map, QString &remembered);
 
     Ui::SettingEMSDialog *ui;
     QPointer<QNetworkAccessManager> manager;

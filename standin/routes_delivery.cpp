@@ -82,7 +82,8 @@ bool addressInUse(const StandinData &data, const QString &order, const QString &
     return anyLine(goodsOf(data, order).value(QStringLiteral("ordergoods3")).toArray(),
         [&addressId](const QJsonObject &line) {
             return text(line, QStringLiteral("isems")) == QLatin1String("1")
-                && text(line.value(QStringLiteral("orderaddress")).toObject(), QStringLiteral("id")) == addressId;
+                && text(line.value(QStringLiteral("orderaddress")).toObject(), QStringLiteral("id"))
+                == addressId;
         });
 }
 
@@ -118,9 +119,11 @@ QJsonObject filledAddress(QJsonObject record, const StandinRequest &request, con
     const QString city = request.field(QStringLiteral("cityid"));
     record.insert(QStringLiteral("province"),
         regionName(data.object(regions).value(QStringLiteral("provinces")).toArray(), province));
-    record.insert(QStringLiteral("city"), regionName(regionList(data, QStringLiteral("cities"), province), city));
+    record.insert(
+        QStringLiteral("city"), regionName(regionList(data, QStringLiteral("cities"), province), city));
     record.insert(QStringLiteral("county"),
-        regionName(regionList(data, QStringLiteral("districts"), city), request.field(QStringLiteral("countyid"))));
+        regionName(
+            regionList(data, QStringLiteral("districts"), city), request.field(QStringLiteral("countyid"))));
     return record;
 }
 
@@ -192,9 +195,9 @@ void registerDeliveryRoutes(StandinServer &server)
                     chosen = record;
                 list.append(record);
             }
-            return StandinServer::success(
-                { { QStringLiteral("provinces"), data.object(regions).value(QStringLiteral("provinces")) },
-                    { QStringLiteral("orderaddress_list"), list }, { QStringLiteral("orderaddress"), chosen } });
+            return StandinServer::success({ { QStringLiteral("provinces"),
+                                                data.object(regions).value(QStringLiteral("provinces")) },
+                { QStringLiteral("orderaddress_list"), list }, { QStringLiteral("orderaddress"), chosen } });
         });
 
     server.route(api, QStringLiteral("order"), QStringLiteral("get_citys"),
@@ -220,14 +223,17 @@ void registerDeliveryRoutes(StandinServer &server)
             return StandinServer::success({ { QStringLiteral("result"),
                 QJsonObject { { QStringLiteral("memberdata"), member },
                     { QStringLiteral("citys"),
-                        regionList(data, QStringLiteral("cities"), text(member, QStringLiteral("provinceid"))) },
+                        regionList(
+                            data, QStringLiteral("cities"), text(member, QStringLiteral("provinceid"))) },
                     { QStringLiteral("areaid"),
-                        regionList(data, QStringLiteral("districts"), text(member, QStringLiteral("cityid"))) } } } });
+                        regionList(data, QStringLiteral("districts"),
+                            text(member, QStringLiteral("cityid"))) } } } });
         });
 
     server.route(api, QStringLiteral("Order"), QStringLiteral("add_orderaddress_post"),
         [](const StandinRequest &request, StandinData &data) {
-            if (request.field(QStringLiteral("name")).isEmpty() || request.field(QStringLiteral("phone")).isEmpty())
+            if (request.field(QStringLiteral("name")).isEmpty()
+                || request.field(QStringLiteral("phone")).isEmpty())
                 return StandinServer::failure(QStringLiteral("收件人和电话不能为空"));
             const QString order = orderOf(request);
             QJsonArray list = addressesOf(data, order);
@@ -267,14 +273,15 @@ void registerDeliveryRoutes(StandinServer &server)
                 list.replace(i, record);
             }
             storeAddresses(data, order, list);
-            return StandinServer::success({ { QStringLiteral("message"), QStringLiteral("设置默认地址成功") } });
+            return StandinServer::success(
+                { { QStringLiteral("message"), QStringLiteral("设置默认地址成功") } });
         });
 
     server.route(api, QStringLiteral("Order"), QStringLiteral("del_orderaddress"),
         [](const StandinRequest &request, StandinData &data) {
             return changeFreeAddress(
-                request, data, QStringLiteral("删除"), [](QJsonArray &list, int index) { list.removeAt(index); },
-                QStringLiteral("删除成功"));
+                request, data, QStringLiteral("删除"),
+                [](QJsonArray &list, int index) { list.removeAt(index); }, QStringLiteral("删除成功"));
         });
 
     server.route(api, QStringLiteral("Order"), QStringLiteral("add_ordergoods_address"),
@@ -285,8 +292,8 @@ void registerDeliveryRoutes(StandinServer &server)
                 return StandinServer::failure(QStringLiteral("快递信息不存在"));
             QJsonObject address;
             const QJsonObject record = list.at(index).toObject();
-            for (const char *key : { "id", "name", "phone", "postcode", "address", "provinceid", "province", "cityid",
-                     "city", "countyid", "county" })
+            for (const char *key : { "id", "name", "phone", "postcode", "address", "provinceid", "province",
+                     "cityid", "city", "countyid", "county" })
                 address.insert(QLatin1String(key), record.value(QLatin1String(key)));
             return changeGoods(
                 data, request,

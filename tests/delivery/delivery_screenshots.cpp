@@ -84,7 +84,8 @@ int main(int argc, char **argv)
     book->tabSelectRow(tableOf(book)->index(1, 6));
     SettingEMSDialog *editor = book->findChild<SettingEMSDialog *>();
     editor->move(120, 120);
-    waitFor([editor] { return editor->findChild<QComboBox *>(QStringLiteral("combRegi"))->currentIndex() > 0; });
+    waitFor(
+        [editor] { return editor->findChild<QComboBox *>(QStringLiteral("combRegi"))->currentIndex() > 0; });
     save(editor, out + QStringLiteral("/delivery-address-editor-edit.png"));
     editor->close();
 
@@ -95,9 +96,11 @@ int main(int argc, char **argv)
     lookup->show();
     waitFor([lookup] { return lookup->findChild<QComboBox *>(QStringLiteral("combProv"))->count() > 1; });
     lookup->findChild<QLineEdit *>(QStringLiteral("lineEdit_receiver"))->setText(QStringLiteral("林雨桐"));
-    lookup->findChild<QLineEdit *>(QStringLiteral("lineEdit_photonumber"))->setText(QStringLiteral("13800007919"));
+    lookup->findChild<QLineEdit *>(QStringLiteral("lineEdit_photonumber"))
+        ->setText(QStringLiteral("13800007919"));
     lookup->phoneLineQEditfocusOutEvent();
-    waitFor([lookup] { return lookup->findChild<QComboBox *>(QStringLiteral("combRegi"))->currentIndex() > 0; });
+    waitFor(
+        [lookup] { return lookup->findChild<QComboBox *>(QStringLiteral("combRegi"))->currentIndex() > 0; });
     save(lookup, out + QStringLiteral("/delivery-address-editor-lookup.png"));
 
     MessageBox::clearScript();

@@ -85,16 +85,19 @@ void HoldingProxy::incomingConnection(qintptr socketDescriptor)
         if (buffer.size() < headerEnd + 4 + length)
             return;
         socket->setProperty("forwarded", true);
-        forward(QPointer<QTcpSocket>(socket), lines.first().split(' ').value(1), buffer.mid(headerEnd + 4, length));
+        forward(QPointer<QTcpSocket>(socket), lines.first().split(' ').value(1),
+            buffer.mid(headerEnd + 4, length));
     });
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
 }
 
-void HoldingProxy::forward(const QPointer<QTcpSocket> &socket, const QByteArray &target, const QByteArray &body)
+void HoldingProxy::forward(
+    const QPointer<QTcpSocket> &socket, const QByteArray &target, const QByteArray &body)
 {
     const QString action = QUrlQuery(QUrl(QString::fromUtf8(target))).queryItemValue(QStringLiteral("a"));
     QNetworkRequest request(QUrl(m_upstream + QString::fromUtf8(target)));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    request.setHeader(
+        QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     QNetworkReply *reply = m_network->post(request, body);
     const bool held = m_held.contains(action);
     if (held)

@@ -12,7 +12,6 @@
 #include <QTableView>
 #include <QtTest>
 
-
 namespace
 {
 enum Column { Pick, Default, Name, Phone, Postcode, Address, Edit, Delete };
@@ -72,7 +71,8 @@ void TestSetExpressAddress::openBook(const QStringList &ids)
 
 QStandardItemModel *TestSetExpressAddress::model() const
 {
-    return qobject_cast<QStandardItemModel *>(m_book->findChild<QTableView *>(QStringLiteral("tableView"))->model());
+    return qobject_cast<QStandardItemModel *>(
+        m_book->findChild<QTableView *>(QStringLiteral("tableView"))->model());
 }
 
 void TestSetExpressAddress::click(int row, int column)
@@ -110,14 +110,16 @@ void TestSetExpressAddress::loadShowsTheAddresses()
     QCOMPARE(m_book->windowTitle(), QStringLiteral("选择快递"));
     QCOMPARE(m_book->windowModality(), Qt::ApplicationModal);
     QTRY_COMPARE(model()->rowCount(), 3);
-    const QJsonObject load = m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress")).first();
+    const QJsonObject load
+        = m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress")).first();
     QCOMPARE(StandinProcess::fieldNames(load),
         QStringList({ "token", "order_photo_id", "shopid", "companyid", "order_sample_infoid" }));
 
     QStringList titles;
     for (int column = 0; column < model()->columnCount(); ++column)
         titles << model()->headerData(column, Qt::Horizontal).toString();
-    QCOMPARE(titles, QStringList({ "选择", "设为默认", "收件人姓名", "收件人电话", "邮编", "地址", "编辑", "删除" }));
+    QCOMPARE(titles,
+        QStringList({ "选择", "设为默认", "收件人姓名", "收件人电话", "邮编", "地址", "编辑", "删除" }));
 
     // The default address is picked in advance.
     QCOMPARE(checkedRows(Pick), QList<int> { 0 });
@@ -125,7 +127,8 @@ void TestSetExpressAddress::loadShowsTheAddresses()
     QCOMPARE(model()->index(1, Name).data().toString(), QStringLiteral("张浩然"));
     QCOMPARE(model()->index(1, Phone).data().toString(), QStringLiteral("13900104729"));
     QCOMPARE(model()->index(1, Postcode).data().toString(), QStringLiteral("310012"));
-    QCOMPARE(model()->index(1, Address).data().toString(), QStringLiteral("浙江省杭州市西湖区文三路90号东部软件园3号楼"));
+    QCOMPARE(model()->index(1, Address).data().toString(),
+        QStringLiteral("浙江省杭州市西湖区文三路90号东部软件园3号楼"));
     // Address 9001 goes with an express goods line: it is in use.
     QCOMPARE(model()->index(0, Edit).data().toString(), QString());
     QCOMPARE(model()->index(0, Delete).data().toString(), QString());
@@ -146,8 +149,9 @@ void TestSetExpressAddress::headingShowsNamesAsText()
     QVERIFY(heading->wordWrap());
     QCOMPARE(heading->textFormat(), Qt::RichText);
     QCOMPARE(heading->text(),
-        QStringLiteral("<html><head/><body><p>为 <span style=\" color:#ff0000;\">&lt;b&gt;全家福&lt;/b&gt;,A&amp;B相册"
-                       "</span>，选择快递信息。</p></body></html>"));
+        QStringLiteral(
+            "<html><head/><body><p>为 <span style=\" color:#ff0000;\">&lt;b&gt;全家福&lt;/b&gt;,A&amp;B相册"
+            "</span>，选择快递信息。</p></body></html>"));
 }
 
 void TestSetExpressAddress::orderWithoutAddresses()
@@ -155,7 +159,8 @@ void TestSetExpressAddress::orderWithoutAddresses()
     Config::order_id = QStringLiteral("5002");
     ScriptedMessageBoxes boxes;
     openBook();
-    QTRY_COMPARE(m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress")).size(), 1);
+    QTRY_COMPARE(
+        m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress")).size(), 1);
     QTest::qWait(100);
     QCOMPARE(model()->rowCount(), 0);
     m_book->findChild<QPushButton *>(QStringLiteral("pb_submit"))->click();
@@ -194,7 +199,8 @@ void TestSetExpressAddress::editAndDeleteOnlyWhenNotInUse()
     editors.first()->close();
 
     click(2, Delete);
-    QTRY_COMPARE(m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("del_orderaddress")).size(), 1);
+    QTRY_COMPARE(
+        m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("del_orderaddress")).size(), 1);
     const QJsonObject removal = lastPost(QStringLiteral("del_orderaddress"));
     QCOMPARE(StandinProcess::fieldNames(removal),
         QStringList({ "token", "id", "order_photo_id", "shopid", "companyid", "uid" }));
@@ -240,7 +246,8 @@ void TestSetExpressAddress::defaultPostAndBusyMessages()
     QCOMPARE(boxes.shown().at(2).text, QStringLiteral("设置默认地址成功"));
     QCOMPARE(boxes.shown().at(2).buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     // No reload for a new default.
-    QCOMPARE(m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress")).size(), 1);
+    QCOMPARE(
+        m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress")).size(), 1);
 }
 
 void TestSetExpressAddress::busyEndsWithEveryAnswer_data()
@@ -254,8 +261,8 @@ void TestSetExpressAddress::busyEndsWithEveryAnswer_data()
         QTest::addRow("%s refused", action) << action << refusal << QStringList { "地址已停用" };
         QTest::addRow("%s not JSON", action) << action << QByteArray("<html>502</html>") << QStringList();
         QTest::addRow("%s JSON but no object", action) << action << QByteArray("[\"ok\"]") << QStringList();
-        QTest::addRow("%s numeric code", action) << action << QByteArray(R"({"code":1,"message":"?"})")
-                                                 << QStringList { "?" };
+        QTest::addRow("%s numeric code", action)
+            << action << QByteArray(R"({"code":1,"message":"?"})") << QStringList { "?" };
     }
 }
 
@@ -312,7 +319,8 @@ void TestSetExpressAddress::assignment()
 
     const QJsonObject post = lastPost(QStringLiteral("add_ordergoods_address"));
     QCOMPARE(StandinProcess::fieldNames(post),
-        QStringList({ "token", "shopid", "companyid", "order_photo_id", "orderid", "order_address_id", "ordergoodsids" }));
+        QStringList({ "token", "shopid", "companyid", "order_photo_id", "orderid", "order_address_id",
+            "ordergoodsids" }));
     QCOMPARE(StandinProcess::fieldValue(post, QStringLiteral("order_address_id")), QStringLiteral("9002"));
     QCOMPARE(StandinProcess::fieldValue(post, QStringLiteral("ordergoodsids")), QStringLiteral("7002,7005"));
     QCOMPARE(reload.count(), 1);
@@ -342,8 +350,8 @@ void TestSetExpressAddress::pickedAddressSurvivesReloads()
 
     m_book->findChild<QPushButton *>(QStringLiteral("pb_submit"))->click();
     QTRY_VERIFY(m_book.isNull());
-    QCOMPARE(StandinProcess::fieldValue(lastPost(QStringLiteral("add_ordergoods_address")),
-                 QStringLiteral("order_address_id")),
+    QCOMPARE(StandinProcess::fieldValue(
+                 lastPost(QStringLiteral("add_ordergoods_address")), QStringLiteral("order_address_id")),
         QStringLiteral("9001"));
 }
 
@@ -355,14 +363,18 @@ void TestSetExpressAddress::editorSuccessReloads()
     click(1, Edit);
     SettingEMSDialog *editor = m_book->findChild<SettingEMSDialog *>();
     QVERIFY(editor);
-    QTRY_COMPARE(editor->findChild<QComboBox *>(QStringLiteral("combRegi"))->currentText(), QStringLiteral("西湖区"));
-    QTRY_COMPARE(editor->findChild<QComboBox *>(QStringLiteral("combProv"))->currentText(), QStringLiteral("浙江省"));
-    QTRY_COMPARE(editor->findChild<QComboBox *>(QStringLiteral("combCity"))->currentText(), QStringLiteral("杭州市"));
+    QTRY_COMPARE(
+        editor->findChild<QComboBox *>(QStringLiteral("combRegi"))->currentText(), QStringLiteral("西湖区"));
+    QTRY_COMPARE(
+        editor->findChild<QComboBox *>(QStringLiteral("combProv"))->currentText(), QStringLiteral("浙江省"));
+    QTRY_COMPARE(
+        editor->findChild<QComboBox *>(QStringLiteral("combCity"))->currentText(), QStringLiteral("杭州市"));
     editor->findChild<QLineEdit *>(QStringLiteral("lineEdit_receiver"))->setText(QStringLiteral("张先生"));
     editor->findChild<QPushButton *>(QStringLiteral("confirmButton"))->click();
     QTRY_COMPARE(model()->index(1, Name).data().toString(), QStringLiteral("张先生"));
     QTRY_VERIFY(m_book->findChildren<SettingEMSDialog *>().isEmpty());
-    QCOMPARE(m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress")).size(), 3);
+    QCOMPARE(
+        m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress")).size(), 3);
 }
 
 void TestSetExpressAddress::closingWhileAPostIsUnderWay()

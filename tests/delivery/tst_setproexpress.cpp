@@ -11,11 +11,20 @@
 #include <QTableView>
 #include <QtTest>
 
-
 namespace
 {
-enum Column { Tick = 0, Name = 2, Way = 5, Receiver = 6, Address = 9, Pages = 12, AddedPages = 13, Sheets = 14,
-    Urgent = 16, Sent = 17 };
+enum Column {
+    Tick = 0,
+    Name = 2,
+    Way = 5,
+    Receiver = 6,
+    Address = 9,
+    Pages = 12,
+    AddedPages = 13,
+    Sheets = 14,
+    Urgent = 16,
+    Sent = 17
+};
 
 // The demo order's goods as the table lists them: each package line followed by its sub-items.
 const QStringList demoLineIds { "7001", "7002", "7021", "7022", "7003", "7004", "7005" };
@@ -55,7 +64,8 @@ private:
     // Every goods query has been answered and handled.
     bool settled() const
     {
-        return m_window->findChildren<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly).isEmpty();
+        return m_window->findChildren<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly)
+            .isEmpty();
     }
 
     TestSandbox m_sandbox;
@@ -85,7 +95,8 @@ void TestSetProExpress::openWindow()
 
 QStandardItemModel *TestSetProExpress::model() const
 {
-    return qobject_cast<QStandardItemModel *>(m_window->findChild<QTableView *>(QStringLiteral("tableView"))->model());
+    return qobject_cast<QStandardItemModel *>(
+        m_window->findChild<QTableView *>(QStringLiteral("tableView"))->model());
 }
 
 void TestSetProExpress::click(int row, int column)
@@ -116,7 +127,8 @@ void TestSetProExpress::goodsTable()
     openWindow();
     QCOMPARE(m_window->windowTitle(), QStringLiteral("设置产品快递地址"));
     QCOMPARE(m_window->windowModality(), Qt::ApplicationModal);
-    const QJsonObject query = m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("ordergoods")).first();
+    const QJsonObject query
+        = m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("ordergoods")).first();
     QCOMPARE(StandinProcess::fieldNames(query),
         QStringList({ "token", "order_photo_id", "shopid", "companyid", "order_sample_infoid" }));
 
@@ -124,16 +136,16 @@ void TestSetProExpress::goodsTable()
     for (int column = 0; column < model()->columnCount(); ++column)
         titles << model()->headerData(column, Qt::Horizontal).toString();
     QCOMPARE(titles,
-        QStringList({ "选择", "编号", "名称", "类别", "工厂编号", "取件方式", "收件人姓名", "收件人电话", "收件人邮编",
-            "收件人地址", "数量", "库存", "P数", "加P数", "张数", "制作要求", "加急", "发件", "替换备注",
-            "授权备注(对外)" }));
+        QStringList({ "选择", "编号", "名称", "类别", "工厂编号", "取件方式", "收件人姓名", "收件人电话",
+            "收件人邮编", "收件人地址", "数量", "库存", "P数", "加P数", "张数", "制作要求", "加急", "发件",
+            "替换备注", "授权备注(对外)" }));
 
     QStringList names;
     for (int row = 0; row < model()->rowCount(); ++row)
         names << cell(row, Name);
     QCOMPARE(names,
-        QStringList({ "婚纱精修相册(20)", "全家福套餐(4)", "-->12寸水晶摆台(1)", "-->6寸相片(3)", "36寸油画框(1)",
-            "选片产品--入册精修(5)", "电子相册U盘(0)" }));
+        QStringList({ "婚纱精修相册(20)", "全家福套餐(4)", "-->12寸水晶摆台(1)", "-->6寸相片(3)",
+            "36寸油画框(1)", "选片产品--入册精修(5)", "电子相册U盘(0)" }));
 
     // Sub-items have no tick box; every other line has one, unticked.
     for (int row = 0; row < model()->rowCount(); ++row) {
@@ -194,11 +206,16 @@ void TestSetProExpress::ticksInTickOrderForSelfPickup()
 
     ScriptedMessageBoxes boxes;
     press("pb_oneself");
-    QTRY_COMPARE(m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("set_order_goods_ems")).size(), 1);
-    const QJsonObject post = m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("set_order_goods_ems")).first();
+    QTRY_COMPARE(
+        m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("set_order_goods_ems")).size(),
+        1);
+    const QJsonObject post
+        = m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("set_order_goods_ems"))
+              .first();
     QCOMPARE(StandinProcess::fieldNames(post),
         QStringList({ "token", "shopid", "companyid", "order_photo_id", "orderid", "ordergoodsids", "uid" }));
-    QCOMPARE(StandinProcess::fieldValue(post, QStringLiteral("ordergoodsids")), QStringLiteral("7005,7001,7004"));
+    QCOMPARE(
+        StandinProcess::fieldValue(post, QStringLiteral("ordergoodsids")), QStringLiteral("7005,7001,7004"));
     QCOMPARE(StandinProcess::fieldValue(post, QStringLiteral("orderid")), QStringLiteral("O20240001"));
 
     QTRY_COMPARE(cell(0, Way), QStringLiteral("自取"));
@@ -241,7 +258,8 @@ void TestSetProExpress::nothingTicked()
     QCOMPARE(boxes.shown().first().text, QStringLiteral("请选择产品"));
     QVERIFY(!m_window->findChild<SetExpressAddress *>());
     QTest::qWait(100);
-    QVERIFY(m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("set_order_goods_ems")).isEmpty());
+    QVERIFY(m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("set_order_goods_ems"))
+                .isEmpty());
 }
 
 void TestSetProExpress::expressThroughTheAddressBook()
@@ -277,7 +295,8 @@ void TestSetProExpress::failedLoadKeepsEverything_data()
     QTest::newRow("refused") << QByteArray(R"({"code":"0","message":"订单不存在"})")
                              << QStringList { "查询产品信息错误：订单不存在" } << 7;
     QTest::newRow("not JSON") << QByteArray("<html>500</html>") << QStringList() << 7;
-    QTest::newRow("success without goods") << QByteArray(R"({"code":"1","message":""})") << QStringList() << 0;
+    QTest::newRow("success without goods")
+        << QByteArray(R"({"code":"1","message":""})") << QStringList() << 0;
 }
 
 void TestSetProExpress::failedLoadKeepsEverything()
@@ -291,7 +310,8 @@ void TestSetProExpress::failedLoadKeepsEverything()
     Config::url_query_change_product = m_standin.proxy->through(Config::url_query_change_product);
     ScriptedMessageBoxes boxes;
     m_window->slt_proReload();
-    QTRY_COMPARE(m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("ordergoods")).size(), 2);
+    QTRY_COMPARE(
+        m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("ordergoods")).size(), 2);
     QTRY_VERIFY(settled());
     QCOMPARE(model()->rowCount(), rowsAfter);
     QStringList shown;

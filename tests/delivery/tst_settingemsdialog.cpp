@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QtTest>
 
-
 namespace
 {
 const QStringList orderFieldNames { "token", "order_photo_id", "shopid", "companyid", "order_sample_infoid" };
@@ -128,10 +127,12 @@ void TestSettingEMSDialog::formAndFirstQuery()
     QCOMPARE(child<QComboBox>("combProv")->itemText(0), QStringLiteral("请选择"));
     QCOMPARE(child<QComboBox>("combProv")->itemText(1), QStringLiteral("北京市"));
 
-    const QList<QJsonObject> queries = m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress"));
+    const QList<QJsonObject> queries
+        = m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress"));
     QCOMPARE(queries.size(), 1);
     QCOMPARE(StandinProcess::fieldNames(queries.first()), orderFieldNames);
-    QCOMPARE(StandinProcess::fieldValue(queries.first(), QStringLiteral("order_sample_infoid")), QStringLiteral("8001"));
+    QCOMPARE(StandinProcess::fieldValue(queries.first(), QStringLiteral("order_sample_infoid")),
+        QStringLiteral("8001"));
     // A new address asks for no region lists.
     QVERIFY(m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("get_citys")).isEmpty());
 }
@@ -147,9 +148,11 @@ void TestSettingEMSDialog::postBodies_data()
 
     const QStringList none;
     QTest::newRow("new address") << QString() << none << "天河区"
-                                 << "add_orderaddress_post" << QStringList { "44", "4401", "440106" } << "添加成功";
+                                 << "add_orderaddress_post" << QStringList { "44", "4401", "440106" }
+                                 << "添加成功";
     QTest::newRow("id 0 is a new address")
-        << "0" << none << "天河区" << "add_orderaddress_post" << QStringList { "44", "4401", "440106" } << "添加成功";
+        << "0" << none << "天河区"
+        << "add_orderaddress_post" << QStringList { "44", "4401", "440106" } << "添加成功";
     QTest::newRow("no district chosen") << QString() << none << QString() << "add_orderaddress_post"
                                         << QStringList { "44", "4401", "" } << "添加成功";
     QTest::newRow("edit keeps its region")
@@ -196,15 +199,26 @@ void TestSettingEMSDialog::postBodies()
     QTRY_VERIFY(m_dialog.isNull());
     MessageBox::clearScript();
 
-    const QList<QJsonObject> adds = m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("add_orderaddress_post"));
-    const QList<QJsonObject> edits = m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("edit_orderaddress_post"));
+    const QList<QJsonObject> adds
+        = m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("add_orderaddress_post"));
+    const QList<QJsonObject> edits
+        = m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("edit_orderaddress_post"));
     QCOMPARE(adds.size() + edits.size(), 1);
     const QJsonObject post = lastPost(action);
     QStringList expectedNames = orderFieldNames;
-    expectedNames << "name" << "phone" << "postcode" << "address" << "mmail" << "wmail" << "provinceid" << "cityid"
-                  << "countyid" << "uid";
+    expectedNames << "name"
+                  << "phone"
+                  << "postcode"
+                  << "address"
+                  << "mmail"
+                  << "wmail"
+                  << "provinceid"
+                  << "cityid"
+                  << "countyid"
+                  << "uid";
     if (action.startsWith(QLatin1String("edit")))
-        expectedNames << "id" << "datatype";
+        expectedNames << "id"
+                      << "datatype";
     QCOMPARE(StandinProcess::fieldNames(post), expectedNames);
     QCOMPARE(StandinProcess::fieldValue(post, QStringLiteral("name")), QStringLiteral("王&女士+"));
     QCOMPARE(StandinProcess::fieldValue(post, QStringLiteral("address")), street);
@@ -255,10 +269,12 @@ void TestSettingEMSDialog::checksInOrder()
         QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Yes));
         texts << box.text;
     }
-    QCOMPARE(texts,
-        QStringList({ "请填写收件人姓名!", " 请填写收件人联系方式！", " 请选择省！", " 请选择市！" }));
-    QTRY_COMPARE(m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("get_citys")).size(), 1);
-    QVERIFY(m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("add_orderaddress_post")).isEmpty());
+    QCOMPARE(
+        texts, QStringList({ "请填写收件人姓名!", " 请填写收件人联系方式！", " 请选择省！", " 请选择市！" }));
+    QTRY_COMPARE(
+        m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("get_citys")).size(), 1);
+    QVERIFY(m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("add_orderaddress_post"))
+                .isEmpty());
     QVERIFY(m_dialog->isVisible());
 }
 
@@ -284,10 +300,12 @@ void TestSettingEMSDialog::duplicateProvinceName()
     // Ids 22 and 122 share the name: the smaller as text is "122".
     QCOMPARE(m_dialog->provinceid, QStringLiteral("122"));
     QTRY_VERIFY(child<QComboBox>("combCity")->count() > 1);
-    const QJsonObject cities = m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("get_citys")).last();
+    const QJsonObject cities
+        = m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("get_citys")).last();
     QCOMPARE(StandinProcess::fieldNames(cities), QStringList { "provinceid" });
     QCOMPARE(StandinProcess::fieldValue(cities, QStringLiteral("provinceid")), QStringLiteral("122"));
-    QVERIFY(cities.value(QStringLiteral("query")).toString().contains(QLatin1String("token=") + Config::token));
+    QVERIFY(
+        cities.value(QStringLiteral("query")).toString().contains(QLatin1String("token=") + Config::token));
 
     QVERIFY(choose(child<QComboBox>("combCity"), QStringLiteral("长春市")));
     fillReceiver();
@@ -327,10 +345,14 @@ void TestSettingEMSDialog::placeholderBringsBackTheChoice()
 void TestSettingEMSDialog::editModeListsInAnyOrder_data()
 {
     QTest::addColumn<QStringList>("answerOrder");
-    QTest::newRow("districts, cities, provinces") << QStringList { "get_citys2", "get_citys", "getorderaddress" };
-    QTest::newRow("districts, provinces, cities") << QStringList { "get_citys2", "getorderaddress", "get_citys" };
-    QTest::newRow("cities, districts, provinces") << QStringList { "get_citys", "get_citys2", "getorderaddress" };
-    QTest::newRow("provinces, cities, districts") << QStringList { "getorderaddress", "get_citys", "get_citys2" };
+    QTest::newRow("districts, cities, provinces")
+        << QStringList { "get_citys2", "get_citys", "getorderaddress" };
+    QTest::newRow("districts, provinces, cities")
+        << QStringList { "get_citys2", "getorderaddress", "get_citys" };
+    QTest::newRow("cities, districts, provinces")
+        << QStringList { "get_citys", "get_citys2", "getorderaddress" };
+    QTest::newRow("provinces, cities, districts")
+        << QStringList { "getorderaddress", "get_citys", "get_citys2" };
 }
 
 void TestSettingEMSDialog::editModeListsInAnyOrder()
@@ -351,7 +373,8 @@ void TestSettingEMSDialog::editModeListsInAnyOrder()
         QVERIFY(m_standin.proxy->release(action));
         // Wait until the dialog has handled this answer before the next one comes.
         QTRY_COMPARE(m_dialog->findChildren<HttpRequest *>().size()
-                + m_dialog->findChildren<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly).size(),
+                + m_dialog->findChildren<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly)
+                      .size(),
             pending - 1);
     }
     QCOMPARE(child<QComboBox>("combProv")->currentText(), QStringLiteral("浙江省"));
@@ -361,7 +384,8 @@ void TestSettingEMSDialog::editModeListsInAnyOrder()
     ScriptedMessageBoxes boxes;
     child<QPushButton>("confirmButton")->click();
     QTRY_VERIFY(!lastPost(QStringLiteral("edit_orderaddress_post")).isEmpty());
-    QCOMPARE(StandinProcess::fieldValue(lastPost(QStringLiteral("edit_orderaddress_post")), QStringLiteral("countyid")),
+    QCOMPARE(StandinProcess::fieldValue(
+                 lastPost(QStringLiteral("edit_orderaddress_post")), QStringLiteral("countyid")),
         QStringLiteral("330106"));
 }
 
@@ -410,16 +434,22 @@ void TestSettingEMSDialog::phoneLookup_data()
     QTest::addColumn<QString>("address");
 
     const QString typed = QStringLiteral("手写地址");
-    QTest::newRow("known customer") << "13800007919" << "nothing chosen" << true
-                                    << QStringList { "广东省", "广州市", "天河区" } << "天河路385号太古汇二座1201";
+    QTest::newRow("known customer") << "13800007919"
+                                    << "nothing chosen" << true
+                                    << QStringList { "广东省", "广州市", "天河区" }
+                                    << "天河路385号太古汇二座1201";
     QTest::newRow("customer without region")
-        << "13700000000" << "nothing chosen" << true << QStringList { "请选择", "请选择", "请选择" } << QString();
+        << "13700000000"
+        << "nothing chosen" << true << QStringList { "请选择", "请选择", "请选择" } << QString();
     QTest::newRow("unknown phone changes nothing")
-        << "13511112222" << "nothing chosen" << true << QStringList { "请选择", "请选择", "请选择" } << typed;
-    QTest::newRow("province chosen first") << "13800007919" << "province chosen" << false
-                                           << QStringList { "浙江省", "请选择", "请选择" } << typed;
-    QTest::newRow("edit mode has a province") << "13800007919" << "edit mode" << false
-                                              << QStringList { "浙江省", "杭州市", "西湖区" } << typed;
+        << "13511112222"
+        << "nothing chosen" << true << QStringList { "请选择", "请选择", "请选择" } << typed;
+    QTest::newRow("province chosen first")
+        << "13800007919"
+        << "province chosen" << false << QStringList { "浙江省", "请选择", "请选择" } << typed;
+    QTest::newRow("edit mode has a province")
+        << "13800007919"
+        << "edit mode" << false << QStringList { "浙江省", "杭州市", "西湖区" } << typed;
 }
 
 void TestSettingEMSDialog::phoneLookup()
@@ -457,8 +487,12 @@ void TestSettingEMSDialog::phoneLookup()
     child<QLineEdit>("lineEdit_postcode")->setFocus();
     QCOMPARE(managers() > managersBefore, asks);
     if (asks) {
-        QTRY_COMPARE(m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("xpselect_member")).size(), 1);
-        const QJsonObject lookup = m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("xpselect_member")).first();
+        QTRY_COMPARE(
+            m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("xpselect_member")).size(),
+            1);
+        const QJsonObject lookup
+            = m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("xpselect_member"))
+                  .first();
         QCOMPARE(StandinProcess::fieldNames(lookup), QStringList(orderFieldNames) << "phone");
         QCOMPARE(StandinProcess::fieldValue(lookup, QStringLiteral("phone")), phone);
         QTRY_COMPARE(managers(), managersBefore);
@@ -471,7 +505,8 @@ void TestSettingEMSDialog::phoneLookup()
     QCOMPARE(child<QLineEdit>("lineEdit_postcode")->text(), QStringLiteral("000000"));
     QVERIFY(boxes.shown().isEmpty());
     if (!asks)
-        QVERIFY(m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("xpselect_member")).isEmpty());
+        QVERIFY(m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("xpselect_member"))
+                    .isEmpty());
 }
 
 void TestSettingEMSDialog::confirmWaitsForTheAnswer_data()
@@ -479,7 +514,8 @@ void TestSettingEMSDialog::confirmWaitsForTheAnswer_data()
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<QStringList>("boxTexts");
     // Address 9001 goes by express with a goods line: the stand-in refuses to change it.
-    QTest::newRow("refused") << QByteArray() << QStringList { "提交快递信息错误：该地址已有产品使用，不能修改" };
+    QTest::newRow("refused") << QByteArray()
+                             << QStringList { "提交快递信息错误：该地址已有产品使用，不能修改" };
     QTest::newRow("not JSON") << QByteArray("<html>502</html>") << QStringList();
     QTest::newRow("JSON but no object") << QByteArray("[1]") << QStringList();
 }
@@ -501,7 +537,9 @@ void TestSettingEMSDialog::confirmWaitsForTheAnswer()
     QVERIFY(!confirm->isEnabled());
     QTest::mouseClick(confirm, Qt::LeftButton);
     QTRY_COMPARE(m_standin.proxy->waiting(QStringLiteral("edit_orderaddress_post")), 1);
-    QCOMPARE(m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("edit_orderaddress_post")).size(), 1);
+    QCOMPARE(m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("edit_orderaddress_post"))
+                 .size(),
+        1);
 
     QVERIFY(m_standin.proxy->release(QStringLiteral("edit_orderaddress_post")));
     QTRY_VERIFY(confirm->isEnabled());
@@ -515,7 +553,10 @@ void TestSettingEMSDialog::confirmWaitsForTheAnswer()
 
     // The user may try again.
     QTest::mouseClick(confirm, Qt::LeftButton);
-    QTRY_COMPARE(m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("edit_orderaddress_post")).size(), 2);
+    QTRY_COMPARE(
+        m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("edit_orderaddress_post"))
+            .size(),
+        2);
 }
 
 QTEST_MAIN(TestSettingEMSDialog)
