@@ -40,11 +40,6 @@ bool save(QWidget *window, const QString &file)
     std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(file));
     return saved;
 }
-
-QAbstractItemModel *tableOf(QWidget *window)
-{
-    return window->findChild<QTableView *>(QStringLiteral("tableView"))->model();
-}
 } // namespace
 
 int main(int argc, char **argv)
@@ -67,21 +62,21 @@ int main(int argc, char **argv)
     goods->resize(1760, 520);
     goods->move(0, 0);
     goods->show();
-    if (!waitFor([goods] { return tableOf(goods)->rowCount() > 0; }))
+    if (!waitFor([goods] { return tableModel(goods)->rowCount() > 0; }))
         return 1;
     for (int row : { 6, 1 })
-        goods->tabSelectRow(tableOf(goods)->index(row, 2));
+        goods->tabSelectRow(tableModel(goods)->index(row, 2));
     save(goods, out + QStringLiteral("/delivery-per-product.png"));
 
     goods->on_pb_express_clicked();
     SetExpressAddress *book = goods->findChild<SetExpressAddress *>();
     book->move(60, 60);
-    if (!waitFor([book] { return tableOf(book)->rowCount() > 0; }))
+    if (!waitFor([book] { return tableModel(book)->rowCount() > 0; }))
         return 1;
-    book->tabSelectRow(tableOf(book)->index(1, 2));
+    book->tabSelectRow(tableModel(book)->index(1, 2));
     save(book, out + QStringLiteral("/delivery-address-book.png"));
 
-    book->tabSelectRow(tableOf(book)->index(1, 6));
+    book->tabSelectRow(tableModel(book)->index(1, 6));
     SettingEMSDialog *editor = book->findChild<SettingEMSDialog *>();
     editor->move(120, 120);
     waitFor(

@@ -5,7 +5,10 @@
 #include "testutils.h"
 
 #include <QComboBox>
+#include <QStandardItemModel>
 #include <QString>
+#include <QTableView>
+#include <QTest>
 
 #include <memory>
 
@@ -33,6 +36,24 @@ inline bool choose(QComboBox *box, const QString &text, int occurrence = 0)
         return true;
     }
     return false;
+}
+
+// The model of a delivery window's table.
+inline QStandardItemModel *tableModel(QWidget *window)
+{
+    return qobject_cast<QStandardItemModel *>(
+        window->findChild<QTableView *>(QStringLiteral("tableView"))->model());
+}
+
+// Clicks a cell of a delivery window's table as the user does; false when the cell is not in view.
+inline bool clickCell(QWidget *window, int row, int column)
+{
+    auto *view = window->findChild<QTableView *>(QStringLiteral("tableView"));
+    const QRect rect = view->visualRect(view->model()->index(row, column));
+    if (!rect.isValid())
+        return false;
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    return true;
 }
 
 // A stand-in of its own for each test, since posts change its addresses and goods, with a proxy

@@ -37,6 +37,8 @@ private slots:
 
 private:
     void openBook(const QStringList &ids = { "7002", "7005" });
+    // The address book open, its "设为默认" post for the second address on its way and held.
+    void setSecondAddressAsDefaultHeld();
     void click(int row, int column);
     QStandardItemModel *model() const;
     Qt::CheckState mark(int row, int column) const;
@@ -71,16 +73,12 @@ void TestSetExpressAddress::openBook(const QStringList &ids)
 
 QStandardItemModel *TestSetExpressAddress::model() const
 {
-    return qobject_cast<QStandardItemModel *>(
-        m_book->findChild<QTableView *>(QStringLiteral("tableView"))->model());
+    return tableModel(m_book);
 }
 
 void TestSetExpressAddress::click(int row, int column)
 {
-    auto *view = m_book->findChild<QTableView *>(QStringLiteral("tableView"));
-    const QRect cell = view->visualRect(model()->index(row, column));
-    QVERIFY(cell.isValid());
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QVERIFY(clickCell(m_book, row, column));
 }
 
 Qt::CheckState TestSetExpressAddress::mark(int row, int column) const
@@ -212,16 +210,20 @@ void TestSetExpressAddress::editAndDeleteOnlyWhenNotInUse()
     QCOMPARE(boxes.shown().first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 }
 
-void TestSetExpressAddress::defaultPostAndBusyMessages()
+void TestSetExpressAddress::setSecondAddressAsDefaultHeld()
 {
     m_standin.proxy->hold(QStringLiteral("set_orderaddress_ison"));
     Config::url_exp_defaultpost = m_standin.proxy->through(Config::url_exp_defaultpost);
-    ScriptedMessageBoxes boxes;
     openBook();
     QTRY_COMPARE(model()->rowCount(), 3);
-
     click(1, Default);
     QTRY_COMPARE(m_standin.proxy->waiting(QStringLiteral("set_orderaddress_ison")), 1);
+}
+
+void TestSetExpressAddress::defaultPostAndBusyMessages()
+{
+    ScriptedMessageBoxes boxes;
+    setSecondAddressAsDefaultHeld();
     const QJsonObject post = lastPost(QStringLiteral("set_orderaddress_ison"));
     QCOMPARE(StandinProcess::fieldNames(post),
         QStringList({ "token", "shopid", "companyid", "order_photo_id", "orderid", "id", "uid" }));
@@ -379,13 +381,8 @@ void TestSetExpressAddress::editorSuccessReloads()
 
 void TestSetExpressAddress::closingWhileAPostIsUnderWay()
 {
-    m_standin.proxy->hold(QStringLiteral("set_orderaddress_ison"));
-    Config::url_exp_defaultpost = m_standin.proxy->through(Config::url_exp_defaultpost);
     ScriptedMessageBoxes boxes;
-    openBook();
-    QTRY_COMPARE(model()->rowCount(), 3);
-    click(1, Default);
-    QTRY_COMPARE(m_standin.proxy->waiting(QStringLiteral("set_orderaddress_ison")), 1);
+    setSecondAddressAsDefaultHeld();
     QSignalSpy reload(m_book.data(), &SetExpressAddress::emit_reloadpro);
     m_book->close();
     QTRY_VERIFY(m_book.isNull());

@@ -95,16 +95,12 @@ void TestSetProExpress::openWindow()
 
 QStandardItemModel *TestSetProExpress::model() const
 {
-    return qobject_cast<QStandardItemModel *>(
-        m_window->findChild<QTableView *>(QStringLiteral("tableView"))->model());
+    return tableModel(m_window);
 }
 
 void TestSetProExpress::click(int row, int column)
 {
-    auto *view = m_window->findChild<QTableView *>(QStringLiteral("tableView"));
-    const QRect rect = view->visualRect(model()->index(row, column));
-    QVERIFY(rect.isValid());
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    QVERIFY(clickCell(m_window, row, column));
 }
 
 QList<int> TestSetProExpress::tickedRows() const
