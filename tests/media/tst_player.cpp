@@ -158,7 +158,7 @@ void TestPlayer::playsTheOrdersVideos()
 
     // The time row follows playback.
     QTRY_COMPARE(window.findChild<QSlider *>(QStringLiteral("seekSlider"))->maximum(), 8);
-    QVERIFY(window.findChild<QSlider *>(QStringLiteral("seekSlider"))->value() >= 1);
+    QTRY_VERIFY(window.findChild<QSlider *>(QStringLiteral("seekSlider"))->value() >= 1);
     QVERIFY(window.findChild<QLabel *>(QStringLiteral("durationLabel"))->text().endsWith(" / 00:08"));
     QVERIFY(window.findChild<PlayerControls *>()->state() == QMediaPlayer::PlayingState);
 
