@@ -29,6 +29,10 @@ int main(int argc, char **argv)
     registerPhotosRoutes(server);
     registerSigninRoutes(server);
     registerSettingsRoutes(server);
+    registerMediaRoutes(server);
+    registerViewerRoutes(server);
+    registerDeliveryRoutes(server);
+    registerProductsRoutes(server);
     registerSelectionRoutes(server);
 
     const int port

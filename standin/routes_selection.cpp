@@ -1,7 +1,7 @@
 #include "standin/standinserver.h"
 
-// The selection window of one order: its photo information, folder, remark and goods, and the
-// shop's template and music folders.
+// The selection window of one order: its photo information, folder and remark, and the shop's
+// template and music folders. Its goods are the delivery routes' (one goods list per order).
 namespace
 {
 const QString api = QStringLiteral("QvzplusKmo");
@@ -90,15 +90,6 @@ void registerSelectionRoutes(StandinServer &server)
             const QJsonObject order = orderData(data, orderId(request));
             return StandinServer::success(
                 { { QStringLiteral("orderdescr"), order.value(QStringLiteral("orderdescr")).toString() } });
-        });
-
-    server.route(api, QStringLiteral("order"), QStringLiteral("ordergoods"),
-        [](const StandinRequest &request, StandinData &data) {
-            const QJsonObject order = orderData(data, orderId(request));
-            QJsonObject goods;
-            for (const char *list : { "ordergoods0", "ordergoods1", "ordergoods2", "ordergoods3" })
-                goods.insert(QLatin1String(list), order.value(QLatin1String(list)).toArray());
-            return StandinServer::success({ { QStringLiteral("order"), goods } });
         });
 }
 

@@ -80,6 +80,10 @@ void registerCoreRoutes(StandinServer &server);
 void registerPhotosRoutes(StandinServer &server);
 void registerSigninRoutes(StandinServer &server);
 void registerSettingsRoutes(StandinServer &server);
+void registerMediaRoutes(StandinServer &server);
+void registerViewerRoutes(StandinServer &server);
+void registerDeliveryRoutes(StandinServer &server);
+void registerProductsRoutes(StandinServer &server);
 void registerSelectionRoutes(StandinServer &server);
 // The shop's room-template and background-music folders, as the shop picture-path reply gives them.
 QJsonObject standinShopFolders(const StandinData &data, const QString &shopId);

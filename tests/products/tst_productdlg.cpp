@@ -57,35 +57,37 @@ void TestProductDlg::tableFromTheGoodsReply()
 {
     ProductDlg panel(nullptr);
     QStandardItemModel *goods = panel.model();
-    QTRY_COMPARE(goods->rowCount(), 6);
+    QTRY_COMPARE(goods->rowCount(), 7);
     QCOMPARE(goods->columnCount(), 17);
-    QCOMPARE(ProductData::m_products.size(), 6);
+    QCOMPARE(ProductData::m_products.size(), 7);
 
     // The package line, then its two sub-items, then the lines after it.
-    const QStringList names { "婚纱水晶相册 30寸(8)", "豪华摆台组合(0)", "-->8寸实木摆台(2)",
-        "-->12寸水晶框(1)", "放大油画框 24寸(2)", "选片产品--精修入册(2)" };
-    for (int row = 0; row < 6; ++row)
+    const QStringList names { "婚纱精修相册(20)", "全家福套餐(4)", "-->12寸水晶摆台(1)", "-->6寸相片(3)",
+        "36寸油画框(1)", "选片产品--入册精修(5)", "电子相册U盘(0)" };
+    for (int row = 0; row < 7; ++row)
         QCOMPARE(goods->item(row, 1)->text(), names.at(row));
     QVERIFY(ProductData::m_products.at(2).isChild);
-    QCOMPARE(ProductData::m_products.at(2).parent_goodname, QStringLiteral("豪华摆台组合"));
-    QCOMPARE(ProductData::m_products.at(2).picpath, (QStringList { "IMG_1003.jpg", "IMG_1010.jpg" }));
+    QCOMPARE(ProductData::m_products.at(2).parent_goodname, QStringLiteral("全家福套餐"));
+    QCOMPARE(ProductData::m_products.at(3).picpath, (QStringList { "IMG_1022.jpg", "IMG_1023.jpg", "IMG_1024.jpg" }));
 
     // Counts of album lines only; sub-items without urgency and without tick cells.
     QCOMPARE(goods->item(0, 6)->text(), QStringLiteral("30"));
-    QCOMPARE(goods->item(4, 6)->text(), QString());
+    QCOMPARE(goods->item(1, 6)->text(), QString());
     QCOMPARE(goods->item(2, 10)->text(), QString());
     QVERIFY(!goods->item(2, 11) && !goods->item(2, 12) && !goods->item(2, 13));
     QCOMPARE(goods->item(2, 14)->text(), QStringLiteral("否"));
     QCOMPARE(goods->item(0, 11)->checkState(), Qt::Checked);
     QVERIFY(!(goods->item(0, 11)->flags() & Qt::ItemIsUserCheckable));
-    QCOMPARE(goods->item(4, 13)->checkState(), Qt::Checked);
-    QCOMPARE(goods->item(0, 13)->checkState(), Qt::Unchecked);
+    QCOMPARE(goods->item(0, 13)->checkState(), Qt::Checked);
+    QCOMPARE(goods->item(1, 13)->checkState(), Qt::Unchecked);
 
-    // The urgent line: 是 and its requirement in red.
-    QCOMPARE(goods->item(4, 10)->text(), QStringLiteral("是"));
-    QCOMPARE(goods->item(4, 9)->foreground().color(), QColor(255, 0, 0));
+    // The urgent package line: 是 and its requirement in red; the sent line: 是 in red.
+    QCOMPARE(goods->item(1, 10)->text(), QStringLiteral("是"));
+    QCOMPARE(goods->item(1, 9)->foreground().color(), QColor(255, 0, 0));
     QCOMPARE(goods->item(0, 10)->text(), QStringLiteral("否"));
     QVERIFY(goods->item(0, 9)->foreground().color() != QColor(255, 0, 0));
+    QCOMPARE(goods->item(4, 14)->text(), QStringLiteral("是"));
+    QCOMPARE(goods->item(4, 14)->foreground().color(), QColor(255, 0, 0));
 }
 
 void TestProductDlg::failedRepliesKeepTheGoods_data()
@@ -104,13 +106,13 @@ void TestProductDlg::failedRepliesKeepTheGoods()
     QFETCH(QString, box);
     ScriptedMessageBoxes boxes;
     ProductDlg panel(nullptr);
-    QTRY_COMPARE(panel.model()->rowCount(), 6);
+    QTRY_COMPARE(panel.model()->rowCount(), 7);
     CannedHttpServer canned(200, body);
     Config::url_query_change_product = canned.url();
     panel.queryProducts();
     QTest::qWait(300);
-    QCOMPARE(panel.model()->rowCount(), 6);
-    QCOMPARE(ProductData::m_products.size(), 6);
+    QCOMPARE(panel.model()->rowCount(), 7);
+    QCOMPARE(ProductData::m_products.size(), 7);
     QCOMPARE(boxes.shown().size(), box.isEmpty() ? 0 : 1);
     if (!box.isEmpty())
         QCOMPARE(boxes.shown().first().text, box);

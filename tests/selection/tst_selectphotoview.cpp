@@ -473,8 +473,8 @@ void TestSelectPhotoView::produceShowsAndHidesTheProductPanel()
     window.albumPanel()->clickProduce();
     QVERIFY(window.productPanel()->isHidden());
     // The goods arrive by themselves and feed the album panel's marks.
-    QTRY_VERIFY(window.productPanel()->model()->rowCount() == 6);
-    QCOMPARE(ProductData::m_products.size(), 6);
+    QTRY_VERIFY(window.productPanel()->model()->rowCount() == 7);
+    QCOMPARE(ProductData::m_products.size(), 7);
     ScriptedMessageBoxes boxes;
     window.close();
 }
