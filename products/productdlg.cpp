@@ -79,24 +79,8 @@ void ProductDlg::queryCallBack(QNetworkReply *reply)
     if (!judged.ok())
         return;
     const QJsonObject order = judged.object.value(QStringLiteral("order")).toObject();
-    const QJsonArray lines = order.value(QStringLiteral("ordergoods3")).toArray();
-    QList<Product> products;
-    for (const QJsonValue &value : lines) {
-        Product line;
-        line.analysis_goods3(value.toObject());
-        products.append(line);
-        if (!line.isexist)
-            continue;
-        // Sub-items are lines of their own, right after their package line.
-        for (const QJsonValue &son : qAsConst(line.son_good)) {
-            Product child;
-            child.analysis_goods3(son.toObject());
-            child.parent_goodname = line.goodname;
-            child.isChild = true;
-            products.append(child);
-        }
-    }
-    refreshTabel(products);
+    // Sub-items are lines of their own, right after their package line.
+    refreshTabel(Product::orderGoodsLines(order.value(QStringLiteral("ordergoods3")).toArray()));
     setLocked();
 }
 
