@@ -80,3 +80,4 @@ void registerCoreRoutes(StandinServer &server);
 void registerPhotosRoutes(StandinServer &server);
 void registerSigninRoutes(StandinServer &server);
 void registerSettingsRoutes(StandinServer &server);
+void registerChangesRoutes(StandinServer &server);
