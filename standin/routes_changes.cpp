@@ -314,7 +314,7 @@ void book(StandinData &data, const QString &key)
 // Bookings made elsewhere: a steady number per day, so the demo calendar is never empty.
 int demoBookings(const QDate &day, int salt, int capacity)
 {
-    return capacity <= 0 ? 0 : (day.day() * 5 + day.month() * 3 + salt) % (capacity + 1);
+    return capacity <= 0 ? 0 : (day.day() * 37 + day.month() * 11 + salt * 7) % (capacity + 1);
 }
 
 QString dayKey(const QDate &day)
