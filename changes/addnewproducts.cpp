@@ -2,6 +2,7 @@
 
 #include "changes/changeslogging.h"
 #include "changes/changesposting.h"
+#include "changes/tablecells.h"
 #include "core/config.h"
 #include "core/formbody.h"
 #include "core/messagebox.h"
@@ -172,13 +173,9 @@ void AddNewProducts::refreshTable()
     table->setRowCount(goodsList.size());
     for (int row = 0; row < goodsList.size(); ++row) {
         const Product &line = goodsList.at(row);
-        const QString cells[] = { line.number, line.isChild ? QStringLiteral("-->") + line.goodname : line.goodname,
-            line.goodtype, line.factorykeyx, line.stock };
-        for (int column = Number; column <= Stock; ++column) {
-            auto *item = new QTableWidgetItem(cells[column]);
-            item->setTextAlignment(Qt::AlignCenter);
-            table->setItem(row, column, item);
-        }
+        fillRow(table, row, Number,
+            { line.number, line.isChild ? QStringLiteral("-->") + line.goodname : line.goodname, line.goodtype,
+                line.factorykeyx, line.stock });
         // With the stock switch on, an item out of stock cannot be added; sub-items always can.
         if (!line.isChild && isStock && table->item(row, Stock)->text() == QLatin1String("0"))
             continue;

@@ -5,6 +5,7 @@
 #include "changes/changesposting.h"
 #include "changes/remarkeditor.h"
 #include "changes/replaceoldproduct.h"
+#include "changes/tablecells.h"
 #include "core/config.h"
 #include "core/formbody.h"
 #include "core/httprequest.h"
@@ -35,16 +36,9 @@ void setUpTable(QTableWidget *table, const QStringList &headers, const QList<int
     table->setSelectionMode(QAbstractItemView::NoSelection);
 }
 
-QTableWidgetItem *centred(const QString &text)
-{
-    auto *item = new QTableWidgetItem(text);
-    item->setTextAlignment(Qt::AlignCenter);
-    return item;
-}
-
 QTableWidgetItem *actionItem(const QString &text)
 {
-    QTableWidgetItem *item = centred(text);
+    QTableWidgetItem *item = centredItem(text);
     item->setForeground(QColor(139, 183, 218));
     return item;
 }
@@ -65,9 +59,18 @@ QString shownName(const Product &line)
 
 QTableWidgetItem *numberItem(const Product &line)
 {
-    QTableWidgetItem *item = centred(line.number);
+    QTableWidgetItem *item = centredItem(line.number);
     item->setToolTip(line.goodid);
     return item;
+}
+
+// Number, name, type and factory number: the first four columns of the taken-out and added tables.
+void putGoodsCells(QTableWidget *table, int row, const Product &line)
+{
+    putCell(table, row, 0, numberItem(line));
+    putCell(table, row, 1, centredItem(shownName(line)));
+    putCell(table, row, 2, centredItem(line.goodtype));
+    putCell(table, row, 3, centredItem(line.factorykeyx));
 }
 
 // A line followed directly by its sub-items, each marked as one.
@@ -91,8 +94,8 @@ QList<Product> flattenedLines(const QJsonArray &array, void (Product::*parse)(QJ
 }
 
 enum OriColumn { OriNumber, OriServiceTime, OriName, OriType, OriFactory, OriDelete, OriReplace };
-enum DelColumn { DelNumber, DelName, DelType, DelFactory, DelRecover };
-enum NewColumn { NewNumber, NewName, NewType, NewFactory, NewDelete, NewReplace, NewRemark };
+enum DelColumn { DelRecover = 4 };
+enum NewColumn { NewDelete = 4, NewReplace, NewRemark };
 } // namespace
 
 ChangeProducts::ChangeProducts(QWidget *parent)
@@ -188,10 +191,7 @@ void ChangeProducts::refreshTable()
     taken->setRowCount(delProducts.size());
     for (int row = 0; row < delProducts.size(); ++row) {
         const Product &line = delProducts.at(row);
-        putCell(taken, row, DelNumber, numberItem(line));
-        putCell(taken, row, DelName, centred(shownName(line)));
-        putCell(taken, row, DelType, centred(line.goodtype));
-        putCell(taken, row, DelFactory, centred(line.factorykeyx));
+        putGoodsCells(taken, row, line);
         putCell(taken, row, DelRecover, line.isChild ? nullptr : actionItem(QStringLiteral("恢复")));
     }
 
@@ -199,10 +199,7 @@ void ChangeProducts::refreshTable()
     added->setRowCount(newProducts.size());
     for (int row = 0; row < newProducts.size(); ++row) {
         const Product &line = newProducts.at(row);
-        putCell(added, row, NewNumber, numberItem(line));
-        putCell(added, row, NewName, centred(shownName(line)));
-        putCell(added, row, NewType, centred(line.goodtype));
-        putCell(added, row, NewFactory, centred(line.factorykeyx));
+        putGoodsCells(added, row, line);
         putCell(added, row, NewDelete, line.isChild ? nullptr : actionItem(QStringLiteral("删除")));
         putCell(added, row, NewReplace, line.isChild ? nullptr : actionItem(QStringLiteral("替换")));
         // Every line has a remark cell, an empty one too, so that a first remark can be written.
@@ -215,10 +212,10 @@ void ChangeProducts::refreshOriRow(int row)
     QTableWidget *table = ui->tableWidget;
     const Product &line = oriProducts.at(row);
     putCell(table, row, OriNumber, numberItem(line));
-    putCell(table, row, OriServiceTime, line.isChild ? nullptr : centred(line.servicetime));
-    putCell(table, row, OriName, centred(shownName(line)));
-    putCell(table, row, OriType, centred(line.goodtype));
-    putCell(table, row, OriFactory, centred(line.factorykeyx));
+    putCell(table, row, OriServiceTime, line.isChild ? nullptr : centredItem(line.servicetime));
+    putCell(table, row, OriName, centredItem(shownName(line)));
+    putCell(table, row, OriType, centredItem(line.goodtype));
+    putCell(table, row, OriFactory, centredItem(line.factorykeyx));
     setActionCells(row, !line.isChild && line.servicetime == Config::orderServNum);
 
     // The table owns the editor and deletes it when the cell is set again or the row goes.
@@ -420,27 +417,18 @@ QByteArray ChangeProducts::takeOutOrPutBackBody(const QString &lineId, const cha
 
 void ChangeProducts::postDelOriProdFunc()
 {
-    if (isPosting)
-        return;
-    isPosting = true;
     postChange(Config::url_del_recover_product, takeOutOrPutBackBody(curOriProduct.id, "1"),
         QStringLiteral("del/replace prod"));
 }
 
 void ChangeProducts::postRecoverDelProdFunc()
 {
-    if (isPosting)
-        return;
-    isPosting = true;
     postChange(Config::url_del_recover_product, takeOutOrPutBackBody(curDelProduct.id, "2"),
         QStringLiteral("del/replace prod1"));
 }
 
 void ChangeProducts::postDelNewProdFunc()
 {
-    if (isPosting)
-        return;
-    isPosting = true;
     const QByteArray body = FormBody::withToken()
                                 .add("order_photo_id", Config::order_id)
                                 .add("shopid", Config::shop_id)
@@ -453,6 +441,10 @@ void ChangeProducts::postDelNewProdFunc()
 
 void ChangeProducts::postChange(const QString &url, const QByteArray &body, const QString &label)
 {
+    // One take-out, put-back or deletion at a time, with the re-query that follows it.
+    if (isPosting)
+        return;
+    isPosting = true;
     manager = postThroughNewManager(this, url, body, label, &ChangeProducts::queryChangeProdCallBack);
 }
 

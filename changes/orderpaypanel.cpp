@@ -2,6 +2,7 @@
 
 #include "changes/changeproducts.h"
 #include "changes/fen.h"
+#include "changes/tablecells.h"
 #include "core/config.h"
 #include "core/formbody.h"
 #include "core/formpost.h"
@@ -175,12 +176,8 @@ void ChangeProducts::refreshPayTable()
     payTable->setRowCount(payInfoList.size());
     for (int row = 0; row < payInfoList.size(); ++row) {
         const PayInfoModelStu &payment = payInfoList.at(row);
-        const QString cells[] = { payment.type, payment.paytype, payment.payfor, payment.paymentname,
-            payment.createtime, payment.servicetimes };
-        for (int column = 0; column < 6; ++column) {
-            auto *item = new QTableWidgetItem(cells[column]);
-            item->setTextAlignment(Qt::AlignCenter);
-            payTable->setItem(row, column, item);
-        }
+        fillRow(payTable, row, 0,
+            { payment.type, payment.paytype, payment.payfor, payment.paymentname, payment.createtime,
+                payment.servicetimes });
     }
 }

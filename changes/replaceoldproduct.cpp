@@ -1,6 +1,7 @@
 #include "changes/replaceoldproduct.h"
 
 #include "changes/changesposting.h"
+#include "changes/tablecells.h"
 #include "core/config.h"
 #include "core/formbody.h"
 #include "core/messagebox.h"
@@ -81,14 +82,9 @@ void ReplaceOldProduct::queryCallBack(QNetworkReply *reply)
     }
     goodsList.clear();
     for (const QJsonValue &value : goods) {
-        const QJsonObject item = value.toObject();
+        // One row per catalogue item; a package's sub-items are not offered for a replacement.
         Product line;
-        line.goodid = FormPost::text(item, QStringLiteral("id"));
-        line.number = FormPost::text(item, QStringLiteral("goodnumber"));
-        line.goodname = FormPost::text(item, QStringLiteral("goodname"));
-        line.factoryname = FormPost::text(item, QStringLiteral("factoryname"));
-        line.goodsizename = FormPost::text(item, QStringLiteral("goodsizename"));
-        line.goodtype = FormPost::text(item, QStringLiteral("goodtype"));
+        line.searchGoods(value.toObject());
         goodsList.append(line);
     }
     refreshTable();
@@ -100,13 +96,8 @@ void ReplaceOldProduct::refreshTable()
     table->setRowCount(goodsList.size());
     for (int row = 0; row < goodsList.size(); ++row) {
         const Product &line = goodsList.at(row);
-        const QString cells[] = { line.number, line.goodname, line.goodtype, line.factoryname, line.goodsizename };
-        for (int column = 0; column < 5; ++column) {
-            auto *item = new QTableWidgetItem(cells[column]);
-            if (column < 4)
-                item->setTextAlignment(Qt::AlignCenter);
-            table->setItem(row, column, item);
-        }
+        fillRow(table, row, 0, { line.number, line.goodname, line.goodtype, line.factoryname, line.goodsizename },
+            { 4 });
     }
 }
 

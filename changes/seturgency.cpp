@@ -2,6 +2,7 @@
 
 #include "changes/changeslogging.h"
 #include "changes/changesposting.h"
+#include "changes/tablecells.h"
 #include "core/config.h"
 #include "core/formbody.h"
 #include "core/messagebox.h"
@@ -48,19 +49,10 @@ Product urgencyLine(const QJsonObject &object, bool withAmountAndSent)
         qCDebug(lcChanges) << "sendtofactorytime==" << sent << line.isSent;
     }
     line.setPicpathText(text(object, "picpath"));
-    const QJsonObject address = object.value(QStringLiteral("orderaddress")).toObject();
-    OrderAddress &to = line.orderaddress;
-    to.id = text(address, "id");
-    to.province = text(address, "province");
-    to.provinceid = text(address, "provinceid");
-    to.city = text(address, "city");
-    to.cityid = text(address, "cityid");
-    to.county = text(address, "county");
-    to.countyid = text(address, "countyid");
-    to.address = text(address, "address");
-    to.name = text(address, "name");
-    to.phone = text(address, "phone");
-    to.postcode = text(address, "postcode");
+    // The delivery address is read as the goods record reads it; nothing else of that parse is kept.
+    Product parsed;
+    parsed.analysis_goods1(object);
+    line.orderaddress = parsed.orderaddress;
     return line;
 }
 
@@ -203,14 +195,9 @@ void SetUrgency::refreshTable(QList<Product> list)
         if (line.isSent)
             check->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         table->setItem(row, Urgent, check);
-        const QString cells[] = { line.number, line.goodname, line.goodtype, line.urgencyAmount, line.goodpnumber,
-            line.descr };
-        for (int column = Number; column <= Requirement; ++column) {
-            auto *item = new QTableWidgetItem(cells[column - Number]);
-            if (column != Name && column != Requirement)
-                item->setTextAlignment(Qt::AlignCenter);
-            table->setItem(row, column, item);
-        }
+        fillRow(table, row, Number,
+            { line.number, line.goodname, line.goodtype, line.urgencyAmount, line.goodpnumber, line.descr },
+            { Name, Requirement });
     }
 }
 

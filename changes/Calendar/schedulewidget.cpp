@@ -1,6 +1,7 @@
 #include "changes/Calendar/schedulewidget.h"
 
 #include "changes/changeslogging.h"
+#include "changes/tablecells.h"
 #include "core/config.h"
 #include "core/formbody.h"
 #include "core/formpost.h"
@@ -314,13 +315,8 @@ void ScheduleDialog::refreshTimeSchedule(QList<TimeScheModel> list)
         connect(radio, &QRadioButton::toggled, this, &ScheduleDialog::radioSelected);
         periodButtons->addButton(radio);
         timeTable->setCellWidget(row, 0, radio);
-        const QString cells[]
-            = { period.levelName, period.title, QString::number(period.number), QString::number(period.num) };
-        for (int column = 1; column < columnCount; ++column) {
-            auto *item = new QTableWidgetItem(cells[column - 1]);
-            item->setTextAlignment(Qt::AlignCenter);
-            timeTable->setItem(row, column, item);
-        }
+        fillRow(timeTable, row, 1,
+            { period.levelName, period.title, QString::number(period.number), QString::number(period.num) });
     }
     if (isOpening && !selectedSchedule.timeId.isEmpty()) {
         setSelectTime();

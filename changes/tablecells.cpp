@@ -1,0 +1,19 @@
+#include "changes/tablecells.h"
+
+#include <QTableWidget>
+
+QTableWidgetItem *centredItem(const QString &text)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setTextAlignment(Qt::AlignCenter);
+    return item;
+}
+
+void fillRow(QTableWidget *table, int row, int firstColumn, const QStringList &texts, const QList<int> &plainColumns)
+{
+    for (int i = 0; i < texts.size(); ++i) {
+        const int column = firstColumn + i;
+        table->setItem(row, column,
+            plainColumns.contains(column) ? new QTableWidgetItem(texts.at(i)) : centredItem(texts.at(i)));
+    }
+}
