@@ -28,6 +28,7 @@ private slots:
     void closedDayOffersNoPeriod();
     void clearEmitsAnEmptySlotAndCloses();
     void narrowFormShowsOnlyTheCalendar();
+    void noLogLineCarriesTheToken();
 
 private:
     ScheduleDialog *openPicker(const QString &date = QString(), const QString &text = QString(),
@@ -350,6 +351,31 @@ void TestScheduleDialog::narrowFormShowsOnlyTheCalendar()
     confirm();
     QCOMPARE(m_chosen.size(), 1);
     QCOMPARE(m_chosen.first().timeId, QStringLiteral("41"));
+}
+
+namespace
+{
+QStringList loggedLines;
+void keepLine(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    loggedLines.append(message);
+}
+} // namespace
+
+void TestScheduleDialog::noLogLineCarriesTheToken()
+{
+    // Both schedule addresses carry the token in their query.
+    QLoggingCategory::setFilterRules(QStringLiteral("xuanpian.*=true"));
+    loggedLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepLine);
+    openPicker();
+    const bool answered = QTest::qWaitFor([this] { return periods()->rowCount() == 3; });
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    QVERIFY(answered);
+    QVERIFY(loggedLines.filter(QStringLiteral("monthUrl==")).size() == 1);
+    QVERIFY(loggedLines.filter(QStringLiteral("get_kanban_day")).size() >= 1);
+    QCOMPARE(loggedLines.filter(Config::token), QStringList());
 }
 
 QTEST_MAIN(TestScheduleDialog)
