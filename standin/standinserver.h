@@ -80,4 +80,5 @@ void registerCoreRoutes(StandinServer &server);
 void registerPhotosRoutes(StandinServer &server);
 void registerSigninRoutes(StandinServer &server);
 void registerSettingsRoutes(StandinServer &server);
+void registerViewerRoutes(StandinServer &server);
 void registerChangesRoutes(StandinServer &server);
