@@ -68,6 +68,8 @@ AddNewProducts::AddNewProducts(QWidget *parent)
 
 AddNewProducts::~AddNewProducts()
 {
+    // The touch recogniser registered for the strip stays with the application unless let go.
+    QScroller::ungrabGesture(ui->typeListWidget);
     delete ui;
 }
 

@@ -87,7 +87,7 @@ void TestScheduleDialog::noPresetOpensOnToday()
     QVERIFY(m_picker->testAttribute(Qt::WA_DeleteOnClose));
     QCOMPARE(m_picker->size(), QSize(1000, 450));
     QTRY_COMPARE(periods()->rowCount(), 3);
-    QCOMPARE(monthRequests().size(), 1);
+    QTRY_COMPARE(monthRequests().size(), 1);
     const QJsonObject month = monthRequests().first();
     QCOMPARE(StandinProcess::fieldNames(month),
         QStringList({ "shopid", "order_photo_id", "order_sample_infoid", "companyid", "timestamp", "month" }));
@@ -260,6 +260,7 @@ void TestScheduleDialog::malformedPresetOpensOnToday()
     const QDate today = QDate::currentDate();
     openPicker(preset, QStringLiteral("14:00-16:00"), QStringLiteral("42"));
     QTRY_COMPARE(dayRequests().size(), 1);
+    QTRY_COMPARE(monthRequests().size(), 1);
     QCOMPARE(StandinProcess::fieldValue(dayRequests().first(), "day"), day(today));
     QCOMPARE(StandinProcess::fieldValue(monthRequests().first(), "month"),
         QStringLiteral("%1-%2").arg(today.year()).arg(today.month()));
@@ -364,6 +365,8 @@ void keepLine(QtMsgType, const QMessageLogContext &, const QString &message)
 
 void TestScheduleDialog::noLogLineCarriesTheToken()
 {
+    if (qEnvironmentVariableIsSet("QT_LOGGING_RULES"))
+        QSKIP("the environment decides which lines are logged");
     // Both schedule addresses carry the token in their query.
     QLoggingCategory::setFilterRules(QStringLiteral("xuanpian.*=true"));
     loggedLines.clear();
