@@ -80,5 +80,6 @@ void registerCoreRoutes(StandinServer &server);
 void registerPhotosRoutes(StandinServer &server);
 void registerSigninRoutes(StandinServer &server);
 void registerSettingsRoutes(StandinServer &server);
+void registerMediaRoutes(StandinServer &server);
 void registerViewerRoutes(StandinServer &server);
 void registerChangesRoutes(StandinServer &server);
