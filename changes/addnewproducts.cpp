@@ -46,15 +46,7 @@ AddNewProducts::AddNewProducts(QWidget *parent)
     QScroller::grabGesture(ui->typeListWidget, QScroller::TouchGesture);
 
     QTableWidget *table = ui->tableWidget;
-    table->setColumnCount(headings().size());
-    table->setRowCount(0);
-    table->setHorizontalHeaderLabels(headings());
-    table->horizontalHeader()->setVisible(true);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionMode(QAbstractItemView::NoSelection);
-    const int widths[] = { 100, 150, 100, 150, 80, 80 };
-    for (int column = 0; column < headings().size(); ++column)
-        table->setColumnWidth(column, static_cast<int>(widths[column] * Config::scaleDpi));
+    setUpTable(table, headings(), { 100, 150, 100, 150, 80, 80 }, 0);
 
     returnShortcut->setContext(Qt::WindowShortcut);
     connect(ui->searchButton, &QPushButton::clicked, this, &AddNewProducts::clickSearch);

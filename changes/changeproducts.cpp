@@ -20,22 +20,6 @@
 
 namespace
 {
-int scaled(int pixels)
-{
-    return static_cast<int>(pixels * Config::scaleDpi);
-}
-
-void setUpTable(QTableWidget *table, const QStringList &headers, const QList<int> &widths, int rows)
-{
-    table->setColumnCount(headers.size());
-    table->setRowCount(rows);
-    table->setHorizontalHeaderLabels(headers);
-    for (int column = 0; column < widths.size(); ++column)
-        table->setColumnWidth(column, scaled(widths.at(column)));
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionMode(QAbstractItemView::NoSelection);
-}
-
 QTableWidgetItem *actionItem(const QString &text)
 {
     QTableWidgetItem *item = centredItem(text);

@@ -26,16 +26,10 @@ ReplaceOldProduct::ReplaceOldProduct(QWidget *parent)
     QTableWidget *table = ui->tableWidget;
     const QStringList headings { QStringLiteral("编号"), QStringLiteral("产品名称"), QStringLiteral("产品类别"),
         QStringLiteral("后期工厂"), QStringLiteral("尺寸") };
-    table->setColumnCount(headings.size());
-    table->setRowCount(0);
-    table->setHorizontalHeaderLabels(headings);
-    table->horizontalHeader()->setVisible(true);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUpTable(table, headings, { 50, 150, 80, 80, 90 }, 0);
+    // One whole row at a time is chosen for the replacement.
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    const int widths[] = { 50, 150, 80, 80, 90 };
-    for (int column = 0; column < headings.size(); ++column)
-        table->setColumnWidth(column, static_cast<int>(widths[column] * Config::scaleDpi));
 
     returnShortcut->setContext(Qt::WindowShortcut);
     connect(ui->searchButton, &QPushButton::clicked, this, &ReplaceOldProduct::clickSearch);

@@ -83,14 +83,7 @@ SetUrgency::SetUrgency(QWidget *parent)
     QTableWidget *table = ui->tableWidget;
     const QStringList headings { QStringLiteral("加急"), QStringLiteral("编号"), QStringLiteral("名称"),
         QStringLiteral("类别"), QStringLiteral("数量"), QStringLiteral("P数"), QStringLiteral("制作要求") };
-    table->setColumnCount(headings.size());
-    table->setRowCount(0);
-    table->setHorizontalHeaderLabels(headings);
-    const int widths[] = { 40, 80, 150, 80, 80, 60, 220 };
-    for (int column = 0; column < headings.size(); ++column)
-        table->setColumnWidth(column, static_cast<int>(widths[column] * Config::scaleDpi));
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionMode(QAbstractItemView::NoSelection);
+    setUpTable(table, headings, { 40, 80, 150, 80, 80, 60, 220 }, 0);
     setWindowTitle(restingTitle);
 
     labelAllUrgencyButton();

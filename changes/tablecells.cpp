@@ -1,6 +1,21 @@
 #include "changes/tablecells.h"
 
+#include "core/config.h"
+
+#include <QHeaderView>
 #include <QTableWidget>
+
+void setUpTable(QTableWidget *table, const QStringList &headings, const QList<int> &widths, int rows)
+{
+    table->setColumnCount(headings.size());
+    table->setRowCount(rows);
+    table->setHorizontalHeaderLabels(headings);
+    table->horizontalHeader()->setVisible(true);
+    for (int column = 0; column < widths.size(); ++column)
+        table->setColumnWidth(column, static_cast<int>(widths.at(column) * Config::scaleDpi));
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+}
 
 QTableWidgetItem *centredItem(const QString &text)
 {
