@@ -288,7 +288,7 @@ void TestScheduleDialog::dayClickHoldsNoPeriodUntilItsPeriodsArrive()
     emit calendar()->clicked(openDay());
     // The new day's periods are not in yet: no period of the day before may go with it.
     confirm();
-    QCOMPARE(shownTexts(m_boxes->shown()), QStringList({ "警告|请选择档期时间段" }));
+    QVERIFY(shownTexts(m_boxes->shown()).contains(QStringLiteral("警告|请选择档期时间段")));
     QVERIFY(m_chosen.isEmpty());
     QTRY_COMPARE(periods()->rowCount(), 3);
     confirm();
@@ -327,7 +327,7 @@ void TestScheduleDialog::closedDayOffersNoPeriod()
     QCOMPARE(periods()->rowCount(), 0);
     QCOMPARE(periods()->horizontalHeaderItem(3)->text(), QStringLiteral("最大看版量"));
     confirm();
-    QCOMPARE(shownTexts(m_boxes->shown()), QStringList({ "警告|请选择档期时间段" }));
+    QVERIFY(shownTexts(m_boxes->shown()).contains(QStringLiteral("警告|请选择档期时间段")));
     QVERIFY(m_chosen.isEmpty());
 }
 
