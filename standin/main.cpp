@@ -31,6 +31,7 @@ int main(int argc, char **argv)
     registerSettingsRoutes(server);
     registerMediaRoutes(server);
     registerViewerRoutes(server);
+    registerDeliveryRoutes(server);
     registerChangesRoutes(server);
 
     const int port

@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QJsonDocument>
 
+#include <functional>
+
 // Goods changes of an order (take out, put back, delete, replace, add from the catalogue,
 // service counts, remarks), the order's payment panel, urgency and the capacity schedules.
 namespace
@@ -14,18 +16,27 @@ QString text(const QJsonObject &object, const QString &key)
     return object.value(key).toString();
 }
 
-// The order's goods lists; an order without goods of its own starts from the default ones.
+// The order's goods lists, shared with the other areas: the package ("ordergoods0"), the package
+// lines taken out ("ordergoods1"), the added lines ("ordergoods2") and the lines the product panel
+// works on ("ordergoods3"). A change is made in every list that holds the line.
+const QString goodsDocument = QStringLiteral("ordergoods");
+const char *const goodsLists[] = { "ordergoods0", "ordergoods1", "ordergoods2", "ordergoods3" };
+
 QJsonObject goodsOf(const StandinData &data, const QString &orderId)
 {
-    const QJsonObject all = data.object(QStringLiteral("goods"));
-    return all.contains(orderId) ? all.value(orderId).toObject() : all.value(QStringLiteral("default")).toObject();
+    QJsonObject goods = data.object(goodsDocument).value(orderId).toObject();
+    for (const char *list : goodsLists) {
+        if (!goods.contains(QLatin1String(list)))
+            goods.insert(QLatin1String(list), QJsonArray());
+    }
+    return goods;
 }
 
 void storeGoods(StandinData &data, const QString &orderId, const QJsonObject &goods)
 {
-    QJsonObject all = data.object(QStringLiteral("goods"));
+    QJsonObject all = data.object(goodsDocument);
     all.insert(orderId, goods);
-    data.set(QStringLiteral("goods"), all);
+    data.set(goodsDocument, all);
 }
 
 QString nextLineId(StandinData &data)
@@ -50,48 +61,92 @@ bool isSent(const QJsonObject &line)
     return !sent.isEmpty() && sent != QLatin1String("0");
 }
 
-QJsonObject goodsReply(const QJsonObject &goods, bool withVisits)
+// Takes the top-level line out of the named list; an empty object when it is not there.
+QJsonObject takeLine(QJsonObject &goods, const char *listName, const QString &id)
+{
+    QJsonArray lines = goods.value(QLatin1String(listName)).toArray();
+    const int index = indexOfLine(lines, id);
+    if (index < 0)
+        return QJsonObject();
+    const QJsonObject line = lines.takeAt(index).toObject();
+    goods.insert(QLatin1String(listName), lines);
+    return line;
+}
+
+void appendLine(QJsonObject &goods, const char *listName, const QJsonObject &line)
+{
+    QJsonArray lines = goods.value(QLatin1String(listName)).toArray();
+    lines.append(line);
+    goods.insert(QLatin1String(listName), lines);
+}
+
+// Applies the change to the line with the id, or to the sub-item with it, in the list.
+bool changeLine(QJsonArray &lines, const QString &id, const std::function<void(QJsonObject &)> &change)
+{
+    bool found = false;
+    for (int i = 0; i < lines.size(); ++i) {
+        QJsonObject line = lines.at(i).toObject();
+        QJsonArray sons = line.value(QStringLiteral("son_good")).toArray();
+        if (text(line, QStringLiteral("id")) == id) {
+            change(line);
+            found = true;
+        } else if (changeLine(sons, id, change)) {
+            line.insert(QStringLiteral("son_good"), sons);
+            found = true;
+        } else {
+            continue;
+        }
+        lines.replace(i, line);
+    }
+    return found;
+}
+
+// The same change in every list that holds the line; false when none does.
+bool changeEverywhere(QJsonObject &goods, const QString &id, const std::function<void(QJsonObject &)> &change)
+{
+    bool found = false;
+    for (const char *listName : goodsLists) {
+        QJsonArray lines = goods.value(QLatin1String(listName)).toArray();
+        if (changeLine(lines, id, change)) {
+            goods.insert(QLatin1String(listName), lines);
+            found = true;
+        }
+    }
+    return found;
+}
+
+QJsonObject goodsReply(const QJsonObject &goods)
 {
     QJsonObject order;
     for (const char *list : { "ordergoods0", "ordergoods1", "ordergoods2" })
         order.insert(QLatin1String(list), goods.value(QLatin1String(list)));
-    if (withVisits) {
-        QJsonArray visits;
-        for (const QJsonValue &times : goods.value(QStringLiteral("servicetimes")).toArray())
-            visits.append(QJsonObject { { QStringLiteral("servicetimes"), times } });
-        order.insert(QStringLiteral("order_photo_array"), visits);
-    } else {
-        // The lines the product panel works on: the package's and the added ones.
-        QJsonArray lines = goods.value(QStringLiteral("ordergoods0")).toArray();
-        for (const QJsonValue &added : goods.value(QStringLiteral("ordergoods2")).toArray()) {
-            QJsonObject line = added.toObject();
-            line.insert(QStringLiteral("type"), QStringLiteral("4"));
-            lines.append(line);
-        }
-        order.insert(QStringLiteral("ordergoods3"), lines);
-    }
+    QJsonArray visits;
+    for (const QJsonValue &times : goods.value(QStringLiteral("servicetimes")).toArray())
+        visits.append(QJsonObject { { QStringLiteral("servicetimes"), times } });
+    order.insert(QStringLiteral("order_photo_array"), visits);
     return StandinServer::success({ { QStringLiteral("order"), order } });
 }
 
 QJsonObject moveLine(const StandinRequest &request, StandinData &data)
 {
     const QString orderId = request.field(QStringLiteral("order_photo_id"));
+    const QString id = request.field(QStringLiteral("ordergoodsid"));
     const bool takeOut = request.field(QStringLiteral("type")) == QLatin1String("1");
     if (!takeOut && request.field(QStringLiteral("type")) != QLatin1String("2"))
         return StandinServer::failure(QStringLiteral("操作类型错误"));
     QJsonObject goods = goodsOf(data, orderId);
-    const QString fromName = takeOut ? QStringLiteral("ordergoods0") : QStringLiteral("ordergoods1");
-    const QString toName = takeOut ? QStringLiteral("ordergoods1") : QStringLiteral("ordergoods0");
-    QJsonArray from = goods.value(fromName).toArray();
-    const int index = indexOfLine(from, request.field(QStringLiteral("ordergoodsid")));
-    if (index < 0)
+    const QJsonObject line = takeLine(goods, takeOut ? "ordergoods0" : "ordergoods1", id);
+    if (line.isEmpty())
         return StandinServer::failure(QStringLiteral("未找到该产品"));
-    if (takeOut && isSent(from.at(index).toObject()))
+    if (takeOut && isSent(line))
         return StandinServer::failure(QStringLiteral("该产品已发往工厂，不能去掉"));
-    QJsonArray to = goods.value(toName).toArray();
-    to.append(from.takeAt(index));
-    goods.insert(fromName, from);
-    goods.insert(toName, to);
+    if (takeOut) {
+        appendLine(goods, "ordergoods1", line);
+        takeLine(goods, "ordergoods3", id);
+    } else {
+        appendLine(goods, "ordergoods0", line);
+        appendLine(goods, "ordergoods3", line);
+    }
     storeGoods(data, orderId, goods);
     return StandinServer::success();
 }
@@ -99,45 +154,24 @@ QJsonObject moveLine(const StandinRequest &request, StandinData &data)
 QJsonObject deleteAddedLine(const StandinRequest &request, StandinData &data)
 {
     const QString orderId = request.field(QStringLiteral("order_photo_id"));
+    const QString id = request.field(QStringLiteral("ordergoodsid"));
     QJsonObject goods = goodsOf(data, orderId);
-    QJsonArray added = goods.value(QStringLiteral("ordergoods2")).toArray();
-    const int index = indexOfLine(added, request.field(QStringLiteral("ordergoodsid")));
-    if (index < 0)
+    if (takeLine(goods, "ordergoods2", id).isEmpty())
         return StandinServer::failure(QStringLiteral("未找到该产品"));
-    added.removeAt(index);
-    goods.insert(QStringLiteral("ordergoods2"), added);
+    takeLine(goods, "ordergoods3", id);
     storeGoods(data, orderId, goods);
     return StandinServer::success();
 }
 
-// Sets one key of the line with the given id, in the named list or among its sub-items.
-bool setLineValue(QJsonArray &lines, const QString &id, const QString &key, const QString &value)
+StandinServer::Handler lineValueSetter(const char *field, const char *key)
 {
-    for (int i = 0; i < lines.size(); ++i) {
-        QJsonObject line = lines.at(i).toObject();
-        QJsonArray sons = line.value(QStringLiteral("son_good")).toArray();
-        if (text(line, QStringLiteral("id")) == id)
-            line.insert(key, value);
-        else if (setLineValue(sons, id, key, value))
-            line.insert(QStringLiteral("son_good"), sons);
-        else
-            continue;
-        lines.replace(i, line);
-        return true;
-    }
-    return false;
-}
-
-StandinServer::Handler lineValueSetter(const char *listName, const char *field, const char *key)
-{
-    return [listName, field, key](const StandinRequest &request, StandinData &data) {
+    return [field, key](const StandinRequest &request, StandinData &data) {
         const QString orderId = request.field(QStringLiteral("order_photo_id"));
+        const QString value = request.field(QLatin1String(field));
         QJsonObject goods = goodsOf(data, orderId);
-        QJsonArray lines = goods.value(QLatin1String(listName)).toArray();
-        if (!setLineValue(lines, request.field(QStringLiteral("id")), QLatin1String(key),
-                request.field(QLatin1String(field))))
+        if (!changeEverywhere(goods, request.field(QStringLiteral("id")),
+                [key, &value](QJsonObject &line) { line.insert(QLatin1String(key), value); }))
             return StandinServer::failure(QStringLiteral("未找到该产品"));
-        goods.insert(QLatin1String(listName), lines);
         storeGoods(data, orderId, goods);
         return StandinServer::success();
     };
@@ -219,7 +253,6 @@ QJsonObject addFromCatalogue(const StandinRequest &request, StandinData &data)
     QJsonObject catalogue = data.object(QStringLiteral("catalogue"));
     const bool countsStock = text(catalogue, QStringLiteral("isstock")) == QLatin1String("1");
     QJsonObject goods = goodsOf(data, orderId);
-    QJsonArray added = goods.value(QStringLiteral("ordergoods2")).toArray();
     const QString serviceTime = goods.value(QStringLiteral("servicetimes")).toArray().at(0).toString();
     QJsonArray items = catalogue.value(QStringLiteral("goods")).toArray();
     for (const QJsonValue &id : ids) {
@@ -229,7 +262,11 @@ QJsonObject addFromCatalogue(const StandinRequest &request, StandinData &data)
         const int stock = text(item, QStringLiteral("stock")).toInt();
         if (countsStock && stock <= 0)
             return StandinServer::failure(QStringLiteral("库存不足"));
-        added.append(lineFromItem(data, item, serviceTime, QStringLiteral("0")));
+        QJsonObject line = lineFromItem(data, item, serviceTime, QStringLiteral("0"));
+        appendLine(goods, "ordergoods2", line);
+        // On the product panel an added line is a selection product.
+        line.insert(QStringLiteral("type"), QStringLiteral("4"));
+        appendLine(goods, "ordergoods3", line);
         const int index = indexOfLine(items, id.toString());
         if (index < 0)
             continue;
@@ -239,7 +276,6 @@ QJsonObject addFromCatalogue(const StandinRequest &request, StandinData &data)
     }
     catalogue.insert(QStringLiteral("goods"), items);
     data.set(QStringLiteral("catalogue"), catalogue);
-    goods.insert(QStringLiteral("ordergoods2"), added);
     storeGoods(data, orderId, goods);
     return StandinServer::success();
 }
@@ -251,14 +287,20 @@ QJsonObject replaceLine(const StandinRequest &request, StandinData &data)
     if (item.isEmpty())
         return StandinServer::failure(QStringLiteral("产品不存在"));
     QJsonObject goods = goodsOf(data, orderId);
+    const QString id = request.field(QStringLiteral("oid"));
+    bool sent = false;
+    bool listed = false;
     for (const char *listName : { "ordergoods0", "ordergoods2" }) {
-        QJsonArray lines = goods.value(QLatin1String(listName)).toArray();
-        const int index = indexOfLine(lines, request.field(QStringLiteral("oid")));
-        if (index < 0)
-            continue;
-        QJsonObject line = lines.at(index).toObject();
-        if (isSent(line))
-            return StandinServer::failure(QStringLiteral("该产品已发往工厂，不能替换"));
+        const QJsonArray lines = goods.value(QLatin1String(listName)).toArray();
+        const int index = indexOfLine(lines, id);
+        listed = listed || index >= 0;
+        sent = sent || (index >= 0 && isSent(lines.at(index).toObject()));
+    }
+    if (!listed)
+        return StandinServer::failure(QStringLiteral("未找到要替换的产品"));
+    if (sent)
+        return StandinServer::failure(QStringLiteral("该产品已发往工厂，不能替换"));
+    changeEverywhere(goods, id, [&item](QJsonObject &line) {
         line.insert(QStringLiteral("source_remarks"), QStringLiteral("替换前：") + text(line, QStringLiteral("goodname")));
         line.insert(QStringLiteral("goodid"), item.value(QStringLiteral("id")));
         line.insert(QStringLiteral("number"), item.value(QStringLiteral("goodnumber")));
@@ -266,12 +308,9 @@ QJsonObject replaceLine(const StandinRequest &request, StandinData &data)
             line.insert(QLatin1String(key), item.value(QLatin1String(key)));
         line.remove(QStringLiteral("son_good"));
         line.insert(QStringLiteral("isexist"), QStringLiteral("0"));
-        lines.replace(index, line);
-        goods.insert(QLatin1String(listName), lines);
-        storeGoods(data, orderId, goods);
-        return StandinServer::success();
-    }
-    return StandinServer::failure(QStringLiteral("未找到要替换的产品"));
+    });
+    storeGoods(data, orderId, goods);
+    return StandinServer::success();
 }
 
 QJsonObject orderPayInfo(const StandinRequest &request, StandinData &data)
@@ -404,14 +443,12 @@ QJsonObject storeUrgency(const StandinRequest &request, StandinData &data)
     if (!ids.isEmpty() && (date.isEmpty() || periodId.isEmpty()))
         return StandinServer::failure(QStringLiteral("请选择加急日期和时间段"));
     QJsonObject goods = goodsOf(data, orderId);
-    QJsonArray package = goods.value(QStringLiteral("ordergoods0")).toArray();
-    for (int i = 0; i < package.size(); ++i) {
-        QJsonObject line = package.at(i).toObject();
-        const bool urgent = all || ids.contains(text(line, QStringLiteral("id")));
-        line.insert(QStringLiteral("isurgent"), urgent ? QStringLiteral("1") : QStringLiteral("0"));
-        package.replace(i, line);
+    const QJsonArray package = goods.value(QStringLiteral("ordergoods0")).toArray();
+    for (const QJsonValue &value : package) {
+        const QString id = text(value.toObject(), QStringLiteral("id"));
+        const QString urgent = all || ids.contains(id) ? QStringLiteral("1") : QStringLiteral("0");
+        changeEverywhere(goods, id, [&urgent](QJsonObject &line) { line.insert(QStringLiteral("isurgent"), urgent); });
     }
-    goods.insert(QStringLiteral("ordergoods0"), package);
     const bool anyUrgent = all || !ids.isEmpty();
     goods.insert(QStringLiteral("urgentdate"), anyUrgent ? date : QString());
     goods.insert(QStringLiteral("urgentdatearea"),
@@ -443,18 +480,15 @@ QJsonObject orderDetail(const StandinRequest &request, StandinData &data)
 void registerChangesRoutes(StandinServer &server)
 {
     const QString order = QStringLiteral("order");
-    server.route(api, order, QStringLiteral("ordergoods2"),
-        [](const StandinRequest &request, StandinData &data) {
-            return goodsReply(goodsOf(data, request.field(QStringLiteral("order_photo_id"))), true);
-        });
-    server.route(api, order, QStringLiteral("ordergoods"), [](const StandinRequest &request, StandinData &data) {
-        return goodsReply(goodsOf(data, request.field(QStringLiteral("order_photo_id"))), false);
+    // The goods query of the product panel and the urgency window ("ordergoods") is the delivery area's.
+    server.route(api, order, QStringLiteral("ordergoods2"), [](const StandinRequest &request, StandinData &data) {
+        return goodsReply(goodsOf(data, request.field(QStringLiteral("order_photo_id"))));
     });
     server.route(api, order, QStringLiteral("changegoods"), moveLine);
     server.route(api, order, QStringLiteral("delgoods"), deleteAddedLine);
     server.route(api, order, QStringLiteral("update_good_servicetime"),
-        lineValueSetter("ordergoods0", "servicetime", "servicetime"));
-    server.route(api, order, QStringLiteral("updategoodremarks"), lineValueSetter("ordergoods2", "remarks", "remarks"));
+        lineValueSetter("servicetime", "servicetime"));
+    server.route(api, order, QStringLiteral("updategoodremarks"), lineValueSetter("remarks", "remarks"));
     server.route(api, order, QStringLiteral("order_info"), orderPayInfo);
     server.route(api, order, QStringLiteral("searchgood"), searchCatalogue);
     server.route(api, order, QStringLiteral("addgoods_post"), addFromCatalogue);
