@@ -83,7 +83,7 @@ int main(int argc, char **argv)
     settleUntil([&] { return added->rowCount() == 2; });
 
     emit change->findChild<QTableWidget *>(QStringLiteral("tableWidget"))
-        ->itemClicked(change->findChild<QTableWidget *>(QStringLiteral("tableWidget"))->item(6, 6));
+        ->itemClicked(change->findChild<QTableWidget *>(QStringLiteral("tableWidget"))->item(5, 6));
     ReplaceOldProduct *replace = topLevels<ReplaceOldProduct>().first();
     replace->findChild<QLineEdit *>(QStringLiteral("lineEdit"))->setText(QStringLiteral("相框"));
     replace->findChild<QPushButton *>(QStringLiteral("searchButton"))->click();

@@ -16,7 +16,8 @@
 #include <QWidget>
 
 // Opens one of the stand-in's demo orders the way the order desk does: 5001 has a package with
-// sub-items, an urgent line, a sent line of another visit, a taken-out and an added line.
+// sub-items, an urgent line, a sent line of another visit, a taken-out and an added line; 5003 has
+// three plain lines.
 inline void openDemoOrder(const QString &orderId = QStringLiteral("5001"))
 {
     Config::order_id = orderId;

@@ -114,7 +114,7 @@ void TestChangeProducts::openSequence()
         QStringList({ "order_photo_id", "shopid", "companyid", "order_sample_infoid" }));
     QVERIFY(pay.value("query").toString().contains(QStringLiteral("token=") + Config::token));
 
-    QTRY_COMPARE(table(window, "tableWidget")->rowCount(), 7);
+    QTRY_COMPARE(table(window, "tableWidget")->rowCount(), 6);
     QTRY_COMPARE(window->findChild<QLabel *>("orderpayforkey")->text(), QStringLiteral("XP100001"));
     QCOMPARE(topLevels<AddNewProducts>().size(), 1);
     QVERIFY(!topLevels<AddNewProducts>().first()->isVisible());
@@ -134,7 +134,7 @@ void TestChangeProducts::emptyRowsBeforeTheFirstReplyOfferNothing()
         emit package->cellClicked(0, column);
         emit package->cellClicked(3, column);
     }
-    QTRY_COMPARE(package->rowCount(), 7);
+    QTRY_COMPARE(package->rowCount(), 6);
     QVERIFY(m_server->recordsFor("order", "changegoods").isEmpty());
 }
 
@@ -142,22 +142,22 @@ void TestChangeProducts::tablesShowTheThreeLists()
 {
     ChangeProducts *window = openLoadedWindow();
     QTableWidget *package = table(window, "tableWidget");
-    QCOMPARE(cell(package, 0, 0), QStringLiteral("XC-1212"));
-    QCOMPARE(package->item(0, 0)->toolTip(), QStringLiteral("201"));
-    QCOMPARE(cell(package, 0, 2), QStringLiteral("12寸水晶相册"));
-    QCOMPARE(cell(package, 1, 2), QStringLiteral("放大摆台套装"));
-    QCOMPARE(cell(package, 2, 2), QStringLiteral("-->20寸油画框"));
-    QCOMPARE(cell(package, 3, 2), QStringLiteral("-->8寸桌面摆台"));
+    QCOMPARE(cell(package, 0, 0), QStringLiteral("CP240501"));
+    QCOMPARE(package->item(0, 0)->toolTip(), QStringLiteral("301"));
+    QCOMPARE(cell(package, 0, 2), QStringLiteral("婚纱精修相册"));
+    QCOMPARE(cell(package, 1, 2), QStringLiteral("全家福套餐"));
+    QCOMPARE(cell(package, 2, 2), QStringLiteral("-->12寸水晶摆台"));
+    QCOMPARE(cell(package, 3, 2), QStringLiteral("-->6寸相片"));
     QCOMPARE(cell(package, 2, 1), QStringLiteral("<none>"));
     QCOMPARE(package->item(0, 5)->foreground().color(), QColor(139, 183, 218));
 
     QTableWidget *taken = table(window, "tableWidget_del");
     QCOMPARE(taken->rowCount(), 1);
-    QCOMPARE(cell(taken, 0, 1), QStringLiteral("电子相册U盘"));
+    QCOMPARE(cell(taken, 0, 1), QStringLiteral("10寸木质相框"));
     QCOMPARE(cell(taken, 0, 4), QStringLiteral("恢复"));
 
     QTableWidget *added = table(window, "tableWidget_new");
-    QCOMPARE(cell(added, 0, 1), QStringLiteral("24寸油画布"));
+    QCOMPARE(cell(added, 0, 1), QStringLiteral("入册精修"));
     QCOMPARE(cell(added, 0, 4), QStringLiteral("删除"));
     QCOMPARE(cell(added, 0, 5), QStringLiteral("替换"));
     QCOMPARE(cell(added, 0, 6), QStringLiteral("客人加购，送货上门"));
@@ -171,8 +171,8 @@ void TestChangeProducts::actionCellsOnlyOnMatchingPackageLines_data()
     QTest::newRow("line of this visit") << "1" << 0 << true;
     QTest::newRow("package with sub-items") << "1" << 1 << true;
     QTest::newRow("sub-item") << "1" << 2 << false;
-    QTest::newRow("line of the second visit") << "1" << 5 << false;
-    QTest::newRow("second visit: its line") << "2" << 5 << true;
+    QTest::newRow("line of the second visit") << "1" << 4 << false;
+    QTest::newRow("second visit: its line") << "2" << 4 << true;
     QTest::newRow("second visit: first visit's line") << "2" << 0 << false;
     QTest::newRow("visit written differently") << "01" << 0 << false;
 }
@@ -201,9 +201,11 @@ void TestChangeProducts::takeOutBodyAndOneChangeAtATime()
     click(package, 0, 5);
     // A second take-out while the first and its re-query are under way posts nothing,
     // but its photos are noted for redrawing all the same.
-    click(package, 6, 5);
-    QCOMPARE(ProductData::m_changedPhotos,
-        QStringList({ "old.jpg", "IMG_1001.jpg", "IMG_1002.jpg", "IMG_1003.jpg" }));
+    click(package, 1, 5);
+    QCOMPARE(ProductData::m_changedPhotos.size(), 1 + 20 + 4);
+    QCOMPARE(ProductData::m_changedPhotos.first(), QStringLiteral("old.jpg"));
+    QCOMPARE(ProductData::m_changedPhotos.at(1), QStringLiteral("IMG_1001.jpg"));
+    QCOMPARE(ProductData::m_changedPhotos.last(), QStringLiteral("IMG_1024.jpg"));
     QTRY_COMPARE(table(window, "tableWidget_del")->rowCount(), 2);
     QCOMPARE(m_server->recordsFor("order", "changegoods").size(), 1);
 
@@ -213,15 +215,15 @@ void TestChangeProducts::takeOutBodyAndOneChangeAtATime()
     QCOMPARE(StandinProcess::fieldNames(takeOut),
         QStringList({ "order_sample_infoid", "token", "order_photo_id", "shopid", "uid", "ordergoodsid", "type",
             "companyid" }));
-    QCOMPARE(StandinProcess::fieldValue(takeOut, "ordergoodsid"), QStringLiteral("70001"));
+    QCOMPARE(StandinProcess::fieldValue(takeOut, "ordergoodsid"), QStringLiteral("7001"));
     QCOMPARE(StandinProcess::fieldValue(takeOut, "type"), QStringLiteral("1"));
-    QCOMPARE(cell(table(window, "tableWidget_del"), 1, 1), QStringLiteral("12寸水晶相册"));
+    QCOMPARE(cell(table(window, "tableWidget_del"), 1, 1), QStringLiteral("婚纱精修相册"));
 
     // Once the tables are rebuilt the next click posts again.
-    click(package, 5, 5);
+    click(package, 4, 5);
     QTRY_COMPARE(m_server->recordsFor("order", "changegoods").size(), 2);
     QCOMPARE(StandinProcess::fieldValue(m_server->recordsFor("order", "changegoods").at(1), "ordergoodsid"),
-        QStringLiteral("70005"));
+        QStringLiteral("7005"));
 }
 
 void TestChangeProducts::putBackAndDeleteBodies_data()
@@ -234,11 +236,11 @@ void TestChangeProducts::putBackAndDeleteBodies_data()
     QTest::newRow("put back") << "tableWidget_del" << 4 << "changegoods"
                               << QStringList { "order_sample_infoid", "token", "order_photo_id", "shopid", "uid",
                                      "ordergoodsid", "type", "companyid" }
-                              << "70006";
+                              << "7006";
     QTest::newRow("delete added") << "tableWidget_new" << 4 << "delgoods"
                                   << QStringList { "token", "order_photo_id", "shopid", "uid", "ordergoodsid",
                                          "companyid", "order_sample_infoid" }
-                                  << "70101";
+                                  << "7004";
 }
 
 void TestChangeProducts::putBackAndDeleteBodies()
@@ -266,13 +268,13 @@ void TestChangeProducts::refusedTakeOutFreesTheNextClick()
     Config::orderServNum = QStringLiteral("2");
     ChangeProducts *window = openLoadedWindow();
     QTableWidget *package = table(window, "tableWidget");
-    click(package, 5, 5);
+    click(package, 4, 5);
     QTRY_COMPARE(m_boxes->shown().size(), 1);
     QCOMPARE(m_boxes->shown().first().title, QStringLiteral("警告"));
     QCOMPARE(m_boxes->shown().first().text, QStringLiteral("修改产品错误：该产品已发往工厂，不能去掉"));
-    QCOMPARE(package->rowCount(), 7);
+    QCOMPARE(package->rowCount(), 6);
     Config::orderServNum = QStringLiteral("1");
-    click(package, 5, 5);
+    click(package, 4, 5);
     QTRY_COMPARE(m_server->recordsFor("order", "changegoods").size(), 2);
 }
 
@@ -280,7 +282,7 @@ void TestChangeProducts::replaceNamesTheClickedLine()
 {
     ChangeProducts *window = openLoadedWindow();
     click(table(window, "tableWidget_new"), 0, 5);
-    QCOMPARE(ProductData::oid, QStringLiteral("70101"));
+    QCOMPARE(ProductData::oid, QStringLiteral("7004"));
     QCOMPARE(ProductData::replaceType, 1);
     QCOMPARE(topLevels<ReplaceOldProduct>().size(), 1);
     ReplaceOldProduct *dialog = topLevels<ReplaceOldProduct>().first();
@@ -289,7 +291,7 @@ void TestChangeProducts::replaceNamesTheClickedLine()
     delete dialog;
 
     click(table(window, "tableWidget"), 0, 6);
-    QCOMPARE(ProductData::oid, QStringLiteral("70001"));
+    QCOMPARE(ProductData::oid, QStringLiteral("7001"));
     QCOMPARE(ProductData::replaceType, 0);
 }
 
@@ -351,7 +353,7 @@ void TestChangeProducts::remarkGoesToTheLineItWasOpenedFor()
     QCOMPARE(StandinProcess::fieldNames(remark),
         QStringList({ "order_photo_id", "id", "remarks", "companyid", "order_sample_infoid" }));
     QCOMPARE(StandinProcess::fieldValue(remark, "remarks"), QStringLiteral("送货前电话联系 & 包装=礼盒"));
-    QVERIFY(StandinProcess::fieldValue(remark, "id") != QLatin1String("70101"));
+    QVERIFY(StandinProcess::fieldValue(remark, "id") != QLatin1String("7004"));
     QTest::qWait(200);
     QVERIFY(m_boxes->shown().isEmpty());
 
@@ -386,7 +388,7 @@ void TestChangeProducts::serviceCountEditorPostsAndIsNotLeaked()
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // One editor per line of its own (sub-items have none), however often the table was rebuilt.
-    QTRY_COMPARE(window->findChildren<myComboBox *>().size(), 5);
+    QTRY_COMPARE(window->findChildren<myComboBox *>().size(), 4);
     QVERIFY(!package->cellWidget(2, 1));
 
     auto *editor = qobject_cast<QComboBox *>(package->cellWidget(0, 1));
@@ -399,7 +401,7 @@ void TestChangeProducts::serviceCountEditorPostsAndIsNotLeaked()
     const QJsonObject record = m_server->recordsFor("order", "update_good_servicetime").first();
     QCOMPARE(StandinProcess::fieldNames(record),
         QStringList({ "order_photo_id", "id", "servicetime", "companyid", "order_sample_infoid" }));
-    QCOMPARE(StandinProcess::fieldValue(record, "id"), QStringLiteral("70001"));
+    QCOMPARE(StandinProcess::fieldValue(record, "id"), QStringLiteral("7001"));
     QCOMPARE(StandinProcess::fieldValue(record, "servicetime"), QStringLiteral("2"));
     QTRY_COMPARE(shownTexts(m_boxes->shown()), QStringList({ "提交成功|修改产品服务次数成功" }));
 }
@@ -415,10 +417,10 @@ void TestChangeProducts::confirmHandsBackPackageAndAddedLines()
     });
     window->findChild<QPushButton *>("confirmButton")->click();
     QCOMPARE(emitted, 1);
-    QCOMPARE(handed.size(), 8);
-    QCOMPARE(handed.first().id, QStringLiteral("70001"));
+    QCOMPARE(handed.size(), 7);
+    QCOMPARE(handed.first().id, QStringLiteral("7001"));
     QVERIFY(handed.at(2).isChild);
-    QCOMPARE(handed.last().id, QStringLiteral("70101"));
+    QCOMPARE(handed.last().id, QStringLiteral("7004"));
     QTRY_VERIFY(!window);
 }
 

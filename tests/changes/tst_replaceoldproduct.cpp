@@ -66,7 +66,7 @@ void TestReplaceOldProduct::search(const QString &keyword)
 
 void TestReplaceOldProduct::openingPostsNothing()
 {
-    openDialog(QStringLiteral("70001"));
+    openDialog(QStringLiteral("7001"));
     QCOMPARE(m_dialog->windowTitle(), QStringLiteral("替换产品"));
     QCOMPARE(table()->columnCount(), 5);
     QCOMPARE(table()->horizontalHeaderItem(3)->text(), QStringLiteral("后期工厂"));
@@ -76,7 +76,7 @@ void TestReplaceOldProduct::openingPostsNothing()
 
 void TestReplaceOldProduct::searchNeedsAKeyword()
 {
-    openDialog(QStringLiteral("70001"));
+    openDialog(QStringLiteral("7001"));
     QVERIFY(QTest::qWaitForWindowActive(m_dialog));
     QTest::keyClick(m_dialog->findChild<QLineEdit *>("lineEdit"), Qt::Key_Return);
     m_dialog->findChild<QPushButton *>("searchButton")->click();
@@ -87,7 +87,7 @@ void TestReplaceOldProduct::searchNeedsAKeyword()
 
 void TestReplaceOldProduct::searchBodyAndRows()
 {
-    openDialog(QStringLiteral("70001"));
+    openDialog(QStringLiteral("7001"));
     search(QStringLiteral("套装"));
     QTRY_COMPARE(m_server->recordsFor("order", "searchgood").size(), 1);
     QCOMPARE(StandinProcess::fieldNames(m_server->recordsFor("order", "searchgood").first()),
@@ -100,7 +100,7 @@ void TestReplaceOldProduct::searchBodyAndRows()
 
 void TestReplaceOldProduct::submitNeedsASelectedRow()
 {
-    openDialog(QStringLiteral("70001"));
+    openDialog(QStringLiteral("7001"));
     m_dialog->findChild<QPushButton *>("submitButton")->click();
     search(QStringLiteral("相框"));
     QTRY_VERIFY(table()->rowCount() > 0);
@@ -111,10 +111,10 @@ void TestReplaceOldProduct::submitNeedsASelectedRow()
 
 void TestReplaceOldProduct::replacesTheLineItWasOpenedFor()
 {
-    openDialog(QStringLiteral("70005"));
+    openDialog(QStringLiteral("7005"));
     QSignalSpy refreshed(m_dialog.data(), &ReplaceOldProduct::refreshNewProducts);
     // Another window names another line in the shared value meanwhile.
-    ProductData::oid = QStringLiteral("70101");
+    ProductData::oid = QStringLiteral("7004");
     search(QStringLiteral("相框"));
     QTRY_VERIFY(table()->rowCount() > 2);
     table()->selectRow(2);
@@ -123,7 +123,7 @@ void TestReplaceOldProduct::replacesTheLineItWasOpenedFor()
     const QJsonObject replace = m_server->recordsFor("order", "replacegood").first();
     QCOMPARE(StandinProcess::fieldNames(replace),
         QStringList({ "token", "order_photo_id", "shopid", "goodid", "oid", "uid", "companyid", "order_sample_infoid" }));
-    QCOMPARE(StandinProcess::fieldValue(replace, "oid"), QStringLiteral("70005"));
+    QCOMPARE(StandinProcess::fieldValue(replace, "oid"), QStringLiteral("7005"));
     QCOMPARE(StandinProcess::fieldValue(replace, "goodid"), QStringLiteral("616"));
     QTRY_VERIFY(!m_dialog);
     QVERIFY(m_boxes->shown().isEmpty());
@@ -131,7 +131,7 @@ void TestReplaceOldProduct::replacesTheLineItWasOpenedFor()
 
 void TestReplaceOldProduct::refusalKeepsTheDialog()
 {
-    openDialog(QStringLiteral("70004"));
+    openDialog(QStringLiteral("7003"));
     search(QStringLiteral("视频"));
     QTRY_VERIFY(table()->rowCount() > 0);
     table()->selectRow(0);
@@ -143,7 +143,7 @@ void TestReplaceOldProduct::refusalKeepsTheDialog()
 
 void TestReplaceOldProduct::emptyResultKeepsTheSelection()
 {
-    openDialog(QStringLiteral("70001"));
+    openDialog(QStringLiteral("7001"));
     search(QStringLiteral("相册"));
     QTRY_VERIFY(table()->rowCount() > 1);
     table()->selectRow(1);

@@ -103,13 +103,14 @@ void TestSetUrgency::opensOverEverythingWithThePackage()
     QCOMPARE(button("allUrgencyButton")->text(), QStringLiteral("取消加急"));
     m_window->show();
     QTRY_VERIFY(button("confirmButton")->isEnabled());
-    QCOMPARE(marks(), QStringList({ "70001=0", "70002=0", "70003=1", "70004=0", "70005=0" }));
+    QCOMPARE(marks(), QStringList({ "7001=0", "7002=1", "7003=0", "7005=0" }));
     QCOMPARE(button("allUrgencyButton")->text(), QStringLiteral("全套加急"));
-    QCOMPARE(table()->rowCount(), 5);
-    QCOMPARE(table()->item(2, 0)->checkState(), Qt::Checked);
-    QCOMPARE(table()->item(2, 4)->text(), QStringLiteral("20"));
-    QCOMPARE(table()->item(0, 6)->text(), QStringLiteral("封面用第一张，内页按时间顺序"));
-    QVERIFY(!(table()->item(3, 0)->flags() & Qt::ItemIsUserCheckable));
+    QCOMPARE(table()->rowCount(), 4);
+    QCOMPARE(table()->item(1, 0)->checkState(), Qt::Checked);
+    QCOMPARE(table()->item(0, 4)->text(), QStringLiteral("1"));
+    QCOMPARE(table()->item(0, 5)->text(), QStringLiteral("30"));
+    QCOMPARE(table()->item(0, 6)->text(), QStringLiteral("封面烫金，内页哑光"));
+    QVERIFY(!(table()->item(2, 0)->flags() & Qt::ItemIsUserCheckable));
     QVERIFY(table()->item(0, 0)->flags() & Qt::ItemIsUserCheckable);
     QTRY_COMPARE(m_window->findChild<QLineEdit *>("lineEdit")->text(), QStringLiteral(" "));
 
@@ -125,10 +126,10 @@ void TestSetUrgency::urgencyBody_data()
     QTest::addColumn<bool>("allButton");
     QTest::addColumn<QString>("ids");
     QTest::addColumn<QString>("isall");
-    QTest::newRow("one line more") << "5001" << false << "70001,70003" << "0";
+    QTest::newRow("one line more") << "5001" << false << "7001,7002" << "0";
     // The sent line cannot be marked, so the order is never all urgent.
-    QTest::newRow("all but the sent line") << "5001" << true << "70001,70002,70003,70005" << "0";
-    QTest::newRow("every line") << "5002" << true << "1,2,3" << "1";
+    QTest::newRow("all but the sent line") << "5001" << true << "7001,7002,7005" << "0";
+    QTest::newRow("every line") << "5003" << true << "7301,7302,7303" << "1";
 }
 
 void TestSetUrgency::urgencyBody()
@@ -182,7 +183,7 @@ void TestSetUrgency::refusals()
     QFETCH(QString, text);
     openWindow();
     if (untickAll)
-        tick(2, false);
+        tick(1, false);
     if (holdPeriod)
         m_window->selJiajiSchedule({ slotDay(), QStringLiteral("13:00-17:00"), QStringLiteral("32") });
     QTest::keyClick(m_window, Qt::Key_Return);
@@ -220,23 +221,23 @@ void TestSetUrgency::returnDoesNothingWhilePosting()
 void TestSetUrgency::sentLineKeepsItsMark()
 {
     openWindow();
-    tick(3, true);
-    QCOMPARE(ProductData::m_products.at(3).isurgent, QStringLiteral("0"));
+    tick(2, true);
+    QCOMPARE(ProductData::m_products.at(2).isurgent, QStringLiteral("0"));
     button("allUrgencyButton")->click();
-    QCOMPARE(marks(), QStringList({ "70001=1", "70002=1", "70003=1", "70004=0", "70005=1" }));
+    QCOMPARE(marks(), QStringList({ "7001=1", "7002=1", "7003=0", "7005=1" }));
     // Still only some lines urgent, so the button only ever marks.
     QCOMPARE(button("allUrgencyButton")->text(), QStringLiteral("取消加急"));
     button("allUrgencyButton")->click();
-    QCOMPARE(marks(), QStringList({ "70001=1", "70002=1", "70003=1", "70004=0", "70005=1" }));
+    QCOMPARE(marks(), QStringList({ "7001=1", "7002=1", "7003=0", "7005=1" }));
 }
 
 void TestSetUrgency::clearingTheSlotUnmarksEveryLine()
 {
     openWindow();
-    ProductData::m_products[3].isurgent = QStringLiteral("1");
+    ProductData::m_products[2].isurgent = QStringLiteral("1");
     m_window->selJiajiSchedule(TimeSchedule());
-    QCOMPARE(marks(), QStringList({ "70001=0", "70002=0", "70003=0", "70004=0", "70005=0" }));
-    QCOMPARE(table()->item(2, 0)->checkState(), Qt::Unchecked);
+    QCOMPARE(marks(), QStringList({ "7001=0", "7002=0", "7003=0", "7005=0" }));
+    QCOMPARE(table()->item(1, 0)->checkState(), Qt::Unchecked);
     QCOMPARE(button("allUrgencyButton")->text(), QStringLiteral("全套加急"));
     QCOMPARE(m_window->findChild<QLineEdit *>("lineEdit")->text(), QStringLiteral(" "));
     // Withdrawing every line's urgency is a post of its own.
