@@ -32,6 +32,7 @@ int main(int argc, char **argv)
     registerMediaRoutes(server);
     registerViewerRoutes(server);
     registerDeliveryRoutes(server);
+    registerProductsRoutes(server);
     registerChangesRoutes(server);
 
     const int port

@@ -83,4 +83,5 @@ void registerSettingsRoutes(StandinServer &server);
 void registerMediaRoutes(StandinServer &server);
 void registerViewerRoutes(StandinServer &server);
 void registerDeliveryRoutes(StandinServer &server);
+void registerProductsRoutes(StandinServer &server);
 void registerChangesRoutes(StandinServer &server);
