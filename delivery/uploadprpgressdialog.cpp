@@ -86,10 +86,10 @@ void UpLoadPrpgressDialog::on_pushButton_2_clicked()
 void UpLoadPrpgressDialog::on_pushButton_clicked()
 {
     const QString text = ui->pushButton->text();
-    if (text == QLatin1String("确定")) {
+    if (text == QStringLiteral("确定")) {
         emit upLoadSuccess();
         close();
-    } else if ((text == QLatin1String("开始上传") || text == QLatin1String("重新上传"))
+    } else if ((text == QStringLiteral("开始上传") || text == QStringLiteral("重新上传"))
         && currentIndex < fileList.size()) {
         startUpload(fileList.at(currentIndex));
     }
