@@ -12,6 +12,7 @@
 #include "ui_uploadphotolistdialog.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QNetworkAccessManager>
 #include <QPainter>
@@ -25,6 +26,8 @@ const int kPreviewSide = 48;
 const int kThumbSide = 1000;
 const int kListThumbSide = 200;
 const int kMaxListedMissing = 20;
+const int kPreviewDelayMs = 40;
+const int kPreviewSliceMs = 10;
 
 const QString kConfirm = QStringLiteral("确定");
 const QString kDone = QStringLiteral("完成");
@@ -137,7 +140,7 @@ void UploadPhotoListDialog::initUi()
     loadingPixmap = placeholder(QColor(243, 244, 246), QColor(156, 163, 175), QStringLiteral("..."));
 
     previewTimer->setSingleShot(true);
-    previewTimer->setInterval(40);
+    previewTimer->setInterval(kPreviewDelayMs);
 
     connect(ui->btnStartUpload, &QPushButton::clicked, this, &UploadPhotoListDialog::onStartUploadClicked);
     connect(ui->btnCancel, &QPushButton::clicked, this, &UploadPhotoListDialog::onCancelClicked);
@@ -366,7 +369,7 @@ void UploadPhotoListDialog::refreshActionCells()
 void UploadPhotoListDialog::scheduleLoadVisibleThumbs()
 {
     if (!items.isEmpty())
-        previewTimer->start();
+        previewTimer->start(kPreviewDelayMs);
 }
 
 void UploadPhotoListDialog::onScrollChanged(int value)
@@ -397,9 +400,20 @@ void UploadPhotoListDialog::onLoadVisibleThumbs()
     if (items.isEmpty())
         return;
     const QPair<int, int> range = visibleRange();
+    // A mark's preview is decoded from its full file; a screenful of them would hold the
+    // window for a while, so what the time slice leaves over follows on the next pass.
+    QElapsedTimer slice;
+    slice.start();
     ui->tableWidget->setUpdatesEnabled(false);
-    for (int row = range.first; row <= range.second; ++row)
+    for (int row = range.first; row <= range.second; ++row) {
+        if (items.at(row).previewLoaded)
+            continue;
+        if (slice.elapsed() >= kPreviewSliceMs) {
+            previewTimer->start(0);
+            break;
+        }
         loadPreviewForRow(row);
+    }
     ui->tableWidget->setUpdatesEnabled(true);
 }
 

@@ -57,6 +57,8 @@ StandinServer::StandinServer(const QString &dataDir, const QString &token, const
     , m_recordFile(recordFile)
 {
     loadData(dataDir);
+    // Headers and body go out in separate writes; without this each reply waits out a delayed ACK.
+    m_server->set_tcp_nodelay(true);
 
     const auto begin = [](const httplib::Request &httpRequest) {
         StandinRequest request;
