@@ -195,6 +195,7 @@ double curlRun(const QString &root, const QStringList &names, const QString &url
 struct ScrollResult {
     double buildMs = 0;
     double stallMs = 0;
+    double stallCpuMs = 0;
     qint64 builtKb = 0;
     qint64 scrolledKb = 0;
 };
@@ -233,6 +234,7 @@ ScrollResult scrollRun(const QString &root)
     wheel.stop();
     spin(300);
     result.stallMs = stalls.stop();
+    result.stallCpuMs = stalls.longestCpuMs();
     result.scrolledKb = heapKb() - before;
     delete dialog;
     return result;
@@ -318,10 +320,12 @@ int main(int argc, char **argv)
     const ScrollResult few = scrollRun(small);
     const ScrollResult many = scrollRun(large);
     const int extra = rows - rows / 3;
-    std::printf("list of %d rows: built in %.0f ms, longest GUI stall while scrolling %.1f ms\n", rows,
-        many.buildMs, many.stallMs);
-    std::printf("list of %d rows: built in %.0f ms, longest GUI stall while scrolling %.1f ms\n", rows / 3,
-        few.buildMs, few.stallMs);
+    for (const auto &list : { qMakePair(rows, many), qMakePair(rows / 3, few) }) {
+        std::printf(
+            "list of %d rows: built in %.0f ms; longest GUI stall while scrolling %.1f ms by the clock, "
+            "%.1f ms by the thread's processor time\n",
+            list.first, list.second.buildMs, list.second.stallMs, list.second.stallCpuMs);
+    }
     std::printf("memory per row: %.2f KB once built, %.2f KB after scrolling to the end "
                 "(%lld KB for %d rows, %lld KB for %d)\n",
         double(many.builtKb - few.builtKb) / extra, double(many.scrolledKb - few.scrolledKb) / extra,
