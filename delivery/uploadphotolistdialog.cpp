@@ -108,12 +108,8 @@ UploadPhotoListDialog::UploadPhotoListDialog(QWidget *parent)
 UploadPhotoListDialog::~UploadPhotoListDialog()
 {
     cancelRequested = true;
-    if (currentReply) {
-        currentReply->disconnect(this);
-        currentReply->abort();
-        currentReply->deleteLater();
-        currentReply = nullptr;
-    }
+    UploadRequest::abandon(currentReply, this);
+    currentReply = nullptr;
     delete ui;
 }
 
@@ -664,12 +660,9 @@ void UploadPhotoListDialog::onCancelClicked()
     }
     cancelRequested = true;
     // Let go of the reply here, so that nothing it still reports can touch a row or a later run.
-    if (QNetworkReply *reply = currentReply) {
-        currentReply = nullptr;
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
-    }
+    QNetworkReply *reply = currentReply;
+    currentReply = nullptr;
+    UploadRequest::abandon(reply, this);
     uploading = false;
     if (currentIndex >= 0 && currentIndex < items.size() && items.at(currentIndex).status == Uploading) {
         items[currentIndex].status = Failed;

@@ -60,12 +60,8 @@ UpLoadPrpgressDialog::UpLoadPrpgressDialog(QWidget *parent)
 
 UpLoadPrpgressDialog::~UpLoadPrpgressDialog()
 {
-    if (currentReply) {
-        currentReply->disconnect(this);
-        currentReply->abort();
-        currentReply->deleteLater();
-        currentReply = nullptr;
-    }
+    UploadRequest::abandon(currentReply, this);
+    currentReply = nullptr;
     delete ui;
 }
 

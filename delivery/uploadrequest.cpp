@@ -97,6 +97,15 @@ QNetworkReply *UploadRequest::post(QNetworkAccessManager *manager, const QString
     return reply;
 }
 
+void UploadRequest::abandon(QNetworkReply *reply, QObject *receiver)
+{
+    if (!reply)
+        return;
+    reply->disconnect(receiver);
+    reply->abort();
+    reply->deleteLater();
+}
+
 bool UploadRequest::succeeded(QNetworkReply::NetworkError error, const QByteArray &body)
 {
     if (error != QNetworkReply::NoError)

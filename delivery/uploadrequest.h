@@ -22,6 +22,9 @@ public:
     // be opened: nothing is sent then. The reply owns the body, the body owns the open file.
     static QNetworkReply *post(QNetworkAccessManager *manager, const QString &path, int index);
 
+    // Lets go of a reply in flight: the transfer stops and nothing it still reports reaches `receiver`.
+    static void abandon(QNetworkReply *reply, QObject *receiver);
+
     // The upload went through: no network or HTTP error, and the body is a JSON object whose
     // "code", where it has one, is "1". An empty object counts.
     static bool succeeded(QNetworkReply::NetworkError error, const QByteArray &body);

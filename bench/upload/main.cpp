@@ -79,8 +79,8 @@ void makeOrder(const QString &root, const QStringList &files, int rows, int fini
     QDir().mkpath(root);
     const QString small = root + QStringLiteral("/.small");
     QDir().mkpath(small);
-    for (const QString &folder : { "成品", "成品缩略图", "成品缩略图100", "marks", "crops" })
-        QDir().mkpath(root + QLatin1Char('/') + folder);
+    for (const char *folder : { "成品", "成品缩略图", "成品缩略图100", "marks", "crops" })
+        QDir().mkpath(root + QLatin1Char('/') + QString::fromUtf8(folder));
     for (int row = 0; row < rows; ++row) {
         const QString file = files.at(row % files.size());
         const QString name = QStringLiteral("IMG_%1.jpg").arg(row + 1, 5, 10, QLatin1Char('0'));

@@ -85,29 +85,21 @@ private slots:
     void lazyPreviews();
 
 private:
-    QString freshOrderFolder();
-    TestSandbox m_sandbox;
-    StandinProcess m_server;
+    QString freshOrderFolder() { return m_fixture.freshOrderFolder(); }
+    UploadFixture m_fixture;
+    const StandinProcess &m_server = m_fixture.server();
     ScriptedMessageBoxes m_boxes;
-    int m_orders = 0;
 };
 
 void TestUploadPhotoListDialog::initTestCase()
 {
-    QVERIFY(m_server.isRunning());
-    m_server.useForConfig();
+    QVERIFY(m_fixture.start());
 }
 
 void TestUploadPhotoListDialog::init()
 {
-    QVERIFY(setUploadBehaviour(m_server, QByteArray()));
-    m_server.clearRecords();
+    QVERIFY(m_fixture.reset());
     m_boxes.clear();
-}
-
-QString TestUploadPhotoListDialog::freshOrderFolder()
-{
-    return m_sandbox.filePath(QStringLiteral("share/order%1/").arg(++m_orders));
 }
 
 void TestUploadPhotoListDialog::form()

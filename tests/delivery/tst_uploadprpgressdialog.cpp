@@ -45,26 +45,20 @@ private slots:
     void unreadableFileIsNotPosted();
 
 private:
-    QString freshOrderFolder()
-    {
-        return m_sandbox.filePath(QStringLiteral("share/order%1/").arg(++m_orders));
-    }
+    QString freshOrderFolder() { return m_fixture.freshOrderFolder(); }
     void addTwelve(UploadOrder &order);
-    TestSandbox m_sandbox;
-    StandinProcess m_server;
-    int m_orders = 0;
+    UploadFixture m_fixture;
+    const StandinProcess &m_server = m_fixture.server();
 };
 
 void TestUpLoadPrpgressDialog::initTestCase()
 {
-    QVERIFY(m_server.isRunning());
-    m_server.useForConfig();
+    QVERIFY(m_fixture.start());
 }
 
 void TestUpLoadPrpgressDialog::init()
 {
-    QVERIFY(setUploadBehaviour(m_server, QByteArray()));
-    m_server.clearRecords();
+    QVERIFY(m_fixture.reset());
 }
 
 void TestUpLoadPrpgressDialog::addTwelve(UploadOrder &order)

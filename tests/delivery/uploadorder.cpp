@@ -2,7 +2,6 @@
 
 #include "core/config.h"
 #include "core/dirserver.h"
-#include "testutils.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -116,4 +115,23 @@ bool setUploadBehaviour(const StandinProcess &server, const QByteArray &form)
     const bool done = reply->isFinished() || finished.wait(10000);
     reply->deleteLater();
     return done && reply->error() == QNetworkReply::NoError;
+}
+
+bool UploadFixture::start()
+{
+    if (!m_server.isRunning())
+        return false;
+    m_server.useForConfig();
+    return true;
+}
+
+bool UploadFixture::reset()
+{
+    m_server.clearRecords();
+    return setUploadBehaviour(m_server, QByteArray());
+}
+
+QString UploadFixture::freshOrderFolder()
+{
+    return m_sandbox.filePath(QStringLiteral("share/order%1/").arg(++m_orders));
 }

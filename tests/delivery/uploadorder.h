@@ -7,7 +7,7 @@
 #include <QSize>
 #include <QString>
 
-class StandinProcess;
+#include "testutils.h"
 
 // An order folder of finished photos with their thumbnails, marks and crops, made at run time,
 // with the order's fields in Config.
@@ -43,3 +43,21 @@ QJsonObject filePart(const QJsonObject &record);
 QString textPart(const QJsonObject &record, const QString &name);
 // How the stand-in answers uploads from now on (form fields of its behaviour route).
 bool setUploadBehaviour(const StandinProcess &server, const QByteArray &form);
+
+// What every upload test needs: a sandbox, the stand-in with Config pointed at it, and an
+// order folder of its own for each test.
+class UploadFixture
+{
+public:
+    // The stand-in runs and Config points at it.
+    bool start();
+    // Uploads answer {} at once again, and the record is empty.
+    bool reset();
+    QString freshOrderFolder();
+    const StandinProcess &server() const { return m_server; }
+
+private:
+    TestSandbox m_sandbox;
+    StandinProcess m_server;
+    int m_orders = 0;
+};
