@@ -29,6 +29,8 @@ int main(int argc, char **argv)
     registerPhotosRoutes(server);
     registerSigninRoutes(server);
     registerSettingsRoutes(server);
+    registerMediaRoutes(server);
+    registerViewerRoutes(server);
     registerUploadRoutes(server);
 
     const int port

@@ -108,4 +108,6 @@ void registerCoreRoutes(StandinServer &server);
 void registerPhotosRoutes(StandinServer &server);
 void registerSigninRoutes(StandinServer &server);
 void registerSettingsRoutes(StandinServer &server);
+void registerMediaRoutes(StandinServer &server);
+void registerViewerRoutes(StandinServer &server);
 void registerUploadRoutes(StandinServer &server);
