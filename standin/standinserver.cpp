@@ -74,8 +74,9 @@ StandinServer::StandinServer(const QString &dataDir, const QString &token, const
             const httplib::ContentReader &content) {
             const int concurrent = ++m_active;
             StandinRequest request = begin(httpRequest);
+            bool complete = false;
             if (httpRequest.is_multipart_form_data()) {
-                content(
+                complete = content(
                     [&request](const httplib::MultipartFormData &part) {
                         request.parts.append(
                             { QString::fromStdString(part.name), QString::fromStdString(part.filename),
@@ -90,13 +91,17 @@ StandinServer::StandinServer(const QString &dataDir, const QString &token, const
                     request.fields.append({ part.name,
                         part.fileName.isEmpty() ? QString::fromUtf8(part.content) : part.fileName });
             } else {
-                content([&request](const char *data, size_t length) {
+                complete = content([&request](const char *data, size_t length) {
                     request.body.append(data, int(length));
                     return true;
                 });
                 request.fields = decodeForm(request.body);
             }
-            serve(httpRequest, request, concurrent, response);
+            // A post the client gave up on half-way is neither recorded nor answered.
+            if (complete)
+                serve(httpRequest, request, concurrent, response);
+            else
+                response.status = 400;
             --m_active;
         });
     m_server->Get(".*", [this, begin](const httplib::Request &httpRequest, httplib::Response &response) {
