@@ -5,10 +5,8 @@
 #include "core/fileoperation.h"
 #include "core/messagebox.h"
 #include "delivery/deliverylogging.h"
+#include "delivery/uploadthumbnails.h"
 #include "photos/imagedata.h"
-#include "photos/imagefilewriter.h"
-#include "photos/imageoperation.h"
-#include "photos/thumbnailchain.h"
 #include "ui_uploadphotolistdialog.h"
 
 #include <QCoreApplication>
@@ -23,8 +21,6 @@
 namespace
 {
 const int kPreviewSide = 48;
-const int kThumbSide = 1000;
-const int kListThumbSide = 200;
 const int kMaxListedMissing = 20;
 const int kPreviewDelayMs = 40;
 const int kPreviewSliceMs = 10;
@@ -428,31 +424,17 @@ void UploadPhotoListDialog::loadPreviewForRow(int row)
 
 QPixmap UploadPhotoListDialog::loadPreview(const UploadItem &item) const
 {
-    QString source = item.path;
-    if (!item.isMarkOrCrop) {
-        // The 200-pixel list thumbnail is a fifth of the sent file's side: far less to decode.
-        const QString small = DirServer::getFineImageThumbPath100() + item.fileName;
-        if (FileOperation::isFileExist(small))
-            source = small;
-    }
-    if (!FileOperation::isFileExist(source))
+    const QString small = DirServer::getFineImageThumbPath100() + item.fileName;
+    if (!FileOperation::isFileExist(item.path) && (item.isMarkOrCrop || !FileOperation::isFileExist(small)))
         return missingPixmap;
     const QImage picture
-        = ImageOperation::readTolerant(FileOperation::existingPath(source), [](const QSize &stored) {
-              if (stored.isValid() && (stored.width() > kPreviewSide || stored.height() > kPreviewSide))
-                  return stored.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio);
-              return QSize();
-          });
+        = UploadThumbnails::preview(item.path, item.fileName, !item.isMarkOrCrop, kPreviewSide);
     return picture.isNull() ? loadingPixmap : QPixmap::fromImage(picture);
 }
 
 QString UploadPhotoListDialog::findOriginalPath(const QString &fileName) const
 {
-    for (const QString &folder : { DirServer::getFineImagePath(), DirServer::getDeletedImagePath() }) {
-        if (FileOperation::isFileExist(folder + fileName))
-            return folder + fileName;
-    }
-    return QString();
+    return UploadThumbnails::findOriginal(fileName);
 }
 
 bool UploadPhotoListDialog::generateThumbForItem(UploadItem &item)
@@ -463,27 +445,8 @@ bool UploadPhotoListDialog::generateThumbForItem(UploadItem &item)
         item.status = Ready;
         return true;
     }
-    const QString source = findOriginalPath(item.fileName);
-    if (source.isEmpty())
+    if (!UploadThumbnails::rebuild(item.path, item.fileName))
         return false;
-    // Decoded straight at the reduced scale: the photo is only read, and never held at full size.
-    const QImage thumb = ThumbnailChain::decodeFitted(FileOperation::existingPath(source), kThumbSide);
-    if (thumb.isNull())
-        return false;
-    const int slash = item.path.lastIndexOf(QLatin1Char('/'));
-    const QString folder
-        = item.path.left((slash >= 0 ? slash : item.path.lastIndexOf(QLatin1Char('\\'))) + 1);
-    if (!folder.isEmpty() && !FileOperation::isDirExist(folder))
-        FileOperation::makeDir(folder);
-    if (!ImageFileWriter::write(thumb, FileOperation::existingPath(item.path), 100)) {
-        qCWarning(lcDelivery).noquote() << "缩略图保存失败:" << item.path;
-        return false;
-    }
-    const QString listFolder = DirServer::getFineImageThumbPath100();
-    if (FileOperation::makeDir(listFolder)) {
-        ImageFileWriter::write(ThumbnailChain::fitted(thumb, kListThumbSide, Qt::SmoothTransformation),
-            FileOperation::existingPath(listFolder + item.fileName), 100);
-    }
     item.status = Ready;
     item.progress = 0;
     return true;
