@@ -110,4 +110,5 @@ void registerSigninRoutes(StandinServer &server);
 void registerSettingsRoutes(StandinServer &server);
 void registerMediaRoutes(StandinServer &server);
 void registerViewerRoutes(StandinServer &server);
+void registerDeliveryRoutes(StandinServer &server);
 void registerUploadRoutes(StandinServer &server);
