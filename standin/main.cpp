@@ -33,6 +33,7 @@ int main(int argc, char **argv)
     registerViewerRoutes(server);
     registerDeliveryRoutes(server);
     registerProductsRoutes(server);
+    registerUploadRoutes(server);
 
     const int port
         = server.bind(parser.value(QStringLiteral("host")), parser.value(QStringLiteral("port")).toInt());
