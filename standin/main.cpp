@@ -33,6 +33,7 @@ int main(int argc, char **argv)
     registerViewerRoutes(server);
     registerDeliveryRoutes(server);
     registerProductsRoutes(server);
+    registerUploadRoutes(server);
     registerChangesRoutes(server);
 
     const int port
