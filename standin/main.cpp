@@ -33,6 +33,8 @@ int main(int argc, char **argv)
     registerViewerRoutes(server);
     registerDeliveryRoutes(server);
     registerProductsRoutes(server);
+    registerUploadRoutes(server);
+    registerChangesRoutes(server);
     registerSelectionRoutes(server);
 
     const int port

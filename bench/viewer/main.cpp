@@ -7,6 +7,7 @@
 
 #include "../benchtools.h"
 #include "../corpus.h"
+#include "../stallwatch.h"
 #include "core/config.h"
 #include "core/dirserver.h"
 #include "photos/animimageview.h"
