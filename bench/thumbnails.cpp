@@ -6,7 +6,7 @@
 //
 // --corpus keeps the generated photos in FOLDER and reuses them on the next run.
 
-#include "benchtools.h"
+#include "memoryuse.h"
 #include "corpus.h"
 #include "parallelrunner.h"
 #include "thumbnailpass.h"

@@ -10,8 +10,9 @@
 // once the thumbnails exist the listing never reads a photo, and each photo gets thumbnail files
 // of its own from the program's thumbnail pass. --corpus keeps everything for the next run.
 
-#include "../benchtools.h"
 #include "../corpus.h"
+#include "../memoryuse.h"
+#include "../stallwatch.h"
 #include "../thumbnailpass.h"
 #include "core/config.h"
 #include "core/formbody.h"
@@ -49,6 +50,7 @@ struct OpenResult {
     int visible = 0;
     double wholeList = -1;
     double stall = 0;
+    double stallCpu = 0;
     double baseline = 0;
     double peak = 0;
     double screenfulDecode = 0;
@@ -193,6 +195,7 @@ OpenResult openAlbum(const QString &order, int count)
     for (int i = 0; i < 10; ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     result.stall = stalls.stop();
+    result.stallCpu = stalls.longestCpuMs();
     result.wholeList = listedAt;
     result.peak = peakMegabytes();
     if (list->count() != count)
@@ -220,7 +223,7 @@ int runBenchmark(const QString &program, const QString &folder, int count)
         return 1;
     const QStringList fields
         = QString::fromLatin1(child.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
-    if (fields.size() != 7)
+    if (fields.size() != 8)
         return 1;
     const double first = fields.at(0).toDouble();
     const int visible = fields.at(1).toInt();
@@ -229,6 +232,7 @@ int runBenchmark(const QString &program, const QString &folder, int count)
     const double baseline = fields.at(4).toDouble();
     const double peak = fields.at(5).toDouble();
     const double screenful = fields.at(6).toDouble();
+    const double stallCpu = fields.at(7).toDouble();
 
     std::printf(
         "\n%d photos, %d on the first screen, %d cores\n", count, visible, QThread::idealThreadCount());
@@ -239,7 +243,9 @@ int runBenchmark(const QString &program, const QString &folder, int count)
     std::printf("whole list filled                                    %8.1f ms  = %.2fx the floor (goal: at "
                 "most 1.5)\n",
         whole, whole / floor);
-    std::printf("longest GUI stall                                    %8.1f ms  (goal: at most 50)\n", stall);
+    std::printf("longest GUI stall                                    %8.1f ms  (goal: at most 50); the GUI "
+                "thread's own processor time in it %.1f ms\n",
+        stall, stallCpu);
     std::printf("memory: %.1f MB before opening, peak %.1f MB: %.1f KB per photo listed\n", baseline, peak,
         (peak - baseline) * 1024 / count);
     return 0;
@@ -260,8 +266,8 @@ int main(int argc, char *argv[])
 
     if (parser.isSet("open")) {
         const OpenResult r = openAlbum(parser.value("open"), count);
-        std::printf("%.1f %d %.1f %.1f %.1f %.1f %.1f\n", r.firstScreenful, r.visible, r.wholeList, r.stall,
-            r.baseline, r.peak, r.screenfulDecode);
+        std::printf("%.1f %d %.1f %.1f %.1f %.1f %.1f %.1f\n", r.firstScreenful, r.visible, r.wholeList,
+            r.stall, r.baseline, r.peak, r.screenfulDecode, r.stallCpu);
         return 0;
     }
     QTemporaryDir work;

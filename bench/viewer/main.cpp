@@ -5,7 +5,6 @@
 //
 // The corpus is the thumbnail benchmark's: camera-sized JPEGs made from the wallpapers.
 
-#include "../benchtools.h"
 #include "../corpus.h"
 #include "../stallwatch.h"
 #include "core/config.h"

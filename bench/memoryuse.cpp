@@ -1,32 +1,7 @@
-#include "benchtools.h"
+#include "memoryuse.h"
 
+#include <QByteArray>
 #include <QFile>
-
-#include <algorithm>
-
-StallWatch::StallWatch()
-{
-    m_timer.setInterval(1);
-    QObject::connect(&m_timer, &QTimer::timeout, this, [this]() {
-        const qint64 now = m_clock.nsecsElapsed();
-        m_longest = std::max(m_longest, now - m_last);
-        m_last = now;
-    });
-}
-
-void StallWatch::start()
-{
-    m_clock.start();
-    m_last = 0;
-    m_longest = 0;
-    m_timer.start();
-}
-
-double StallWatch::stop()
-{
-    m_timer.stop();
-    return m_longest / 1e6;
-}
 
 namespace
 {
