@@ -51,6 +51,8 @@ struct OpenResult {
     double wholeList = -1;
     double stall = 0;
     double stallCpu = 0;
+    double listingStall = 0;
+    double listingStallCpu = 0;
     double baseline = 0;
     double peak = 0;
     double screenfulDecode = 0;
@@ -159,6 +161,11 @@ OpenResult openAlbum(const QString &order, int count)
     layout->addWidget(panel);
     panel->clickSwitchView();
     auto *list = panel->findChild<QListWidget *>(QStringLiteral("listWidget"));
+    // The panel's construction and first paint are one step of opening the window; what follows is
+    // the listing the user may already scroll and click in.
+    QApplication::processEvents();
+    StallWatch listingStalls;
+    listingStalls.start();
 
     // After each paint of the thumbnails: is every item on screen drawn with its picture?
     struct ScreenfulWatch : QObject {
@@ -196,6 +203,8 @@ OpenResult openAlbum(const QString &order, int count)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     result.stall = stalls.stop();
     result.stallCpu = stalls.longestCpuMs();
+    result.listingStall = listingStalls.stop();
+    result.listingStallCpu = listingStalls.longestCpuMs();
     result.wholeList = listedAt;
     result.peak = peakMegabytes();
     if (list->count() != count)
@@ -223,7 +232,7 @@ int runBenchmark(const QString &program, const QString &folder, int count)
         return 1;
     const QStringList fields
         = QString::fromLatin1(child.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
-    if (fields.size() != 8)
+    if (fields.size() != 10)
         return 1;
     const double first = fields.at(0).toDouble();
     const int visible = fields.at(1).toInt();
@@ -233,6 +242,8 @@ int runBenchmark(const QString &program, const QString &folder, int count)
     const double peak = fields.at(5).toDouble();
     const double screenful = fields.at(6).toDouble();
     const double stallCpu = fields.at(7).toDouble();
+    const double listingStall = fields.at(8).toDouble();
+    const double listingStallCpu = fields.at(9).toDouble();
 
     std::printf(
         "\n%d photos, %d on the first screen, %d cores\n", count, visible, QThread::idealThreadCount());
@@ -243,9 +254,12 @@ int runBenchmark(const QString &program, const QString &folder, int count)
     std::printf("whole list filled                                    %8.1f ms  = %.2fx the floor (goal: at "
                 "most 1.5)\n",
         whole, whole / floor);
-    std::printf("longest GUI stall                                    %8.1f ms  (goal: at most 50); the GUI "
+    std::printf("longest GUI stall from opening                       %8.1f ms  (goal: at most 50); the GUI "
                 "thread's own processor time in it %.1f ms\n",
         stall, stallCpu);
+    std::printf(
+        "  of which while listing                             %8.1f ms  (the thread's own time %.1f ms)\n",
+        listingStall, listingStallCpu);
     std::printf("memory: %.1f MB before opening, peak %.1f MB: %.1f KB per photo listed\n", baseline, peak,
         (peak - baseline) * 1024 / count);
     return 0;
@@ -266,8 +280,9 @@ int main(int argc, char *argv[])
 
     if (parser.isSet("open")) {
         const OpenResult r = openAlbum(parser.value("open"), count);
-        std::printf("%.1f %d %.1f %.1f %.1f %.1f %.1f %.1f\n", r.firstScreenful, r.visible, r.wholeList,
-            r.stall, r.baseline, r.peak, r.screenfulDecode, r.stallCpu);
+        std::printf("%.1f %d %.1f %.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", r.firstScreenful, r.visible,
+            r.wholeList, r.stall, r.baseline, r.peak, r.screenfulDecode, r.stallCpu, r.listingStall,
+            r.listingStallCpu);
         return 0;
     }
     QTemporaryDir work;
