@@ -65,7 +65,7 @@ FormPost::Reply FormPost::judge(
     Reply result;
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
-        qCDebug(lcNet) << logLabel << "http error:" << reply->errorString();
+        qCDebug(lcNet) << logLabel << "http error:" << maskedUrl(reply->errorString());
         showTransferError(reply, okButton);
         result.outcome = Outcome::TransferError;
         return result;
@@ -129,7 +129,8 @@ QByteArray FormPost::maskedBody(const QByteArray &body)
 
 QString FormPost::maskedUrl(const QString &url)
 {
-    static const QRegularExpression secret(QStringLiteral("([?&](?:token|password)=)[^&#]*"));
+    // Also used on Qt's error texts, which hold the address followed by a space and the reason.
+    static const QRegularExpression secret(QStringLiteral("([?&](?:token|password)=)[^&#\\s]*"));
     QString masked = url;
     masked.replace(secret, QStringLiteral("\\1******"));
     return masked;

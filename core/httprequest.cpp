@@ -44,7 +44,7 @@ void HttpRequest::netReply(QNetworkReply *reply)
     if (reply->error() != QNetworkReply::NoError) {
         FormPost::showTransferError(reply, true);
         emit netErrorInfo(reply->errorString());
-        qCDebug(lcNet) << "http error:" << reply->errorString();
+        qCDebug(lcNet) << "http error:" << FormPost::maskedUrl(reply->errorString());
         return;
     }
     QJsonParseError parseError;
@@ -66,7 +66,7 @@ void HttpRequest::netPixmapReply(QNetworkReply *reply)
     reply->deleteLater();
     deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
-        qCDebug(lcNet) << "picture download failed:" << reply->errorString();
+        qCDebug(lcNet) << "picture download failed:" << FormPost::maskedUrl(reply->errorString());
         return;
     }
     QPixmap picture;

@@ -7,9 +7,9 @@
 #include "core/formpost.h"
 #include "core/httprequest.h"
 #include "core/messagebox.h"
-#include "photos/imagedata.h"
 #include "photos/imagefilewriter.h"
 #include "resources/resources.h"
+#include "selection/finishedphoto.h"
 #include "selection/markstring.h"
 #include "selection/mkmarkedit.h"
 #include "selection/mkmarker.h"
@@ -353,21 +353,9 @@ void addFrontDlg::applyRequirementText(int markCount)
 {
     // The editor belongs to the photo it was opened for: that photo gets the text, looked up by
     // name in case the library's position moved meanwhile.
-    ImageData *library = ImageData::getInstance();
-    Image *photo = library->currentElement();
-    if (!photo || photo->GetImageName() != picName) {
-        photo = nullptr;
-        for (Image &candidate : library->currentTypeList()) {
-            if (candidate.GetImageName() == picName) {
-                photo = &candidate;
-                break;
-            }
-        }
-    }
-    if (!photo)
-        return;
-    photo->SetStrneed(requirementText(markCount));
-    emit sendNeedMessage();
+    const QString text = requirementText(markCount);
+    if (FinishedPhoto::edit(picName, [&text](Image &photo) { photo.SetStrneed(text); }))
+        emit sendNeedMessage();
 }
 
 void addFrontDlg::setToolsEnabled(bool enabled)

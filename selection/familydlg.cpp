@@ -10,6 +10,26 @@
 #include <QListWidgetItem>
 #include <QThreadPool>
 
+// The receiver of one listing's thumbnail jobs. A job whose receiver is gone delivers nothing.
+class TemplateIconSink : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TemplateIconSink(FamilyDlg *panel)
+        : QWidget(panel)
+        , panel(panel)
+    {
+        hide();
+    }
+
+public slots:
+    // Called by name from the template thumbnail jobs.
+    void updateThumbIcon(int index, QPixmap pic) { panel->updateThumbIcon(index, pic); }
+
+private:
+    FamilyDlg *panel;
+};
+
 FamilyDlg::FamilyDlg(QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::FamilyDlg)
@@ -32,6 +52,7 @@ void FamilyDlg::importFamilyPic(QString dir)
 {
     ui->listWidget->clear();
     templatePaths.clear();
+    delete iconSink.data();
     if (!FileOperation::isDirExist(dir)) {
         MessageBox::information(
             nullptr, QStringLiteral("警告"), QStringLiteral("家具效果模板目录不存在!\n") + dir);
@@ -45,8 +66,9 @@ void FamilyDlg::importFamilyPic(QString dir)
     if (templatePaths.isEmpty())
         return;
     showDefaultThumb(templatePaths);
+    iconSink = new TemplateIconSink(this);
     for (int i = 0; i < templatePaths.size(); ++i)
-        QThreadPool::globalInstance()->start(new ThumbnailThread(templatePaths.at(i), i, this));
+        QThreadPool::globalInstance()->start(new ThumbnailThread(templatePaths.at(i), i, iconSink.data()));
 }
 
 void FamilyDlg::showDefaultThumb(QStringList paths)
@@ -76,3 +98,5 @@ void FamilyDlg::selectItem(QListWidgetItem *item)
     QString path = templatePaths.at(row);
     emit sendFamilyBigPicPath(path);
 }
+
+#include "familydlg.moc"

@@ -2,9 +2,11 @@
 
 #include <QDialog>
 #include <QPixmap>
+#include <QPointer>
 #include <QStringList>
 
 class QListWidgetItem;
+class TemplateIconSink;
 
 namespace Ui
 {
@@ -35,4 +37,7 @@ public slots:
 private:
     Ui::FamilyDlg *ui;
     QStringList templatePaths;
+    // What the thumbnail jobs of the current listing deliver to; replaced by each listing, so
+    // that icons of an earlier one, which carry only an index, never land on this list.
+    QPointer<TemplateIconSink> iconSink;
 };

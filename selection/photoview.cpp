@@ -2,34 +2,52 @@
 
 #include "core/config.h"
 #include "core/fileoperation.h"
+#include "core/playspeeddialog.h"
+#include "core/progresswindow.h"
 #include "photos/imagedata.h"
 #include "photos/imageediter.h"
 #include "photos/imageoperation.h"
-#include "photos/openglwidget.h"
 #include "photos/thumbnailthread.h"
+#include "resources/resources.h"
 #include "selection/selectionlogging.h"
 
 #include "ui_photoview.h"
 
+#include <QAction>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMovie>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QThreadPool>
+#include <QWheelEvent>
 
 namespace
 {
 const char *const kBlankButton = "QPushButton{background-color:rgba(255, 255, 255, 0);border-style: solid;"
                                  "border-width: 0px;}";
 const char *const kPlaceholderButton = "QPushButton{background-color:rgba(255, 255, 255, 0);}";
+const char *const kLastOneStyle = "color: white;                              font: bold 12px;                "
+                                  "background-color: grey;        border-radius: 10px;";
 
 int scaled(int pixels)
 {
     return static_cast<int>(pixels * Config::scaleDpi);
+}
+
+QString lastPathPart(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 } // namespace
 
 PhotoView::PhotoView(QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::PhotoView)
+    , trimDlg(nullptr)
 {
+    initResources();
     ui->setupUi(this);
     ui->w_btom->setFixedHeight(scaled(40));
     const QList<QPushButton *> buttons = ui->w_btom->findChildren<QPushButton *>();
@@ -47,14 +65,44 @@ PhotoView::PhotoView(QWidget *parent)
         { ui->rotateSaveBtn, ui->BottomButton_AllPhotoForward, ui->BottomButton_Remark, ui->pb_proadd })
         button->setMinimumWidth(scaled(70));
 
+    moreMenu = new QMenu(this);
+    allForwardAction = moreMenu->addAction(QStringLiteral("全部转正"));
+    proAddAction = moreMenu->addAction(QStringLiteral("加入产品"));
+    ui->pb_more->setMenu(moreMenu);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    compactBar = screen && screen->geometry().width() <= 1366;
+    if (compactBar) {
+        connect(moreMenu, &QMenu::triggered, this, &PhotoView::slt_moreMenu_Click);
+        ui->pb_proadd->hide();
+        ui->BottomButton_AllPhotoForward->hide();
+    } else {
+        ui->pb_more->hide();
+    }
+
     imageEditer = new ImageEditer(ui->imagescroll);
     imageEditer->setAlignment(Qt::AlignCenter);
     ui->imagescroll->setWidget(imageEditer);
+    imageEditer->installEventFilter(this);
+    connect(imageEditer, &ImageEditer::rotateFinished, this, &PhotoView::rotateImgFinishSlot);
     ui->familyscroll->hide();
 
+    connect(&playTimer, &QTimer::timeout, this, &PhotoView::onTimer);
+    connect(&trimDlg, &TrimDlg::SendSelectedrcPara, this, &PhotoView::onReceiveClipSize);
+    connect(&trimDlg, &TrimDlg::cancelEditPhoto, this, &PhotoView::on_BottomButton_CancelClip_clicked);
+
+    waitLabel = new QLabel(window());
+    waitLabel->setWindowFlags(waitLabel->windowFlags() | Qt::FramelessWindowHint);
+    waitLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    waitMovie = new QMovie(QStringLiteral(":/Play/Image/Play/wait.png"), QByteArray(), waitLabel);
+    waitLabel->setMovie(waitMovie);
+    waitLabel->hide();
     setMouseTracking(true);
     setBottomButtonEnable(0);
 
+    buildMenus();
+
+    progressWindow = new ProgressWindow(nullptr);
+    progressWindow->setWindowModality(Qt::ApplicationModal);
     countLabel = new QLabel(window());
     countLabel->setWindowFlags(countLabel->windowFlags() | Qt::FramelessWindowHint);
     countLabel->setAlignment(Qt::AlignCenter);
@@ -67,16 +115,65 @@ PhotoView::PhotoView(QWidget *parent)
 
 PhotoView::~PhotoView()
 {
+    delete progressWindow;
+    delete waitLabel.data();
+    delete countLabel.data();
     delete ui;
+}
+
+void PhotoView::buildMenus()
+{
+    if (Config::bigImgShopIds.contains(Config::shop_id)) {
+        ui->pushButton_PhotoMode->setText(QStringLiteral("只原图"));
+        return;
+    }
+    modeMenu = new QMenu(this);
+    midAction = modeMenu->addAction(QStringLiteral("缩略图+中图"));
+    bigAction = modeMenu->addAction(QStringLiteral("缩略图+原图"));
+    onlyBigAction = modeMenu->addAction(QStringLiteral("只原图"));
+    ui->pushButton_PhotoMode->setMenu(modeMenu);
+    connect(modeMenu, &QMenu::triggered, this, &PhotoView::on_menu_Triggered);
+}
+
+void PhotoView::on_menu_Triggered(QAction *action)
+{
+    if (action == midAction)
+        Config::show_mode = 4;
+    else if (action == bigAction)
+        Config::show_mode = 0;
+    else if (action == onlyBigAction)
+        Config::show_mode = 1;
+    emit sendTitleChange();
+}
+
+// ---- showing the current photo ------------------------------------------------------------
+
+void PhotoView::followAlbumInBar()
+{
+    const bool finished = ImageData::getInstance()->getType() == PHOTO_FINE;
+    if (!compactBar) {
+        ui->BottomButton_AllPhotoForward->setVisible(finished);
+        return;
+    }
+    const bool listed = moreMenu->actions().contains(allForwardAction);
+    if (finished && !listed)
+        moreMenu->insertAction(proAddAction, allForwardAction);
+    else if (!finished && listed)
+        moreMenu->removeAction(allForwardAction);
 }
 
 void PhotoView::showImage()
 {
-    ui->BottomButton_AllPhotoForward->setVisible(ImageData::getInstance()->getType() == PHOTO_FINE);
-    if (ImageData::getInstance()->getImagelist(SELE_ALL).isEmpty())
+    followAlbumInBar();
+    ImageData *library = ImageData::getInstance();
+    // An album emptied by moves has no current photo: nothing of the last one may stay on screen
+    // for the operations to act on.
+    if (library->getImagelist(SELE_ALL).isEmpty() || !library->currentElement()) {
+        clearShownPhoto();
         return;
+    }
     fullSizeShown = false;
-    currentName = ImageData::getInstance()->getCurrentImage().GetImageName();
+    currentName = library->getCurrentImage().GetImageName();
     ++loadToken;
     switch (Config::show_mode) {
     case 0:
@@ -93,14 +190,31 @@ void PhotoView::showImage()
     }
 }
 
+void PhotoView::clearShownPhoto()
+{
+    stopTimerAcitve();
+    // Loads still under way belong to a photo that is gone.
+    ++loadToken;
+    currentName.clear();
+    shownImage = QImage();
+    fullSizeShown = false;
+    showWaitLabel(false);
+    imageEditer->showImage(QImage(), QString(), QRect(), PHOTO_RAW, false, 0);
+    viewState = 0;
+    showCanvas();
+    setBottomButtonEnable(0);
+}
+
 void PhotoView::showSmallThenBig()
 {
+    showWaitLabel(true);
     showSmallPhoto();
     queueLoad(ImageData::getInstance()->getCurrentImage().GetBigImagePath(), true);
 }
 
 void PhotoView::showSmallThenMid()
 {
+    showWaitLabel(true);
     showSmallPhoto();
     const Image current = ImageData::getInstance()->getCurrentImage();
     // An order opened for the first time has no middle previews until its listing has made them;
@@ -113,6 +227,7 @@ void PhotoView::showSmallThenMid()
 
 void PhotoView::showBigPhoto()
 {
+    showWaitLabel(true);
     const QString path = ImageData::getInstance()->getCurrentImage().GetBigImagePath();
     qCDebug(lcSelection) << "大图路径： " << path;
     queueLoad(path, true);
@@ -132,8 +247,12 @@ void PhotoView::queueLoad(const QString &path, bool isOriginal)
 
 void PhotoView::loadFinished(QImage img, QString imgPath, bool isOriginal, int token)
 {
-    // Results of earlier photos, or of another file, arrive late and are dropped.
-    if (token != loadToken || img.isNull() || FileOperation::getFileName(imgPath) != currentName)
+    // Results of earlier photos arrive late and are dropped; the animation runs on for the newer load.
+    if (token != loadToken)
+        return;
+    showWaitLabel(false);
+    // The name as the photo has it, extension case included: a lowered ".JPG" would never match.
+    if (img.isNull() || lastPathPart(imgPath) != currentName)
         return;
     shownImage = img;
     showLeftImage();
@@ -157,6 +276,23 @@ void PhotoView::showCanvas()
     ui->familyscroll->hide();
     ui->imagescroll->show();
 }
+
+void PhotoView::showWaitLabel(bool show)
+{
+    if (!show) {
+        waitMovie->stop();
+        waitLabel->hide();
+        return;
+    }
+    const QPoint place = imageEditer->mapTo(
+        window(), QPoint(int(imageEditer->width() * 0.5 - 75), int(imageEditer->height() * 0.75)));
+    waitLabel->setGeometry(QRect(place, QSize(150, 30)));
+    waitMovie->start();
+    waitLabel->show();
+    waitLabel->raise();
+}
+
+// ---- the bar ---------------------------------------------------------------------------
 
 void PhotoView::setBottomButtonEnable(int mode)
 {
@@ -189,6 +325,9 @@ void PhotoView::setBottomButtonEnable(int mode)
         ui->BottomButton_CancelClip->setText(QStringLiteral("取消"));
         ui->BottomButton_CommitClip->setText(QStringLiteral("确认"));
     }
+    // Return confirms a crop only while one is edited; otherwise the key belongs to the album
+    // panel's shortcuts (restore) and must not be taken by an invisible button.
+    ui->BottomButton_CommitClip->setShortcut(mode == 3 ? QKeySequence(Qt::Key_Return) : QKeySequence());
 }
 
 void PhotoView::setButtonsEnable(bool flag)
@@ -202,10 +341,101 @@ void PhotoView::setLocked()
     setButtonsEnable(!Config::isLocked);
 }
 
+// ---- navigation and slideshow ----------------------------------------------------------
+
+void PhotoView::on_BottomButton_Next_clicked()
+{
+    if (!isShownImage())
+        return;
+    ImageData::getInstance()->iteratorMoveNext();
+    showImage();
+}
+
+void PhotoView::on_BottomButton_Pre_clicked()
+{
+    if (!isShownImage())
+        return;
+    ImageData::getInstance()->iteratorMovePre();
+    showImage();
+}
+
+void PhotoView::on_BottomButton_Play_Stop_clicked()
+{
+    if (!isShownImage())
+        return;
+    if (playTimer.isActive()) {
+        stopTimerAcitve();
+        return;
+    }
+    on_BottomButton_Next_clicked();
+    ui->BottomButton_Play_Stop->setText(QStringLiteral("停止"));
+    slideStart = ImageData::getInstance()->getCurrentImage().GetImageName();
+    playTimer.start(Config::play_speed);
+}
+
+void PhotoView::onTimer()
+{
+    if (ImageData::getInstance()->iteratorMoveNextToEnd(slideStart)) {
+        stopTimerAcitve();
+        showLastOneNotice();
+    }
+    showImage();
+}
+
+void PhotoView::showLastOneNotice()
+{
+    // The notice goes by itself; the viewer does not wait for it in a loop of its own, which
+    // would let anything run under a half-finished step.
+    delete lastOneLabel.data();
+    auto *label = new QLabel(QStringLiteral("已经是最后一张了"), this);
+    label->setObjectName(QStringLiteral("lastOneLabel"));
+    label->setWindowFlags(label->windowFlags() | Qt::FramelessWindowHint);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QString::fromUtf8(kLastOneStyle));
+    const QPoint place = imageEditer->mapTo(
+        this, QPoint(int(imageEditer->width() * 0.5 - 75), int(imageEditer->height() * 0.75)));
+    label->setGeometry(QRect(place, QSize(150, 30)));
+    label->show();
+    label->raise();
+    lastOneLabel = label;
+    QTimer::singleShot(1000, label, [label] {
+        label->hide();
+        label->deleteLater();
+    });
+}
+
 void PhotoView::stopTimerAcitve()
 {
     ui->BottomButton_Play_Stop->setText(QStringLiteral("播放"));
     playTimer.stop();
+}
+
+void PhotoView::on_BottomButton_PlaySpeed_clicked()
+{
+    if (isShownImage() && playTimer.isActive())
+        stopTimerAcitve();
+    auto *speed = new PlaySpeedDialog(nullptr);
+    speed->setAttribute(Qt::WA_DeleteOnClose);
+    speed->show();
+}
+
+// ---- zoom, counter, events ---------------------------------------------------------------
+
+void PhotoView::on_BottomButton_ScaleBig_clicked()
+{
+    if (!isShownImage())
+        return;
+    // A thumbnail is not enlarged: the photo itself comes first.
+    if (fullSizeShown)
+        imageEditer->scaleLarge();
+    else
+        showBigPhoto();
+}
+
+void PhotoView::on_BottomButton_ScaleSmall_clicked()
+{
+    if (isShownImage())
+        imageEditer->scaleSmall();
 }
 
 void PhotoView::slt_photoNumLabVisible(bool visible)
@@ -222,51 +452,28 @@ void PhotoView::slt_photoNumLabVisible(bool visible)
     countLabel->raise();
 }
 
-// The rejection notice before a move of the album panel comes with the moves themselves.
-void PhotoView::showCryLabelNew(QStringList) { }
-
-void PhotoView::showComparePic()
+void PhotoView::resizeEvent(QResizeEvent *event)
 {
-    if (!isShownImage() || viewState != 0)
-        return;
-    viewState = 1;
-    showCanvas();
-    imageEditer->showCompare(ImageData::getInstance()->getCurrentImage().GetCompareImagePath());
-    setBottomButtonEnable(5);
+    QWidget::resizeEvent(event);
+    const QPoint place = mapTo(window(), QPoint(event->size().width() - 100, 10));
+    countLabel->setGeometry(QRect(place, QSize(100, 30)));
 }
 
-void PhotoView::showComparePic(QStringList paths)
+bool PhotoView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!isShownImage() || (viewState != 0 && viewState != 1))
-        return;
-    viewState = 1;
-    showCanvas();
-    imageEditer->showCompare(QList<QString>(paths));
-    setBottomButtonEnable(5);
-}
-
-void PhotoView::showFamilyPic(QString &path)
-{
-    if (!glWidget) {
-        glWidget = new OpenGlWidget(nullptr);
-        glWidget->setAcceptDrops(true);
-        ui->familyscroll->setWidget(glWidget);
-        ui->familyscroll->setAlignment(Qt::AlignCenter);
+    if (watched != imageEditer || viewState != 0)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick:
+        showFullScreenPhotoView();
+        return true;
+    case QEvent::Wheel:
+        if (static_cast<QWheelEvent *>(event)->angleDelta().y() > 0)
+            on_BottomButton_ScaleBig_clicked();
+        else
+            on_BottomButton_ScaleSmall_clicked();
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
     }
-    viewState = 3;
-    ui->familyscroll->show();
-    ui->imagescroll->hide();
-    glWidget->showFamilyModelImage(path);
-}
-
-void PhotoView::setImageEditerDragIndex(bool isdrag, QString &path)
-{
-    // Only a preview on screen can take a dropped photo.
-    if (!glWidget)
-        return;
-    QImage image = ImageOperation::loadImage(FileOperation::existingPath(path), QSize());
-    if (image.isNull())
-        return;
-    glWidget->setIsDrag(isdrag);
-    glWidget->receivePhoto(image);
 }

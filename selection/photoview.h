@@ -1,14 +1,21 @@
 #pragma once
 
+#include "selection/trimdlg.h"
+
 #include <QImage>
 #include <QPixmap>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
 class ImageEditer;
 class OpenGlWidget;
+class ProgressWindow;
+class QAction;
 class QLabel;
+class QMenu;
+class QMovie;
 
 namespace Ui
 {
@@ -17,7 +24,8 @@ class PhotoView;
 
 // The viewer pane of the selection window: the photo library's current photo on the canvas, at
 // once from its small thumbnail and then at the size the loading mode asks for, and the
-// room-template preview. The selection window is the only one that connects it.
+// room-template preview; under it the bar with the slideshow, zoom, turns, crop, retouch
+// requirement and add-to-product. The selection window is the only one that connects it.
 class PhotoView : public QWidget
 {
     Q_OBJECT
@@ -36,11 +44,20 @@ public:
     void showComparePic(QStringList paths);
     void showFamilyPic(QString &path);
     void setImageEditerDragIndex(bool isdrag, QString &path);
+    // The display-mode menu's choice; connected to the menu (not by name: there is no "menu").
+    void on_menu_Triggered(QAction *action);
 
     bool isShownImage() const { return !shownImage.isNull(); }
     // 0 browse, 1 compare, 2 crop, 3 room template.
     int state() const { return viewState; }
     ImageEditer *canvas() const { return imageEditer; }
+    OpenGlWidget *preview() const { return glWidget; }
+    TrimDlg *cropChooser() { return &trimDlg; }
+    ProgressWindow *uprightProgress() const { return progressWindow; }
+    QString shownName() const { return currentName; }
+    bool showsFullSize() const { return fullSizeShown; }
+    bool slideshowRunning() const { return playTimer.isActive(); }
+    int uprightReported() const { return uprightDone; }
 
 signals:
     void updateProductThumb();
@@ -55,23 +72,69 @@ signals:
     void sendProAddImg(QStringList imgs);
 
 public slots:
+    void onTimer();
+    void onReceiveClipSize(int width, int height, bool isEllipse);
     // Called by name from the picture jobs.
     void loadFinished(QImage img, QString imgPath, bool isOriginal, int loadToken);
+    void slt_moreMenu_Click(QAction *action);
+    void onUpdate(QStringList deletedImageNames);
+    void receiveNeedMessage();
+    void on_BottomButton_Play_Stop_clicked();
+    void on_BottomButton_Pre_clicked();
+    void on_BottomButton_Next_clicked();
+    void on_BottomButton_ScaleBig_clicked();
+    void on_BottomButton_ScaleSmall_clicked();
+    void on_BottomButton_Clip_clicked();
+    void on_BottomButton_CommitClip_clicked();
+    void on_BottomButton_CancelClip_clicked();
+    void on_BottomButton_Remark_clicked();
+    void on_BottomButton_RotateClockWise_clicked();
+    void on_BottomButton_RotateAntiClockWise_clicked();
+    void on_BottomButton_PlaySpeed_clicked();
+    void on_BottomButton_AllPhotoForward_clicked();
+    // Called by name from the upright job, once per photo in list order.
+    void phototoupOneFinishSlot(bool ischange, QPixmap pic);
+    void rotateImgFinishSlot();
+    void stopGif();
+    void stopGifNew();
     void stopTimerAcitve();
     void slt_photoNumLabVisible(bool visible);
+    void on_rotateSaveBtn_clicked();
+    void on_pb_proadd_clicked();
+    void finishTipDailog();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void buildMenus();
     void showSmallThenBig();
     void showSmallThenMid();
     void showBigPhoto();
     void showSmallPhoto();
     void showLeftImage();
+    void clearShownPhoto();
+    void showWaitLabel(bool show);
     void queueLoad(const QString &path, bool isOriginal);
     void setBottomButtonEnable(int mode);
     void showCanvas();
+    void followAlbumInBar();
+    void showLastOneNotice();
+
+    void showCryLabel(bool);
+    // The "删除成功" notice as the user's delete style chooses; `onEnd` runs when it has closed.
+    void showDeleteNotice(void (PhotoView::*onEnd)());
+    void showAssignedNotice();
+    void deleteFineImage();
+    void deleteOringinalImage();
+    void deleteDesignImage();
+    void showFullScreenPhotoView();
 
     Ui::PhotoView *ui;
     bool fullSizeShown = false;
+    TrimDlg trimDlg;
     int viewState = 0;
     QTimer playTimer;
     QImage shownImage;
@@ -80,5 +143,31 @@ private:
     ImageEditer *imageEditer = nullptr;
     // Made when a room template is first shown: the preview needs an OpenGL context.
     OpenGlWidget *glWidget = nullptr;
-    QLabel *countLabel = nullptr;
+    // Children of the window, not of the viewer: the viewer takes them along when it goes first.
+    QPointer<QLabel> waitLabel;
+    QMovie *waitMovie = nullptr;
+    QMenu *modeMenu = nullptr;
+    QAction *midAction = nullptr;
+    QAction *bigAction = nullptr;
+    QAction *onlyBigAction = nullptr;
+    QMenu *moreMenu = nullptr;
+    QAction *allForwardAction = nullptr;
+    QAction *proAddAction = nullptr;
+    // The name of the photo the running slideshow started at: the end test follows the photo,
+    // not a position that a change of the album would move.
+    QString slideStart;
+    ProgressWindow *progressWindow = nullptr;
+    int uprightDone = 0;
+    int uprightTotal = 0;
+    // The photos of the running upright pass, to tell whether a report's row still shows its photo.
+    QStringList uprightNames;
+    int lastTurn = 0;
+    bool compactBar = false;
+    QPointer<QLabel> countLabel;
+
+    // The photo a save of its turn is running for.
+    QString rotatingName;
+    // The photo the "删除成功" notice of a key press announced; only that photo is moved.
+    QString announcedReject;
+    QPointer<QLabel> lastOneLabel;
 };

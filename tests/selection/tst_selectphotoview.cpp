@@ -335,11 +335,11 @@ void TestSelectPhotoView::fiveRequestsAtStartInOrder()
     qInstallMessageHandler(previous);
     QLoggingCategory::installFilter(previousFilter);
 
-    QStringList expected { "order/ordergoods", "order/getorderpic", "order/getorderdescr",
-        "systemset/getpicpath" };
-    QCOMPARE(sent.mid(0, 4), expected);
+    QStringList expected { "order/ordergoods", "systemset/getcutsize", "order/getorderpic",
+        "order/getorderdescr", "systemset/getpicpath" };
+    QCOMPARE(sent.mid(0, 5), expected);
     const int reply = sent.indexOf(QStringLiteral("reply of order/getorderpic"));
-    QVERIFY(reply >= 4);
+    QVERIFY(reply >= 5);
     if (!localFolder) {
         QCOMPARE(sent.indexOf(QStringLiteral("order/getpicpath")), reply + 1);
         expected << "reply of order/getorderpic"
@@ -358,11 +358,18 @@ void TestSelectPhotoView::fiveRequestsAtStartInOrder()
         if (!records.isEmpty())
             QCOMPARE(StandinProcess::fieldNames(records.first()), orderFields);
     }
+    const QList<QJsonObject> cutSizes = m_server.recordsFor("systemset", "getcutsize");
+    QCOMPARE(cutSizes.size(), 1);
+    QCOMPARE(StandinProcess::fieldNames(cutSizes.first()), (QStringList { "token", "shopid", "superid" }));
     const QList<QJsonObject> shopPaths = m_server.recordsFor("systemset", "getpicpath");
     QCOMPARE(shopPaths.size(), 1);
     QCOMPARE(StandinProcess::fieldNames(shopPaths.first()),
         (QStringList { "token", "shopid", "companyid", "order_photo_id", "order_sample_infoid" }));
+    QCOMPARE(StandinProcess::fieldValue(cutSizes.first(), "shopid"), QStringLiteral("101"));
+    QCOMPARE(StandinProcess::fieldValue(cutSizes.first(), "superid"), QStringLiteral("9"));
     for (const QJsonObject &record : m_server.records()) {
+        if (record == cutSizes.first())
+            continue;
         QCOMPARE(StandinProcess::fieldValue(record, "order_photo_id"), QStringLiteral("5001"));
         QCOMPARE(StandinProcess::fieldValue(record, "order_sample_infoid"), QStringLiteral("8001"));
         QCOMPARE(StandinProcess::fieldValue(record, "shopid"), QStringLiteral("101"));
