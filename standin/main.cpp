@@ -31,6 +31,7 @@ int main(int argc, char **argv)
     registerSettingsRoutes(server);
     registerMediaRoutes(server);
     registerViewerRoutes(server);
+    registerN8Routes(server);
 
     const int port
         = server.bind(parser.value(QStringLiteral("host")), parser.value(QStringLiteral("port")).toInt());

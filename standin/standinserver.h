@@ -82,3 +82,4 @@ void registerSigninRoutes(StandinServer &server);
 void registerSettingsRoutes(StandinServer &server);
 void registerMediaRoutes(StandinServer &server);
 void registerViewerRoutes(StandinServer &server);
+void registerN8Routes(StandinServer &server);
