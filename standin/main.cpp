@@ -31,6 +31,7 @@ int main(int argc, char **argv)
     registerSettingsRoutes(server);
     registerMediaRoutes(server);
     registerViewerRoutes(server);
+    registerDeliveryRoutes(server);
     registerN8Routes(server);
 
     const int port

@@ -82,4 +82,5 @@ void registerSigninRoutes(StandinServer &server);
 void registerSettingsRoutes(StandinServer &server);
 void registerMediaRoutes(StandinServer &server);
 void registerViewerRoutes(StandinServer &server);
+void registerDeliveryRoutes(StandinServer &server);
 void registerN8Routes(StandinServer &server);
