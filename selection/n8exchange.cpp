@@ -5,6 +5,7 @@
 #include "core/formbody.h"
 #include "core/formpost.h"
 #include "core/messagebox.h"
+#include "core/xmltext.h"
 #include "selection/selectionlogging.h"
 
 #include <QCoreApplication>
@@ -26,22 +27,14 @@ const QString FinishedMark = QStringLiteral("[已选]");
 // Starting a program answers within milliseconds; this only bounds a machine that hangs.
 const int StartTimeoutMs = 10000;
 
-QString escaped(QString text)
-{
-    text.replace(QLatin1Char('&'), QLatin1String("&amp;"));
-    text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-    text.replace(QLatin1Char('>'), QLatin1String("&gt;"));
-    return text;
-}
-
 QString line(const char *tag, const QString &value)
 {
     const QString name = QLatin1String(tag);
-    return QLatin1Char('<') + name + QLatin1Char('>') + escaped(value) + QLatin1String("</") + name
+    return QLatin1Char('<') + name + QLatin1Char('>') + xmlCharacterData(value) + QLatin1String("</") + name
         + QLatin1String(">\n");
 }
 
-FormBody orderFields()
+FormBody n8Fields()
 {
     FormBody body = FormBody::withToken();
     body.add("order_photo_id", Config::order_id)
@@ -77,12 +70,12 @@ N8Exchange::N8Exchange(QWidget *panel)
 
 QByteArray N8Exchange::infoBody()
 {
-    return orderFields();
+    return n8Fields();
 }
 
 QByteArray N8Exchange::resultBody(const N8Result &result)
 {
-    FormBody body = orderFields();
+    FormBody body = n8Fields();
     body.add("comments", result.comments)
         .add("yqnumber", QString::number(result.yqnumber))
         .add("remark", result.remark)
