@@ -32,6 +32,9 @@ int main(int argc, char **argv)
     registerMediaRoutes(server);
     registerViewerRoutes(server);
     registerDeliveryRoutes(server);
+    registerProductsRoutes(server);
+    registerUploadRoutes(server);
+    registerChangesRoutes(server);
     registerN8Routes(server);
 
     const int port
