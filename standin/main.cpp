@@ -35,6 +35,7 @@ int main(int argc, char **argv)
     registerProductsRoutes(server);
     registerUploadRoutes(server);
     registerChangesRoutes(server);
+    registerSelectionRoutes(server);
     registerN8Routes(server);
 
     const int port
