@@ -29,6 +29,7 @@ int main(int argc, char **argv)
     registerPhotosRoutes(server);
     registerSigninRoutes(server);
     registerSettingsRoutes(server);
+    registerSubmitRoutes(server);
 
     const int port
         = server.bind(parser.value(QStringLiteral("host")), parser.value(QStringLiteral("port")).toInt());

@@ -57,6 +57,9 @@ public:
 
     static QJsonObject failure(const QString &message);
     static QJsonObject success(const QJsonObject &extra = QJsonObject());
+    // Demo dates are written relative to the day the server runs ("today", "today-3", "today+2 10:30"),
+    // so the demo always has orders for today.
+    static QString resolvedDate(const QString &value);
 
 private:
     struct Route {
@@ -80,3 +83,4 @@ void registerCoreRoutes(StandinServer &server);
 void registerPhotosRoutes(StandinServer &server);
 void registerSigninRoutes(StandinServer &server);
 void registerSettingsRoutes(StandinServer &server);
+void registerSubmitRoutes(StandinServer &server);

@@ -1,0 +1,48 @@
+#include "submit/deletionrecord.h"
+
+#include "core/config.h"
+#include "core/formbody.h"
+#include "core/formpost.h"
+#include "submit/submitlogging.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+DeletionRecord::DeletionRecord()
+    : manager(new QNetworkAccessManager(this))
+{
+    connect(manager, &QNetworkAccessManager::finished, this, &DeletionRecord::queryDelImgLogCallBack);
+}
+
+DeletionRecord *DeletionRecord::send()
+{
+    auto *record = new DeletionRecord;
+    // The address carries the token as well; the server reads it from the body.
+    const QByteArray body = FormBody::withToken()
+                                .add("order_photo_id", Config::order_id)
+                                .add("shopid", Config::shop_id)
+                                .add("companyid", Config::super_id)
+                                .add("uid", Config::manager_id)
+                                .add("order_sample_infoid", Config::order_sample_infoid);
+    FormPost::send(record->manager, Config::url_del_img, body, QStringLiteral("del img log"));
+    return record;
+}
+
+void DeletionRecord::queryDelImgLogCallBack(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    deleteLater();
+    // Nobody waits for this answer, so a failure is only written down.
+    if (reply->error() != QNetworkReply::NoError) {
+        qCWarning(lcSubmit).noquote() << "deletion record not delivered:"
+                                      << FormPost::maskedUrl(reply->errorString());
+        return;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
+    if (!document.isObject() || !FormPost::isSuccess(document.object())) {
+        qCWarning(lcSubmit).noquote() << "deletion record refused:"
+                                      << FormPost::text(document.object(), QStringLiteral("message"));
+    }
+}
