@@ -15,7 +15,8 @@ public:
 
     // The rejected folder of the opened order; empty while no order folder is set.
     static QString folder();
-    // The files directly in the folder whose names end in ".jpg" in any case, by name.
+    // The files directly in the folder whose names end in ".jpg" in any case, by name. A link is
+    // no rejected photo of the order: the clean-up leaves it.
     static Names photoNames(const QString &folder);
     // Removes every regular file below the folder, at any depth and hidden ones too; keeps the
     // folders, and neither follows nor removes symbolic links. Returns the files that are
