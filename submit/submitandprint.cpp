@@ -148,8 +148,13 @@ void SubmitandPrint::scaleUi()
             60, 23 },
     };
     for (const auto &row : minimums) {
-        for (QWidget *widget : row.widgets)
-            widget->setMinimumSize(int(row.width * Config::scaleDpi), int(row.height * Config::scaleDpi));
+        for (QWidget *widget : row.widgets) {
+            int width = int(row.width * Config::scaleDpi);
+            // The five columns share a fixed width; a label squeezed below its text would show it cut.
+            if (qobject_cast<QLabel *>(widget))
+                width = qMax(width, widget->sizeHint().width());
+            widget->setMinimumSize(width, int(row.height * Config::scaleDpi));
+        }
     }
 }
 
