@@ -67,7 +67,8 @@ QJsonObject fromOrderRow(const QJsonObject &row)
 
 QJsonObject periodOf(const StandinData &data, const QString &id)
 {
-    const QJsonArray periods = data.object(QStringLiteral("orderdetail")).value(QStringLiteral("periods")).toArray();
+    const QJsonArray periods
+        = data.object(QStringLiteral("orderdetail")).value(QStringLiteral("periods")).toArray();
     for (const QJsonValue &period : periods) {
         if (text(period.toObject(), QStringLiteral("timeId")) == id)
             return period.toObject();
@@ -82,9 +83,11 @@ QJsonArray serviceTimes(const QJsonArray &goods, const QString &selector)
     QJsonArray urgent;
     for (const QJsonValue &value : goods) {
         const QJsonObject line { { QStringLiteral("id"), value.toObject().value(QStringLiteral("id")) } };
-        (text(value.toObject(), QStringLiteral("isurgent")) == QLatin1String("1") ? urgent : normal).append(line);
+        (text(value.toObject(), QStringLiteral("isurgent")) == QLatin1String("1") ? urgent : normal)
+            .append(line);
     }
-    return QJsonArray { QJsonObject { { QStringLiteral("goods"), normal }, { QStringLiteral("urgentgoods"), urgent },
+    return QJsonArray { QJsonObject { { QStringLiteral("goods"), normal },
+        { QStringLiteral("urgentgoods"), urgent },
         { QStringLiteral("order_sample_infoservicetimes"), QStringLiteral("1") },
         { QStringLiteral("role12name"), selector } } };
 }
@@ -117,7 +120,8 @@ QJsonObject orderDetail(const StandinRequest &request, StandinData &data)
         { QStringLiteral("shop_set"), demo.value(QStringLiteral("shop_set")).toObject().value(shopId) },
         { QStringLiteral("order"), order },
         { QStringLiteral("servicetime"),
-            serviceTimes(stored.value(QStringLiteral("ordergoods3")).toArray(), text(row, QStringLiteral("role12"))) },
+            serviceTimes(
+                stored.value(QStringLiteral("ordergoods3")).toArray(), text(row, QStringLiteral("role12"))) },
         { QStringLiteral("count_order_sample_infoservicetimes"), QStringLiteral("1") },
     };
     return StandinServer::success(resolved(reply).toObject());
@@ -143,8 +147,8 @@ QJsonObject selectionResult(const StandinRequest &request, StandinData &data)
     QJsonObject detail = details.value(orderId).toObject();
     QJsonObject order = detail.value(QStringLiteral("order")).toObject();
     const char *same[] = { "morephotonumber", "activenumber", "freephotonumber1", "freephotonumber2",
-        "freephotonumber3", "buynumber", "yqnumber", "designnum", "t_movie_time", "isurgentphoto", "good_type",
-        "islook_effect", "kjxway", "twosales", "one_price", "two_price", "role12", "type" };
+        "freephotonumber3", "buynumber", "yqnumber", "designnum", "t_movie_time", "isurgentphoto",
+        "good_type", "islook_effect", "kjxway", "twosales", "one_price", "two_price", "role12", "type" };
     for (const char *key : same) {
         if (request.hasField(QLatin1String(key)))
             order.insert(QLatin1String(key), request.field(QLatin1String(key)));
@@ -157,13 +161,16 @@ QJsonObject selectionResult(const StandinRequest &request, StandinData &data)
         order.insert(QStringLiteral("pickuptime"), dateField("getphotodate"));
     order.insert(QStringLiteral("comparedate"), dateField("CompareDate"));
     order.insert(QStringLiteral("checktruing"), dateField("checktruing"));
-    order.insert(QStringLiteral("getphotoarea"), periodOf(data, request.field(QStringLiteral("getphotoareaid"))));
+    order.insert(
+        QStringLiteral("getphotoarea"), periodOf(data, request.field(QStringLiteral("getphotoareaid"))));
     order.insert(QStringLiteral("kanbanarea"), periodOf(data, request.field(QStringLiteral("kanbanareaid"))));
     order.insert(
         QStringLiteral("kanjinxiuarea"), periodOf(data, request.field(QStringLiteral("kanjingxiuareaid"))));
     order.insert(QStringLiteral("pickuptype"),
-        request.field(QStringLiteral("isems")) == QLatin1String("2") ? QStringLiteral("1") : QStringLiteral("0"));
-    order.insert(QStringLiteral("selectphotodate"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+        request.field(QStringLiteral("isems")) == QLatin1String("2") ? QStringLiteral("1")
+                                                                     : QStringLiteral("0"));
+    order.insert(
+        QStringLiteral("selectphotodate"), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     detail.insert(QStringLiteral("order"), order);
     details.insert(orderId, detail);
     demo.insert(QStringLiteral("details"), details);

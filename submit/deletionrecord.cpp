@@ -1,8 +1,8 @@
 #include "submit/deletionrecord.h"
 
 #include "core/config.h"
-#include "core/formbody.h"
 #include "core/formpost.h"
+#include "submit/resultbody.h"
 #include "submit/submitlogging.h"
 
 #include <QJsonDocument>
@@ -20,13 +20,8 @@ DeletionRecord *DeletionRecord::send()
 {
     auto *record = new DeletionRecord;
     // The address carries the token as well; the server reads it from the body.
-    const QByteArray body = FormBody::withToken()
-                                .add("order_photo_id", Config::order_id)
-                                .add("shopid", Config::shop_id)
-                                .add("companyid", Config::super_id)
-                                .add("uid", Config::manager_id)
-                                .add("order_sample_infoid", Config::order_sample_infoid);
-    FormPost::send(record->manager, Config::url_del_img, body, QStringLiteral("del img log"));
+    FormPost::send(
+        record->manager, Config::url_del_img, ResultBody::orderQuery(), QStringLiteral("del img log"));
     return record;
 }
 
@@ -36,13 +31,13 @@ void DeletionRecord::queryDelImgLogCallBack(QNetworkReply *reply)
     deleteLater();
     // Nobody waits for this answer, so a failure is only written down.
     if (reply->error() != QNetworkReply::NoError) {
-        qCWarning(lcSubmit).noquote() << "deletion record not delivered:"
-                                      << FormPost::maskedUrl(reply->errorString());
+        qCWarning(lcSubmit).noquote()
+            << "deletion record not delivered:" << FormPost::maskedUrl(reply->errorString());
         return;
     }
     const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
     if (!document.isObject() || !FormPost::isSuccess(document.object())) {
-        qCWarning(lcSubmit).noquote() << "deletion record refused:"
-                                      << FormPost::text(document.object(), QStringLiteral("message"));
+        qCWarning(lcSubmit).noquote()
+            << "deletion record refused:" << FormPost::text(document.object(), QStringLiteral("message"));
     }
 }

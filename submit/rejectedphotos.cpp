@@ -40,7 +40,8 @@ RejectedPhotos::Names RejectedPhotos::photoNames(const QString &folder)
     if (folder.isEmpty())
         return names;
     QStringList found;
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList entries
+        = QDir(folder).entryInfoList(QDir::Files | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo &entry : entries) {
         const QString name = entry.fileName().toLower();
         if (name.endsWith(QLatin1String(".jpg")))

@@ -20,7 +20,8 @@ ResultBody::Value ResultBody::text(QString SubmissionForm::*member)
 
 ResultBody::Value ResultBody::number(int SubmissionForm::*member)
 {
-    return [member](const SubmissionForm &form) { return std::optional<QString>(QString::number(form.*member)); };
+    return [member](
+               const SubmissionForm &form) { return std::optional<QString>(QString::number(form.*member)); };
 }
 
 ResultBody::Value ResultBody::flag(bool SubmissionForm::*member, const char *set, const char *unset)
@@ -113,7 +114,8 @@ const ResultBody::FieldList &ResultBody::selectionResult()
         { "getphotoareaid", pickupPeriodId() },
         { "t_movie_time", nonEmpty(&SubmissionForm::microVideoDate) },
         { "CompareDate", dateOrZero(&SubmissionForm::checkBoardDate) },
-        { "kanbanareaid", periodIdOrZero(&SubmissionForm::checkBoardDate, &SubmissionForm::checkBoardTimeId) },
+        { "kanbanareaid",
+            periodIdOrZero(&SubmissionForm::checkBoardDate, &SubmissionForm::checkBoardTimeId) },
         { "checktruing", dateOrZero(&SubmissionForm::preciseRepairDate) },
         { "kanjingxiuareaid",
             periodIdOrZero(&SubmissionForm::preciseRepairDate, &SubmissionForm::preciseRepairTimeId) },
@@ -144,4 +146,14 @@ QByteArray ResultBody::build(const FieldList &fields, const SubmissionForm &form
             body.add(field.name, *value);
     }
     return body;
+}
+
+QByteArray ResultBody::orderQuery()
+{
+    return FormBody::withToken()
+        .add("order_photo_id", Config::order_id)
+        .add("shopid", Config::shop_id)
+        .add("companyid", Config::super_id)
+        .add("uid", Config::manager_id)
+        .add("order_sample_infoid", Config::order_sample_infoid);
 }

@@ -30,6 +30,9 @@ public:
     static const FieldList &selectionResult();
 
     static QByteArray build(const FieldList &fields, const SubmissionForm &form);
+    // The token and the order's five fields: the whole body of the order-detail, delivery-address
+    // and deletion-record requests.
+    static QByteArray orderQuery();
 
     // Field kinds the lists are made of.
     static Value setting(const QString *value); // a Config value, read when the body is built

@@ -3,7 +3,6 @@
 #include "core/calendarpicker.h"
 #include "core/config.h"
 #include "core/dirserver.h"
-#include "core/formbody.h"
 #include "core/formpost.h"
 #include "core/messagebox.h"
 #include "photos/imagedata.h"
@@ -104,9 +103,11 @@ SubmitandPrint::SubmitandPrint(QWidget *parent)
         finalNames.append(photo.GetImageName());
     finalPicPaths = finalNames.join(QLatin1Char(','));
 
-    for (QLineEdit *count : { ui->buyBoardLineEdit, ui->originPhotoNum, ui->yangQianLineEd, ui->giveBoardLineEdit,
-             ui->blessLineEdit, ui->cardLineEdit, ui->tradeLineEdit, ui->designnumLineEdit })
-        count->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]+$")), count));
+    for (QLineEdit *count :
+        { ui->buyBoardLineEdit, ui->originPhotoNum, ui->yangQianLineEd, ui->giveBoardLineEdit,
+            ui->blessLineEdit, ui->cardLineEdit, ui->tradeLineEdit, ui->designnumLineEdit })
+        count->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]+$")), count));
 
     const ImageData *library = ImageData::getInstance();
     rawImageNum = library->getRawImageNum();
@@ -115,9 +116,8 @@ SubmitandPrint::SubmitandPrint(QWidget *parent)
     otherImageNum = finalImageNum + rejected.count;
     postQueryOrderInfo();
     if (!RejectedPhotos::folder().isEmpty()) {
-        fineFileNum = QDir(DirServer::getFineImagePath())
-                          .entryList({ QStringLiteral("*.jpg") }, QDir::Files)
-                          .size();
+        fineFileNum
+            = QDir(DirServer::getFineImagePath()).entryList({ QStringLiteral("*.jpg") }, QDir::Files).size();
     }
 }
 
@@ -143,8 +143,8 @@ void SubmitandPrint::scaleUi()
         { { ui->lb_originPhotoNum, ui->lb_cardLineEdit, ui->lb_tradeLineEdit, ui->lb_yangQianLineEd,
               ui->lb_designnumLineEdit, ui->lb_blessLineEdit },
             90, 23 },
-        { { ui->giveBoardLineEdit, ui->buyBoardLineEdit, ui->originPhotoNum, ui->cardLineEdit, ui->tradeLineEdit,
-              ui->yangQianLineEd, ui->designnumLineEdit, ui->blessLineEdit },
+        { { ui->giveBoardLineEdit, ui->buyBoardLineEdit, ui->originPhotoNum, ui->cardLineEdit,
+              ui->tradeLineEdit, ui->yangQianLineEd, ui->designnumLineEdit, ui->blessLineEdit },
             60, 23 },
     };
     for (const auto &row : minimums) {
@@ -188,8 +188,8 @@ void SubmitandPrint::hideRowsBySwitch()
 int SubmitandPrint::urgencyState() const
 {
     const QList<Product> &lines = ProductData::m_products;
-    const auto urgent = std::count_if(
-        lines.cbegin(), lines.cend(), [](const Product &line) { return line.isurgent == QLatin1String("1"); });
+    const auto urgent = std::count_if(lines.cbegin(), lines.cend(),
+        [](const Product &line) { return line.isurgent == QLatin1String("1"); });
     if (urgent == 0)
         return 0;
     return urgent == lines.size() ? 1 : 2;
@@ -231,20 +231,14 @@ void SubmitandPrint::warn(const QString &text)
 
 void SubmitandPrint::postQueryOrderInfo()
 {
-    const QByteArray body = FormBody::withToken()
-                                .add("order_photo_id", Config::order_id)
-                                .add("shopid", Config::shop_id)
-                                .add("companyid", Config::super_id)
-                                .add("uid", Config::manager_id)
-                                .add("order_sample_infoid", Config::order_sample_infoid);
-    post(Config::url_query_printinfo, body, QStringLiteral("print reqOrder"),
+    post(Config::url_query_printinfo, ResultBody::orderQuery(), QStringLiteral("print reqOrder"),
         &SubmitandPrint::queryOrderInfoCallBack);
 }
 
 void SubmitandPrint::queryOrderInfoCallBack(QNetworkReply *reply)
 {
-    const FormPost::Reply answer
-        = FormPost::judge(reply, QStringLiteral("查询订单信息错误："), QStringLiteral("print reqOrder Json:"));
+    const FormPost::Reply answer = FormPost::judge(
+        reply, QStringLiteral("查询订单信息错误："), QStringLiteral("print reqOrder Json:"));
     setWindowTitle(submitTitle);
     if (submitted == 0) {
         if (!answer.ok()) {
@@ -515,7 +509,8 @@ void SubmitandPrint::cleanUpRejectedPhotos()
     QStringList names;
     for (const QString &path : left.mid(0, shown))
         names.append(QDir(folder).relativeFilePath(path));
-    QString message = QStringLiteral("以下汰片未能删除，请检查后手工删除：\n") + names.join(QLatin1Char('\n'));
+    QString message
+        = QStringLiteral("以下汰片未能删除，请检查后手工删除：\n") + names.join(QLatin1Char('\n'));
     if (left.size() > shown)
         message += QStringLiteral("\n……共 %1 个文件").arg(left.size());
     warn(message);
@@ -584,13 +579,7 @@ void SubmitandPrint::queryPostSecondSumCallBack(QNetworkReply *reply)
 
 void SubmitandPrint::postQueryEmsInfo()
 {
-    const QByteArray body = FormBody::withToken()
-                                .add("order_photo_id", Config::order_id)
-                                .add("shopid", Config::shop_id)
-                                .add("companyid", Config::super_id)
-                                .add("uid", Config::manager_id)
-                                .add("order_sample_infoid", Config::order_sample_infoid);
-    post(Config::url_query_emsinfo, body, QStringLiteral("url_query_emsinfo"),
+    post(Config::url_query_emsinfo, ResultBody::orderQuery(), QStringLiteral("url_query_emsinfo"),
         &SubmitandPrint::queryInfoEmsCallBack);
 }
 

@@ -49,7 +49,8 @@ void makeOrderFolder(const QString &order)
     for (const auto &album : albums) {
         QDir().mkpath(order + QString::fromUtf8(album.album));
         for (int i = 1; i <= album.count; ++i)
-            writeTestFile(order + QString::fromUtf8(album.album) + QStringLiteral("IMG_%1.JPG").arg(4000 + i), "jpg");
+            writeTestFile(
+                order + QString::fromUtf8(album.album) + QStringLiteral("IMG_%1.JPG").arg(4000 + i), "jpg");
     }
 }
 
@@ -90,18 +91,25 @@ int main(int argc, char **argv)
     Config::shop_id = QStringLiteral("101");
     Config::super_id = QStringLiteral("9");
     Config::manager_id = QStringLiteral("1001");
-    for (QString *shown : { &Config::showkjxway, &Config::showiskxg, &Config::showgoodtype, &Config::showbuyjx,
-             &Config::showbuymd, &Config::showdbpxz, &Config::showdesign, &Config::showgivejx, &Config::showwzf,
-             &Config::showidphoto, &Config::showsupport })
+    for (QString *shown : { &Config::showkjxway, &Config::showiskxg, &Config::showgoodtype,
+             &Config::showbuyjx, &Config::showbuymd, &Config::showdbpxz, &Config::showdesign,
+             &Config::showgivejx, &Config::showwzf, &Config::showidphoto, &Config::showsupport })
         *shown = QStringLiteral("1");
     const QString order = sandbox.filePath(QStringLiteral("share/XP100001/"));
     makeOrderFolder(order);
     DirServer::setOrderPath(order);
     ImageData::getInstance()->importImage(PHOTO_RAW);
 
-    bool ok = shoot(QStringLiteral("5001"), QStringLiteral("8001"), false, out + QStringLiteral("/submit-some-urgent.png"));
-    ok = shoot(QStringLiteral("5002"), QStringLiteral("8002"), false, out + QStringLiteral("/submit-none-urgent.png")) && ok;
-    ok = shoot(QStringLiteral("5003"), QStringLiteral("8003"), false, out + QStringLiteral("/submit-all-urgent.png")) && ok;
-    ok = shoot(QStringLiteral("5004"), QStringLiteral("8004"), true, out + QStringLiteral("/submit-locked.png")) && ok;
+    bool ok = shoot(QStringLiteral("5001"), QStringLiteral("8001"), false,
+        out + QStringLiteral("/submit-some-urgent.png"));
+    ok = shoot(QStringLiteral("5002"), QStringLiteral("8002"), false,
+             out + QStringLiteral("/submit-none-urgent.png"))
+        && ok;
+    ok = shoot(QStringLiteral("5003"), QStringLiteral("8003"), false,
+             out + QStringLiteral("/submit-all-urgent.png"))
+        && ok;
+    ok = shoot(
+             QStringLiteral("5004"), QStringLiteral("8004"), true, out + QStringLiteral("/submit-locked.png"))
+        && ok;
     return ok ? 0 : 1;
 }

@@ -22,7 +22,10 @@ private slots:
     void reportsFilesLeft();
 
 private:
-    QString rejected(const QString &relative = QString()) const { return m_order + QStringLiteral("汰片/") + relative; }
+    QString rejected(const QString &relative = QString()) const
+    {
+        return m_order + QStringLiteral("汰片/") + relative;
+    }
 
     std::unique_ptr<TestSandbox> m_sandbox;
     QString m_order;
@@ -93,12 +96,18 @@ void TestRejectedPhotos::refusesAnyOtherFolder_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("orderPath");
-    QTest::newRow("the finished album") << "成品/" << "";
-    QTest::newRow("the order folder") << "" << "";
-    QTest::newRow("a way out and back") << "成品/../汰片/x/../../" << "";
-    QTest::newRow("relative") << "汰片/" << "relative";
-    QTest::newRow("no order") << "汰片/" << "none";
-    QTest::newRow("linked rejected folder") << "汰片/" << "linked";
+    QTest::newRow("the finished album") << "成品/"
+                                        << "";
+    QTest::newRow("the order folder") << ""
+                                      << "";
+    QTest::newRow("a way out and back") << "成品/../汰片/x/../../"
+                                        << "";
+    QTest::newRow("relative") << "汰片/"
+                              << "relative";
+    QTest::newRow("no order") << "汰片/"
+                              << "none";
+    QTest::newRow("linked rejected folder") << "汰片/"
+                                            << "linked";
 }
 
 void TestRejectedPhotos::refusesAnyOtherFolder()

@@ -129,7 +129,8 @@ void TestResultBody::emptyDatesSendZero()
     form.fetchTimeTxt.clear();
     form.microVideoDate.clear();
     const QByteArray body = ResultBody::build(ResultBody::selectionResult(), form);
-    QVERIFY(body.contains("&getphotodate=2025-06-20&CompareDate=0&kanbanareaid=0&checktruing=0&kanjingxiuareaid=0&"));
+    QVERIFY(body.contains(
+        "&getphotodate=2025-06-20&CompareDate=0&kanbanareaid=0&checktruing=0&kanjingxiuareaid=0&"));
     QVERIFY(!body.contains("getphotoareaid"));
     QVERIFY(!body.contains("t_movie_time"));
 }
@@ -150,10 +151,17 @@ void TestResultBody::choicesAndFlags_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("typeValue");
     QTest::addColumn<QString>("emsValue");
-    QTest::newRow("none checked") << int(SubmissionForm::NoChoice) << false << QString() << "0" << "0";
-    QTest::newRow("first") << int(SubmissionForm::FirstChoice) << true << "3" << "1" << "2";
-    QTest::newRow("second") << int(SubmissionForm::SecondChoice) << false << "1" << "0" << "0";
-    QTest::newRow("third") << int(SubmissionForm::ThirdChoice) << true << "2" << "1" << "2";
+    QTest::newRow("none checked") << int(SubmissionForm::NoChoice) << false << QString() << "0"
+                                  << "0";
+    QTest::newRow("first") << int(SubmissionForm::FirstChoice) << true << "3"
+                           << "1"
+                           << "2";
+    QTest::newRow("second") << int(SubmissionForm::SecondChoice) << false << "1"
+                            << "0"
+                            << "0";
+    QTest::newRow("third") << int(SubmissionForm::ThirdChoice) << true << "2"
+                           << "1"
+                           << "2";
 }
 
 void TestResultBody::choicesAndFlags()

@@ -53,12 +53,15 @@ void TestSubmissionChecks::init()
 void TestSubmissionChecks::zeroQuantityNames()
 {
     const QList<Product> goods { line(QStringLiteral("相册"), QStringLiteral("0")),
-        line(QStringLiteral("油画框"), QStringLiteral("1")), line(QStringLiteral("摆台"), QStringLiteral("0")),
-        line(QStringLiteral("电子相册"), QString()), line(QStringLiteral("水晶"), QStringLiteral("00")) };
+        line(QStringLiteral("油画框"), QStringLiteral("1")),
+        line(QStringLiteral("摆台"), QStringLiteral("0")), line(QStringLiteral("电子相册"), QString()),
+        line(QStringLiteral("水晶"), QStringLiteral("00")) };
     QCOMPARE(SubmissionChecks::zeroQuantityNames(goods), QStringLiteral("相册、摆台"));
-    QCOMPARE(SubmissionChecks::zeroQuantityRefusal(goods), QStringLiteral("产品 相册、摆台 数量为0，请重新设置"));
+    QCOMPARE(
+        SubmissionChecks::zeroQuantityRefusal(goods), QStringLiteral("产品 相册、摆台 数量为0，请重新设置"));
     QCOMPARE(SubmissionChecks::zeroQuantityRefusal({}), QString());
-    QCOMPARE(SubmissionChecks::zeroQuantityRefusal({ line(QStringLiteral("相册"), QStringLiteral("2")) }), QString());
+    QCOMPARE(SubmissionChecks::zeroQuantityRefusal({ line(QStringLiteral("相册"), QStringLiteral("2")) }),
+        QString());
 }
 
 void TestSubmissionChecks::requiredCounts_data()
@@ -68,11 +71,29 @@ void TestSubmissionChecks::requiredCounts_data()
     QTest::addColumn<QString>("buyjx");
     QTest::addColumn<QString>("dbpxz");
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("both filled") << "3" << "0" << "1" << "1" << QString();
-    QTest::newRow("bought blanks only") << "  " << "2" << "1" << "1" << "请输入购买精修张数！";
-    QTest::newRow("bought before compared") << "" << "" << "1" << "1" << "请输入购买精修张数！";
-    QTest::newRow("compared missing") << "3" << "" << "1" << "1" << "请输入对比片选中张数！";
-    QTest::newRow("switches off") << "" << "" << "0" << "" << QString();
+    QTest::newRow("both filled") << "3"
+                                 << "0"
+                                 << "1"
+                                 << "1" << QString();
+    QTest::newRow("bought blanks only") << "  "
+                                        << "2"
+                                        << "1"
+                                        << "1"
+                                        << "请输入购买精修张数！";
+    QTest::newRow("bought before compared") << ""
+                                            << ""
+                                            << "1"
+                                            << "1"
+                                            << "请输入购买精修张数！";
+    QTest::newRow("compared missing") << "3"
+                                      << ""
+                                      << "1"
+                                      << "1"
+                                      << "请输入对比片选中张数！";
+    QTest::newRow("switches off") << ""
+                                  << ""
+                                  << "0"
+                                  << "" << QString();
 }
 
 void TestSubmissionChecks::requiredCounts()
@@ -95,15 +116,22 @@ void TestSubmissionChecks::resultChecksInOrder_data()
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("refusal");
     QTest::newRow("passes") << "" << QString();
-    QTest::newRow("micro-video date first") << "wyx,amount,raw,sum" << "请选择微影像日期";
-    QTest::newRow("then the amount") << "amount,raw,sum" << "请填写二销总额";
-    QTest::newRow("then the raw count") << "raw,sum" << "请填写购买毛底张数";
-    QTest::newRow("then the sum") << "sum" << "当消金额加复购金额必须等于本次选片金额！";
+    QTest::newRow("micro-video date first") << "wyx,amount,raw,sum"
+                                            << "请选择微影像日期";
+    QTest::newRow("then the amount") << "amount,raw,sum"
+                                     << "请填写二销总额";
+    QTest::newRow("then the raw count") << "raw,sum"
+                                        << "请填写购买毛底张数";
+    QTest::newRow("then the sum") << "sum"
+                                  << "当消金额加复购金额必须等于本次选片金额！";
     QTest::newRow("0.1 + 0.2 = 0.3") << "tenths" << QString();
-    QTest::newRow("100 + 50.5 against 150") << "half" << "当消金额加复购金额必须等于本次选片金额！";
+    QTest::newRow("100 + 50.5 against 150") << "half"
+                                            << "当消金额加复购金额必须等于本次选片金额！";
     QTest::newRow("empty splits against 0") << "zero" << QString();
-    QTest::newRow("three decimals") << "fine" << "复购金额格式不正确，最多两位小数";
-    QTest::newRow("exponent") << "exponent" << "当消金额格式不正确，最多两位小数";
+    QTest::newRow("three decimals") << "fine"
+                                    << "复购金额格式不正确，最多两位小数";
+    QTest::newRow("exponent") << "exponent"
+                              << "当消金额格式不正确，最多两位小数";
     QTest::newRow("two-buy off") << "sum,off" << QString();
 }
 

@@ -38,8 +38,8 @@ QString today(int offset = 0)
     return QDate::currentDate().addDays(offset).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-const QStringList allSwitches { "showkjxway", "showiskxg", "showgoodtype", "showbuyjx", "showbuymd", "showdbpxz",
-    "showdesign", "showgivejx", "showwzf", "showidphoto", "showsupport" };
+const QStringList allSwitches { "showkjxway", "showiskxg", "showgoodtype", "showbuyjx", "showbuymd",
+    "showdbpxz", "showdesign", "showgivejx", "showwzf", "showidphoto", "showsupport" };
 
 QString *switchNamed(const QString &name)
 {
@@ -62,8 +62,9 @@ QJsonObject fullDetail()
         { "editkanjingxiu", 1 },
         { "isprintdelwarn", "1" },
         { "isxps", "1" },
-        { "role12data", QJsonArray { QJsonObject { { "id", "12" }, { "name", "秦选片" } },
-                            QJsonObject { { "id", "15" }, { "name", "韩选片" } } } },
+        { "role12data",
+            QJsonArray { QJsonObject { { "id", "12" }, { "name", "秦选片" } },
+                QJsonObject { { "id", "15" }, { "name", "韩选片" } } } },
         { "shop_set", QJsonObject { { "iswyx", "0" }, { "is_two_buy", "1" } } },
         { "order",
             QJsonObject { { "role12", "15" }, { "checktruing", "2025-06-12" },
@@ -244,8 +245,10 @@ void TestSubmitandPrint::rowsFollowTheShopSwitches_data()
     QTest::newRow("all \"0\"") << "0" << QString() << true;
     QTest::newRow("all empty") << "" << QString() << false;
     QTest::newRow("all \"1\"") << "1" << QString() << false;
-    QTest::newRow("only 购买精修 \"0\"") << "0" << "showbuyjx" << true;
-    QTest::newRow("only 设计版 \"0\"") << "0" << "showdesign" << true;
+    QTest::newRow("only 购买精修 \"0\"") << "0"
+                                         << "showbuyjx" << true;
+    QTest::newRow("only 设计版 \"0\"") << "0"
+                                       << "showdesign" << true;
 }
 
 void TestSubmitandPrint::rowsFollowTheShopSwitches()
@@ -253,13 +256,15 @@ void TestSubmitandPrint::rowsFollowTheShopSwitches()
     QFETCH(QString, value);
     QFETCH(QString, only);
     QFETCH(bool, hidden);
-    const QMap<QString, QStringList> rows { { "showkjxway", { "gb_kjxway" } }, { "showiskxg", { "kxggroupbox" } },
-        { "showgoodtype", { "gb_cplx" } }, { "showbuyjx", { "lb_buyBoardLineEdit", "buyBoardLineEdit" } },
+    const QMap<QString, QStringList> rows { { "showkjxway", { "gb_kjxway" } },
+        { "showiskxg", { "kxggroupbox" } }, { "showgoodtype", { "gb_cplx" } },
+        { "showbuyjx", { "lb_buyBoardLineEdit", "buyBoardLineEdit" } },
         { "showbuymd", { "lb_originPhotoNum", "originPhotoNum" } },
         { "showdbpxz", { "lb_yangQianLineEd", "yangQianLineEd" } },
         { "showdesign", { "lb_designnumLineEdit", "designnumLineEdit" } },
         { "showgivejx", { "lb_giveBoardLineEdit", "giveBoardLineEdit" } },
-        { "showwzf", { "lb_blessLineEdit", "blessLineEdit" } }, { "showidphoto", { "lb_cardLineEdit", "cardLineEdit" } },
+        { "showwzf", { "lb_blessLineEdit", "blessLineEdit" } },
+        { "showidphoto", { "lb_cardLineEdit", "cardLineEdit" } },
         { "showsupport", { "lb_tradeLineEdit", "tradeLineEdit" } } };
     for (const QString &name : allSwitches)
         *switchNamed(name) = only.isEmpty() || name == only ? value : QStringLiteral("1");
@@ -353,60 +358,61 @@ void TestSubmitandPrint::detailIntoTheForm_data()
     QTest::addColumn<QJsonObject>("detail");
     QTest::addColumn<QStringList>("expected");
     const QJsonObject full = fullDetail();
-    QTest::newRow("a full detail") << full
-                                   << QStringList { "pushButton_fetchDate.text=2025-06-20 18:00-20:00",
-                                          "pushButton_fetchDate.enabled=true",
-                                          "pushButton_checkBoardDate.text=2025-06-10 09:00-12:00",
-                                          "pushButton_preciseRepairDate.text=2025-06-12 14:00-17:00",
-                                          "pushButton_urgentDate.text=2025-06-08", "urgentdate=2025-06-08",
-                                          "pb_wyxdate.text=2025-06-15", "giveBoardLineEdit.text=20",
-                                          "blessLineEdit.text=2", "cardLineEdit.text=4", "tradeLineEdit.text=1",
-                                          "designnumLineEdit.text=30", "originPhotoNum.text=5",
-                                          "yangQianLineEd.text=6", "buyBoardLineEdit.text=10",
-                                          "le_dxppirce.text=100", "le_fgpirce.text=50", "bcxppirce_lineEdit.text=150",
-                                          "secondSumLineEdit.text=3680.00", "le_dxppirce.hidden=false",
-                                          "lb_fgprice.hidden=false", "comboBox_xps.currentText=韩选片",
-                                          "comboBox_xps.count=3", "comboBox_xps.enabled=true",
-                                          "cb_urgent_photo.checked=true", "isdeletetpbtn.checked=true",
-                                          "radiobtn_zxk.checked=true", "rb_kxg_bkxg.checked=true",
-                                          "rb_cplx_wqr.checked=true", "radioButton.checked=true",
-                                          "radioButton_all.checked=true", "pushButton_2.enabled=true" };
+    QTest::newRow("a full detail")
+        << full
+        << QStringList { "pushButton_fetchDate.text=2025-06-20 18:00-20:00",
+               "pushButton_fetchDate.enabled=true", "pushButton_checkBoardDate.text=2025-06-10 09:00-12:00",
+               "pushButton_preciseRepairDate.text=2025-06-12 14:00-17:00",
+               "pushButton_urgentDate.text=2025-06-08", "urgentdate=2025-06-08", "pb_wyxdate.text=2025-06-15",
+               "giveBoardLineEdit.text=20", "blessLineEdit.text=2", "cardLineEdit.text=4",
+               "tradeLineEdit.text=1", "designnumLineEdit.text=30", "originPhotoNum.text=5",
+               "yangQianLineEd.text=6", "buyBoardLineEdit.text=10", "le_dxppirce.text=100",
+               "le_fgpirce.text=50", "bcxppirce_lineEdit.text=150", "secondSumLineEdit.text=3680.00",
+               "le_dxppirce.hidden=false", "lb_fgprice.hidden=false", "comboBox_xps.currentText=韩选片",
+               "comboBox_xps.count=3", "comboBox_xps.enabled=true", "cb_urgent_photo.checked=true",
+               "isdeletetpbtn.checked=true", "radiobtn_zxk.checked=true", "rb_kxg_bkxg.checked=true",
+               "rb_cplx_wqr.checked=true", "radioButton.checked=true", "radioButton_all.checked=true",
+               "pushButton_2.enabled=true" };
     QTest::newRow("editfahuo as the text \"1\" counts as 0")
         << with(full, "editfahuo", "1") << QStringList { "pushButton_fetchDate.enabled=false" };
     QTest::newRow("held periods locked by 0")
         << with(with(with(full, "editfahuo", 0), "editkanban", 0), "editkanjingxiu", 0)
         << QStringList { "pushButton_fetchDate.enabled=false", "pushButton_checkBoardDate.enabled=false",
                "pushButton_preciseRepairDate.enabled=false" };
-    QTest::newRow("empty dates")
-        << withOrder(withOrder(withOrder(withOrder(withOrder(withOrder(with(full, "editfahuo", 0), "pickuptime", ""),
-                                                             "getphotoarea", QJsonValue::Undefined),
-                                                   "comparedate", ""),
-                                         "kanbanarea", QJsonValue::Undefined),
-                               "checktruing", ""),
-               "kanjinxiuarea", QJsonValue::Undefined)
-        << QStringList { "pushButton_fetchDate.text=", "pushButton_fetchDate.enabled=true",
-               "pushButton_checkBoardDate.text= ", "pushButton_preciseRepairDate.text= " };
+    QTest::newRow("empty dates") << withOrder(
+        withOrder(withOrder(withOrder(withOrder(withOrder(with(full, "editfahuo", 0), "pickuptime", ""),
+                                          "getphotoarea", QJsonValue::Undefined),
+                                "comparedate", ""),
+                      "kanbanarea", QJsonValue::Undefined),
+            "checktruing", ""),
+        "kanjinxiuarea", QJsonValue::Undefined)
+                                 << QStringList { "pushButton_fetchDate.text=",
+                                        "pushButton_fetchDate.enabled=true",
+                                        "pushButton_checkBoardDate.text= ",
+                                        "pushButton_preciseRepairDate.text= " };
     QTest::newRow("board period without id stays open")
         << withOrder(with(full, "editkanban", 0), "kanbanarea", QJsonObject { { "timeTxt", "09:00-12:00" } })
         << QStringList { "pushButton_checkBoardDate.enabled=true",
                "pushButton_checkBoardDate.text=2025-06-10 09:00-12:00" };
-    QTest::newRow("pickuptype 1") << withOrder(full, "pickuptype", "1")
-                                  << QStringList { "radioButton_isEMS.checked=true", "radioButton.checked=false" };
-    QTest::newRow("pickuptype 2") << withOrder(full, "pickuptype", "2") << QStringList { "radioButton_isEMS.checked=true" };
+    QTest::newRow("pickuptype 1") << withOrder(full, "pickuptype",
+        "1") << QStringList { "radioButton_isEMS.checked=true", "radioButton.checked=false" };
+    QTest::newRow("pickuptype 2") << withOrder(full, "pickuptype", "2")
+                                  << QStringList { "radioButton_isEMS.checked=true" };
     QTest::newRow("codes outside the table")
         << withOrder(withOrder(withOrder(full, "kjxway", "9"), "islook_effect", "0"), "good_type", 2)
         << QStringList { "radiobtn_ddk.checked=true", "rb_kxg_wd.checked=false", "rb_kxg_kxg.checked=false",
                "rb_kxg_bkxg.checked=false", "rb_cplx_wqr.checked=false", "rb_cplx_cjx.checked=false",
                "rb_cplx_ycp.checked=false" };
-    QTest::newRow("type 1") << withOrder(full, "type", "1") << QStringList { "radioButton_part.checked=true" };
-    QTest::newRow("morephotonumber absent")
-        << withOrder(full, "morephotonumber", QJsonValue::Undefined) << QStringList { "buyBoardLineEdit.text=0" };
-    QTest::newRow("morephotonumber -1") << withOrder(full, "morephotonumber", "-1")
-                                        << QStringList { "buyBoardLineEdit.text=" };
-    QTest::newRow("morephotonumber as a number") << withOrder(full, "morephotonumber", 7)
-                                                 << QStringList { "buyBoardLineEdit.text=0" };
-    QTest::newRow("selector matches nobody") << withOrder(full, "role12", "99")
-                                             << QStringList { "comboBox_xps.currentText=请选择" };
+    QTest::newRow("type 1") << withOrder(full, "type", "1")
+                            << QStringList { "radioButton_part.checked=true" };
+    QTest::newRow("morephotonumber absent") << withOrder(full, "morephotonumber", QJsonValue::Undefined)
+                                            << QStringList { "buyBoardLineEdit.text=0" };
+    QTest::newRow("morephotonumber -1")
+        << withOrder(full, "morephotonumber", "-1") << QStringList { "buyBoardLineEdit.text=" };
+    QTest::newRow("morephotonumber as a number")
+        << withOrder(full, "morephotonumber", 7) << QStringList { "buyBoardLineEdit.text=0" };
+    QTest::newRow("selector matches nobody")
+        << withOrder(full, "role12", "99") << QStringList { "comboBox_xps.currentText=请选择" };
     QTest::newRow("no selectors") << with(with(full, "role12data", QJsonArray()), "isxps", "0")
                                   << QStringList { "comboBox_xps.count=1", "comboBox_xps.currentText=请选择",
                                          "comboBox_xps.enabled=false" };
@@ -490,11 +496,12 @@ void TestSubmitandPrint::lockedOrderDisablesTheInputs()
     Config::isLocked = true;
     SubmitandPrint *window = open();
     const QStringList disabled { "pushButton_fetchDate", "pushButton_preciseRepairDate", "pb_wyxdate",
-        "pushButton_urgentDate", "pushButton_checkBoardDate", "buyBoardLineEdit", "blessLineEdit", "cardLineEdit",
-        "tradeLineEdit", "giveBoardLineEdit", "originPhotoNum", "yangQianLineEd", "designnumLineEdit",
-        "comboBox_xps", "secondSumLineEdit", "bcxppirce_lineEdit", "le_dxppirce", "le_fgpirce", "radioButton",
-        "radioButton_isEMS", "cb_urgent_photo", "isdeletetpbtn", "radiobtn_wd", "radiobtn_zxk", "radiobtn_ddk",
-        "rb_cplx_cjx", "rb_cplx_wqr", "rb_cplx_ycp", "rb_kxg_bkxg", "rb_kxg_kxg", "rb_kxg_wd" };
+        "pushButton_urgentDate", "pushButton_checkBoardDate", "buyBoardLineEdit", "blessLineEdit",
+        "cardLineEdit", "tradeLineEdit", "giveBoardLineEdit", "originPhotoNum", "yangQianLineEd",
+        "designnumLineEdit", "comboBox_xps", "secondSumLineEdit", "bcxppirce_lineEdit", "le_dxppirce",
+        "le_fgpirce", "radioButton", "radioButton_isEMS", "cb_urgent_photo", "isdeletetpbtn", "radiobtn_wd",
+        "radiobtn_zxk", "radiobtn_ddk", "rb_cplx_cjx", "rb_cplx_wqr", "rb_cplx_ycp", "rb_kxg_bkxg",
+        "rb_kxg_kxg", "rb_kxg_wd" };
     QCOMPARE(disabled.size(), 31);
     for (const QString &name : disabled)
         QVERIFY2(!window->findChild<QWidget *>(name)->isEnabled(), qPrintable(name));
@@ -530,12 +537,12 @@ void TestSubmitandPrint::submissionPostsCleansUpAndLocks()
     QTRY_COMPARE(posts("updategetphotodate2"), 1);
     const QJsonObject result = m_server->recordsFor("order", "updategetphotodate2").first();
     QCOMPARE(StandinProcess::fieldNames(result),
-        (QStringList { "token", "order_photo_id", "shopid", "morephotonumber", "activenumber", "freephotonumber1",
-            "freephotonumber2", "freephotonumber3", "buynumber", "yqnumber", "designnum", "companyid", "uid",
-            "order_sample_infoid", "lastpic", "lastrepairpic", "getphotodate", "getphotoareaid", "CompareDate",
-            "kanbanareaid", "checktruing", "kanjingxiuareaid", "type", "isurgentphoto", "good_type",
-            "islook_effect", "kjxway", "isems", "finalpicpaths", "finalpicnum", "deletepicpaths", "deletepicnum",
-            "twosales", "one_price", "two_price", "role12", "fwqlc_num" }));
+        (QStringList { "token", "order_photo_id", "shopid", "morephotonumber", "activenumber",
+            "freephotonumber1", "freephotonumber2", "freephotonumber3", "buynumber", "yqnumber", "designnum",
+            "companyid", "uid", "order_sample_infoid", "lastpic", "lastrepairpic", "getphotodate",
+            "getphotoareaid", "CompareDate", "kanbanareaid", "checktruing", "kanjingxiuareaid", "type",
+            "isurgentphoto", "good_type", "islook_effect", "kjxway", "isems", "finalpicpaths", "finalpicnum",
+            "deletepicpaths", "deletepicnum", "twosales", "one_price", "two_price", "role12", "fwqlc_num" }));
     const auto field = [&result](const char *name) { return StandinProcess::fieldValue(result, name); };
     QCOMPARE(field("order_photo_id"), QStringLiteral("5001"));
     QCOMPARE(field("morephotonumber"), QStringLiteral("10"));
@@ -580,14 +587,22 @@ void TestSubmitandPrint::checksStopTheSubmission_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("message");
-    QTest::newRow("zero quantities, named in order") << "zero,buy,wyx" << "产品 相册、摆台 数量为0，请重新设置";
-    QTest::newRow("bought count") << "buy,compare,wyx" << "请输入购买精修张数！";
-    QTest::newRow("compared count") << "compare,wyx" << "请输入对比片选中张数！";
-    QTest::newRow("micro-video date after the button's checks") << "wyx,amount" << "请选择微影像日期";
-    QTest::newRow("amount") << "amount,raw" << "请填写二销总额";
-    QTest::newRow("raw count") << "raw,sum" << "请填写购买毛底张数";
-    QTest::newRow("split amounts") << "sum" << "当消金额加复购金额必须等于本次选片金额！";
-    QTest::newRow("three decimals") << "decimals" << "复购金额格式不正确，最多两位小数";
+    QTest::newRow("zero quantities, named in order") << "zero,buy,wyx"
+                                                     << "产品 相册、摆台 数量为0，请重新设置";
+    QTest::newRow("bought count") << "buy,compare,wyx"
+                                  << "请输入购买精修张数！";
+    QTest::newRow("compared count") << "compare,wyx"
+                                    << "请输入对比片选中张数！";
+    QTest::newRow("micro-video date after the button's checks") << "wyx,amount"
+                                                                << "请选择微影像日期";
+    QTest::newRow("amount") << "amount,raw"
+                            << "请填写二销总额";
+    QTest::newRow("raw count") << "raw,sum"
+                               << "请填写购买毛底张数";
+    QTest::newRow("split amounts") << "sum"
+                                   << "当消金额加复购金额必须等于本次选片金额！";
+    QTest::newRow("three decimals") << "decimals"
+                                    << "复购金额格式不正确，最多两位小数";
 }
 
 void TestSubmitandPrint::checksStopTheSubmission()
@@ -596,10 +611,11 @@ void TestSubmitandPrint::checksStopTheSubmission()
     QFETCH(QString, message);
     const QStringList changes = change.split(',');
     if (changes.contains("zero")) {
-        ProductData::m_products
-            = { line("相册", "0", "0"), line("油画框", "1", "0"), line("摆台", "0", "1"), line("电子相册", "", "0") };
+        ProductData::m_products = { line("相册", "0", "0"), line("油画框", "1", "0"), line("摆台", "0", "1"),
+            line("电子相册", "", "0") };
     }
-    QJsonObject detail = with(fullDetail(), "shop_set", QJsonObject { { "iswyx", "1" }, { "is_two_buy", "1" } });
+    QJsonObject detail
+        = with(fullDetail(), "shop_set", QJsonObject { { "iswyx", "1" }, { "is_two_buy", "1" } });
     SubmitandPrint *window = open(detail);
     m_server->useForConfig();
     if (changes.contains("buy"))
@@ -657,7 +673,8 @@ void TestSubmitandPrint::lockedOrderSkipsTheGoodsChecks()
     QSignalSpy locked(window, &SubmitandPrint::sendSetLocked);
     QTest::mouseClick(child<QPushButton>(window, "pushButton_2"), Qt::LeftButton);
     QTRY_COMPARE(posts("updategetphotodate2"), 1);
-    const QStringList names = StandinProcess::fieldNames(m_server->recordsFor("order", "updategetphotodate2").first());
+    const QStringList names
+        = StandinProcess::fieldNames(m_server->recordsFor("order", "updategetphotodate2").first());
     QVERIFY(!names.contains("lastpic"));
     QVERIFY(!names.contains("lastrepairpic"));
     QTRY_COMPARE(posts("orderdetail"), 1);
@@ -680,7 +697,8 @@ void TestSubmitandPrint::resultRefusedOrDeclined_data()
                                     << "警告|提交打印错误：ok";
     QTest::newRow("not JSON") << 200 << QByteArray("Fatal error") << true << false << QString();
     QTest::newRow("transport error") << 502 << QByteArray() << true << false << "警告|网络请求错误\n502";
-    QTest::newRow("accepted, box unticked") << 200 << QByteArray(R"({"code":"1"})") << false << true << QString();
+    QTest::newRow("accepted, box unticked")
+        << 200 << QByteArray(R"({"code":"1"})") << false << true << QString();
 }
 
 void TestSubmitandPrint::resultRefusedOrDeclined()
@@ -774,12 +792,14 @@ void TestSubmitandPrint::expressNeedsAnAddress_data()
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("results");
-    QTest::newRow("no address") << QByteArray(R"({"code":"1","orderaddress":{}})") << "警告|请输入快递信息" << 0;
-    QTest::newRow("address not an object") << QByteArray(R"({"code":"1","orderaddress":"x"})")
-                                           << "警告|请输入快递信息" << 0;
-    QTest::newRow("refused") << QByteArray(R"({"code":"0","message":"无权限"})") << "警告|查询快递信息错误：无权限"
-                             << 0;
-    QTest::newRow("an address") << QByteArray(R"({"code":"1","orderaddress":{"id":"3","address":"解放路1号"}})")
+    QTest::newRow("no address") << QByteArray(R"({"code":"1","orderaddress":{}})") << "警告|请输入快递信息"
+                                << 0;
+    QTest::newRow("address not an object")
+        << QByteArray(R"({"code":"1","orderaddress":"x"})") << "警告|请输入快递信息" << 0;
+    QTest::newRow("refused") << QByteArray(R"({"code":"0","message":"无权限"})")
+                             << "警告|查询快递信息错误：无权限" << 0;
+    QTest::newRow("an address") << QByteArray(
+        R"({"code":"1","orderaddress":{"id":"3","address":"解放路1号"}})")
                                 << QString() << 1;
 }
 
@@ -797,7 +817,8 @@ void TestSubmitandPrint::expressNeedsAnAddress()
     QVERIFY(!child<QPushButton>(window, "pushButton_2")->isEnabled());
     if (results > 0) {
         QTRY_COMPARE(posts("updategetphotodate2"), results);
-        QCOMPARE(StandinProcess::fieldValue(m_server->recordsFor("order", "updategetphotodate2").first(), "isems"),
+        QCOMPARE(
+            StandinProcess::fieldValue(m_server->recordsFor("order", "updategetphotodate2").first(), "isems"),
             QStringLiteral("2"));
     } else {
         QTRY_COMPARE(shownTexts(), QStringList { message });

@@ -24,13 +24,24 @@ void TestSubmitDates::pickupRefusal_data()
     QTest::addColumn<QString>("refusal");
     const QString today = QStringLiteral("2025-06-10");
     QTest::newRow("today") << today << "" << QString();
-    QTest::newRow("day before today") << "2025-06-09" << "" << "发货日期不得早于当前日期";
-    QTest::newRow("last year") << "2024-12-31" << "" << "发货日期不得早于当前日期";
-    QTest::newRow("day before the urgent date") << "2025-06-14" << "2025-06-15" << "发货日期不得早于加急日期";
-    QTest::newRow("the urgent date") << "2025-06-15" << "2025-06-15" << QString();
-    QTest::newRow("after the urgent date") << "2025-07-01" << "2025-06-15" << QString();
-    QTest::newRow("today first, then urgent") << "2025-06-09" << "2025-06-15" << "发货日期不得早于当前日期";
-    QTest::newRow("cleared") << "" << "2025-06-15" << QString();
+    QTest::newRow("day before today") << "2025-06-09"
+                                      << ""
+                                      << "发货日期不得早于当前日期";
+    QTest::newRow("last year") << "2024-12-31"
+                               << ""
+                               << "发货日期不得早于当前日期";
+    QTest::newRow("day before the urgent date") << "2025-06-14"
+                                                << "2025-06-15"
+                                                << "发货日期不得早于加急日期";
+    QTest::newRow("the urgent date") << "2025-06-15"
+                                     << "2025-06-15" << QString();
+    QTest::newRow("after the urgent date") << "2025-07-01"
+                                           << "2025-06-15" << QString();
+    QTest::newRow("today first, then urgent") << "2025-06-09"
+                                              << "2025-06-15"
+                                              << "发货日期不得早于当前日期";
+    QTest::newRow("cleared") << ""
+                             << "2025-06-15" << QString();
 }
 
 void TestSubmitDates::pickupRefusal()
@@ -83,13 +94,20 @@ void TestSubmitDates::presets_data()
 {
     QTest::addColumn<QString>("held");
     QTest::addColumn<QString>("preset");
-    QTest::newRow("a day") << "2025-06-10" << "2025-06-10";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("server's null date") << "0000-00-00" << "";
-    QTest::newRow("no such day") << "2025-02-30" << "";
-    QTest::newRow("with a time") << "2025-06-10 10:00" << "";
-    QTest::newRow("short form") << "2025-6-1" << "";
-    QTest::newRow("zero") << "0" << "";
+    QTest::newRow("a day") << "2025-06-10"
+                           << "2025-06-10";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("server's null date") << "0000-00-00"
+                                        << "";
+    QTest::newRow("no such day") << "2025-02-30"
+                                 << "";
+    QTest::newRow("with a time") << "2025-06-10 10:00"
+                                 << "";
+    QTest::newRow("short form") << "2025-6-1"
+                                << "";
+    QTest::newRow("zero") << "0"
+                          << "";
 }
 
 void TestSubmitDates::presets()
@@ -106,7 +124,8 @@ void TestSubmitDates::buttonTexts()
     QCOMPARE(SubmitDates::buttonText(QStringLiteral("2025-06-10"), QString()), QStringLiteral("2025-06-10 "));
     QCOMPARE(SubmitDates::buttonText(QString(), QString()), QStringLiteral(" "));
     QCOMPARE(SubmitDates::buttonTextOrEmpty(QString(), QString()), QString());
-    QCOMPARE(SubmitDates::buttonTextOrEmpty(QStringLiteral("2025-06-10"), QString()), QStringLiteral("2025-06-10 "));
+    QCOMPARE(SubmitDates::buttonTextOrEmpty(QStringLiteral("2025-06-10"), QString()),
+        QStringLiteral("2025-06-10 "));
 }
 
 QTEST_GUILESS_MAIN(TestSubmitDates)
