@@ -30,6 +30,7 @@ int main(int argc, char **argv)
     registerSigninRoutes(server);
     registerSettingsRoutes(server);
     registerSubmitRoutes(server);
+    registerViewerRoutes(server);
 
     const int port
         = server.bind(parser.value(QStringLiteral("host")), parser.value(QStringLiteral("port")).toInt());

@@ -84,3 +84,4 @@ void registerPhotosRoutes(StandinServer &server);
 void registerSigninRoutes(StandinServer &server);
 void registerSettingsRoutes(StandinServer &server);
 void registerSubmitRoutes(StandinServer &server);
+void registerViewerRoutes(StandinServer &server);
