@@ -606,6 +606,11 @@ void SubmitandPrint::on_radioButton_clicked()
     Config::IsAllEms = false;
 }
 
+void SubmitandPrint::on_radioButton_isEMS_clicked()
+{
+    Config::IsAllEms = true;
+}
+
 void SubmitandPrint::on_pb_wyxdate_clicked()
 {
     auto *picker = new CalendarPicker(this);

@@ -65,6 +65,7 @@ public slots:
     void on_pushButton_2_clicked();
     void queryOrderInfoCallBack(QNetworkReply *reply);
     void queryPostSecondSumCallBack(QNetworkReply *reply);
+    void on_radioButton_isEMS_clicked();
     void postDelImgLog();
     void on_pb_wyxdate_clicked();
     void on_wyxDateSelected(QString date);

@@ -136,6 +136,7 @@ private slots:
     void expressNeedsAnAddress();
     void deletionRecordRefusalIsLogged();
     void microVideoDateFromThePicker();
+    void deliveryRadios();
 
 private:
     SubmitandPrint *open(const QJsonObject &detail = QJsonObject(), bool waitForFill = true);
@@ -851,6 +852,17 @@ void TestSubmitandPrint::microVideoDateFromThePicker()
     QCOMPARE(button->text(), QStringLiteral("2025-07-01"));
     emit picker->urgentDate(QString());
     QCOMPARE(button->text(), QString());
+}
+
+void TestSubmitandPrint::deliveryRadios()
+{
+    SubmitandPrint *window = open();
+    Config::IsAllEms = false;
+    QTest::mouseClick(child<QRadioButton>(window, "radioButton_isEMS"), Qt::LeftButton);
+    QVERIFY(Config::IsAllEms);
+    QTest::mouseClick(child<QRadioButton>(window, "radioButton"), Qt::LeftButton);
+    QVERIFY(!Config::IsAllEms);
+    QVERIFY(window->formValues().express == false);
 }
 
 QTEST_MAIN(TestSubmitandPrint)
