@@ -137,6 +137,7 @@ private slots:
     void deletionRecordRefusalIsLogged();
     void microVideoDateFromThePicker();
     void deliveryRadios();
+    void deletionRecordOutlivesTheWindow();
 
 private:
     SubmitandPrint *open(const QJsonObject &detail = QJsonObject(), bool waitForFill = true);
@@ -863,6 +864,18 @@ void TestSubmitandPrint::deliveryRadios()
     QTest::mouseClick(child<QRadioButton>(window, "radioButton"), Qt::LeftButton);
     QVERIFY(!Config::IsAllEms);
     QVERIFY(window->formValues().express == false);
+}
+
+void TestSubmitandPrint::deletionRecordOutlivesTheWindow()
+{
+    SubmitandPrint *window = open();
+    fillRequired(window);
+    // The window goes as soon as the order locks, before the record could have been answered.
+    connect(window, &SubmitandPrint::sendSetLocked, window, &QObject::deleteLater);
+    QTest::mouseClick(child<QPushButton>(window, "pushButton_2"), Qt::LeftButton);
+    QTRY_VERIFY(m_window.isNull());
+    QTRY_COMPARE(posts("postrecord"), 1);
+    QVERIFY(!QFileInfo::exists(m_order + "汰片/b.jpg"));
 }
 
 QTEST_MAIN(TestSubmitandPrint)
