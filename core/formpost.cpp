@@ -54,13 +54,14 @@ QNetworkReply *FormPost::send(
     return reply;
 }
 
-FormPost::Reply FormPost::judge(QNetworkReply *reply, const QString &failurePrefix, const QString &logLabel)
+FormPost::Reply FormPost::judge(
+    QNetworkReply *reply, const QString &failurePrefix, const QString &logLabel, bool okButton)
 {
     Reply result;
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
         qCDebug(lcNet) << logLabel << "http error:" << reply->errorString();
-        showTransferError(reply);
+        showTransferError(reply, okButton);
         result.outcome = Outcome::TransferError;
         return result;
     }
@@ -74,8 +75,9 @@ FormPost::Reply FormPost::judge(QNetworkReply *reply, const QString &failurePref
     qCDebug(lcNet).noquote() << logLabel << QString::fromUtf8(document.toJson(QJsonDocument::Indented));
     result.object = document.object();
     if (!isSuccess(result.object)) {
-        MessageBox::information(
-            nullptr, QStringLiteral("警告"), failurePrefix + text(result.object, QStringLiteral("message")));
+        const QMessageBox::StandardButton button = okButton ? QMessageBox::Ok : QMessageBox::Yes;
+        MessageBox::information(nullptr, QStringLiteral("警告"),
+            failurePrefix + text(result.object, QStringLiteral("message")), button, button);
         result.outcome = Outcome::Failed;
         return result;
     }

@@ -30,8 +30,10 @@ public:
     // Posts the body and logs it under "<label> Paras:" and "<label> Url:", token and password masked.
     static QNetworkReply *send(
         QNetworkAccessManager *manager, const QString &url, const QByteArray &body, const QString &label);
-    // Judges a reply in a window's own slot and disposes of it. Failure boxes have no parent.
-    static Reply judge(QNetworkReply *reply, const QString &failurePrefix, const QString &logLabel);
+    // Judges a reply in a window's own slot and disposes of it. Failure boxes have no parent; their
+    // single button is Yes, or OK where the window's boxes have that.
+    static Reply judge(
+        QNetworkReply *reply, const QString &failurePrefix, const QString &logLabel, bool okButton = false);
 
     // Reads "code"/"message" the way the server means them: anything but a JSON string reads as "".
     static QString text(const QJsonObject &object, const QString &key);

@@ -30,7 +30,9 @@ int main(int argc, char **argv)
     registerSigninRoutes(server);
     registerSettingsRoutes(server);
     registerSubmitRoutes(server);
+    registerMediaRoutes(server);
     registerViewerRoutes(server);
+    registerDeliveryRoutes(server);
 
     const int port
         = server.bind(parser.value(QStringLiteral("host")), parser.value(QStringLiteral("port")).toInt());

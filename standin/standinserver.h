@@ -84,4 +84,6 @@ void registerPhotosRoutes(StandinServer &server);
 void registerSigninRoutes(StandinServer &server);
 void registerSettingsRoutes(StandinServer &server);
 void registerSubmitRoutes(StandinServer &server);
+void registerMediaRoutes(StandinServer &server);
 void registerViewerRoutes(StandinServer &server);
+void registerDeliveryRoutes(StandinServer &server);
