@@ -76,16 +76,28 @@ QJsonObject periodOf(const StandinData &data, const QString &id)
     return QJsonObject();
 }
 
-// Goods lines by urgency, as the production sheet groups them per service time.
-QJsonArray serviceTimes(const QJsonArray &goods, const QString &selector)
+// The order's goods lines and their sub-items by urgency, as the production sheet groups them
+// per service time. The goods are those of the "ordergoods" document the goods query answers from.
+void sortByUrgency(const QJsonArray &lines, QJsonArray *normal, QJsonArray *urgent)
+{
+    for (const QJsonValue &value : lines) {
+        const QJsonObject line = value.toObject();
+        const QJsonObject id { { QStringLiteral("id"), line.value(QStringLiteral("id")) } };
+        (text(line, QStringLiteral("isurgent")) == QLatin1String("1") ? urgent : normal)->append(id);
+        sortByUrgency(line.value(QStringLiteral("son_good")).toArray(), normal, urgent);
+    }
+}
+
+QJsonArray serviceTimes(const StandinData &data, const QString &orderId, const QString &selector)
 {
     QJsonArray normal;
     QJsonArray urgent;
-    for (const QJsonValue &value : goods) {
-        const QJsonObject line { { QStringLiteral("id"), value.toObject().value(QStringLiteral("id")) } };
-        (text(value.toObject(), QStringLiteral("isurgent")) == QLatin1String("1") ? urgent : normal)
-            .append(line);
-    }
+    sortByUrgency(data.object(QStringLiteral("ordergoods"))
+                      .value(orderId)
+                      .toObject()
+                      .value(QStringLiteral("ordergoods3"))
+                      .toArray(),
+        &normal, &urgent);
     return QJsonArray { QJsonObject { { QStringLiteral("goods"), normal },
         { QStringLiteral("urgentgoods"), urgent },
         { QStringLiteral("order_sample_infoservicetimes"), QStringLiteral("1") },
@@ -121,7 +133,7 @@ QJsonObject orderDetail(const StandinRequest &request, StandinData &data)
         { QStringLiteral("order"), order },
         { QStringLiteral("servicetime"),
             serviceTimes(
-                stored.value(QStringLiteral("ordergoods3")).toArray(), text(row, QStringLiteral("role12"))) },
+                data, text(row, QStringLiteral("order_photo_id")), text(row, QStringLiteral("role12"))) },
         { QStringLiteral("count_order_sample_infoservicetimes"), QStringLiteral("1") },
     };
     return StandinServer::success(resolved(reply).toObject());

@@ -5,6 +5,8 @@
 #include "core/dirserver.h"
 #include "core/formpost.h"
 #include "core/messagebox.h"
+#include "delivery/setproexpress.h"
+#include "delivery/settingemsdialog.h"
 #include "photos/imagedata.h"
 #include "photos/productdata.h"
 #include "submit/deletionrecord.h"
@@ -596,6 +598,11 @@ void SubmitandPrint::queryInfoEmsCallBack(QNetworkReply *reply)
         qCDebug(lcSubmit) << "2123232" << address;
         warn(QStringLiteral("请输入快递信息"));
         endSubmission();
+        // Once an address is saved the employee submits again; the editor's signal is not needed.
+        auto *editor = new SettingEMSDialog(nullptr);
+        editor->setAttribute(Qt::WA_DeleteOnClose);
+        editor->setModal(true);
+        editor->show();
         return;
     }
     continueSubmission();
@@ -609,6 +616,10 @@ void SubmitandPrint::on_radioButton_clicked()
 void SubmitandPrint::on_radioButton_isEMS_clicked()
 {
     Config::IsAllEms = true;
+    auto *express = new SetProExpress(this);
+    express->setAttribute(Qt::WA_DeleteOnClose);
+    express->setMinimumSize(int(1000 * Config::scaleDpi), int(600 * Config::scaleDpi));
+    express->show();
 }
 
 void SubmitandPrint::on_pb_wyxdate_clicked()

@@ -18,15 +18,13 @@
 
 namespace
 {
-// The demo order's goods lines as the product panel would hold them.
+// The demo order's goods lines, each followed by its sub-items, as the goods query leaves them.
 QList<Product> demoGoods(const QString &orderId)
 {
-    QFile file(QStringLiteral(STANDIN_DATA_DIR "/orderdetail.json"));
+    QFile file(QStringLiteral(STANDIN_DATA_DIR "/ordergoods.json"));
     file.open(QIODevice::ReadOnly);
     const QJsonArray lines = QJsonDocument::fromJson(file.readAll())
                                  .object()
-                                 .value(QStringLiteral("details"))
-                                 .toObject()
                                  .value(orderId)
                                  .toObject()
                                  .value(QStringLiteral("ordergoods3"))
@@ -36,6 +34,7 @@ QList<Product> demoGoods(const QString &orderId)
         Product line;
         line.analysis_goods3(value.toObject());
         goods.append(line);
+        goods.append(line.childProducts);
     }
     return goods;
 }

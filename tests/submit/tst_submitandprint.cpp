@@ -1,6 +1,8 @@
 #include "core/calendarpicker.h"
 #include "core/config.h"
 #include "core/dirserver.h"
+#include "delivery/setproexpress.h"
+#include "delivery/settingemsdialog.h"
 #include "photos/imagedata.h"
 #include "photos/productdata.h"
 #include "submit/deletionrecord.h"
@@ -825,6 +827,20 @@ void TestSubmitandPrint::expressNeedsAnAddress()
     } else {
         QTRY_COMPARE(shownTexts(), QStringList { message });
         QVERIFY(child<QPushButton>(window, "pushButton_2")->isEnabled());
+        // Without an address the address editor opens, for a new address of the order.
+        QPointer<SettingEMSDialog> editor;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *found = qobject_cast<SettingEMSDialog *>(top))
+                editor = found;
+        }
+        QCOMPARE(!editor.isNull(), message == QStringLiteral("警告|请输入快递信息"));
+        if (editor) {
+            QVERIFY(editor->isVisible());
+            QVERIFY(editor->isModal());
+            QVERIFY(editor->testAttribute(Qt::WA_DeleteOnClose));
+            editor->close();
+            QTRY_VERIFY(editor.isNull());
+        }
         QTest::qWait(200);
         QCOMPARE(posts("updategetphotodate2"), 0);
     }
@@ -858,9 +874,17 @@ void TestSubmitandPrint::microVideoDateFromThePicker()
 void TestSubmitandPrint::deliveryRadios()
 {
     SubmitandPrint *window = open();
+    Config::scaleDpi = 1.25;
     Config::IsAllEms = false;
     QTest::mouseClick(child<QRadioButton>(window, "radioButton_isEMS"), Qt::LeftButton);
     QVERIFY(Config::IsAllEms);
+    // Every click opens the per-product express table.
+    QPointer<SetProExpress> express = window->findChild<SetProExpress *>();
+    QVERIFY(express);
+    QVERIFY(express->isVisible());
+    QCOMPARE(express->minimumSize(), QSize(1250, 750));
+    express->close();
+    QTRY_VERIFY(express.isNull());
     QTest::mouseClick(child<QRadioButton>(window, "radioButton"), Qt::LeftButton);
     QVERIFY(!Config::IsAllEms);
     QVERIFY(window->formValues().express == false);
