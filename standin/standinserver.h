@@ -87,3 +87,4 @@ void registerSubmitRoutes(StandinServer &server);
 void registerMediaRoutes(StandinServer &server);
 void registerViewerRoutes(StandinServer &server);
 void registerDeliveryRoutes(StandinServer &server);
+void registerProductsRoutes(StandinServer &server);
