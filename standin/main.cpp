@@ -34,6 +34,8 @@ int main(int argc, char **argv)
     registerViewerRoutes(server);
     registerDeliveryRoutes(server);
     registerProductsRoutes(server);
+    registerUploadRoutes(server);
+    registerChangesRoutes(server);
 
     const int port
         = server.bind(parser.value(QStringLiteral("host")), parser.value(QStringLiteral("port")).toInt());
