@@ -113,15 +113,17 @@ QJsonObject orderDetail(const StandinRequest &request, StandinData &data)
     const QJsonObject row = orders.at(index).toObject();
     const QString shopId = text(row, QStringLiteral("shopid"));
     const QJsonObject demo = data.object(QStringLiteral("orderdetail"));
-    const QJsonObject stored = demo.value(QStringLiteral("details"))
-                                   .toObject()
-                                   .value(text(row, QStringLiteral("order_photo_id")))
-                                   .toObject();
+    const QString orderId = text(row, QStringLiteral("order_photo_id"));
+    const QJsonObject stored = demo.value(QStringLiteral("details")).toObject().value(orderId).toObject();
 
     QJsonObject order = fromOrderRow(row);
     const QJsonObject storedOrder = stored.value(QStringLiteral("order")).toObject();
     for (auto it = storedOrder.begin(); it != storedOrder.end(); ++it)
         order.insert(it.key(), it.value());
+    // The urgent pick-up slot is what the urgency window last stored with the goods.
+    const QJsonObject goods = data.object(QStringLiteral("ordergoods")).value(orderId).toObject();
+    order.insert(QStringLiteral("isurgenttime"), goods.value(QStringLiteral("urgentdate")).toString());
+    order.insert(QStringLiteral("urgentdatearea"), goods.value(QStringLiteral("urgentdatearea")).toObject());
     QJsonObject reply {
         { QStringLiteral("editfahuo"), stored.value(QStringLiteral("editfahuo")).toInt(1) },
         { QStringLiteral("editkanban"), stored.value(QStringLiteral("editkanban")).toInt(1) },
@@ -131,9 +133,7 @@ QJsonObject orderDetail(const StandinRequest &request, StandinData &data)
         { QStringLiteral("role12data"), demo.value(QStringLiteral("selectors")).toObject().value(shopId) },
         { QStringLiteral("shop_set"), demo.value(QStringLiteral("shop_set")).toObject().value(shopId) },
         { QStringLiteral("order"), order },
-        { QStringLiteral("servicetime"),
-            serviceTimes(
-                data, text(row, QStringLiteral("order_photo_id")), text(row, QStringLiteral("role12"))) },
+        { QStringLiteral("servicetime"), serviceTimes(data, orderId, text(row, QStringLiteral("role12"))) },
         { QStringLiteral("count_order_sample_infoservicetimes"), QStringLiteral("1") },
     };
     return StandinServer::success(resolved(reply).toObject());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "changes/Calendar/schedulewidget.h"
 #include "submit/submissionform.h"
 
 #include <QDialog>
@@ -65,8 +66,15 @@ public slots:
     void on_pushButton_2_clicked();
     void queryOrderInfoCallBack(QNetworkReply *reply);
     void queryPostSecondSumCallBack(QNetworkReply *reply);
+    void on_pushButton_fetchDate_clicked();
+    void on_pushButton_checkBoardDate_clicked();
+    void on_newFetchDate(TimeSchedule sche);
+    void on_pushButton_preciseRepairDate_clicked();
     void on_radioButton_isEMS_clicked();
     void postDelImgLog();
+    void selQujianSchedule(TimeSchedule sche);
+    void selKanbanSchedule(TimeSchedule sche);
+    void selKanjingxiuSchedule(TimeSchedule sche);
     void on_pb_wyxdate_clicked();
     void on_wyxDateSelected(QString date);
 
@@ -77,6 +85,10 @@ private:
     void fillForm(const QJsonObject &detail);
     void fillChoices(const QJsonObject &order);
     void continueSubmission();
+    ScheduleDialog *openSchedule(const QString &monthUrl, const QString &dayUrl, const QString &date,
+        const QString &periodText, const QString &periodId, const QString &caption,
+        void (SubmitandPrint::*receiver)(TimeSchedule));
+    void closeSchedule();
     void setSubmitButtonsEnabled(bool enabled);
     void offerOrderDetailRetry(const QString &question);
     void handOverToProductionSheet(const QJsonObject &detail);
@@ -105,6 +117,8 @@ private:
     qint64 minKjxTs = 0;
     qint64 maxKjxTs = 0;
     QString kjxMsg;
+    // The picker opened last; it deletes itself on close.
+    QPointer<ScheduleDialog> scheduleDialog;
     QStringList xpsNames;
     QStringList xpsIds;
     QString isWyx = QStringLiteral("0");

@@ -104,7 +104,7 @@ int main(int argc, char **argv)
     ok = shoot(QStringLiteral("5002"), QStringLiteral("8002"), false,
              out + QStringLiteral("/submit-none-urgent.png"))
         && ok;
-    ok = shoot(QStringLiteral("5003"), QStringLiteral("8003"), false,
+    ok = shoot(QStringLiteral("5005"), QStringLiteral("8005"), false,
              out + QStringLiteral("/submit-all-urgent.png"))
         && ok;
     ok = shoot(

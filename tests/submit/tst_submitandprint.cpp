@@ -1,3 +1,4 @@
+#include "changes/Calendar/schedulewidget.h"
 #include "core/calendarpicker.h"
 #include "core/config.h"
 #include "core/dirserver.h"
@@ -140,6 +141,10 @@ private slots:
     void microVideoDateFromThePicker();
     void deliveryRadios();
     void deletionRecordOutlivesTheWindow();
+    void schedulePickers_data();
+    void schedulePickers();
+    void pickersOpenOnTheHeldDay_data();
+    void pickersOpenOnTheHeldDay();
 
 private:
     SubmitandPrint *open(const QJsonObject &detail = QJsonObject(), bool waitForFill = true);
@@ -900,6 +905,171 @@ void TestSubmitandPrint::deletionRecordOutlivesTheWindow()
     QTRY_VERIFY(m_window.isNull());
     QTRY_COMPARE(posts("postrecord"), 1);
     QVERIFY(!QFileInfo::exists(m_order + "汰片/b.jpg"));
+}
+
+namespace
+{
+ScheduleDialog *openPicker()
+{
+    ScheduleDialog *found = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *picker = qobject_cast<ScheduleDialog *>(top); picker && picker->isVisible())
+            found = picker;
+    }
+    return found;
+}
+
+// The picker's own month and day requests outlive it; their answers must not reach the next test.
+void settlePickerRequests(const StandinProcess &server)
+{
+    QTest::qWaitFor([&server] {
+        return !server.recordsFor("Getphoto", "getDateDutyGetPhotos").isEmpty()
+            || !server.recordsFor("Getphoto", "get_kanban_month").isEmpty()
+            || !server.recordsFor("Getphoto", "get_kanjinxiu_month").isEmpty();
+    });
+    QTest::qWait(300);
+}
+
+qint64 midnight(int daysFromToday)
+{
+    return QDate::currentDate().addDays(daysFromToday).startOfDay().toSecsSinceEpoch();
+}
+} // namespace
+
+void TestSubmitandPrint::schedulePickers_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("period");
+    QTest::addColumn<QString>("urgentDate");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("shown");
+    const QString fetch = QStringLiteral("pushButton_fetchDate");
+    const QString board = QStringLiteral("pushButton_checkBoardDate");
+    const QString retouch = QStringLiteral("pushButton_preciseRepairDate");
+    const QString held = QStringLiteral("held");
+    QTest::newRow("发货 today") << fetch << today() << "上午"
+                                << ""
+                                << "" << today() + " 上午";
+    QTest::newRow("发货 yesterday") << fetch << today(-1) << "上午"
+                                    << ""
+                                    << "发货日期不得早于当前日期" << held;
+    QTest::newRow("发货 before the urgent date")
+        << fetch << today(4) << "下午" << today(5) << "发货日期不得早于加急日期" << held;
+    QTest::newRow("发货 on the urgent date")
+        << fetch << today(5) << "下午" << today(5) << "" << today(5) + " 下午";
+    QTest::newRow("发货 cleared") << fetch << ""
+                                  << "" << today(5) << ""
+                                  << "";
+    QTest::newRow("看版 without period text") << board << today(2) << ""
+                                              << ""
+                                              << "" << today(2) + " ";
+    QTest::newRow("看版 cleared") << board << ""
+                                  << ""
+                                  << ""
+                                  << ""
+                                  << "";
+    QTest::newRow("看精修 first allowed day") << retouch << today(1) << "下午"
+                                              << ""
+                                              << "" << today(1) + " 下午";
+    QTest::newRow("看精修 last allowed day") << retouch << today(30) << "上午"
+                                             << ""
+                                             << "" << today(30) + " 上午";
+    QTest::newRow("看精修 too early") << retouch << today() << "上午"
+                                      << ""
+                                      << "看精修日期须在1至30天内" << held;
+    QTest::newRow("看精修 too late") << retouch << today(31) << "上午"
+                                     << ""
+                                     << "看精修日期须在1至30天内" << held;
+    QTest::newRow("看精修 cleared") << retouch << ""
+                                    << ""
+                                    << ""
+                                    << ""
+                                    << "";
+}
+
+void TestSubmitandPrint::schedulePickers()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, date);
+    QFETCH(QString, period);
+    QFETCH(QString, urgentDate);
+    QFETCH(QString, refusal);
+    QFETCH(QString, shown);
+    QJsonObject detail = withOrder(fullDetail(), "min_kjxts", double(midnight(1)));
+    detail = withOrder(detail, "max_kjxts", double(midnight(30)));
+    detail = withOrder(detail, "kjx_msg", "看精修日期须在1至30天内");
+    detail = withOrder(detail, "pickuptime", today(10));
+    detail = withOrder(detail, "comparedate", today(3));
+    detail = withOrder(detail, "checktruing", today(8));
+    SubmitandPrint *window = open(detail);
+    m_server->useForConfig();
+    ProductData::product_urgentdate = urgentDate;
+    auto *dateButton = window->findChild<QPushButton *>(button);
+    const QString before = dateButton->text();
+    const SubmissionForm heldForm = window->formValues();
+    QTest::mouseClick(dateButton, Qt::LeftButton);
+    QPointer<ScheduleDialog> picker = openPicker();
+    QVERIFY(picker);
+    QVERIFY(picker->isModal());
+    settlePickerRequests(*m_server);
+    const QString periodId = period.isEmpty() ? QString() : QStringLiteral("7");
+    emit picker->selectedScehduleSgnl(TimeSchedule { date, period, periodId });
+
+    const SubmissionForm form = window->formValues();
+    const QString heldDate = button == QLatin1String("pushButton_fetchDate") ? form.fetchDate
+        : button == QLatin1String("pushButton_checkBoardDate")               ? form.checkBoardDate
+                                                                             : form.preciseRepairDate;
+    if (!refusal.isEmpty()) {
+        QCOMPARE(shownTexts(), QStringList { "警告|" + refusal });
+        QCOMPARE(dateButton->text(), before);
+        QCOMPARE(form.fetchDate, heldForm.fetchDate);
+        QCOMPARE(form.preciseRepairDate, heldForm.preciseRepairDate);
+        QCOMPARE(form.preciseRepairTimeId, heldForm.preciseRepairTimeId);
+        QVERIFY(picker && picker->isVisible());
+        picker->close();
+        return;
+    }
+    QVERIFY(shownTexts().isEmpty());
+    QCOMPARE(dateButton->text(), shown);
+    QCOMPARE(heldDate, date);
+    if (button == QLatin1String("pushButton_fetchDate"))
+        QCOMPARE(form.fetchTimeId, periodId);
+    // The receiving slot closes the picker; 清除 closes it by itself.
+    if (date.isEmpty() && picker)
+        picker->close();
+    QTRY_VERIFY(picker.isNull());
+}
+
+void TestSubmitandPrint::pickersOpenOnTheHeldDay_data()
+{
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<QString>("month");
+    QTest::newRow("a held day") << "2031-03-20"
+                                << "2031-3";
+    QTest::newRow("the server's null date") << "0000-00-00" << QDate::currentDate().toString("yyyy-M");
+    QTest::newRow("not a day") << "2031-02-30" << QDate::currentDate().toString("yyyy-M");
+}
+
+void TestSubmitandPrint::pickersOpenOnTheHeldDay()
+{
+    QFETCH(QString, held);
+    QFETCH(QString, month);
+    Config::scaleDpi = 1.5;
+    SubmitandPrint *window = open(withOrder(fullDetail(), "pickuptime", held));
+    m_server->useForConfig();
+    m_server->clearRecords();
+    QTest::mouseClick(child<QPushButton>(window, "pushButton_fetchDate"), Qt::LeftButton);
+    QPointer<ScheduleDialog> picker = openPicker();
+    QVERIFY(picker);
+    QCOMPARE(picker->minimumSize(), QSize(1500, 900));
+    QTRY_VERIFY(!m_server->recordsFor("Getphoto", "getDateDutyGetPhotos").isEmpty());
+    QCOMPARE(
+        StandinProcess::fieldValue(m_server->recordsFor("Getphoto", "getDateDutyGetPhotos").first(), "month"),
+        month);
+    settlePickerRequests(*m_server);
+    picker->close();
+    QTRY_VERIFY(picker.isNull());
 }
 
 QTEST_MAIN(TestSubmitandPrint)
