@@ -65,13 +65,19 @@ QJsonObject fromOrderRow(const QJsonObject &row)
     return order;
 }
 
-QJsonObject periodOf(const StandinData &data, const QString &id)
+// A period of one of the capacity schedules the calendar offers ("pickup", "kanban", "kanjingxiu"),
+// as the order detail shows it.
+QJsonObject periodOf(const StandinData &data, const QString &schedule, const QString &id)
 {
-    const QJsonArray periods
-        = data.object(QStringLiteral("orderdetail")).value(QStringLiteral("periods")).toArray();
+    const QJsonArray periods = data.object(QStringLiteral("schedules"))
+                                   .value(schedule)
+                                   .toObject()
+                                   .value(QStringLiteral("periods"))
+                                   .toArray();
     for (const QJsonValue &period : periods) {
-        if (text(period.toObject(), QStringLiteral("timeId")) == id)
-            return period.toObject();
+        if (text(period.toObject(), QStringLiteral("id")) == id)
+            return { { QStringLiteral("timeId"), id },
+                { QStringLiteral("timeTxt"), period.toObject().value(QStringLiteral("levelName")) } };
     }
     return QJsonObject();
 }
@@ -173,11 +179,12 @@ QJsonObject selectionResult(const StandinRequest &request, StandinData &data)
         order.insert(QStringLiteral("pickuptime"), dateField("getphotodate"));
     order.insert(QStringLiteral("comparedate"), dateField("CompareDate"));
     order.insert(QStringLiteral("checktruing"), dateField("checktruing"));
-    order.insert(
-        QStringLiteral("getphotoarea"), periodOf(data, request.field(QStringLiteral("getphotoareaid"))));
-    order.insert(QStringLiteral("kanbanarea"), periodOf(data, request.field(QStringLiteral("kanbanareaid"))));
-    order.insert(
-        QStringLiteral("kanjinxiuarea"), periodOf(data, request.field(QStringLiteral("kanjingxiuareaid"))));
+    order.insert(QStringLiteral("getphotoarea"),
+        periodOf(data, QStringLiteral("pickup"), request.field(QStringLiteral("getphotoareaid"))));
+    order.insert(QStringLiteral("kanbanarea"),
+        periodOf(data, QStringLiteral("kanban"), request.field(QStringLiteral("kanbanareaid"))));
+    order.insert(QStringLiteral("kanjinxiuarea"),
+        periodOf(data, QStringLiteral("kanjingxiu"), request.field(QStringLiteral("kanjingxiuareaid"))));
     order.insert(QStringLiteral("pickuptype"),
         request.field(QStringLiteral("isems")) == QLatin1String("2") ? QStringLiteral("1")
                                                                      : QStringLiteral("0"));

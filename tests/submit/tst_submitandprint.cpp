@@ -556,9 +556,9 @@ void TestSubmitandPrint::submissionPostsCleansUpAndLocks()
     QCOMPARE(field("order_photo_id"), QStringLiteral("5001"));
     QCOMPARE(field("morephotonumber"), QStringLiteral("10"));
     QCOMPARE(field("getphotodate"), today(14));
-    QCOMPARE(field("getphotoareaid"), QStringLiteral("1"));
+    QCOMPARE(field("getphotoareaid"), QStringLiteral("31"));
     QCOMPARE(field("CompareDate"), today(3));
-    QCOMPARE(field("kanbanareaid"), QStringLiteral("2"));
+    QCOMPARE(field("kanbanareaid"), QStringLiteral("42"));
     QCOMPARE(field("checktruing"), QStringLiteral("0"));
     QCOMPARE(field("kanjingxiuareaid"), QStringLiteral("0"));
     QCOMPARE(field("good_type"), QStringLiteral("2"));
