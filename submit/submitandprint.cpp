@@ -306,34 +306,13 @@ void SubmitandPrint::fillForm(const QJsonObject &detail)
     maxKjxTs = number(order, "max_kjxts");
     kjxMsg = text(order, "kjx_msg");
 
-    // 看精修日期 and 看版日期 keep a held period unless the detail brings one, and are locked by
-    // a held period id; 发货日期 below takes what the detail says and is locked by a period text.
-    preciseRepairDate = text(order, "checktruing");
-    const QJsonObject retouchArea = order.value(QStringLiteral("kanjinxiuarea")).toObject();
-    const QString retouchText = text(retouchArea, "timeTxt");
-    const QString retouchId = text(retouchArea, "timeId");
-    if (!retouchText.isEmpty())
-        preciseRepairTimeTxt = retouchText;
-    if (!retouchId.isEmpty())
-        preciseRepairTimeId = retouchId;
-    ui->pushButton_preciseRepairDate->setText(SubmitDates::buttonText(preciseRepairDate, retouchText));
-    if (editKanjingxiu == 0 && !retouchId.isEmpty())
-        ui->pushButton_preciseRepairDate->setEnabled(false);
-
+    fillViewingSlot(order, "checktruing", "kanjinxiuarea", editKanjingxiu, &preciseRepairDate,
+        &preciseRepairTimeTxt, &preciseRepairTimeId, ui->pushButton_preciseRepairDate);
     ui->pushButton_urgentDate->setText(text(order, "isurgenttime"));
     ProductData::product_urgentdate = ui->pushButton_urgentDate->text();
 
-    checkBoardDate = text(order, "comparedate");
-    const QJsonObject boardArea = order.value(QStringLiteral("kanbanarea")).toObject();
-    const QString boardText = text(boardArea, "timeTxt");
-    const QString boardId = text(boardArea, "timeId");
-    if (!boardText.isEmpty())
-        checkBoardTimeTxt = boardText;
-    if (!boardId.isEmpty())
-        checkBoardTimeId = boardId;
-    ui->pushButton_checkBoardDate->setText(SubmitDates::buttonText(checkBoardDate, boardText));
-    if (editKanban == 0 && !boardId.isEmpty())
-        ui->pushButton_checkBoardDate->setEnabled(false);
+    fillViewingSlot(order, "comparedate", "kanbanarea", editKanban, &checkBoardDate, &checkBoardTimeTxt,
+        &checkBoardTimeId, ui->pushButton_checkBoardDate);
 
     ui->pb_wyxdate->setText(text(order, "t_movie_time"));
 
@@ -376,6 +355,24 @@ void SubmitandPrint::fillForm(const QJsonObject &detail)
 
     fillChoices(order);
     setLocked();
+}
+
+// 看精修日期 and 看版日期 keep a held period unless the detail brings one, and are locked by a held
+// period id; 发货日期 takes what the detail says and is locked by a period text.
+void SubmitandPrint::fillViewingSlot(const QJsonObject &order, const char *dateKey, const char *areaKey,
+    int editable, QString *date, QString *periodText, QString *periodId, QPushButton *button)
+{
+    *date = text(order, dateKey);
+    const QJsonObject area = order.value(QLatin1String(areaKey)).toObject();
+    const QString heldText = text(area, "timeTxt");
+    const QString heldId = text(area, "timeId");
+    if (!heldText.isEmpty())
+        *periodText = heldText;
+    if (!heldId.isEmpty())
+        *periodId = heldId;
+    button->setText(SubmitDates::buttonText(*date, heldText));
+    if (editable == 0 && !heldId.isEmpty())
+        button->setEnabled(false);
 }
 
 void SubmitandPrint::fillChoices(const QJsonObject &order)

@@ -11,6 +11,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QPushButton;
 
 namespace Ui
 {
@@ -83,6 +84,8 @@ private:
         void (SubmitandPrint::*handler)(QNetworkReply *));
     void hideRowsBySwitch();
     void fillForm(const QJsonObject &detail);
+    void fillViewingSlot(const QJsonObject &order, const char *dateKey, const char *areaKey, int editable,
+        QString *date, QString *periodText, QString *periodId, QPushButton *button);
     void fillChoices(const QJsonObject &order);
     void continueSubmission();
     ScheduleDialog *openSchedule(const QString &monthUrl, const QString &dayUrl, const QString &date,
