@@ -585,25 +585,29 @@ void SubmitandPrint::postQueryEmsInfo()
 
 void SubmitandPrint::queryInfoEmsCallBack(QNetworkReply *reply)
 {
+    if (hasDeliveryAddress(reply))
+        continueSubmission();
+    else
+        endSubmission();
+}
+
+bool SubmitandPrint::hasDeliveryAddress(QNetworkReply *reply)
+{
     const FormPost::Reply answer
         = FormPost::judge(reply, QStringLiteral("查询快递信息错误："), QStringLiteral("emsinfo Json:"));
-    if (!answer.ok()) {
-        endSubmission();
-        return;
-    }
+    if (!answer.ok())
+        return false;
     const QJsonObject address = answer.object.value(QStringLiteral("orderaddress")).toObject();
-    if (address.isEmpty()) {
-        qCDebug(lcSubmit) << "2123232" << address;
-        warn(QStringLiteral("请输入快递信息"));
-        endSubmission();
-        // Once an address is saved the employee submits again; the editor's signal is not needed.
-        auto *editor = new SettingEMSDialog(nullptr);
-        editor->setAttribute(Qt::WA_DeleteOnClose);
-        editor->setModal(true);
-        editor->show();
-        return;
-    }
-    continueSubmission();
+    if (!address.isEmpty())
+        return true;
+    qCDebug(lcSubmit) << "2123232" << address;
+    warn(QStringLiteral("请输入快递信息"));
+    // Once an address is saved the employee submits again; the editor's signal is not needed.
+    auto *editor = new SettingEMSDialog(nullptr);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    editor->setModal(true);
+    editor->show();
+    return false;
 }
 
 void SubmitandPrint::on_radioButton_clicked()

@@ -56,6 +56,9 @@ public:
     // Deletes the rejected photos' files and records it with the server; when a file stays,
     // no record is sent and the files left are named.
     void cleanUpRejectedPhotos();
+    // Judges the reply of the order's delivery addresses. Without an address it says so and opens
+    // the address editor; true when the order has one.
+    bool hasDeliveryAddress(QNetworkReply *reply);
 
 signals:
     void sendSetLocked();
