@@ -36,6 +36,7 @@ int main(int argc, char **argv)
     registerProductsRoutes(server);
     registerUploadRoutes(server);
     registerChangesRoutes(server);
+    registerSelectionRoutes(server);
 
     const int port
         = server.bind(parser.value(QStringLiteral("host")), parser.value(QStringLiteral("port")).toInt());

@@ -118,3 +118,6 @@ void registerDeliveryRoutes(StandinServer &server);
 void registerProductsRoutes(StandinServer &server);
 void registerUploadRoutes(StandinServer &server);
 void registerChangesRoutes(StandinServer &server);
+void registerSelectionRoutes(StandinServer &server);
+// The shop's room-template and background-music folders, as the shop picture-path reply gives them.
+QJsonObject standinShopFolders(const StandinData &data, const QString &shopId);
