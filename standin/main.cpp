@@ -29,6 +29,7 @@ int main(int argc, char **argv)
     registerPhotosRoutes(server);
     registerSigninRoutes(server);
     registerSettingsRoutes(server);
+    registerSubmitRoutes(server);
     registerMediaRoutes(server);
     registerViewerRoutes(server);
     registerDeliveryRoutes(server);

@@ -82,6 +82,9 @@ public:
 
     static QJsonObject failure(const QString &message);
     static QJsonObject success(const QJsonObject &extra = QJsonObject());
+    // Demo dates are written relative to the day the server runs ("today", "today-3", "today+2 10:30"),
+    // so the demo always has orders for today.
+    static QString resolvedDate(const QString &value);
 
 private:
     struct Route {
@@ -108,6 +111,7 @@ void registerCoreRoutes(StandinServer &server);
 void registerPhotosRoutes(StandinServer &server);
 void registerSigninRoutes(StandinServer &server);
 void registerSettingsRoutes(StandinServer &server);
+void registerSubmitRoutes(StandinServer &server);
 void registerMediaRoutes(StandinServer &server);
 void registerViewerRoutes(StandinServer &server);
 void registerDeliveryRoutes(StandinServer &server);
