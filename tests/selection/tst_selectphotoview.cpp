@@ -98,6 +98,7 @@ private slots:
     void produceShowsAndHidesTheProductPanel();
     void modelOutsideTheAlbumsOnlyTellsTheViewer();
     void comparisonOfSelectedPhotosReachesTheViewer();
+    void cropInTheViewerIsPostedAndUndone();
 
 private:
     TestSandbox m_sandbox;
@@ -513,6 +514,46 @@ void TestSelectPhotoView::comparisonOfSelectedPhotosReachesTheViewer()
     table->selectAll();
     window.albumPanel()->findChild<QMenu *>(QStringLiteral("contextMenu"))->actions().first()->trigger();
     QCOMPARE(window.viewer()->state(), 1);
+}
+
+void TestSelectPhotoView::cropInTheViewerIsPostedAndUndone()
+{
+    ScriptedMessageBoxes boxes;
+    AlbumOrder order(m_sandbox.filePath(QStringLiteral("crop/XP100001")));
+    order.add(QStringLiteral("成品"), QStringLiteral("a.jpg"), Qt::red);
+    order.add(QStringLiteral("成品"), QStringLiteral("b.jpg"), Qt::green);
+    ProductData::localOrderPath = order.folder();
+    SelectPhotoView window(nullptr);
+    window.resize(1600, 900);
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(albumListed(&window, 2), 10000);
+    QTRY_VERIFY(window.viewer()->isShownImage());
+    PhotoView *viewer = window.viewer();
+    const QString name = viewer->shownName();
+    const QString thumb = DirServer::getClipThumbPath() + name;
+    const QStringList fields { "token", "order_photo_id", "shopid", "picname", "descr", "picx", "picy",
+        "picwidth", "picheight", "companyid", "order_sample_infoid", "pictype" };
+
+    emit viewer->cropChooser()->SendSelectedrcPara(8, 10, true);
+    viewer->on_BottomButton_CommitClip_clicked();
+    QTRY_COMPARE(m_server.recordsFor("order", "updateorderpic").size(), 1);
+    const QJsonObject committed = m_server.recordsFor("order", "updateorderpic").first();
+    QCOMPARE(StandinProcess::fieldNames(committed), fields);
+    QCOMPARE(StandinProcess::fieldValue(committed, "picname"), name);
+    QCOMPARE(StandinProcess::fieldValue(committed, "pictype"), QStringLiteral("1"));
+    QVERIFY(StandinProcess::fieldValue(committed, "picwidth").toInt() > 0);
+    QVERIFY(StandinProcess::fieldValue(committed, "picheight").toInt() > 0);
+    QTRY_VERIFY(QFileInfo::exists(thumb));
+
+    // The chooser's "取消裁剪" removes it again: the photo goes back to no crop, and so does its thumbnail.
+    viewer->cropChooser()->findChild<QPushButton *>(QStringLiteral("CANCELBUTTON"))->click();
+    QTRY_COMPARE(m_server.recordsFor("order", "updateorderpic").size(), 2);
+    const QJsonObject removed = m_server.recordsFor("order", "updateorderpic").at(1);
+    QCOMPARE(StandinProcess::fieldNames(removed), fields);
+    for (const char *field : { "picx", "picy", "picwidth", "picheight", "pictype" })
+        QCOMPARE(StandinProcess::fieldValue(removed, QString::fromLatin1(field)), QStringLiteral("0"));
+    QVERIFY(!QFileInfo::exists(thumb));
+    QCOMPARE(boxes.shown().size(), 0);
 }
 
 QTEST_MAIN(TestSelectPhotoView)
