@@ -271,6 +271,8 @@ void ImageEditer::startCrop(int width, int height, int mode)
     m_clipRect = CropGeometry::initialFrame(size(), m_showImage.size(), m_clipRatio);
     m_mode = mode;
     onUpdateGreyImage();
+    // The frame must appear at once, not with whatever repaints the canvas next.
+    update();
 }
 
 bool ImageEditer::isEllipse()
