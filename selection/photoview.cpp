@@ -242,11 +242,28 @@ void PhotoView::showSmallPhoto()
 
 void PhotoView::queueLoad(const QString &path, bool isOriginal)
 {
+    // One picture job at a time: while the user steps quickly, the decodes of photos already
+    // passed would otherwise fill every core and starve the GUI thread; only the latest photo's
+    // load waits for the running one, and the ones it replaced never start.
+    if (loadsInFlight > 0) {
+        waitingLoad = { path, isOriginal, loadToken };
+        return;
+    }
+    ++loadsInFlight;
     QThreadPool::globalInstance()->start(new ThumbnailThread(this, path, isOriginal, false, loadToken));
 }
 
 void PhotoView::loadFinished(QImage img, QString imgPath, bool isOriginal, int token)
 {
+    if (loadsInFlight > 0)
+        --loadsInFlight;
+    if (!waitingLoad.path.isEmpty() && loadsInFlight == 0) {
+        const WaitingLoad next = waitingLoad;
+        waitingLoad = WaitingLoad();
+        // A photo left since it asked needs nothing.
+        if (next.token == loadToken)
+            queueLoad(next.path, next.isOriginal);
+    }
     // Results of earlier photos arrive late and are dropped; the animation runs on for the newer load.
     if (token != loadToken)
         return;
@@ -305,6 +322,10 @@ void PhotoView::setBottomButtonEnable(int mode)
     ui->BottomButton_Clip->setEnabled(browsing && finished && !Config::isLocked);
     ui->BottomButton_Remark->setEnabled(browsing && finished && !Config::isLocked);
 
+    // Style sheets are costly to apply; each photo shown sets the same mode again.
+    if (mode == barMode)
+        return;
+    barMode = mode;
     for (QPushButton *button : { ui->BottomButton_CancelClip, ui->BottomButton_CommitClip }) {
         switch (mode) {
         case 1:

@@ -140,6 +140,14 @@ private:
     QImage shownImage;
     QString currentName;
     int loadToken = 0;
+    // Picture jobs queued and not yet answered, and the load that waits for them.
+    int loadsInFlight = 0;
+    struct WaitingLoad {
+        QString path;
+        bool isOriginal = false;
+        int token = 0;
+    };
+    WaitingLoad waitingLoad;
     ImageEditer *imageEditer = nullptr;
     // Made when a room template is first shown: the preview needs an OpenGL context.
     OpenGlWidget *glWidget = nullptr;
@@ -162,6 +170,8 @@ private:
     // The photos of the running upright pass, to tell whether a report's row still shows its photo.
     QStringList uprightNames;
     int lastTurn = 0;
+    // The bar mode last set, -1 before the first.
+    int barMode = -1;
     bool compactBar = false;
     QPointer<QLabel> countLabel;
 

@@ -1,5 +1,6 @@
-// Time from a "next" step to the new picture on screen, in the full-screen viewer and on the
-// photo canvas, for each loading mode, against the bare decode of the same files.
+// Time from a "next" step to the new picture on screen, in the full-screen viewer, on the photo
+// canvas and in the selection window's viewer pane (on an order of 1,500 photos, also stepped ten
+// times a second), for each loading mode, against the bare decode of the same files.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" viewer-bench [corpus folder] [steps]
 //
@@ -14,6 +15,9 @@
 #include "photos/imagedata.h"
 #include "photos/imageediter.h"
 #include "photos/imageoperation.h"
+#include "photos/thumbnailchain.h"
+#include "selection/photoview.h"
+#include "testutils.h"
 #include "viewerharness.h"
 
 #include <QApplication>
@@ -115,6 +119,103 @@ StepTimes measure(QWidget *canvas, PaintWatch &watch, const std::function<void()
     return times;
 }
 
+// As many photos as the album benchmark's order; the pane is stepped through its first ones.
+const int kOrderPhotos = 1500;
+// Steps at ten a second, as a user holding the next key.
+const int kQuickSteps = 30;
+const int kQuickInterval = 100;
+
+struct Mode {
+    int value;
+    const char *label;
+};
+
+// The selection window's viewer pane on an order of kOrderPhotos links to the corpus files.
+template <typename Report>
+int measurePane(const QStringList &corpus, int steps, const Mode (&modes)[3], const Report &report)
+{
+    // The crop chooser asks a server for its sizes; there is none here, and its box must not wait.
+    ScriptedMessageBoxes boxes;
+    QTemporaryDir work;
+    DirServer::setOrderPath(work.filePath(QStringLiteral("order/")));
+    for (const QString &album : { DirServer::getFineImagePath(), DirServer::getFineImageSmallThumbPath(),
+             DirServer::getFineImageMidThumbPath(), DirServer::getFineImageThumbPath100() })
+        QDir().mkpath(album);
+    for (int i = 0; i < kOrderPhotos; ++i)
+        QFile::link(corpus.at(i % corpus.size()),
+            DirServer::getFineImagePath() + QStringLiteral("IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0')));
+    ImageData *library = ImageData::getInstance();
+    library->importImage(PHOTO_FINE);
+    library->setType(PHOTO_FINE, SELE_ALL);
+    const QList<Image> stepped = library->getImagelist(SELE_ALL).mid(0, std::max(steps, kQuickSteps) + 1);
+    QtConcurrent::blockingMap(stepped, [](const Image &photo) { ThumbnailChain::forPhoto(photo).makeMissing(); });
+    QHash<QString, QSize> originalSize, middleSize;
+    for (const Image &photo : stepped) {
+        originalSize[photo.GetImageName()] = QImageReader(photo.GetBigImagePath()).size();
+        middleSize[photo.GetImageName()] = QImageReader(photo.GetMiddleImagePath()).size();
+    }
+    std::printf("viewer pane: %d photos in the order, %d steps each, then %d steps %d ms apart\n",
+        int(library->getImagelist(SELE_ALL).size()), steps, kQuickSteps, kQuickInterval);
+
+    // The left column of the selection window on a 1920 x 1080 screen.
+    QWidget window;
+    auto *pane = new PhotoView(&window);
+    window.resize(1480, 1040);
+    pane->resize(window.size());
+    window.show();
+    for (const Mode &mode : modes) {
+        Config::show_mode = mode.value;
+        const auto finalSize = [&](const QString &name) {
+            return mode.value == 4 ? middleSize.value(name) : originalSize.value(name);
+        };
+        library->setIterator(0, SELE_ALL);
+        pane->showImage();
+        QThreadPool::globalInstance()->waitForDone();
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        PaintWatch watch;
+        watch.name = [pane]() { return pane->canvas()->shownPath(); };
+        watch.source = [pane]() { return pane->canvas()->originalSize(); };
+        pane->canvas()->installEventFilter(&watch);
+        const StepTimes t = measure(
+            pane->canvas(), watch, [pane]() { pane->on_BottomButton_Next_clicked(); }, finalSize, steps);
+        report("pane", mode, t);
+        pane->canvas()->removeEventFilter(&watch);
+
+        // Quick stepping: every step shows its thumbnail at once; only the last photo's final
+        // picture has to arrive, and the GUI thread must keep up meanwhile.
+        library->setIterator(0, SELE_ALL);
+        pane->showImage();
+        QThreadPool::globalInstance()->waitForDone();
+        QApplication::processEvents();
+        StallWatch stalls;
+        QTimer tick;
+        int done = 0;
+        QObject::connect(&tick, &QTimer::timeout, [&]() {
+            pane->on_BottomButton_Next_clicked();
+            if (++done == kQuickSteps)
+                tick.stop();
+        });
+        QElapsedTimer clock;
+        stalls.start();
+        clock.start();
+        tick.start(kQuickInterval);
+        while (tick.isActive())
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        const double stepping = stalls.stop();
+        const double cpu = stalls.longestCpuMs();
+        const double lastStep = clock.nsecsElapsed() / 1e6;
+        const QString last = library->getCurrentImage().GetImageName();
+        while ((pane->canvas()->shownPath() != last || pane->canvas()->originalSize() != finalSize(last))
+            && clock.elapsed() < lastStep + 10000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::printf("pane       %-20s %d quick steps: longest GUI stall %.1f ms (%.1f ms of it on the processor), "
+                    "last photo's final picture %.1f ms after the last step\n",
+            mode.label, kQuickSteps, stepping, cpu, clock.nsecsElapsed() / 1e6 - lastStep);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -167,10 +268,6 @@ int main(int argc, char **argv)
     std::printf("bare decode (QImageReader, one thread): small %.1f ms, middle %.1f ms, original %.1f ms\n\n",
         small, middle, original);
 
-    struct Mode {
-        int value;
-        const char *label;
-    };
     const Mode modes[] = { { 0, "缩略图+原图 (0)" }, { 4, "缩略图+中图 (4)" }, { 1, "只原图 (1)" } };
     auto report = [&](const char *viewer, const Mode &mode, const StepTimes &t) {
         const double first = median(t.first);
@@ -237,5 +334,7 @@ int main(int argc, char **argv)
         report("canvas", mode, t);
         harness.canvas()->removeEventFilter(&watch);
     }
-    return 0;
+    harness.hide();
+    std::printf("\n");
+    return measurePane(corpus, steps, modes, report);
 }
