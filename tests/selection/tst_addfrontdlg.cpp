@@ -147,6 +147,9 @@ void TestAddFrontDlg::init()
     Config::order_id = QStringLiteral("5001");
     Config::super_id = QStringLiteral("9");
     Config::order_sample_infoid = QStringLiteral("8001");
+    // A saved requirement is kept in the record the albums are read again from; each test starts
+    // from the server's photo information, which has none here.
+    ImageData::changedImages.clear();
     ImageData::getInstance()->clearImages();
     ImageData::getInstance()->importImage(PHOTO_FINE);
     QCOMPARE(ImageData::getInstance()->getCurrentImage().GetImageName(), photoName);
@@ -286,6 +289,9 @@ void TestAddFrontDlg::saveBodyAndMarksPicture()
     QCOMPARE(boxes.shown().first().text, QStringLiteral("保存成功"));
     QCOMPARE(requirementOf(photoName), QStringLiteral("已有2个标注"));
     QCOMPARE(requirementOf(QStringLiteral("IMG_1002.jpg")), QString());
+    // The text outlives a new reading of the album, as when 成品 is shown again.
+    ImageData::getInstance()->importImage(PHOTO_FINE);
+    QCOMPARE(requirementOf(photoName), QStringLiteral("已有2个标注"));
 
     // The photo as shown, fitted into the picture label, is the marks picture.
     const QString picture = m_order + QStringLiteral("marks/") + photoName;
