@@ -2,9 +2,11 @@
 
 #include "core/messagebox.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
+#include <QPointer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -93,3 +95,24 @@ int closedPort();
 // Writes a file with its folder chain; reads one back (empty when missing).
 bool writeTestFile(const QString &path, const QByteArray &content);
 QByteArray readTestFile(const QString &path);
+
+// The application's top-level windows of one class (message boxes, notices, dialogs without parent).
+template <typename T> QList<T *> topLevels()
+{
+    QList<T *> found;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (auto *typed = qobject_cast<T *>(window))
+            found.append(typed);
+    }
+    return found;
+}
+
+template <typename T> void deleteTopLevels()
+{
+    QList<QPointer<T>> windows;
+    for (T *window : topLevels<T>())
+        windows.append(window);
+    for (const QPointer<T> &window : qAsConst(windows))
+        delete window.data();
+}

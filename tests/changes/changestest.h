@@ -32,26 +32,6 @@ inline void openDemoOrder(const QString &orderId = QStringLiteral("5001"))
     Config::scaleDpi = 1.0;
 }
 
-template <typename T> QList<T *> topLevels()
-{
-    QList<T *> found;
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows) {
-        if (auto *typed = qobject_cast<T *>(window))
-            found.append(typed);
-    }
-    return found;
-}
-
-template <typename T> void deleteTopLevels()
-{
-    QList<QPointer<T>> windows;
-    for (T *window : topLevels<T>())
-        windows.append(window);
-    for (const QPointer<T> &window : qAsConst(windows))
-        delete window.data();
-}
-
 inline QStringList shownTexts(const QList<MessageBox::Request> &boxes)
 {
     QStringList texts;

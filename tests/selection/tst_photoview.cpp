@@ -33,23 +33,6 @@ const QSize kPhotoSize(2600, 1200);
 const QSize kMiddleSize(2250, 1038);
 const QSize kSmallSize(1000, 461);
 
-template <typename T> QList<T *> topLevels()
-{
-    QList<T *> found;
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows) {
-        if (auto *typed = qobject_cast<T *>(window))
-            found.append(typed);
-    }
-    return found;
-}
-
-template <typename T> void deleteTopLevels()
-{
-    for (T *window : topLevels<T>())
-        delete window;
-}
-
 // Everything the pool owes the GUI thread has arrived.
 void settle()
 {

@@ -31,17 +31,6 @@
 
 namespace
 {
-template <typename T> QList<T *> topLevels()
-{
-    QList<T *> found;
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows) {
-        if (auto *typed = qobject_cast<T *>(window))
-            found.append(typed);
-    }
-    return found;
-}
-
 bool albumListed(SelectPhotoView *window, int count)
 {
     auto *list = window->albumPanel()->findChild<QListWidget *>(QStringLiteral("listWidget"));
