@@ -63,14 +63,29 @@ StandinServer::StandinServer(const QString &dataDir, const QString &token, const
         request.body = QByteArray::fromStdString(httpRequest.body);
         request.fields = decodeForm(request.body);
         request.contentLength = QString::fromStdString(httpRequest.get_header_value("Content-Length"));
-        QJsonObject reply;
+        StandinReply reply;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             record(QString::fromStdString(httpRequest.method), request);
             reply = dispatch(request);
         }
-        response.set_content(QJsonDocument(reply).toJson(QJsonDocument::Compact).toStdString(),
-            "application/json; charset=utf-8");
+        response.status = reply.status;
+        if (!reply.chunked) {
+            response.set_content(reply.body.toStdString(), reply.contentType.toStdString());
+            return;
+        }
+        const auto body = std::make_shared<QByteArray>(reply.body);
+        response.set_chunked_content_provider(
+            reply.contentType.toStdString(), [body](size_t offset, httplib::DataSink &sink) {
+                // A few pieces, so that the client reads the picture in parts.
+                const size_t piece = std::max<size_t>(1, size_t(body->size()) / 3 + 1);
+                if (offset < size_t(body->size())) {
+                    sink.write(body->constData() + offset, std::min(piece, size_t(body->size()) - offset));
+                } else {
+                    sink.done();
+                }
+                return true;
+            });
     };
     m_server->Post(".*", handle);
     m_server->Get(".*", handle);
@@ -80,6 +95,19 @@ StandinServer::~StandinServer() = default;
 
 void StandinServer::route(
     const QString &group, const QString &module, const QString &action, Handler handler, TokenRule rule)
+{
+    rawRoute(
+        group, module, action,
+        [handler = std::move(handler)](const StandinRequest &request, StandinData &data) {
+            StandinReply reply;
+            reply.body = QJsonDocument(handler(request, data)).toJson(QJsonDocument::Compact);
+            return reply;
+        },
+        rule);
+}
+
+void StandinServer::rawRoute(
+    const QString &group, const QString &module, const QString &action, RawHandler handler, TokenRule rule)
 {
     m_routes.insert(
         group + QLatin1Char('/') + module + QLatin1Char('/') + action, { std::move(handler), rule });
@@ -111,20 +139,25 @@ QJsonObject StandinServer::success(const QJsonObject &extra)
     return reply;
 }
 
-QJsonObject StandinServer::dispatch(const StandinRequest &request)
+StandinReply StandinServer::dispatch(const StandinRequest &request)
 {
+    const auto refuse = [](const QString &message) {
+        StandinReply reply;
+        reply.body = QJsonDocument(failure(message)).toJson(QJsonDocument::Compact);
+        return reply;
+    };
     const QString key = request.query.queryItemValue(QStringLiteral("g")) + QLatin1Char('/')
         + request.query.queryItemValue(QStringLiteral("m")) + QLatin1Char('/')
         + request.query.queryItemValue(QStringLiteral("a"));
     const auto route = m_routes.constFind(key);
     if (route == m_routes.constEnd())
-        return failure(QStringLiteral("未知的接口：") + key);
+        return refuse(QStringLiteral("未知的接口：") + key);
     if (route->rule == TokenRequired) {
         const QString sent = request.hasField(QStringLiteral("token"))
             ? request.field(QStringLiteral("token"))
             : request.query.queryItemValue(QStringLiteral("token"));
         if (sent != m_token)
-            return failure(QStringLiteral("token验证失败"));
+            return refuse(QStringLiteral("token验证失败"));
     }
     return route->handler(request, m_data);
 }

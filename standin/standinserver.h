@@ -39,17 +39,29 @@ struct StandinData {
     void set(const QString &name, const QJsonValue &value) { documents.insert(name, value); }
 };
 
+// A reply of a route that answers more than a JSON object: another status, another body.
+struct StandinReply {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json; charset=utf-8";
+    // Sent in chunks, without a Content-Length.
+    bool chunked = false;
+};
+
 // Stands in for the studio server: routes keyed by group, module and action of the query.
 class StandinServer
 {
 public:
     using Handler = std::function<QJsonObject(const StandinRequest &, StandinData &)>;
+    using RawHandler = std::function<StandinReply(const StandinRequest &, StandinData &)>;
     enum TokenRule { TokenRequired, TokenNotChecked };
 
     StandinServer(const QString &dataDir, const QString &token, const QString &recordFile);
     ~StandinServer();
 
     void route(const QString &group, const QString &module, const QString &action, Handler handler,
+        TokenRule rule = TokenRequired);
+    void rawRoute(const QString &group, const QString &module, const QString &action, RawHandler handler,
         TokenRule rule = TokenRequired);
     // Serves on the loopback address; port 0 picks a free one. Returns the port, or -1.
     int bind(const QString &host, int port);
@@ -60,10 +72,10 @@ public:
 
 private:
     struct Route {
-        Handler handler;
+        RawHandler handler;
         TokenRule rule;
     };
-    QJsonObject dispatch(const StandinRequest &request);
+    StandinReply dispatch(const StandinRequest &request);
     void record(const QString &method, const StandinRequest &request);
     bool loadData(const QString &dataDir);
 
@@ -83,3 +95,4 @@ void registerSettingsRoutes(StandinServer &server);
 void registerMediaRoutes(StandinServer &server);
 void registerViewerRoutes(StandinServer &server);
 void registerDeliveryRoutes(StandinServer &server);
+void registerSheetsRoutes(StandinServer &server);
