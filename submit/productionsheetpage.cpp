@@ -8,6 +8,7 @@
 #include "submit/sheethtml.h"
 #include "submit/submitlogging.h"
 
+#include <QDir>
 #include <QImageReader>
 #include <QSet>
 
@@ -21,6 +22,8 @@ const QString typeWithCounts = QStringLiteral("33");
 // The sides of a picture, read from its header only; empty when it cannot be read.
 QSize pictureSize(const QString &path)
 {
+    if (!QDir::isAbsolutePath(path))
+        return QSize();
     QImageReader reader(FileOperation::existingPath(path));
     return reader.size();
 }
