@@ -1,0 +1,243 @@
+// The three sheets of the stand-in's demo order, for a look by eye: each shown as the employee
+// sees it (PNG) and saved as PDF, which scripts/sheet-pages renders to pictures.
+//   xvfb-run -a -s "-screen 0 1920x1080x24" sheet-screenshots <output folder> <demo share>
+
+#include "core/config.h"
+#include "core/dirserver.h"
+#include "core/formbody.h"
+#include "core/httprequest.h"
+#include "core/messagebox.h"
+#include "photos/imagedata.h"
+#include "photos/productdata.h"
+#include "submit/printemsinfo.h"
+#include "submit/sheethandover.h"
+#include "submit/thumbnailviewwindow.h"
+#include "submit/webviewwindow.h"
+#include "testutils.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPainter>
+#include <QSignalSpy>
+
+#include <cstdio>
+#include <functional>
+
+namespace
+{
+bool waitFor(const std::function<bool()> &ready, int ms = 20000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!ready() && clock.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return ready();
+}
+
+QJsonObject readJson(const QString &name)
+{
+    QFile file(QStringLiteral(STANDIN_DATA_DIR) + QLatin1Char('/') + name);
+    file.open(QIODevice::ReadOnly);
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+// The goods as the per-product delivery window leaves them: sub-items after their package line.
+void loadGoods()
+{
+    const QJsonArray lines = readJson(QStringLiteral("ordergoods.json"))
+                                 .value(QStringLiteral("5001"))
+                                 .toObject()
+                                 .value(QStringLiteral("ordergoods3"))
+                                 .toArray();
+    ProductData::m_products.clear();
+    for (const QJsonValue &value : lines) {
+        Product line;
+        line.analysis_goods3(value.toObject());
+        ProductData::m_products << line;
+        for (const QJsonValue &son : line.son_good) {
+            Product child;
+            child.analysis_goods3(son.toObject());
+            child.parent_goodname = line.goodname;
+            child.isChild = true;
+            ProductData::m_products << child;
+        }
+    }
+    ProductData::refillPrintProducts();
+}
+
+// The annotation editor's mark picture of a photo, drawn from the stand-in's marks.
+void drawMarkPicture(const QString &name, const QJsonArray &marks)
+{
+    const QString target = DirServer::getMarkerPath() + name;
+    if (QFile::exists(target))
+        return;
+    QDir().mkpath(DirServer::getMarkerPath());
+    QImage photo(DirServer::getFineImagePath() + name);
+    if (photo.isNull())
+        return;
+    photo = photo.scaled(1000, 1000, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPainter painter(&photo);
+    for (const QJsonValue &mark : marks) {
+        const QStringList fields = mark.toString().split('-');
+        const QStringList rect = fields.value(0).split(',');
+        painter.setPen(QPen(QColor(fields.value(3)), 4));
+        const QRect frame(rect.value(0).toInt(), rect.value(1).toInt(), rect.value(2).toInt(), rect.value(3).toInt());
+        if (fields.value(1) == QLatin1String("1"))
+            painter.drawEllipse(frame);
+        else
+            painter.drawRect(frame);
+        painter.setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 28, QFont::Bold));
+        painter.drawText(frame.topLeft() + QPoint(6, 34), fields.value(2));
+    }
+    painter.end();
+    photo.save(target, "JPG", 90);
+}
+
+QJsonObject demoDetail()
+{
+    QJsonObject record;
+    QFile file(QStringLiteral(STANDIN_DATA_DIR) + QStringLiteral("/orders.json"));
+    file.open(QIODevice::ReadOnly);
+    for (const QJsonValue &order : QJsonDocument::fromJson(file.readAll()).array()) {
+        if (order.toObject().value(QStringLiteral("order_photo_id")).toString() == QLatin1String("5001"))
+            record = order.toObject();
+    }
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QJsonObject order {
+        { "shopname", "旗舰店" }, { "bname", record.value("bname") }, { "bsex", "女" }, { "birthday", "2019-05-12" },
+        { "wname", record.value("wname") }, { "mname", "林雨桐" }, { "wphone", record.value("wphone") },
+        { "mphone", record.value("mphone") }, { "wmail", "zhanghr@example.cn" }, { "mmail", "" }, { "count", "2" },
+        { "s2_name", record.value("comboid") }, { "booksuccess", "陈门市" }, { "mssid", "旗舰店" },
+        { "servershopid", "旗舰店" }, { "wxname", "小红书网销" }, { "tuiguangname", "" }, { "tiaose", "孙调色" },
+        { "sheji", "冯设计" }, { "role9name", "吴精修" }, { "tiaoxiu", "郑初修" }, { "role6name", "钱转档" },
+        { "order_price", record.value("order_price") }, { "role1", "刘摄影" }, { "role2", "周化妆" }, { "role3", "何摄助" },
+        { "role4", "" }, { "role16", "" }, { "role17", "" }, { "selectphoto", "秦选片" }, { "booktime", "2024-05-02" },
+        { "photodate", QDate::currentDate().addDays(-10).toString("yyyy-MM-dd") }, { "selectphotodate", today },
+        { "sampledate_timearea", "11:00-13:00" }, { "getphotodate_html", QDate::currentDate().addDays(14).toString("yyyy-MM-dd") },
+        { "pickuptime_timearea", "14:00-17:00" }, { "checktruing", QDate::currentDate().addDays(7).toString("yyyy-MM-dd") },
+        { "kanjingxiu_timearea", "10:00-12:00" }, { "kjxway", "2" }, { "comparedate", QDate::currentDate().addDays(9).toString("yyyy-MM-dd") },
+        { "kanban_timearea", "15:00-16:00" }, { "designnum", "2" }, { "dept", "0" }, { "totaltwosales", "3600" },
+        { "pay_type", "微信" }, { "morephotonumber", "10" }, { "activenumber", "5" }, { "vipphotonumber", "30" },
+        { "goodpnumber", "30" }, { "yx_number", "36" }, { "yqnumber", "4" }, { "buynumber", "0" }, { "phototype", "3" },
+        { "terms_of_service", "1. 成品自选片之日起30个工作日内完成。\n2. 客人确认签字后，产品按此单制作。" },
+        { "consumption_statement", "二销：加购精修10张、36寸油画框一幅，合计3600元（微信已付）。" },
+        { "provinceid", QJsonObject { { "areaname", "广东省" } } }, { "cityid", QJsonObject { { "areaname", "广州市" } } },
+        { "areaid", QJsonObject { { "areaname", "天河区" } } }, { "address", "天河路385号太古汇二座1201" },
+        { "sjrname", "林雨桐" }, { "sjrphone", "13800007919" }, { "babyname", record.value("bname") }, { "momname", "林雨桐" },
+        { "dadname", "张浩然" }, { "dadtel", "13900104729" }, { "momtel", "13800007919" }, { "orderprice", "12999" },
+        { "twosales", "3600" }, { "dadwx", "zhr_1988" }, { "momwx", "lyt_wedding" }, { "momqq", "10086123" } };
+    QJsonArray urgent, normal;
+    for (const Product &line : qAsConst(ProductData::m_products)) {
+        if (line.isChild)
+            continue;
+        (line.isurgent == QLatin1String("1") ? urgent : normal).append(QJsonObject { { "id", line.id } });
+    }
+    const QJsonArray servicetime { QJsonObject { { "urgentgoods", urgent }, { "goods", normal },
+        { "order_sample_infoservicetimes", "1" }, { "role12name", "秦选片" } } };
+    return { { "code", "1" }, { "order", order }, { "servicetime", servicetime },
+        { "count_order_sample_infoservicetimes", "1" } };
+}
+
+bool show(SheetWindow *sheet, int pages, const QString &out, const QString &name)
+{
+    QSignalSpy shown(sheet, &SheetWindow::pageShown);
+    sheet->resize(1600, 1000);
+    sheet->show();
+    if (!waitFor([&] { return shown.count() >= pages; })) {
+        std::fprintf(stderr, "%s: the page was not shown\n", qPrintable(name));
+        return false;
+    }
+    waitFor([] { return false; }, 800);
+    const bool png = sheet->grab().save(out + QLatin1Char('/') + name + QStringLiteral(".png"));
+    const bool pdf = sheet->saveAsPDF(out + QLatin1Char('/') + name + QStringLiteral(".pdf"));
+    std::printf("%s %s.png and .pdf\n", png && pdf ? "wrote" : "could not write", qPrintable(name));
+    return png && pdf;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: sheet-screenshots <output folder> <demo share>\n");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    const QString share = QString::fromLocal8Bit(argv[2]);
+    QDir().mkpath(out);
+
+    StandinProcess server;
+    if (!server.isRunning()) {
+        std::fprintf(stderr, "sheet-screenshots: the stand-in server did not start\n");
+        return 1;
+    }
+    server.useForConfig();
+    MessageBox::setScript([](const MessageBox::Request &request) {
+        std::printf("box: %s\n", qPrintable(request.text));
+        return request.defaultButton;
+    });
+    Config::order_id = "5001";
+    Config::shop_id = "101";
+    Config::super_id = "9";
+    Config::manager_id = "2001";
+    Config::order_sample_infoid = "8001";
+    Config::orderpayforkey = "XP100001";
+    Config::orderServNum = "1";
+    Config::order_photodate = QDate::currentDate().addDays(-10).toString("yyyy-MM-dd");
+    Config::order_tiaose = "孙调色";
+    Config::order_chuxiu = "郑初修";
+    Config::order_jingxiu = "吴精修";
+    Config::order_sheji = "冯设计";
+    Config::order_cameraman = "刘摄影";
+    Config::order_dresser = "周化妆";
+    Config::url_two_barpath = server.baseUrl() + "/index.php?g=QvzplusKmo&m=shop&a=paycode";
+    DirServer::setOrderPath(QDir(share).absoluteFilePath("photos/orders/XP100001") + "/");
+
+    const QJsonObject marks = readJson("marks.json").value("5001").toObject();
+    for (auto it = marks.constBegin(); it != marks.constEnd(); ++it)
+        drawMarkPicture(it.key(), it.value().toArray());
+    ImageData *library = ImageData::getInstance();
+    library->importImage(PHOTO_FINE);
+    QList<Image> &finished = library->GetSeletedImages();
+    const QStringList needs = { "皮肤提亮，去除痘印", "", "背景杂物去除", "", "", "头发碎发整理" };
+    for (int i = 0; i < finished.size() && i < needs.size(); ++i)
+        finished[i].SetStrneed(needs.at(i));
+    loadGoods();
+    ProductData::all_product_requirement = "整体风格清新自然，肤色通透。\n所有照片统一暖色调，外景照片天空加蓝。";
+
+    const QJsonObject detail = demoDetail();
+    const SheetHandOver::FormChoices choices { "2024-06-01", true, true };
+
+    auto *production = new WebViewWindow(nullptr);
+    SheetHandOver::fillProductionSheet(production, detail, QString(), { QDate::currentDate().addDays(5).toString("yyyy-MM-dd"), true, true });
+    bool ok = show(production, 2, out, QStringLiteral("production-sheet"));
+
+    QJsonObject printData;
+    HttpRequest *request = HttpRequest::startNetRequest(Config::url_query_printproductinfo,
+        FormBody::withToken()
+            .add("order_photo_id", Config::order_id)
+            .add("shopid", Config::shop_id)
+            .add("companyid", Config::super_id)
+            .add("uid", Config::manager_id)
+            .add("order_sample_infoid", Config::order_sample_infoid));
+    QObject::connect(request, &HttpRequest::netSuccessInfo, [&printData](QJsonObject reply) { printData = reply; });
+    waitFor([&printData] { return !printData.isEmpty(); });
+    auto *express = new PrintEmsInfo(nullptr);
+    SheetHandOver::fillEmsForm(express, printData, QDate::currentDate().addDays(5).toString("yyyy-MM-dd"));
+    ok = show(express, 1, out, QStringLiteral("express-form")) && ok;
+
+    auto *thumbnails = new ThumbnailViewWindow(nullptr);
+    SheetHandOver::fillThumbnailSheet(thumbnails, detail, choices);
+    ok = show(thumbnails, 1, out, QStringLiteral("thumbnail-sheet")) && ok;
+
+    delete production;
+    delete express;
+    delete thumbnails;
+    return ok ? 0 : 1;
+}
