@@ -35,6 +35,11 @@ bool isSecretField(const QByteArray &name)
 }
 } // namespace
 
+QSslConfiguration FormPost::tlsConfiguration()
+{
+    return verifyingTlsConfiguration();
+}
+
 QNetworkRequest FormPost::request(const QString &url, int bodyLength)
 {
     QNetworkRequest request { QUrl(url) };

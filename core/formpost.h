@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QNetworkRequest>
+#include <QSslConfiguration>
 #include <QString>
 
 class QNetworkAccessManager;
@@ -27,6 +28,8 @@ public:
     };
 
     static QNetworkRequest request(const QString &url, int bodyLength);
+    // Peer verification on, with the extra CA of the settings; for requests that are not form posts.
+    static QSslConfiguration tlsConfiguration();
     // Posts the body and logs it under "<label> Paras:" and "<label> Url:", token and password masked.
     static QNetworkReply *send(
         QNetworkAccessManager *manager, const QString &url, const QByteArray &body, const QString &label);

@@ -83,6 +83,21 @@ void Product::readSubItems(const QJsonObject &obj)
         son_good = obj.value(QLatin1String("son_good")).toArray();
 }
 
+void Product::readChildren(const QJsonObject &obj, ChildRule rule)
+{
+    if (!isexist)
+        return;
+    readSubItems(obj);
+    childProducts.clear();
+    // A sub-item's own "son_good" is never read, so child lines have no children.
+    for (const QJsonValue &value : qAsConst(son_good)) {
+        Product child;
+        rule(child, value.toObject());
+        child.isChild = true;
+        childProducts.append(child);
+    }
+}
+
 void Product::analysis_goods0_paras(QJsonObject obj)
 {
     parentid = text(obj, "parentid");
@@ -93,19 +108,10 @@ void Product::analysis_goods0_paras(QJsonObject obj)
 void Product::analysis_goods0(QJsonObject obj)
 {
     analysis_goods0_paras(obj);
-    if (!isexist)
-        return;
-    readSubItems(obj);
-    childProducts.clear();
-    for (const QJsonValue &value : qAsConst(son_good)) {
-        const QJsonObject element = value.toObject();
-        // A sub-item's own "son_good" is never read.
-        Product child;
+    readChildren(obj, [](Product &child, const QJsonObject &element) {
         child.parentid = text(element, "parentid");
         child.readCommon(element);
-        child.isChild = true;
-        childProducts.append(child);
-    }
+    });
 }
 
 void Product::analysis_goods1(QJsonObject obj)
@@ -135,13 +141,7 @@ void Product::analysis_goods3_paras(QJsonObject obj)
 void Product::analysis_goods3(QJsonObject obj)
 {
     analysis_goods3_paras(obj);
-    if (!isexist)
-        return;
-    readSubItems(obj);
-    childProducts.clear();
-    for (const QJsonValue &value : qAsConst(son_good)) {
-        const QJsonObject element = value.toObject();
-        Product child;
+    readChildren(obj, [](Product &child, const QJsonObject &element) {
         child.readCommon(element);
         child.type = text(element, "type");
         child.parent_goodname = text(element, "parent_goodname");
@@ -149,9 +149,7 @@ void Product::analysis_goods3(QJsonObject obj)
         // A sub-item counts as sent only when the server names a time.
         const QString sent = text(element, "sendtofactorytime");
         child.isSent = !sent.isEmpty() && sent != QLatin1String("0");
-        child.isChild = true;
-        childProducts.append(child);
-    }
+    });
 }
 
 void Product::searchGoods(QJsonObject obj)

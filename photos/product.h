@@ -89,4 +89,6 @@ public:
 private:
     void readCommon(const QJsonObject &obj);
     void readSubItems(const QJsonObject &obj);
+    using ChildRule = void (*)(Product &child, const QJsonObject &element);
+    void readChildren(const QJsonObject &obj, ChildRule rule);
 };

@@ -33,6 +33,8 @@ int main(int argc, char **argv)
     registerViewerRoutes(server);
     registerDeliveryRoutes(server);
     registerSheetsRoutes(server);
+    registerProductsRoutes(server);
+    registerUploadRoutes(server);
 
     const int port
         = server.bind(parser.value(QStringLiteral("host")), parser.value(QStringLiteral("port")).toInt());
