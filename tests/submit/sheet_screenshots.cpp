@@ -1,5 +1,5 @@
 // The three sheets of the stand-in's demo order, for a look by eye: each shown as the employee
-// sees it (PNG) and saved as PDF, which scripts/sheet-pages renders to pictures.
+// sees it (PNG) and saved as PDF; render the PDF pages with pdftoppm to look at them.
 //   xvfb-run -a -s "-screen 0 1920x1080x24" sheet-screenshots <output folder> <demo share>
 
 #include "core/config.h"
