@@ -53,9 +53,11 @@ void registerSheetsRoutes(StandinServer &server)
             const QJsonObject marks = data.object(QStringLiteral("marks")).value(order).toObject();
             QJsonArray described;
             for (auto it = marks.constBegin(); it != marks.constEnd(); ++it)
-                described.append(QJsonObject { { QStringLiteral("picname"), it.key() }, { QStringLiteral("mark"), it.value() } });
+                described.append(QJsonObject {
+                    { QStringLiteral("picname"), it.key() }, { QStringLiteral("mark"), it.value() } });
             const QJsonObject sheets = data.object(QStringLiteral("sheets"));
-            const QString page = sheets.value(QStringLiteral("serverpages")).toObject().value(order).toString();
+            const QString page
+                = sheets.value(QStringLiteral("serverpages")).toObject().value(order).toString();
             return StandinServer::success(
                 { { QStringLiteral("orderpicdescr"), described }, { QStringLiteral("html"), page } });
         });
@@ -126,8 +128,11 @@ void registerSheetsRoutes(StandinServer &server)
                     { QStringLiteral("cityname"), entry.value(QStringLiteral("city")) },
                     { QStringLiteral("countyname"), entry.value(QStringLiteral("county")) } };
             }
-            const QJsonObject express
-                = data.object(QStringLiteral("sheets")).value(QStringLiteral("express")).toObject().value(orderId).toObject();
+            const QJsonObject express = data.object(QStringLiteral("sheets"))
+                                            .value(QStringLiteral("express"))
+                                            .toObject()
+                                            .value(orderId)
+                                            .toObject();
             QJsonObject reply {
                 { QStringLiteral("count"), goods.size() },
                 { QStringLiteral("ordergoods"), goods },

@@ -48,20 +48,24 @@ QString EmsChargePage::build(const EmsChargeFields &fields, const QList<Product>
         ".thinborder {border-collapse: collapse; border-spacing: 0; border-left: 1px solid #888; "
         "border-top: 1px solid #000;}\n"
         ".td_thin {border-right: 1px solid #000; border-bottom: 1px solid #000; padding: 5px 15px;}\n"));
-    html += QStringLiteral("<p><table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"1\">"
-                           "<tr bgcolor=\"#FFFFFF\"><td width=\"27%\"></td>"
-                           "<td width=\"46%\" align=\"center\"><span class=\"style1\">快递服务收费单</span></td>"
-                           "<td width=\"27%\" align=\"right\">"
-                           "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"1\"><tr>"
-                           "<td align=\"left\" class=\"style2\">选片师姓名：")
+    html += QStringLiteral(
+                "<p><table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"1\">"
+                "<tr bgcolor=\"#FFFFFF\"><td width=\"27%\"></td>"
+                "<td width=\"46%\" align=\"center\"><span class=\"style1\">快递服务收费单</span></td>"
+                "<td width=\"27%\" align=\"right\">"
+                "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"1\"><tr>"
+                "<td align=\"left\" class=\"style2\">选片师姓名：")
         + text(fields.selectername) + QStringLiteral("</td></tr></table></td></tr></table></p><BR>\n");
-    html += QStringLiteral("<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\"><tr><td align=\"center\">"
-                           "<table width=\"100%\" border=\"1\" align=\"center\" cellpadding=\"0\" cellspacing=\"0\"><tr>"
-                           "<td align=\"left\">订单号</td><td align=\"left\">")
+    html += QStringLiteral(
+                "<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\"><tr><td "
+                "align=\"center\">"
+                "<table width=\"100%\" border=\"1\" align=\"center\" cellpadding=\"0\" cellspacing=\"0\"><tr>"
+                "<td align=\"left\">订单号</td><td align=\"left\">")
         + text(fields.orderpayforkey) + QLatin1Char('-') + text(fields.servicetimes)
-        + QStringLiteral("</td><td align=\"left\">客人姓名</td><td align=\"left\">") + text(fields.emsInfo.name)
-        + QStringLiteral("</td><td align=\"left\">客人电话</td><td align=\"left\">") + text(fields.emsInfo.phone)
-        + QStringLiteral("</td></tr></table></td></tr></table><BR>\n");
+        + QStringLiteral("</td><td align=\"left\">客人姓名</td><td align=\"left\">")
+        + text(fields.emsInfo.name)
+        + QStringLiteral("</td><td align=\"left\">客人电话</td><td align=\"left\">")
+        + text(fields.emsInfo.phone) + QStringLiteral("</td></tr></table></td></tr></table><BR>\n");
 
     for (int g = 0; g < order.size(); ++g) {
         html += groupBlock(fields, groups.value(order.at(g)));
@@ -69,7 +73,8 @@ QString EmsChargePage::build(const EmsChargeFields &fields, const QList<Product>
             html += QStringLiteral("<BR>\n");
     }
 
-    html += QStringLiteral("<BR><table width=\"100%\" border=\"0\"><tr><td align=\"left\">") + text(fields.emsdescr)
+    html += QStringLiteral("<BR><table width=\"100%\" border=\"0\"><tr><td align=\"left\">")
+        + text(fields.emsdescr)
         + QStringLiteral("<br></td></tr></table><BR>\n"
                          "<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"1\"><tr>"
                          "<td width=\"50%\" align=\"left\" class=\"style2\">费用合计：________________</td>"
@@ -87,10 +92,11 @@ QString EmsChargePage::groupBlock(const EmsChargeFields &fields, const Group &gr
     QString html = QStringLiteral(
         "<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\"><tr><td align=\"center\">"
         "<table width=\"100%\" border=\"1\" align=\"center\" cellpadding=\"0\" cellspacing=\"0\">\n");
-    html += QStringLiteral("<tr><td colspan=\"6\" class=\"style2\"><font color=\"#000000\"> 快递信息： 联系人: ")
-        + blue(contact.name) + QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;联系电话:&nbsp;&nbsp;") + blue(contact.phone)
-        + QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;邮编: ") + blue(contact.postcode)
-        + QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;地址： ")
+    html += QStringLiteral(
+                "<tr><td colspan=\"6\" class=\"style2\"><font color=\"#000000\"> 快递信息： 联系人: ")
+        + blue(contact.name) + QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;联系电话:&nbsp;&nbsp;")
+        + blue(contact.phone) + QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;邮编: ")
+        + blue(contact.postcode) + QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;地址： ")
         + blue(contact.province + contact.city + contact.county + contact.address)
         + QStringLiteral("</font></td></tr>\n");
 
@@ -99,35 +105,38 @@ QString EmsChargePage::groupBlock(const EmsChargeFields &fields, const Group &gr
         html += text(normalDate) + QStringLiteral("取件");
     html += QStringLiteral("</font>");
     if (group.urgent && !fields.urgentdate.isEmpty()) {
-        html += QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;<font color=\"#DC143C\">加急件：") + text(fields.urgentdate)
-            + QStringLiteral("取件</font>");
+        html += QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;<font color=\"#DC143C\">加急件：")
+            + text(fields.urgentdate) + QStringLiteral("取件</font>");
     }
     html += QStringLiteral("&nbsp;</td></tr>\n");
 
-    html += QStringLiteral("<tr bgcolor=\"#CCCCCC\"><td align=\"center\" width=\"10%\">序号</td>"
-                           "<td align=\"center\" width=\"40%\">产品名称</td><td align=\"center\" width=\"10%\">类别</td>"
-                           "<td align=\"center\" width=\"10%\">数量</td><td align=\"center\" width=\"10%\">P数</td>"
-                           "<td align=\"center\" width=\"20%\">发货日期</td></tr>\n");
+    html += QStringLiteral(
+        "<tr bgcolor=\"#CCCCCC\"><td align=\"center\" width=\"10%\">序号</td>"
+        "<td align=\"center\" width=\"40%\">产品名称</td><td align=\"center\" width=\"10%\">类别</td>"
+        "<td align=\"center\" width=\"10%\">数量</td><td align=\"center\" width=\"10%\">P数</td>"
+        "<td align=\"center\" width=\"20%\">发货日期</td></tr>\n");
     int number = 0;
     for (const Product &line : group.lines) {
         // A line that carries sub-items is listed through them.
         if (line.isexist)
             continue;
-        const QString name = line.isChild ? line.parent_goodname + QLatin1Char('-') + line.goodname : line.goodname;
+        const QString name
+            = line.isChild ? line.parent_goodname + QLatin1Char('-') + line.goodname : line.goodname;
         QString date;
         if (line.isurgent == QLatin1String("1")) {
-            date = QStringLiteral("<td align=\"center\" class=\"style2\"><font color=\"#DC143C\">") + text(fields.urgentdate)
-                + QStringLiteral("</font></td>");
+            date = QStringLiteral("<td align=\"center\" class=\"style2\"><font color=\"#DC143C\">")
+                + text(fields.urgentdate) + QStringLiteral("</font></td>");
         } else {
-            date = QStringLiteral("<td align=\"center\">") + (isPickupDate(normalDate) ? text(normalDate) : QString())
-                + QStringLiteral("</td>");
+            date = QStringLiteral("<td align=\"center\">")
+                + (isPickupDate(normalDate) ? text(normalDate) : QString()) + QStringLiteral("</td>");
         }
         html += QStringLiteral("<tr><td align=\"center\">") + QString::number(++number)
-            + QStringLiteral("</td><td align=\"left\">") + text(name) + QStringLiteral("</td><td align=\"left\">")
-            + text(line.goodtype) + QStringLiteral("</td><td align=\"center\">") + text(line.goodamount)
+            + QStringLiteral("</td><td align=\"left\">") + text(name)
+            + QStringLiteral("</td><td align=\"left\">") + text(line.goodtype)
+            + QStringLiteral("</td><td align=\"center\">") + text(line.goodamount)
             + QStringLiteral("</td><td align=\"center\">")
-            + (line.goodtypeid == QLatin1String("33") ? text(line.goodpnumber) : QString()) + QStringLiteral("</td>")
-            + date + QStringLiteral("</tr>\n");
+            + (line.goodtypeid == QLatin1String("33") ? text(line.goodpnumber) : QString())
+            + QStringLiteral("</td>") + date + QStringLiteral("</tr>\n");
     }
     html += QStringLiteral("<tr><td align=\"center\">总计</td><td colspan=\"5\">产品总数:")
         + QString::number(group.lines.size()) + QStringLiteral("件</td></tr>\n</table></td></tr></table>\n");

@@ -122,40 +122,49 @@ void ProductionSheetPage::informationGrid()
             gridCell(QStringLiteral("宝宝姓名:"), f.bname), gridCell(QStringLiteral("宝宝性别:"), f.bsex),
             gridCell(QStringLiteral("宝宝生日:"), f.birthday) });
     } else {
-        m_html += QStringLiteral("<tr><td class=\"td_thin\" colspan=\"4\" align=\"center\">单号:") + threeBlanks
-            + text(orderNumber) + QStringLiteral("</td></tr>\n");
+        m_html += QStringLiteral("<tr><td class=\"td_thin\" colspan=\"4\" align=\"center\">单号:")
+            + threeBlanks + text(orderNumber) + QStringLiteral("</td></tr>\n");
     }
-    m_html += gridRow({ gridCell(QStringLiteral("男士:"), f.mname), gridCell(QStringLiteral("手机:"), f.mphone),
-        gridCell(QStringLiteral("女士:"), f.wname), gridCell(QStringLiteral("手机:"), f.wphone) });
-    m_html += gridRow({ gridCell(QStringLiteral("套系:"), f.s2_name), gridCell(QStringLiteral("预约店:"), f.mssid),
-        gridCell(QStringLiteral("服务店:"), f.servershopid), gridCell(QStringLiteral("预约日期:"), f.booktime) });
+    m_html
+        += gridRow({ gridCell(QStringLiteral("男士:"), f.mname), gridCell(QStringLiteral("手机:"), f.mphone),
+            gridCell(QStringLiteral("女士:"), f.wname), gridCell(QStringLiteral("手机:"), f.wphone) });
+    m_html += gridRow({ gridCell(QStringLiteral("套系:"), f.s2_name),
+        gridCell(QStringLiteral("预约店:"), f.mssid), gridCell(QStringLiteral("服务店:"), f.servershopid),
+        gridCell(QStringLiteral("预约日期:"), f.booktime) });
     m_html += gridRow({ gridCell(QStringLiteral("拍照日期:"), f.photodate),
         gridCell(QStringLiteral("选片日期:"), f.selectphotodate),
         gridCell(QStringLiteral("看精修日期:"), f.checktruing, QStringLiteral("#CC0000")),
         gridCell(QStringLiteral("看版日期:"), f.comparedate) });
-    m_html += gridRow({ gridCell(QStringLiteral("门市:"), f.booksuccess), gridCell(QStringLiteral("网销:"), f.wxname),
-        gridCell(QStringLiteral("推广:"), f.tuiguangname), gridCell(QStringLiteral("选片师:"), f.selectphoto) });
+    m_html += gridRow({ gridCell(QStringLiteral("门市:"), f.booksuccess),
+        gridCell(QStringLiteral("网销:"), f.wxname), gridCell(QStringLiteral("推广:"), f.tuiguangname),
+        gridCell(QStringLiteral("选片师:"), f.selectphoto) });
     m_html += gridRow({ gridCell(QStringLiteral("对比片选中张数:"), f.yqnumber),
-        gridCell(QStringLiteral("相册P数:"), f.goodpnumber), gridCell(QStringLiteral("套系约定精修:"), f.vipphotonumber),
+        gridCell(QStringLiteral("相册P数:"), f.goodpnumber),
+        gridCell(QStringLiteral("套系约定精修:"), f.vipphotonumber),
         gridCell(QStringLiteral("已选张数:"), f.yx_number) });
-    m_html += gridRow({ gridCell(QStringLiteral("摄影师:"), f.role1), gridCell(QStringLiteral("摄像师:"), f.role17),
-        gridCell(QStringLiteral("化妆师:"), f.role2), gridCell(QStringLiteral("男士邮箱:"), f.mmail) });
-    m_html += gridRow({ gridCell(QStringLiteral("摄助:"), f.role3), gridCell(QStringLiteral("剪辑师:"), f.role16),
-        gridCell(QStringLiteral("化助:"), f.role4), gridCell(QStringLiteral("女士邮箱:"), f.wmail) });
+    m_html += gridRow(
+        { gridCell(QStringLiteral("摄影师:"), f.role1), gridCell(QStringLiteral("摄像师:"), f.role17),
+            gridCell(QStringLiteral("化妆师:"), f.role2), gridCell(QStringLiteral("男士邮箱:"), f.mmail) });
+    m_html += gridRow(
+        { gridCell(QStringLiteral("摄助:"), f.role3), gridCell(QStringLiteral("剪辑师:"), f.role16),
+            gridCell(QStringLiteral("化助:"), f.role4), gridCell(QStringLiteral("女士邮箱:"), f.wmail) });
     m_html += gridRow({ gridCell(QStringLiteral("预约金额:"), f.order_price),
         gridCell(QStringLiteral("二销总额:"), f.totaltwosales), gridCell(QStringLiteral("二销欠款:"), f.dept),
         gridCell(QStringLiteral("支付方式:"), f.pay_type) });
     m_html += gridRow({ gridCell(QStringLiteral("样前对比片:"), f.tiaose),
         gridCell(QStringLiteral("样后修片师:"), f.tiaoxiu), gridCell(QStringLiteral("设计师:"), f.sheji),
         gridCell(QStringLiteral("发货日期:"), f.getphotodate_html) });
-    m_html += gridRow({ gridCell(QStringLiteral("转档师:"), f.role6name), gridCell(QStringLiteral("精修师:"), f.role9name),
-        gridCell(QString(), QString()), gridCell(QString(), QString()) });
+    m_html += gridRow(
+        { gridCell(QStringLiteral("转档师:"), f.role6name), gridCell(QStringLiteral("精修师:"), f.role9name),
+            gridCell(QString(), QString()), gridCell(QString(), QString()) });
     m_html += gridRow({ gridCell(QStringLiteral("购买毛底张数:"), f.buynumber),
         gridCell(QStringLiteral("赠送精修张数:"), f.activenumber),
-        gridCell(QStringLiteral("购买精修张数:"), f.morephotonumber), gridCell(QStringLiteral("设计版:"), f.designnum) });
-    m_html += QStringLiteral("<tr><td class=\"td_thin\" colspan=\"4\"><div align=\"left\">收件人姓名:") + threeBlanks
-        + text(f.sjrname) + QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;电话: ") + text(f.sjrphone)
-        + QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;地址：") + text(f.address) + QStringLiteral("</div></td></tr>\n");
+        gridCell(QStringLiteral("购买精修张数:"), f.morephotonumber),
+        gridCell(QStringLiteral("设计版:"), f.designnum) });
+    m_html += QStringLiteral("<tr><td class=\"td_thin\" colspan=\"4\"><div align=\"left\">收件人姓名:")
+        + threeBlanks + text(f.sjrname) + QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;电话: ") + text(f.sjrphone)
+        + QStringLiteral("&nbsp;&nbsp;&nbsp;&nbsp;地址：") + text(f.address)
+        + QStringLiteral("</div></td></tr>\n");
     m_html += QStringLiteral("</table></td></tr></table><BR>\n");
 }
 
@@ -163,7 +172,8 @@ void ProductionSheetPage::requirementBlock(const QString &heading, const QString
 {
     if (markup.isEmpty())
         return;
-    m_html += QStringLiteral("<table width=\"100%\" border=\"0\"><tr><td align=\"left\"><span class=\"style2\">")
+    m_html
+        += QStringLiteral("<table width=\"100%\" border=\"0\"><tr><td align=\"left\"><span class=\"style2\">")
         + heading
         + QStringLiteral("</span></td></tr></table>"
                          "<table class=\"thinborder\" width=\"100%\" border=\"1\" cellspacing=\"0\"><tr>"
@@ -175,9 +185,10 @@ void ProductionSheetPage::retouchMarks()
 {
     if (m_fields.picMarks.isEmpty())
         return;
-    m_html += QStringLiteral("<table width=\"100%\" border=\"0\"><tr><td align=\"left\"><span class=\"style2\">"
-                             "调修要求</span></td></tr></table>"
-                             "<table width=\"100%\" frame=\"box\" cellspacing=\"0\" cellpadding=\"10\">\n");
+    m_html
+        += QStringLiteral("<table width=\"100%\" border=\"0\"><tr><td align=\"left\"><span class=\"style2\">"
+                          "调修要求</span></td></tr></table>"
+                          "<table width=\"100%\" frame=\"box\" cellspacing=\"0\" cellpadding=\"10\">\n");
     for (int i = 0; i < m_fields.picMarks.size(); ++i) {
         const QStringList &entry = m_fields.picMarks.at(i);
         if (i % 2 == 0)
@@ -189,9 +200,11 @@ void ProductionSheetPage::retouchMarks()
             const QString sheetPath = m_folder + QStringLiteral("marks/") + name;
             qCDebug(lcSubmit) << "markPath+imgName: " << markPath << "tempPath Path:" << sheetPath;
             const QSize size = pictureSize(markPath);
-            const QString side = size.width() > size.height() ? QStringLiteral("width") : QStringLiteral("height");
-            m_html += QStringLiteral("<img src=\"%1\" align=\"left\" style=\"margin-right: 10px;\" %2=\"150\">")
-                          .arg(SheetHtml::pictureUrl(sheetPath), side);
+            const QString side
+                = size.width() > size.height() ? QStringLiteral("width") : QStringLiteral("height");
+            m_html
+                += QStringLiteral("<img src=\"%1\" align=\"left\" style=\"margin-right: 10px;\" %2=\"150\">")
+                       .arg(SheetHtml::pictureUrl(sheetPath), side);
         }
         m_html += QStringLiteral("<ul style=\"list-style-type: none;\">");
         for (int m = 1; m < entry.size(); ++m)
@@ -224,7 +237,8 @@ void ProductionSheetPage::goodsTables()
 void ProductionSheetPage::goodsTable(Kind kind, int entryIndex, const QJsonObject &entry)
 {
     const bool urgent = kind == Kind::Urgent;
-    const QJsonArray goods = entry.value(urgent ? QStringLiteral("urgentgoods") : QStringLiteral("goods")).toArray();
+    const QJsonArray goods
+        = entry.value(urgent ? QStringLiteral("urgentgoods") : QStringLiteral("goods")).toArray();
     const QString selector = text(FormPost::text(entry, QStringLiteral("role12name")));
     QString visit;
     if (FormPost::text(entry, QStringLiteral("order_sample_infoservicetimes")) == QLatin1String("0")) {
@@ -233,18 +247,18 @@ void ProductionSheetPage::goodsTable(Kind kind, int entryIndex, const QJsonObjec
         visit = QStringLiteral("选片次:") + QString::number(entryIndex + 1) + QLatin1Char('/')
             + text(m_fields.count_order_sample_infoservicetimes)
             + (urgent ? QStringLiteral("&nbsp;&nbsp;选片师: <font color=\"#000000\">") + selector
-                    + QStringLiteral("</font>&nbsp;&nbsp;")
+                        + QStringLiteral("</font>&nbsp;&nbsp;")
                       : QStringLiteral("&nbsp;&nbsp;选片师:") + selector + QStringLiteral("&nbsp;&nbsp;"));
     }
 
     m_html += QStringLiteral("<table class=\"thinborder\" width=\"100%\" border=\"1\" cellspacing=\"0\" "
                              "cellpadding=\"1\">\n");
     if (urgent) {
-        m_html += QStringLiteral("<tr><td colspan=\"11\" class=\"style4\"><font color=\"#FF0000\">加急件：") + visit
-            + text(m_fields.urgentdate) + QStringLiteral("取件&nbsp;</font></td></tr>\n");
+        m_html += QStringLiteral("<tr><td colspan=\"11\" class=\"style4\"><font color=\"#FF0000\">加急件：")
+            + visit + text(m_fields.urgentdate) + QStringLiteral("取件&nbsp;</font></td></tr>\n");
     } else {
-        m_html += QStringLiteral("<tr><td colspan=\"11\" class=\"style2\"><font color=\"#000000\">普通件：") + visit
-            + text(m_fields.getphotodate_html) + QStringLiteral("取件&nbsp;</font></td></tr>\n");
+        m_html += QStringLiteral("<tr><td colspan=\"11\" class=\"style2\"><font color=\"#000000\">普通件：")
+            + visit + text(m_fields.getphotodate_html) + QStringLiteral("取件&nbsp;</font></td></tr>\n");
     }
     m_html += QStringLiteral(
         "<tr bgcolor=\"#CCCCCC\"><td align=\"center\" width=\"5%\">序号</td>"
@@ -252,7 +266,8 @@ void ProductionSheetPage::goodsTable(Kind kind, int entryIndex, const QJsonObjec
         "<td align=\"center\" width=\"5%\">P数</td><td align=\"center\" width=\"5%\">加P数</td>"
         "<td align=\"center\" width=\"5%\">张数</td><td align=\"center\" width=\"5%\">数量</td>"
         "<td align=\"center\" width=\"15%\">制作要求</td><td align=\"center\" width=\"15%\">备注</td>"
-        "<td align=\"center\" width=\"15%\">产品说明(对内)</td><td align=\"center\" width=\"15%\">授权备注(对外)</td></tr>\n");
+        "<td align=\"center\" width=\"15%\">产品说明(对内)</td><td align=\"center\" "
+        "width=\"15%\">授权备注(对外)</td></tr>\n");
 
     sheetTotal = 0;
     int rows = 0;
@@ -300,7 +315,8 @@ void ProductionSheetPage::goodsTable(Kind kind, int entryIndex, const QJsonObjec
             goodsRow(child, 0);
             addSheets(child);
             if (urgent) {
-                qCDebug(lcSubmit) << "子产品名称：" << child.goodname << "  子产品照片：" << child.picpath.size();
+                qCDebug(lcSubmit) << "子产品名称：" << child.goodname << "  子产品照片："
+                                  << child.picpath.size();
                 m_html += QStringLiteral("<tr><td colspan=\"11\">");
                 photoTable(child);
                 m_html += QStringLiteral("</td></tr>\n");
@@ -314,7 +330,8 @@ void ProductionSheetPage::goodsTable(Kind kind, int entryIndex, const QJsonObjec
         photoTable(line);
         m_html += QStringLiteral("</td></tr>\n");
     }
-    m_html += QStringLiteral("<tr><td align=\"center\">总计</td><td colspan=\"11\" align=\"center\">产品总数:")
+    m_html
+        += QStringLiteral("<tr><td align=\"center\">总计</td><td colspan=\"11\" align=\"center\">产品总数:")
         + QString::number(rows) + QStringLiteral("件, 选中总张数共") + QString::number(sheetTotal)
         + QStringLiteral("张</td></tr></table><BR>\n");
 }
@@ -330,7 +347,8 @@ void ProductionSheetPage::goodsRow(const Product &line, int number)
 {
     const bool counts = line.goodtypeid == typeWithCounts;
     if (number > 0)
-        m_html += QStringLiteral("<tr><td align=\"center\">") + QString::number(number) + QStringLiteral("</td>");
+        m_html += QStringLiteral("<tr><td align=\"center\">") + QString::number(number)
+            + QStringLiteral("</td>");
     m_html += QStringLiteral("<td align=\"left\"><span class=\"style2\">") + text(line.goodname)
         + QStringLiteral("</span></td><td align=\"left\">") + text(line.goodtype) + QStringLiteral("</td>");
     if (counts) {
@@ -342,9 +360,11 @@ void ProductionSheetPage::goodsRow(const Product &line, int number)
         m_html += QStringLiteral("<td></td><td></td><td></td>");
     }
     m_html += QStringLiteral("<td align=\"center\"><span class=\"style2\">") + text(line.goodamount)
-        + QStringLiteral("</span></td><td align=\"left\">") + text(line.descr) + QStringLiteral("</td><td align=\"left\">")
-        + text(line.remarks) + QStringLiteral("</td><td align=\"left\">") + text(line.goodremark)
-        + QStringLiteral("</td><td align=\"left\">") + text(line.auth_remark) + QStringLiteral("</td></tr>\n");
+        + QStringLiteral("</span></td><td align=\"left\">") + text(line.descr)
+        + QStringLiteral("</td><td align=\"left\">") + text(line.remarks)
+        + QStringLiteral("</td><td align=\"left\">") + text(line.goodremark)
+        + QStringLiteral("</td><td align=\"left\">") + text(line.auth_remark)
+        + QStringLiteral("</td></tr>\n");
 }
 
 void ProductionSheetPage::photoTable(const Product &line)
@@ -355,8 +375,8 @@ void ProductionSheetPage::photoTable(const Product &line)
         QStringList names;
         for (const QString &path : line.picpath)
             names << FileOperation::getFileName(path);
-        m_html += QStringLiteral("<tr bgcolor=\"#FFFFFF\"><td align=\"left\">") + text(names.join(QLatin1Char(' ')))
-            + QStringLiteral("</td></tr>");
+        m_html += QStringLiteral("<tr bgcolor=\"#FFFFFF\"><td align=\"left\">")
+            + text(names.join(QLatin1Char(' '))) + QStringLiteral("</td></tr>");
     } else {
         for (int i = 0; i < line.picpath.size(); ++i) {
             if (i % 5 == 0)
@@ -364,9 +384,11 @@ void ProductionSheetPage::photoTable(const Product &line)
             if (pictures) {
                 const QString name = SheetHtml::fileNameOnly(FileOperation::getFileName(line.picpath.at(i)));
                 const QString path = m_folder + name;
-                const QString side = pictureSize(path).width() == 88 ? QStringLiteral("width") : QStringLiteral("height");
-                m_html += QStringLiteral("<td width=\"5%\" align=\"center\" class=\"style3\"><img src=\"%1\" %2=\"83\">"
-                                         "<br>%3</td>")
+                const QString side
+                    = pictureSize(path).width() == 88 ? QStringLiteral("width") : QStringLiteral("height");
+                m_html += QStringLiteral(
+                    "<td width=\"5%\" align=\"center\" class=\"style3\"><img src=\"%1\" %2=\"83\">"
+                    "<br>%3</td>")
                               .arg(SheetHtml::pictureUrl(path), side, text(name));
             } else {
                 m_html += QStringLiteral("<td width=\"5%\" class=\"style3\"></td>");
@@ -385,7 +407,8 @@ void ProductionSheetPage::selectedPhotos()
     if (!m_fields.isPrintFinishedArea)
         return;
     m_html += m_fields.isPrintThumbnails ? QStringLiteral("<BR>") : QStringLiteral("<BR><BR>");
-    m_html += QStringLiteral("<p align=\"center\"><span class=\"style2\">已选张数 （") + QString::number(m_finished.size())
+    m_html += QStringLiteral("<p align=\"center\"><span class=\"style2\">已选张数 （")
+        + QString::number(m_finished.size())
         + QStringLiteral("张）&nbsp;</span></p>\n"
                          "<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"1\">\n");
     for (int i = 0; i < m_finished.size(); ++i) {
@@ -411,7 +434,7 @@ void ProductionSheetPage::closing()
 {
     m_html += SheetHtml::termsAndSignatures(m_fields.terms_of_service, m_fields.selectphotoname);
     if (!Config::url_two_barpath.isEmpty()) {
-        m_html += QStringLiteral("<br><br><div align=\"center\"><img src=\"") + SheetHtml::pictureUrl(m_fields.qrcodePath)
-            + QStringLiteral("\"></div>\n");
+        m_html += QStringLiteral("<br><br><div align=\"center\"><img src=\"")
+            + SheetHtml::pictureUrl(m_fields.qrcodePath) + QStringLiteral("\"></div>\n");
     }
 }

@@ -15,11 +15,10 @@
 // (the escaped overall requirement with its line breaks).
 struct ProductionSheetFields {
     QString shopname, bname, bsex, birthday, wname, mname, wphone, mphone, wmail, mmail, count, s2_name,
-        booksuccess, mssid, servershopid, wxname, tuiguangname, tiaose, sheji, role9name, tiaoxiu,
-        role6name, order_price, role1, role2, role3, role4, role16, role17, selectphoto, booktime,
-        photodate, designnum, dept, totaltwosales, pay_type, morephotonumber, activenumber,
-        vipphotonumber, goodpnumber, yx_number, yqnumber, terms_of_service, buynumber, sjrname, sjrphone,
-        consumption_statement;
+        booksuccess, mssid, servershopid, wxname, tuiguangname, tiaose, sheji, role9name, tiaoxiu, role6name,
+        order_price, role1, role2, role3, role4, role16, role17, selectphoto, booktime, photodate, designnum,
+        dept, totaltwosales, pay_type, morephotonumber, activenumber, vipphotonumber, goodpnumber, yx_number,
+        yqnumber, terms_of_service, buynumber, sjrname, sjrphone, consumption_statement;
     QString address;
     QString selectphotodate;
     QString getphotodate_html;
@@ -48,7 +47,8 @@ struct ProductionSheetFields {
 class ProductionSheetPage
 {
 public:
-    ProductionSheetPage(const ProductionSheetFields &fields, const QString &sheetFolder, QList<Image> finished);
+    ProductionSheetPage(
+        const ProductionSheetFields &fields, const QString &sheetFolder, QList<Image> finished);
     QString build();
 
     // One retouch mark as the sheet lists it: "number. text". A mark string with fewer fields

@@ -19,8 +19,8 @@ struct FormChoices {
 
 // The production sheet from the re-read order detail; also sets Config::user_type from the
 // order's photo type and hands the sheet the service times and the goods lines.
-void fillProductionSheet(WebViewWindow *sheet, const QJsonObject &detail, const QString &serverPage,
-    const FormChoices &choices);
+void fillProductionSheet(
+    WebViewWindow *sheet, const QJsonObject &detail, const QString &serverPage, const FormChoices &choices);
 // The express charge form from the express print data. False when the data holds no goods.
 bool fillEmsForm(PrintEmsInfo *form, const QJsonObject &printData, const QString &urgentDate);
 // The thumbnail sheet from the re-read order detail, with the goods lines.

@@ -64,10 +64,11 @@ QString termsAndSignatures(const QString &terms, const QString &selectorName)
                          "<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"1\"><tr>"
                          "<td width=\"18%\" align=\"left\" class=\"style2\">选片人：")
         + text(selectorName)
-        + QStringLiteral("</td>"
-                         "<td width=\"25%\" align=\"left\" class=\"style2\">核单员：___________&nbsp;</td>"
-                         "<td width=\"25%\" align=\"left\" class=\"style2\">收发人：___________&nbsp;</td>"
-                         "<td width=\"32%\" align=\"left\" class=\"style2\">客人确认签名：___________&nbsp;</td>"
-                         "</tr></table>\n");
+        + QStringLiteral(
+            "</td>"
+            "<td width=\"25%\" align=\"left\" class=\"style2\">核单员：___________&nbsp;</td>"
+            "<td width=\"25%\" align=\"left\" class=\"style2\">收发人：___________&nbsp;</td>"
+            "<td width=\"32%\" align=\"left\" class=\"style2\">客人确认签名：___________&nbsp;</td>"
+            "</tr></table>\n");
 }
 } // namespace SheetHtml

@@ -1,5 +1,6 @@
 #include "submit/sheetwindow.h"
 
+#include "core/config.h"
 #include "core/dirserver.h"
 #include "core/fileoperation.h"
 #include "core/messagebox.h"
@@ -40,7 +41,8 @@ protected:
     QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override
     {
         const QString scheme = request.url().scheme();
-        if (scheme == QLatin1String("file") || scheme == QLatin1String("data") || scheme == QLatin1String("qrc"))
+        if (scheme == QLatin1String("file") || scheme == QLatin1String("data")
+            || scheme == QLatin1String("qrc"))
             return QNetworkAccessManager::createRequest(op, request, data);
         qCDebug(lcSubmit) << "sheet refuses to load" << request.url().scheme() << "address";
         return QNetworkAccessManager::createRequest(op, QNetworkRequest(QUrl()), data);
@@ -137,6 +139,33 @@ bool SheetWindow::pictureFolderReady(const QString &missingText)
     return false;
 }
 
+SheetDownload *SheetWindow::pictureDownload(const QString &missingText)
+{
+    auto *download = new SheetDownload(this);
+    connect(download, &SheetDownload::finished, this,
+        [this, missingText](bool stored) { pictureArrived(stored, missingText); });
+    return download;
+}
+
+QString SheetWindow::barcodeAddress(bool productionSheet)
+{
+    QString address = Config::url_getbarcode + QStringLiteral("&order_photo_id=") + Config::order_id
+        + QStringLiteral("&shopid=") + Config::shop_id;
+    if (productionSheet) {
+        address += QStringLiteral("&companyid=") + Config::super_id + QStringLiteral("&serveshopid=")
+            + Config::shop_id;
+    } else {
+        address += QStringLiteral("&superid=") + Config::super_id;
+    }
+    return address + QStringLiteral("&order_sample_infoid=") + Config::order_sample_infoid
+        + QStringLiteral("&token=") + Config::token;
+}
+
+QString SheetWindow::stampedPath(const QString &suffix) const
+{
+    return m_sheetFolder + QString::number(QDateTime::currentMSecsSinceEpoch()) + suffix;
+}
+
 void SheetWindow::on_webView_loadFinished(bool ok)
 {
     if (ok)
@@ -169,7 +198,8 @@ void SheetWindow::on_saveButton_clicked()
         folder = QDir::homePath();
     QString selectedFilter = htmlFilter;
     const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("另存为"),
-        QDir(folder).filePath(m_defaultFileName), htmlFilter + QStringLiteral(";;") + pdfFilter, &selectedFilter);
+        QDir(folder).filePath(m_defaultFileName), htmlFilter + QStringLiteral(";;") + pdfFilter,
+        &selectedFilter);
     if (name.isEmpty())
         return;
     saveAs(name, selectedFilter);

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QWebView;
+class SheetDownload;
 
 // What the three sheet windows share: a page built as HTML and shown in a web view without
 // scripts, plugins or remote loads; printing on A4; saving as HTML or PDF; a folder of their own
@@ -58,6 +59,13 @@ protected:
     // False, with the page shown and the picture reported missing, when the sheet has no folder
     // to download into: a picture is never written relative to the working folder.
     bool pictureFolderReady(const QString &missingText);
+    // A download of one of the page's pictures whose end shows the page (pictureArrived).
+    SheetDownload *pictureDownload(const QString &missingText);
+    // The address of the order's barcode picture, the token at its end. The production sheet
+    // names the company "companyid" and adds the serving shop; the other sheets say "superid".
+    static QString barcodeAddress(bool productionSheet);
+    // A new file name in the sheet's folder, after the time as the server's pictures are named.
+    QString stampedPath(const QString &suffix) const;
 
 private:
     QWebView *m_webView = nullptr;

@@ -53,7 +53,8 @@ QString ThumbnailSheetFields::pairOf(const QString &first, const QString &second
     return first.isEmpty() ? second : first;
 }
 
-QString ThumbnailSheetFields::customerCell(const QString &names, const QString &photoDate, const QString &orderNumber)
+QString ThumbnailSheetFields::customerCell(
+    const QString &names, const QString &photoDate, const QString &orderNumber)
 {
     const QStringList parts = photoDate.split(QLatin1Char('-'));
     QString month;
@@ -65,7 +66,8 @@ QString ThumbnailSheetFields::customerCell(const QString &names, const QString &
     return names + QLatin1Char('\n') + month + parts.value(2) + orderNumber;
 }
 
-QString ThumbnailSheetPage::build(const ThumbnailSheetFields &f, const QString &sheetFolder, const QList<Image> &finished)
+QString ThumbnailSheetPage::build(
+    const ThumbnailSheetFields &f, const QString &sheetFolder, const QList<Image> &finished)
 {
     QString html = SheetHtml::pageStart(SheetHtml::fullStyleRules());
     html += QStringLiteral("<p><table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"1\">"
@@ -75,37 +77,44 @@ QString ThumbnailSheetPage::build(const ThumbnailSheetFields &f, const QString &
         + QStringLiteral("</span></td><td width=\"33%\" align=\"center\"><div align=\"center\"><img src=\"")
         + SheetHtml::pictureUrl(f.barcodePath) + QStringLiteral("\"></div></td></tr></table></p><BR>\n");
 
-    html += QStringLiteral("<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\"><tr><td align=\"center\">"
-                           "<table class=\"thinborder\" width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"1\">\n");
-    html += headingRow({ QStringLiteral("客人"), QStringLiteral("订单号"), QStringLiteral("联系电话"), QStringLiteral("套系"),
-                           QStringLiteral("门市"), QStringLiteral("调色"), QStringLiteral("初修") },
+    html += QStringLiteral(
+        "<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\"><tr><td align=\"center\">"
+        "<table class=\"thinborder\" width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"1\">\n");
+    html += headingRow(
+        { QStringLiteral("客人"), QStringLiteral("订单号"), QStringLiteral("联系电话"),
+            QStringLiteral("套系"), QStringLiteral("门市"), QStringLiteral("调色"), QStringLiteral("初修") },
         true);
-    html += valueRow({ { text(f.customer), true }, { text(f.orderpayforkey + QLatin1Char('-') + f.servicetimes), true },
-        { text(f.phones), true }, { text(f.s2_name), true }, { text(f.booksuccess), true },
-        { text(Config::order_tiaose), true }, { text(Config::order_chuxiu), true } });
-    html += headingRow({ QStringLiteral("精修"), QStringLiteral("设计"), QStringLiteral("选片结果"), QStringLiteral("摄影师"),
-                           QStringLiteral("化妆师"), QStringLiteral("选片师"), QStringLiteral("金额") },
+    html += valueRow(
+        { { text(f.customer), true }, { text(f.orderpayforkey + QLatin1Char('-') + f.servicetimes), true },
+            { text(f.phones), true }, { text(f.s2_name), true }, { text(f.booksuccess), true },
+            { text(Config::order_tiaose), true }, { text(Config::order_chuxiu), true } });
+    html += headingRow({ QStringLiteral("精修"), QStringLiteral("设计"), QStringLiteral("选片结果"),
+                           QStringLiteral("摄影师"), QStringLiteral("化妆师"), QStringLiteral("选片师"),
+                           QStringLiteral("金额") },
         false);
     html += valueRow({ { text(Config::order_jingxiu), true }, { text(Config::order_sheji), true },
         { text(f.photoCounts), false }, { text(Config::order_cameraman), false },
-        { text(Config::order_dresser), false }, { text(f.selectphotoname), false }, { text(f.orderprice), false } });
+        { text(Config::order_dresser), false }, { text(f.selectphotoname), false },
+        { text(f.orderprice), false } });
     html += headingRow({ QStringLiteral("二销总额"), QStringLiteral("拍照日期"), QStringLiteral("选片日期"),
                            QStringLiteral("发货日期"), QStringLiteral("精修日期"), QStringLiteral("看版日期"),
                            QStringLiteral("购买精修张数") },
         false);
-    html += valueRow({ { text(f.twosales), false }, { text(f.photodate), false }, { text(f.selectphotodate), false },
-        { text(f.getphotodate_html), false }, { text(f.checktruing), false }, { text(f.comparedate), false },
-        { text(f.morephotonumber), false } });
-    html += headingRow({ QStringLiteral("赠送精修张数"), QStringLiteral("QQ"), QStringLiteral("微信"), QStringLiteral("邮箱"),
-                           QStringLiteral("套系原有精修数"), QString(), QString() },
+    html += valueRow({ { text(f.twosales), false }, { text(f.photodate), false },
+        { text(f.selectphotodate), false }, { text(f.getphotodate_html), false },
+        { text(f.checktruing), false }, { text(f.comparedate), false }, { text(f.morephotonumber), false } });
+    html += headingRow({ QStringLiteral("赠送精修张数"), QStringLiteral("QQ"), QStringLiteral("微信"),
+                           QStringLiteral("邮箱"), QStringLiteral("套系原有精修数"), QString(), QString() },
         false);
     html += valueRow({ { text(f.activenumber), false }, { text(f.qq), false }, { text(f.wx), false },
-        { text(f.email), false }, { text(f.vipphotonumber), false }, { QString(), false }, { QString(), false } });
+        { text(f.email), false }, { text(f.vipphotonumber), false }, { QString(), false },
+        { QString(), false } });
     html += QStringLiteral("</table></td></tr></table><BR>\n");
 
     if (f.isPrintFinishedArea) {
         html += f.isPrintThumbnails ? QStringLiteral("<BR>") : QStringLiteral("<BR><BR>");
-        html += QStringLiteral("<p align=\"center\"><span class=\"style2\">成品相册 （") + QString::number(finished.size())
+        html += QStringLiteral("<p align=\"center\"><span class=\"style2\">成品相册 （")
+            + QString::number(finished.size())
             + QStringLiteral("张）&nbsp;</span></p>\n"
                              "<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"1\">\n");
         for (int i = 0; i < finished.size(); ++i) {
@@ -114,8 +123,8 @@ QString ThumbnailSheetPage::build(const ThumbnailSheetFields &f, const QString &
                 html += QStringLiteral("<tr bgcolor=\"#FFFFFF\">");
             html += QStringLiteral("<td><div align=\"center\">");
             if (f.isPrintThumbnails) {
-                html += QStringLiteral("<img src=\"") + SheetHtml::pictureUrl(sheetFolder + photo.GetImageName())
-                    + QStringLiteral("\"><br>");
+                html += QStringLiteral("<img src=\"")
+                    + SheetHtml::pictureUrl(sheetFolder + photo.GetImageName()) + QStringLiteral("\"><br>");
             }
             html += text(photo.GetImageName()) + QStringLiteral("<BR>") + text(photo.GetStrneed())
                 + QStringLiteral("&nbsp;</div></td>");

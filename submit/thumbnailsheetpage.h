@@ -29,5 +29,6 @@ struct ThumbnailSheetFields {
 class ThumbnailSheetPage
 {
 public:
-    static QString build(const ThumbnailSheetFields &fields, const QString &sheetFolder, const QList<Image> &finished);
+    static QString build(
+        const ThumbnailSheetFields &fields, const QString &sheetFolder, const QList<Image> &finished);
 };

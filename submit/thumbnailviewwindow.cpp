@@ -1,11 +1,8 @@
 #include "submit/thumbnailviewwindow.h"
 
-#include "core/config.h"
 #include "photos/imagedata.h"
 #include "submit/sheetdownload.h"
 #include "ui_thumbnailviewwindow.h"
-
-#include <QDateTime>
 
 namespace
 {
@@ -20,10 +17,7 @@ ThumbnailViewWindow::ThumbnailViewWindow(QWidget *parent)
     setWindowState(Qt::WindowMaximized);
     initFrame(ui->webView);
     iniData();
-    barcodeUrl = Config::url_getbarcode + QStringLiteral("&order_photo_id=") + Config::order_id
-        + QStringLiteral("&shopid=") + Config::shop_id + QStringLiteral("&superid=") + Config::super_id
-        + QStringLiteral("&order_sample_infoid=") + Config::order_sample_infoid + QStringLiteral("&token=")
-        + Config::token;
+    barcodeUrl = barcodeAddress(false);
     makeSheetFolder();
     startThumbnailJob();
 }
@@ -37,8 +31,8 @@ void ThumbnailViewWindow::iniData()
 {
     static_cast<ThumbnailSheetFields &>(*this) = ThumbnailSheetFields();
     ImageData *library = ImageData::getInstance();
-    photoCounts = QStringLiteral("毛底") + QString::number(library->getRawImageNum()) + QStringLiteral("/成品")
-        + QString::number(library->getFinalImageNum());
+    photoCounts = QStringLiteral("毛底") + QString::number(library->getRawImageNum())
+        + QStringLiteral("/成品") + QString::number(library->getFinalImageNum());
 }
 
 void ThumbnailViewWindow::setProducts(QList<Product> list)
@@ -50,17 +44,14 @@ void ThumbnailViewWindow::onFinishSaveThumb()
 {
     if (!pictureFolderReady(missingBarcode))
         return;
-    barcodePath = sheetFolder() + QString::number(QDateTime::currentMSecsSinceEpoch()) + QStringLiteral(".jpg");
+    barcodePath = stampedPath(QStringLiteral(".jpg"));
     download(barcodeUrl, barcodePath);
 }
 
 void ThumbnailViewWindow::download(QString url, QString savePath)
 {
-    if (!barcodeDownload) {
-        barcodeDownload = new SheetDownload(this);
-        connect(barcodeDownload, &SheetDownload::finished, this,
-            [this](bool stored) { pictureArrived(stored, missingBarcode); });
-    }
+    if (!barcodeDownload)
+        barcodeDownload = pictureDownload(missingBarcode);
     barcodeDownload->start(url, savePath);
 }
 

@@ -37,10 +37,7 @@ WebViewWindow::WebViewWindow(QWidget *parent)
     setWindowFlags(Qt::Dialog);
     initFrame(ui->webView);
     iniData();
-    barcodeUrl = Config::url_getbarcode + QStringLiteral("&order_photo_id=") + Config::order_id
-        + QStringLiteral("&shopid=") + Config::shop_id + QStringLiteral("&companyid=") + Config::super_id
-        + QStringLiteral("&serveshopid=") + Config::shop_id + QStringLiteral("&order_sample_infoid=")
-        + Config::order_sample_infoid + QStringLiteral("&token=") + Config::token;
+    barcodeUrl = barcodeAddress(true);
     httpPicMarks();
 }
 
@@ -72,8 +69,10 @@ void WebViewWindow::httpPicMarks()
     makeSheetFolder();
     const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
     // The doubled separator is what the server has always been sent as "qrcodepath".
-    barcodePath = sheetFolder() + QStringLiteral("qrcode/") + QLatin1Char('/') + stamp + QStringLiteral(".jpg");
-    qrcodePath = sheetFolder() + QStringLiteral("qrcode/") + QLatin1Char('/') + stamp + QStringLiteral("photoselect.png");
+    barcodePath
+        = sheetFolder() + QStringLiteral("qrcode/") + QLatin1Char('/') + stamp + QStringLiteral(".jpg");
+    qrcodePath = sheetFolder() + QStringLiteral("qrcode/") + QLatin1Char('/') + stamp
+        + QStringLiteral("photoselect.png");
 
     ImageData *library = ImageData::getInstance();
     const QByteArray body = FormBody::withToken()
@@ -122,25 +121,15 @@ void WebViewWindow::onFinishSaveThumb()
 
 void WebViewWindow::download(QString url, QString savePath)
 {
-    if (!barcodeDownload) {
-        barcodeDownload = new SheetDownload(this);
-        connect(barcodeDownload, &SheetDownload::finished, this, [this](bool stored) {
-            qCDebug(lcSubmit) << "条形码：" << barcodePath;
-            pictureArrived(stored, missingBarcode);
-        });
-    }
+    if (!barcodeDownload)
+        barcodeDownload = pictureDownload(missingBarcode);
     barcodeDownload->start(url, savePath);
 }
 
 void WebViewWindow::download1(QString url, QString savePath)
 {
-    if (!qrcodeDownload) {
-        qrcodeDownload = new SheetDownload(this);
-        connect(qrcodeDownload, &SheetDownload::finished, this, [this](bool stored) {
-            qCDebug(lcSubmit) << "二维码：" << qrcodePath;
-            pictureArrived(stored, QStringLiteral("付款二维码下载失败，制作单上没有付款二维码。"));
-        });
-    }
+    if (!qrcodeDownload)
+        qrcodeDownload = pictureDownload(QStringLiteral("付款二维码下载失败，制作单上没有付款二维码。"));
     qrcodeDownload->start(url, savePath);
 }
 

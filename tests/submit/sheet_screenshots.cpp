@@ -87,7 +87,8 @@ void drawMarkPicture(const QString &name, const QJsonArray &marks)
         const QStringList fields = mark.toString().split('-');
         const QStringList rect = fields.value(0).split(',');
         painter.setPen(QPen(QColor(fields.value(3)), 4));
-        const QRect frame(rect.value(0).toInt(), rect.value(1).toInt(), rect.value(2).toInt(), rect.value(3).toInt());
+        const QRect frame(
+            rect.value(0).toInt(), rect.value(1).toInt(), rect.value(2).toInt(), rect.value(3).toInt());
         if (fields.value(1) == QLatin1String("1"))
             painter.drawEllipse(frame);
         else
@@ -109,29 +110,36 @@ QJsonObject demoDetail()
             record = order.toObject();
     }
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    const QJsonObject order {
-        { "shopname", "旗舰店" }, { "bname", record.value("bname") }, { "bsex", "女" }, { "birthday", "2019-05-12" },
-        { "wname", record.value("wname") }, { "mname", "林雨桐" }, { "wphone", record.value("wphone") },
-        { "mphone", record.value("mphone") }, { "wmail", "zhanghr@example.cn" }, { "mmail", "" }, { "count", "2" },
+    const QJsonObject order { { "shopname", "旗舰店" }, { "bname", record.value("bname") }, { "bsex", "女" },
+        { "birthday", "2019-05-12" }, { "wname", record.value("wname") }, { "mname", "林雨桐" },
+        { "wphone", record.value("wphone") }, { "mphone", record.value("mphone") },
+        { "wmail", "zhanghr@example.cn" }, { "mmail", "" }, { "count", "2" },
         { "s2_name", record.value("comboid") }, { "booksuccess", "陈门市" }, { "mssid", "旗舰店" },
-        { "servershopid", "旗舰店" }, { "wxname", "小红书网销" }, { "tuiguangname", "" }, { "tiaose", "孙调色" },
-        { "sheji", "冯设计" }, { "role9name", "吴精修" }, { "tiaoxiu", "郑初修" }, { "role6name", "钱转档" },
-        { "order_price", record.value("order_price") }, { "role1", "刘摄影" }, { "role2", "周化妆" }, { "role3", "何摄助" },
-        { "role4", "" }, { "role16", "" }, { "role17", "" }, { "selectphoto", "秦选片" }, { "booktime", "2024-05-02" },
-        { "photodate", QDate::currentDate().addDays(-10).toString("yyyy-MM-dd") }, { "selectphotodate", today },
-        { "sampledate_timearea", "11:00-13:00" }, { "getphotodate_html", QDate::currentDate().addDays(14).toString("yyyy-MM-dd") },
-        { "pickuptime_timearea", "14:00-17:00" }, { "checktruing", QDate::currentDate().addDays(7).toString("yyyy-MM-dd") },
-        { "kanjingxiu_timearea", "10:00-12:00" }, { "kjxway", "2" }, { "comparedate", QDate::currentDate().addDays(9).toString("yyyy-MM-dd") },
-        { "kanban_timearea", "15:00-16:00" }, { "designnum", "2" }, { "dept", "0" }, { "totaltwosales", "3600" },
-        { "pay_type", "微信" }, { "morephotonumber", "10" }, { "activenumber", "5" }, { "vipphotonumber", "30" },
-        { "goodpnumber", "30" }, { "yx_number", "36" }, { "yqnumber", "4" }, { "buynumber", "0" }, { "phototype", "3" },
+        { "servershopid", "旗舰店" }, { "wxname", "小红书网销" }, { "tuiguangname", "" },
+        { "tiaose", "孙调色" }, { "sheji", "冯设计" }, { "role9name", "吴精修" }, { "tiaoxiu", "郑初修" },
+        { "role6name", "钱转档" }, { "order_price", record.value("order_price") }, { "role1", "刘摄影" },
+        { "role2", "周化妆" }, { "role3", "何摄助" }, { "role4", "" }, { "role16", "" }, { "role17", "" },
+        { "selectphoto", "秦选片" }, { "booktime", "2024-05-02" },
+        { "photodate", QDate::currentDate().addDays(-10).toString("yyyy-MM-dd") },
+        { "selectphotodate", today }, { "sampledate_timearea", "11:00-13:00" },
+        { "getphotodate_html", QDate::currentDate().addDays(14).toString("yyyy-MM-dd") },
+        { "pickuptime_timearea", "14:00-17:00" },
+        { "checktruing", QDate::currentDate().addDays(7).toString("yyyy-MM-dd") },
+        { "kanjingxiu_timearea", "10:00-12:00" }, { "kjxway", "2" },
+        { "comparedate", QDate::currentDate().addDays(9).toString("yyyy-MM-dd") },
+        { "kanban_timearea", "15:00-16:00" }, { "designnum", "2" }, { "dept", "0" },
+        { "totaltwosales", "3600" }, { "pay_type", "微信" }, { "morephotonumber", "10" },
+        { "activenumber", "5" }, { "vipphotonumber", "30" }, { "goodpnumber", "30" }, { "yx_number", "36" },
+        { "yqnumber", "4" }, { "buynumber", "0" }, { "phototype", "3" },
         { "terms_of_service", "1. 成品自选片之日起30个工作日内完成。\n2. 客人确认签字后，产品按此单制作。" },
         { "consumption_statement", "二销：加购精修10张、36寸油画框一幅，合计3600元（微信已付）。" },
-        { "provinceid", QJsonObject { { "areaname", "广东省" } } }, { "cityid", QJsonObject { { "areaname", "广州市" } } },
+        { "provinceid", QJsonObject { { "areaname", "广东省" } } },
+        { "cityid", QJsonObject { { "areaname", "广州市" } } },
         { "areaid", QJsonObject { { "areaname", "天河区" } } }, { "address", "天河路385号太古汇二座1201" },
-        { "sjrname", "林雨桐" }, { "sjrphone", "13800007919" }, { "babyname", record.value("bname") }, { "momname", "林雨桐" },
-        { "dadname", "张浩然" }, { "dadtel", "13900104729" }, { "momtel", "13800007919" }, { "orderprice", "12999" },
-        { "twosales", "3600" }, { "dadwx", "zhr_1988" }, { "momwx", "lyt_wedding" }, { "momqq", "10086123" } };
+        { "sjrname", "林雨桐" }, { "sjrphone", "13800007919" }, { "babyname", record.value("bname") },
+        { "momname", "林雨桐" }, { "dadname", "张浩然" }, { "dadtel", "13900104729" },
+        { "momtel", "13800007919" }, { "orderprice", "12999" }, { "twosales", "3600" },
+        { "dadwx", "zhr_1988" }, { "momwx", "lyt_wedding" }, { "momqq", "10086123" } };
     QJsonArray urgent, normal;
     for (const Product &line : qAsConst(ProductData::m_products)) {
         if (line.isChild)
@@ -209,13 +217,15 @@ int main(int argc, char **argv)
     for (int i = 0; i < finished.size() && i < needs.size(); ++i)
         finished[i].SetStrneed(needs.at(i));
     loadGoods();
-    ProductData::all_product_requirement = "整体风格清新自然，肤色通透。\n所有照片统一暖色调，外景照片天空加蓝。";
+    ProductData::all_product_requirement
+        = "整体风格清新自然，肤色通透。\n所有照片统一暖色调，外景照片天空加蓝。";
 
     const QJsonObject detail = demoDetail();
     const SheetHandOver::FormChoices choices { "2024-06-01", true, true };
 
     auto *production = new WebViewWindow(nullptr);
-    SheetHandOver::fillProductionSheet(production, detail, QString(), { QDate::currentDate().addDays(5).toString("yyyy-MM-dd"), true, true });
+    SheetHandOver::fillProductionSheet(production, detail, QString(),
+        { QDate::currentDate().addDays(5).toString("yyyy-MM-dd"), true, true });
     bool ok = show(production, 2, out, QStringLiteral("production-sheet"));
 
     QJsonObject printData;
@@ -226,7 +236,8 @@ int main(int argc, char **argv)
             .add("companyid", Config::super_id)
             .add("uid", Config::manager_id)
             .add("order_sample_infoid", Config::order_sample_infoid));
-    QObject::connect(request, &HttpRequest::netSuccessInfo, [&printData](QJsonObject reply) { printData = reply; });
+    QObject::connect(
+        request, &HttpRequest::netSuccessInfo, [&printData](QJsonObject reply) { printData = reply; });
     waitFor([&printData] { return !printData.isEmpty(); });
     auto *express = new PrintEmsInfo(nullptr);
     SheetHandOver::fillEmsForm(express, printData, QDate::currentDate().addDays(5).toString("yyyy-MM-dd"));

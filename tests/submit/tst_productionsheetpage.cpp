@@ -40,8 +40,8 @@ QJsonArray ids(const QStringList &list)
 
 QJsonObject serviceTime(const QStringList &urgent, const QStringList &normal, const QString &visit = "1")
 {
-    return { { "urgentgoods", ids(urgent) }, { "goods", ids(normal) }, { "order_sample_infoservicetimes", visit },
-        { "role12name", "李选片" } };
+    return { { "urgentgoods", ids(urgent) }, { "goods", ids(normal) },
+        { "order_sample_infoservicetimes", visit }, { "role12name", "李选片" } };
 }
 
 Image photo(QString name, const QString &need)
@@ -118,7 +118,8 @@ void TestProductionSheetPage::cleanup()
 
 void TestProductionSheetPage::serverPageIsTheWholePage()
 {
-    const QString page = QStringLiteral("<html><body><script>alert(1)</script>服务器的制作单 & 其他</body></html>");
+    const QString page
+        = QStringLiteral("<html><body><script>alert(1)</script>服务器的制作单 & 其他</body></html>");
     m_fields.samepleresulthtml = page;
     m_fields.shopname = "旗舰店";
     QCOMPARE(build(), page);
@@ -130,12 +131,18 @@ void TestProductionSheetPage::markItems_data()
 {
     QTest::addColumn<QString>("mark");
     QTest::addColumn<QString>("item");
-    QTest::newRow("whole") << "10,20,30,40-0-03-#ff0000-提亮" << "3. 提亮";
-    QTest::newRow("text holding a dash") << "1,2,3,4-1-12-#00ff00-去掉-皱纹" << "12. 去掉";
-    QTest::newRow("no text") << "1,2,3,4-1-7" << "7.";
-    QTest::newRow("four fields") << "1,2,3,4-1-7-#000000" << "7.";
-    QTest::newRow("two fields") << "1,2,3,4-1" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("whole") << "10,20,30,40-0-03-#ff0000-提亮"
+                           << "3. 提亮";
+    QTest::newRow("text holding a dash") << "1,2,3,4-1-12-#00ff00-去掉-皱纹"
+                                         << "12. 去掉";
+    QTest::newRow("no text") << "1,2,3,4-1-7"
+                             << "7.";
+    QTest::newRow("four fields") << "1,2,3,4-1-7-#000000"
+                                 << "7.";
+    QTest::newRow("two fields") << "1,2,3,4-1"
+                                << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestProductionSheetPage::markItems()
@@ -183,15 +190,16 @@ void TestProductionSheetPage::markPictureSize()
         QVERIFY(picture.save(DirServer::getMarkerPath() + "m.jpg"));
     }
     m_fields.picMarks = { { "m.jpg", "1,2,3,4-0-1-#ff0000-瘦脸" } };
-    QVERIFY(build().contains(
-        QStringLiteral("<img src=\"%1\" align=\"left\" style=\"margin-right: 10px;\" %2>")
-            .arg(SheetHtml::pictureUrl(m_folder + "marks/m.jpg"), attribute)));
+    QVERIFY(
+        build().contains(QStringLiteral("<img src=\"%1\" align=\"left\" style=\"margin-right: 10px;\" %2>")
+                             .arg(SheetHtml::pictureUrl(m_folder + "marks/m.jpg"), attribute)));
 }
 
 void TestProductionSheetPage::urgentAndNormalTables()
 {
-    ProductData::m_printProducts = { line("1", "1", "加急相册", "33", "10"), line("2", "0", "水晶相册", "33", "10"),
-        line("3", "0", "入户相框", "12", "7"), line("4", "0", "挂历", "33", "5"), line("5", "0", "台历", "33", "页") };
+    ProductData::m_printProducts = { line("1", "1", "加急相册", "33", "10"),
+        line("2", "0", "水晶相册", "33", "10"), line("3", "0", "入户相框", "12", "7"),
+        line("4", "0", "挂历", "33", "5"), line("5", "0", "台历", "33", "页") };
     m_fields.servicetime = { serviceTime({ "1", "2" }, { "2", "3", "4", "5", "99", "1" }) };
     m_fields.count_order_sample_infoservicetimes = "2";
     m_fields.urgentdate = "2024-06-01";
@@ -199,21 +207,26 @@ void TestProductionSheetPage::urgentAndNormalTables()
     const QString html = build();
 
     const QString urgent = between(html, "加急件：", "</table><BR>");
-    QVERIFY(urgent.startsWith(QStringLiteral("加急件：选片次:1/2&nbsp;&nbsp;选片师: <font color=\"#000000\">李选片</font>"
-                                             "&nbsp;&nbsp;2024-06-01取件&nbsp;</font></td></tr>")));
+    QVERIFY(urgent.startsWith(
+        QStringLiteral("加急件：选片次:1/2&nbsp;&nbsp;选片师: <font color=\"#000000\">李选片</font>"
+                       "&nbsp;&nbsp;2024-06-01取件&nbsp;</font></td></tr>")));
     // "2" is not urgent: the urgent table lists the one urgent line.
     QVERIFY(urgent.contains(QStringLiteral(
         "<tr><td align=\"center\">1</td><td align=\"left\"><span class=\"style2\">加急相册</span></td>"
         "<td align=\"left\">相册</td><td align=\"center\">20</td><td align=\"center\">2</td>"
-        "<td align=\"center\"><span class=\"style2\">10</span></td><td align=\"center\"><span class=\"style2\">1</span></td>"
-        "<td align=\"left\"></td><td align=\"left\"></td><td align=\"left\"></td><td align=\"left\"></td></tr>")));
+        "<td align=\"center\"><span class=\"style2\">10</span></td><td align=\"center\"><span "
+        "class=\"style2\">1</span></td>"
+        "<td align=\"left\"></td><td align=\"left\"></td><td align=\"left\"></td><td "
+        "align=\"left\"></td></tr>")));
     QVERIFY(!urgent.contains("水晶相册"));
-    QVERIFY(urgent.endsWith(QStringLiteral("<tr><td align=\"center\">总计</td><td colspan=\"11\" align=\"center\">"
-                                           "产品总数:1件, 选中总张数共10张</td></tr></table><BR>")));
+    QVERIFY(urgent.endsWith(
+        QStringLiteral("<tr><td align=\"center\">总计</td><td colspan=\"11\" align=\"center\">"
+                       "产品总数:1件, 选中总张数共10张</td></tr></table><BR>")));
 
     const QString normal = between(html, "普通件：", "</table><BR>");
-    QVERIFY(normal.startsWith(QStringLiteral(
-        "普通件：选片次:1/2&nbsp;&nbsp;选片师:李选片&nbsp;&nbsp;2024-06-20 下午取件&nbsp;</font></td></tr>")));
+    QVERIFY(
+        normal.startsWith(QStringLiteral("普通件：选片次:1/2&nbsp;&nbsp;选片师:李选片&nbsp;&nbsp;2024-06-20 "
+                                         "下午取件&nbsp;</font></td></tr>")));
     // Other types show no counts; an unknown id and an urgent line give no row.
     QVERIFY(normal.contains(QStringLiteral("<td align=\"left\">相册</td><td></td><td></td><td></td>"
                                            "<td align=\"center\"><span class=\"style2\">1</span></td>")));
@@ -291,8 +304,9 @@ void TestProductionSheetPage::photoCells()
     const QString table = between(build(), "普通件：", "</table> &nbsp; ");
     QCOMPARE(table.count("<img "), pictures);
     QCOMPARE(table.count("<td width=\"5%\" class=\"style3\"></td>"), emptyCells);
-    QCOMPARE(table.contains(QStringLiteral("<td align=\"left\">IMG_1.jpg IMG_2.jpg IMG_3.jpg IMG_4.jpg IMG_5.jpg "
-                                           "IMG_6.jpg IMG_7.jpg</td>")),
+    QCOMPARE(
+        table.contains(QStringLiteral("<td align=\"left\">IMG_1.jpg IMG_2.jpg IMG_3.jpg IMG_4.jpg IMG_5.jpg "
+                                      "IMG_6.jpg IMG_7.jpg</td>")),
         nameList);
     if (pictures || emptyCells)
         QCOMPARE(table.count("<tr bgcolor=\"#FFFFFF\">"), 2);
@@ -305,7 +319,8 @@ void TestProductionSheetPage::thumbnailSizing()
         picture.fill(Qt::blue);
         QVERIFY(picture.save(m_folder + size.first));
     }
-    Product album = line("1", "0", "相册", "33", "1", { "成品/wide.jpg", "成品/narrow.jpg", "成品/missing.jpg" });
+    Product album
+        = line("1", "0", "相册", "33", "1", { "成品/wide.jpg", "成品/narrow.jpg", "成品/missing.jpg" });
     album.isThumbnail = true;
     ProductData::m_printProducts = { album };
     m_fields.servicetime = { serviceTime({}, { "1" }) };
@@ -343,8 +358,9 @@ void TestProductionSheetPage::babyRowOnlyForPhotoType()
     m_fields.count = "3";
     m_fields.bname = "小雨";
     Config::user_type = "1";
-    QVERIFY(build().contains("单号:&nbsp;&nbsp;&nbsp;XP100001(成长次:2/3)</div></td>"
-                             "<td class=\"td_thin\" width=\"25%\"><div align=\"left\">宝宝姓名:&nbsp;&nbsp;&nbsp;小雨"));
+    QVERIFY(build().contains(
+        "单号:&nbsp;&nbsp;&nbsp;XP100001(成长次:2/3)</div></td>"
+        "<td class=\"td_thin\" width=\"25%\"><div align=\"left\">宝宝姓名:&nbsp;&nbsp;&nbsp;小雨"));
     Config::user_type = "0";
     const QString html = build();
     QVERIFY(html.contains("<tr><td class=\"td_thin\" colspan=\"4\" align=\"center\">单号:&nbsp;&nbsp;&nbsp;"
@@ -359,7 +375,8 @@ void TestProductionSheetPage::selectedPhotosAndQrCode()
     QString html = build(finished);
     QVERIFY(html.contains("已选张数 （6张）&nbsp;"));
     QCOMPARE(between(html, "已选张数 （", "</table>").count("<tr bgcolor=\"#FFFFFF\">"), 2);
-    QVERIFY(html.contains("<img src=\"" + SheetHtml::pictureUrl(m_folder + "1.jpg") + "\"><br>1.jpg<BR>去眼袋&nbsp;"));
+    QVERIFY(html.contains(
+        "<img src=\"" + SheetHtml::pictureUrl(m_folder + "1.jpg") + "\"><br>1.jpg<BR>去眼袋&nbsp;"));
     QVERIFY(html.contains("6.jpg<BR>&lt;亮一点&gt;&nbsp;"));
     QVERIFY(!html.contains(SheetHtml::pictureUrl(m_fields.qrcodePath)));
     QVERIFY(html.contains(SheetHtml::pictureUrl(m_fields.barcodePath)));
@@ -373,7 +390,8 @@ void TestProductionSheetPage::selectedPhotosAndQrCode()
     QVERIFY(!build(finished).contains("已选张数 （"));
 
     Config::url_two_barpath = "http://127.0.0.1:1/pay.png";
-    QVERIFY(build().contains("<br><br><div align=\"center\"><img src=\"" + SheetHtml::pictureUrl(m_fields.qrcodePath)));
+    QVERIFY(build().contains(
+        "<br><br><div align=\"center\"><img src=\"" + SheetHtml::pictureUrl(m_fields.qrcodePath)));
 }
 
 QTEST_MAIN(TestProductionSheetPage)

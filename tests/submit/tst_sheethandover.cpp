@@ -45,16 +45,20 @@ void TestSheetHandOver::initTestCase()
 void TestSheetHandOver::productionSheet()
 {
     const QJsonObject order { { "selectphotodate", "2024-06-01" }, { "sampledate_timearea", "上午" },
-        { "getphotodate_html", "2024-06-20" }, { "pickuptime_timearea", "下午" }, { "checktruing", "2024-06-10" },
-        { "kanjingxiu_timearea", "10:00-11:00" }, { "kjxway", "2" }, { "comparedate", "2024-06-12" },
-        { "kanban_timearea", "14:00" }, { "selectphoto", "秦选片" }, { "selectphotoname", "别的名字" },
-        { "provinceid", QJsonObject { { "areaname", "广东省" } } }, { "cityid", QJsonObject { { "areaname", "广州市" } } },
-        { "areaid", QJsonObject { { "areaname", "天河区" } } }, { "address", "天河路385号" }, { "count", "3" },
-        { "wname", "张浩然" }, { "morephotonumber", "5" }, { "sjrname", "林雨桐" }, { "phototype", "3" } };
+        { "getphotodate_html", "2024-06-20" }, { "pickuptime_timearea", "下午" },
+        { "checktruing", "2024-06-10" }, { "kanjingxiu_timearea", "10:00-11:00" }, { "kjxway", "2" },
+        { "comparedate", "2024-06-12" }, { "kanban_timearea", "14:00" }, { "selectphoto", "秦选片" },
+        { "selectphotoname", "别的名字" }, { "provinceid", QJsonObject { { "areaname", "广东省" } } },
+        { "cityid", QJsonObject { { "areaname", "广州市" } } },
+        { "areaid", QJsonObject { { "areaname", "天河区" } } }, { "address", "天河路385号" },
+        { "count", "3" }, { "wname", "张浩然" }, { "morephotonumber", "5" }, { "sjrname", "林雨桐" },
+        { "phototype", "3" } };
     const QJsonObject detail { { "order", order }, { "count_order_sample_infoservicetimes", "2" },
-        { "servicetime", QJsonArray { QJsonObject { { "goods", QJsonArray { QJsonObject { { "id", "7001" } } } } } } } };
+        { "servicetime",
+            QJsonArray { QJsonObject { { "goods", QJsonArray { QJsonObject { { "id", "7001" } } } } } } } };
     WebViewWindow sheet;
-    SheetHandOver::fillProductionSheet(&sheet, detail, QStringLiteral("<p>页面</p>"), { "2024-06-05", false, true });
+    SheetHandOver::fillProductionSheet(
+        &sheet, detail, QStringLiteral("<p>页面</p>"), { "2024-06-05", false, true });
     QCOMPARE(sheet.samepleresulthtml, QStringLiteral("<p>页面</p>"));
     QCOMPARE(sheet.selectphotodate, QStringLiteral("2024-06-01 上午"));
     QCOMPARE(sheet.getphotodate_html, QStringLiteral("2024-06-20 下午"));
@@ -102,10 +106,14 @@ void TestSheetHandOver::retouchViewingWay_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("way");
-    QTest::newRow("3") << "3" << "未定";
-    QTest::newRow("1") << "1" << "在线看";
-    QTest::newRow("2") << "2" << "到店看";
-    QTest::newRow("other") << "9" << "";
+    QTest::newRow("3") << "3"
+                       << "未定";
+    QTest::newRow("1") << "1"
+                       << "在线看";
+    QTest::newRow("2") << "2"
+                       << "到店看";
+    QTest::newRow("other") << "9"
+                           << "";
 }
 
 void TestSheetHandOver::retouchViewingWay()
@@ -113,7 +121,8 @@ void TestSheetHandOver::retouchViewingWay()
     QFETCH(QString, code);
     QFETCH(QString, way);
     WebViewWindow sheet;
-    SheetHandOver::fillProductionSheet(&sheet, { { "order", QJsonObject { { "kjxway", code } } } }, QString(), {});
+    SheetHandOver::fillProductionSheet(
+        &sheet, { { "order", QJsonObject { { "kjxway", code } } } }, QString(), {});
     QCOMPARE(sheet.checktruing, QStringLiteral("     看精修方式:") + way);
 }
 
@@ -121,8 +130,9 @@ void TestSheetHandOver::missingKeys()
 {
     WebViewWindow sheet;
     SheetHandOver::fillProductionSheet(&sheet,
-        { { "order", QJsonObject { { "address", "文三路90号" }, { "cityid", QJsonObject { { "areaname", "杭州市" } } },
-                         { "wname", 12 } } } },
+        { { "order",
+            QJsonObject { { "address", "文三路90号" }, { "cityid", QJsonObject { { "areaname", "杭州市" } } },
+                { "wname", 12 } } } },
         QString(), {});
     QCOMPARE(sheet.address, QStringLiteral("杭州市文三路90号"));
     QCOMPARE(sheet.wname, QString());
@@ -135,12 +145,16 @@ void TestSheetHandOver::expressForm()
     ProductData::m_printProducts = ProductData::m_products;
     const QJsonObject data { { "selectername", "秦选片" }, { "selecterphon", "135" }, { "emsdescr", "说明" },
         { "count", 2 },
-        { "order", QJsonObject { { "wname", "张浩然" }, { "mname", "林雨桐" }, { "wphone", "139" }, { "mphone", "138" },
-                       { "orderpayforkey", "XP100001" }, { "comboname", "婚纱套系" }, { "servicetimes", "1" } } },
-        { "orderaddress", QJsonObject { { "postcode", "510620" }, { "address", "天河路" }, { "provincename", "广东省" },
-                              { "cityname", "广州市" }, { "countyname", "天河区" } } },
-        { "ordergoods", QJsonArray { QJsonObject { { "getgooddate", "2024-06-20" } },
-                            QJsonObject { { "getgooddate", "2024-06-22" } } } } };
+        { "order",
+            QJsonObject { { "wname", "张浩然" }, { "mname", "林雨桐" }, { "wphone", "139" },
+                { "mphone", "138" }, { "orderpayforkey", "XP100001" }, { "comboname", "婚纱套系" },
+                { "servicetimes", "1" } } },
+        { "orderaddress",
+            QJsonObject { { "postcode", "510620" }, { "address", "天河路" }, { "provincename", "广东省" },
+                { "cityname", "广州市" }, { "countyname", "天河区" } } },
+        { "ordergoods",
+            QJsonArray { QJsonObject { { "getgooddate", "2024-06-20" } },
+                QJsonObject { { "getgooddate", "2024-06-22" } } } } };
     PrintEmsInfo form;
     QVERIFY(SheetHandOver::fillEmsForm(&form, data, "2024-06-05"));
     QCOMPARE(form.selectername, QStringLiteral("秦选片"));
@@ -171,9 +185,10 @@ void TestSheetHandOver::expressFormWithoutGoods()
 
 void TestSheetHandOver::thumbnailSheet()
 {
-    const QJsonObject order { { "shopname", "旗舰店" }, { "babyname", "" }, { "momname", "林雨桐" }, { "dadname", "张浩然" },
-        { "dadtel", "139" }, { "momtel", "138" }, { "dadqq", "" }, { "momqq", "12345" }, { "orderprice", "12999" },
-        { "selectphoto", "秦选片" }, { "selectphotoname", "别的" }, { "twosales", "3000" }, { "terms_of_service", "条款" } };
+    const QJsonObject order { { "shopname", "旗舰店" }, { "babyname", "" }, { "momname", "林雨桐" },
+        { "dadname", "张浩然" }, { "dadtel", "139" }, { "momtel", "138" }, { "dadqq", "" },
+        { "momqq", "12345" }, { "orderprice", "12999" }, { "selectphoto", "秦选片" },
+        { "selectphotoname", "别的" }, { "twosales", "3000" }, { "terms_of_service", "条款" } };
     ThumbnailViewWindow sheet;
     SheetHandOver::fillThumbnailSheet(&sheet, { { "order", order } }, { "2024-06-05", true, false });
     QCOMPARE(sheet.shopname, QStringLiteral("旗舰店"));

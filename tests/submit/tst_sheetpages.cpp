@@ -72,10 +72,13 @@ void TestSheetPages::expressGroupsByAddress()
     QVERIFY(group.contains("<tr><td align=\"center\">1</td><td align=\"left\">水晶相册</td>"));
     QVERIFY(group.contains("<tr><td align=\"center\">2</td><td align=\"left\">台历</td>"));
     QVERIFY(group.contains("产品总数:2件"));
-    QVERIFY(group.contains(QStringLiteral("地址： <font color=\"#0000FF\">浙江省杭州市西湖区文三路9001号</font>")));
+    QVERIFY(group.contains(
+        QStringLiteral("地址： <font color=\"#0000FF\">浙江省杭州市西湖区文三路9001号</font>")));
     // One break after the order row, one between each two groups.
-    QCOMPARE(html.count("<BR>\n<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\"><tr><td align=\"center\">"
-                        "<table width=\"100%\" border=\"1\" align=\"center\" cellpadding=\"0\" cellspacing=\"0\">\n<tr><td colspan"),
+    QCOMPARE(html.count("<BR>\n<table width=\"100%\" border=\"0\" cellspacing=\"0\" "
+                        "cellpadding=\"0\"><tr><td align=\"center\">"
+                        "<table width=\"100%\" border=\"1\" align=\"center\" cellpadding=\"0\" "
+                        "cellspacing=\"0\">\n<tr><td colspan"),
         3);
 }
 
@@ -96,8 +99,9 @@ void TestSheetPages::expressLeavesOutOtherGoods()
     QVERIFY(!html.contains("不打印"));
     QVERIFY(!html.contains("自取"));
     QVERIFY(!html.contains(">套餐<"));
-    QVERIFY(html.contains("<td align=\"left\">全家福-子相册</td><td align=\"left\">相册</td><td align=\"center\">1</td>"
-                          "<td align=\"center\">30</td>"));
+    QVERIFY(html.contains(
+        "<td align=\"left\">全家福-子相册</td><td align=\"left\">相册</td><td align=\"center\">1</td>"
+        "<td align=\"center\">30</td>"));
     // The package counts though it has no row.
     QVERIFY(html.contains("产品总数:2件"));
     QVERIFY(EmsChargePage::build(fields, {}).contains("费用合计：________________"));
@@ -110,11 +114,14 @@ void TestSheetPages::expressDates_data()
     QTest::addColumn<QString>("urgentDate");
     QTest::addColumn<QString>("pickupCell");
     QTest::addColumn<QString>("urgentCell");
-    QTest::newRow("both") << "2024-06-20" << "2024-06-01"
-                          << "普通件：2024-06-20取件</font>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;<font color=\"#DC143C\">"
-                             "加急件：2024-06-01取件</font>&nbsp;</td>"
-                          << "<font color=\"#DC143C\">2024-06-01</font>";
-    QTest::newRow("no date") << "1970-01-01" << ""
+    QTest::newRow("both")
+        << "2024-06-20"
+        << "2024-06-01"
+        << "普通件：2024-06-20取件</font>&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;<font color=\"#DC143C\">"
+           "加急件：2024-06-01取件</font>&nbsp;</td>"
+        << "<font color=\"#DC143C\">2024-06-01</font>";
+    QTest::newRow("no date") << "1970-01-01"
+                             << ""
                              << "普通件：</font>&nbsp;</td>"
                              << "<td align=\"center\" class=\"style2\"><font color=\"#DC143C\"></font></td>";
 }
@@ -128,7 +135,8 @@ void TestSheetPages::expressDates()
     EmsChargeFields fields;
     fields.emsInfo.getgooddate = pickup;
     fields.urgentdate = urgentDate;
-    const QString html = EmsChargePage::build(fields, { expressLine("普通", "1"), expressLine("加急", "1", "1") });
+    const QString html
+        = EmsChargePage::build(fields, { expressLine("普通", "1"), expressLine("加急", "1", "1") });
     QVERIFY(html.contains(pickupCell));
     QVERIFY(html.contains(urgentCell));
     QCOMPARE(html.contains("<td align=\"center\">" + pickup + "</td>"), pickup != "1970-01-01");
@@ -157,11 +165,26 @@ void TestSheetPages::thumbnailNames_data()
     QTest::addColumn<QString>("mother");
     QTest::addColumn<QString>("father");
     QTest::addColumn<QString>("names");
-    QTest::newRow("all") << "小雨" << "王丽" << "李强" << "小雨-王丽-李强";
-    QTest::newRow("parents") << "" << "王丽" << "李强" << "王丽-李强";
-    QTest::newRow("baby only") << "小雨" << "" << "" << "小雨";
-    QTest::newRow("baby and father") << "小雨" << "" << "李强" << "小雨-李强";
-    QTest::newRow("none") << "" << "" << "" << "";
+    QTest::newRow("all") << "小雨"
+                         << "王丽"
+                         << "李强"
+                         << "小雨-王丽-李强";
+    QTest::newRow("parents") << ""
+                             << "王丽"
+                             << "李强"
+                             << "王丽-李强";
+    QTest::newRow("baby only") << "小雨"
+                               << ""
+                               << ""
+                               << "小雨";
+    QTest::newRow("baby and father") << "小雨"
+                                     << ""
+                                     << "李强"
+                                     << "小雨-李强";
+    QTest::newRow("none") << ""
+                          << ""
+                          << ""
+                          << "";
 }
 
 void TestSheetPages::thumbnailNames()
@@ -180,17 +203,22 @@ void TestSheetPages::thumbnailPairs()
     QCOMPARE(ThumbnailSheetFields::pairOf("138", ""), QString("138"));
     ThumbnailSheetFields fields;
     fields.phones = ThumbnailSheetFields::pairOf("138<1>", "139");
-    QVERIFY(ThumbnailSheetPage::build(fields, "/tmp/x/", {}).contains("<td align=\"center\" class=\"td_thin\">138&lt;1&gt;<BR>139</td>"));
+    QVERIFY(ThumbnailSheetPage::build(fields, "/tmp/x/", {})
+                .contains("<td align=\"center\" class=\"td_thin\">138&lt;1&gt;<BR>139</td>"));
 }
 
 void TestSheetPages::thumbnailCustomerCell_data()
 {
     QTest::addColumn<QString>("date");
     QTest::addColumn<QString>("cell");
-    QTest::newRow("date") << "2024-06-09" << "王丽\n609XP1";
-    QTest::newRow("october") << "2024-10-21" << "王丽\n1021XP1";
-    QTest::newRow("no day") << "2024-06" << "王丽\n6XP1";
-    QTest::newRow("no date") << "" << "王丽\nXP1";
+    QTest::newRow("date") << "2024-06-09"
+                          << "王丽\n609XP1";
+    QTest::newRow("october") << "2024-10-21"
+                             << "王丽\n1021XP1";
+    QTest::newRow("no day") << "2024-06"
+                            << "王丽\n6XP1";
+    QTest::newRow("no date") << ""
+                             << "王丽\nXP1";
 }
 
 void TestSheetPages::thumbnailCustomerCell()
@@ -204,13 +232,14 @@ void TestSheetPages::thumbnailPhotoArea()
 {
     ThumbnailSheetFields fields;
     fields.shopname = "A&B";
-    const QList<Image> seven = { photo("1.jpg", "<瘦脸>"), photo("2.jpg"), photo("3.jpg"), photo("4.jpg"), photo("5.jpg"),
-        photo("6.jpg"), photo("7.jpg") };
+    const QList<Image> seven = { photo("1.jpg", "<瘦脸>"), photo("2.jpg"), photo("3.jpg"), photo("4.jpg"),
+        photo("5.jpg"), photo("6.jpg"), photo("7.jpg") };
     QString html = ThumbnailSheetPage::build(fields, "/tmp/sheet/", seven);
     QVERIFY(html.contains("<span class=\"style1\">A&amp;B</span>"));
     QVERIFY(html.contains("成品相册 （7张）&nbsp;"));
     QCOMPARE(html.count("<tr bgcolor=\"#FFFFFF\"><td><div"), 2);
-    QVERIFY(html.contains("<img src=\"" + SheetHtml::pictureUrl("/tmp/sheet/1.jpg") + "\"><br>1.jpg<BR>&lt;瘦脸&gt;&nbsp;"));
+    QVERIFY(html.contains(
+        "<img src=\"" + SheetHtml::pictureUrl("/tmp/sheet/1.jpg") + "\"><br>1.jpg<BR>&lt;瘦脸&gt;&nbsp;"));
     QVERIFY(html.contains("<BR><p align=\"center\"><span class=\"style2\">成品相册"));
     fields.isPrintThumbnails = false;
     html = ThumbnailSheetPage::build(fields, "/tmp/sheet/", seven);

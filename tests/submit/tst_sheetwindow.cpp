@@ -1,9 +1,9 @@
 #include "core/config.h"
 #include "core/dirserver.h"
+#include "sheettestutils.h"
 #include "submit/printemsinfo.h"
 #include "submit/thumbnailviewwindow.h"
 #include "submit/webviewwindow.h"
-#include "sheettestutils.h"
 #include "testutils.h"
 
 #include <QDir>
@@ -75,12 +75,7 @@ private:
 void TestSheetWindow::initTestCase()
 {
     QVERIFY(m_standin.isRunning());
-    m_standin.useForConfig();
-    Config::shop_id = "101";
-    Config::super_id = "9";
-    Config::manager_id = "2001";
-    Config::order_sample_infoid = "8001";
-    Config::url_two_barpath.clear();
+    useDemoOrder(m_standin);
 }
 
 void TestSheetWindow::init()
@@ -198,7 +193,8 @@ void TestSheetWindow::webViewLocked()
 
     // A page naming a remote picture does not reach out for it.
     const int before = m_standin.recordsFor("shop", "paycode").size();
-    view->setHtml(QStringLiteral("<img src=\"%1/index.php?g=QvzplusKmo&m=shop&a=paycode\">").arg(m_standin.baseUrl()));
+    view->setHtml(
+        QStringLiteral("<img src=\"%1/index.php?g=QvzplusKmo&m=shop&a=paycode\">").arg(m_standin.baseUrl()));
     QSignalSpy loaded(view, &QWebView::loadFinished);
     QVERIFY(loaded.wait(5000));
     QTest::qWait(200);
@@ -263,8 +259,10 @@ void TestSheetWindow::unwritableTargetReported_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("message");
-    QTest::newRow("html") << "制作单.html" << "failed to create HTML file";
-    QTest::newRow("pdf") << "制作单.pdf" << "failed to create PDF file";
+    QTest::newRow("html") << "制作单.html"
+                          << "failed to create HTML file";
+    QTest::newRow("pdf") << "制作单.pdf"
+                         << "failed to create PDF file";
 }
 
 void TestSheetWindow::unwritableTargetReported()

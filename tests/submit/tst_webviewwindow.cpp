@@ -36,15 +36,12 @@ private:
 void TestWebViewWindow::initTestCase()
 {
     QVERIFY(m_standin.isRunning());
-    m_standin.useForConfig();
-    Config::shop_id = "101";
-    Config::super_id = "9";
-    Config::manager_id = "2001";
-    Config::order_sample_infoid = "8001";
+    useDemoOrder(m_standin);
     // An order folder with two finished photos, a design photo and a mark picture.
     const QString order = m_sandbox.filePath("order/");
     DirServer::setOrderPath(order);
-    for (const char *path : { "成品/IMG_1001.jpg", "成品/IMG_1002.jpg", "设计/D1.jpg", "marks/IMG_1001.jpg" }) {
+    for (const char *path :
+        { "成品/IMG_1001.jpg", "成品/IMG_1002.jpg", "设计/D1.jpg", "marks/IMG_1001.jpg" }) {
         QImage picture(300, 200, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         QDir().mkpath(QFileInfo(order + path).path());
@@ -79,14 +76,15 @@ void TestWebViewWindow::marksRequest()
     QCOMPARE(m_sheet->barcodePath, folder + "qrcode//" + m_sheet->barcodePath.section('/', -1));
     QVERIFY(m_sheet->qrcodePath.endsWith("photoselect.png"));
     QCOMPARE(m_sheet->barcodeUrl,
-        Config::url_getbarcode + "&order_photo_id=5001&shopid=101&companyid=9&serveshopid=101&order_sample_infoid=8001&token="
+        Config::url_getbarcode
+            + "&order_photo_id=5001&shopid=101&companyid=9&serveshopid=101&order_sample_infoid=8001&token="
             + Config::token);
 
     QTRY_COMPARE(m_standin.recordsFor("order", "getorderpic").size(), 1);
     const QJsonObject post = m_standin.recordsFor("order", "getorderpic").first();
     QCOMPARE(StandinProcess::fieldNames(post),
-        QStringList({ "token", "order_photo_id", "shopid", "companyid", "order_sample_infoid", "imgpath", "qrcodepath",
-            "cpimgs", "sjimgs", "uid" }));
+        QStringList({ "token", "order_photo_id", "shopid", "companyid", "order_sample_infoid", "imgpath",
+            "qrcodepath", "cpimgs", "sjimgs", "uid" }));
     QCOMPARE(StandinProcess::fieldValue(post, "imgpath"), folder);
     QCOMPARE(StandinProcess::fieldValue(post, "qrcodepath"), m_sheet->barcodePath);
     QCOMPARE(StandinProcess::fieldValue(post, "cpimgs"), QStringLiteral("IMG_1001.jpg，IMG_1002.jpg"));
@@ -101,10 +99,10 @@ void TestWebViewWindow::marksReply()
     QVERIFY(waitForPage(shown));
     m_sheet->picMarks.clear();
     m_sheet->samepleresulthtml = QStringLiteral("<p>提交时的页面</p>");
-    m_sheet->replyPicMarkHttp(QJsonObject {
-        { "orderpicdescr",
-            QJsonArray { QJsonObject { { "picname", "a.jpg" }, { "mark", QJsonArray { "1,2,3,4-0-1-#ff0000-提亮", "x-y-2" } } },
-                QJsonObject { { "picname", "b.jpg" }, { "mark", QJsonArray() } } } } });
+    m_sheet->replyPicMarkHttp(QJsonObject { { "orderpicdescr",
+        QJsonArray { QJsonObject { { "picname", "a.jpg" },
+                         { "mark", QJsonArray { "1,2,3,4-0-1-#ff0000-提亮", "x-y-2" } } },
+            QJsonObject { { "picname", "b.jpg" }, { "mark", QJsonArray() } } } } });
     QCOMPARE(m_sheet->picMarks, QList<QStringList>({ { "a.jpg", "1,2,3,4-0-1-#ff0000-提亮", "x-y-2" } }));
     // A reply without a page leaves the sheet to be built here.
     QVERIFY(m_sheet->samepleresulthtml.isEmpty());
@@ -128,8 +126,9 @@ void TestWebViewWindow::pageWithPicturesAndMarks()
     QCOMPARE(QImage(folder + "IMG_1001.jpg").width(), 88);
     const QString html = m_sheet->shownHtml();
     QVERIFY(html.contains("<li>1. 皮肤提亮，去除痘印</li><li>2. 碎发整理<BR>鬓角补齐</li>"));
-    QVERIFY(html.contains(SheetHtml::pictureUrl(folder + "marks/IMG_1001.jpg") + "\" align=\"left\" style=\"margin-right: "
-                                                                                  "10px;\" width=\"150\">"));
+    QVERIFY(html.contains(SheetHtml::pictureUrl(folder + "marks/IMG_1001.jpg")
+        + "\" align=\"left\" style=\"margin-right: "
+          "10px;\" width=\"150\">"));
     QVERIFY(html.contains("<img src=\"" + SheetHtml::pictureUrl(m_sheet->barcodePath) + "\">"));
     QVERIFY(html.contains("已选张数 （2张）"));
     QVERIFY(boxes.shown().isEmpty());
@@ -143,8 +142,9 @@ void TestWebViewWindow::serverPageShownExactly()
     m_sheet = new WebViewWindow(nullptr);
     QSignalSpy shown(m_sheet.data(), &SheetWindow::pageShown);
     QVERIFY(waitForPage(shown));
-    const QString page = QStringLiteral("<html><head><meta charset=\"utf-8\"><title>明细制作单</title></head><body>"
-                                        "<h2>李思雨 个人写真 明细制作单</h2><p>服务器生成的制作单 &amp; 备注</p></body></html>");
+    const QString page = QStringLiteral(
+        "<html><head><meta charset=\"utf-8\"><title>明细制作单</title></head><body>"
+        "<h2>李思雨 个人写真 明细制作单</h2><p>服务器生成的制作单 &amp; 备注</p></body></html>");
     QCOMPARE(m_sheet->shownHtml(), page);
     const QString file = m_sandbox.filePath("server.html");
     QVERIFY(m_sheet->saveAsHTML(file));
