@@ -115,3 +115,4 @@ void registerDeliveryRoutes(StandinServer &server);
 void registerProductsRoutes(StandinServer &server);
 void registerUploadRoutes(StandinServer &server);
 void registerSheetsRoutes(StandinServer &server);
+void registerChangesRoutes(StandinServer &server);
