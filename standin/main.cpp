@@ -29,6 +29,7 @@ int main(int argc, char **argv)
     registerPhotosRoutes(server);
     registerSigninRoutes(server);
     registerSettingsRoutes(server);
+    registerSubmitRoutes(server);
     registerMediaRoutes(server);
     registerViewerRoutes(server);
     registerDeliveryRoutes(server);
@@ -36,6 +37,7 @@ int main(int argc, char **argv)
     registerProductsRoutes(server);
     registerUploadRoutes(server);
     registerChangesRoutes(server);
+    registerSelectionRoutes(server);
 
     const int port
         = server.bind(parser.value(QStringLiteral("host")), parser.value(QStringLiteral("port")).toInt());
