@@ -270,8 +270,9 @@ void SubmitandPrint::offerRetry(const QString &question, void (SubmitandPrint::*
 {
     if (MessageBox::question(this, QStringLiteral("提示"), question) == QMessageBox::Yes)
         (this->*again)();
-    else
+    else if (submitted == 0)
         endSubmission();
+    // After an accepted result the guard stays up: the result is never posted twice.
 }
 
 SheetHandOver::FormChoices SubmitandPrint::sheetChoices() const

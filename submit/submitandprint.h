@@ -115,7 +115,8 @@ private:
         void (SubmitandPrint::*receiver)(TimeSchedule));
     void closeSchedule();
     void setSubmitButtonsEnabled(bool enabled);
-    // Asks whether to send a follow-up request once more; declined, the submission ends.
+    // Asks whether to send a follow-up request once more. Declined before any result was
+    // accepted, the submission ends and may be started again.
     void offerRetry(const QString &question, void (SubmitandPrint::*again)());
     void handOverToProductionSheet(const QJsonObject &detail);
     // An accepted result: the order locks at once and the server's page is kept. True when the
