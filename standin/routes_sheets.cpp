@@ -4,8 +4,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
-// Routes of the printed sheets: the marks of an order's photos (or a ready production sheet),
-// the order's barcode and the shop's payment code as pictures, and the express print data.
+// Routes of the printed sheets: the order's barcode and the shop's payment code as pictures, and
+// the express print data. The marks of the order's photos come with the selection's photo
+// information, which also carries a production sheet the server has ready.
 namespace
 {
 QByteArray picture(const StandinData &data, const QString &name)
@@ -42,26 +43,17 @@ QString dayFrom(const QString &value)
 }
 } // namespace
 
+QString readyProductionSheet(const StandinData &data, const QString &orderId)
+{
+    return data.object(QStringLiteral("sheets"))
+        .value(QStringLiteral("serverpages"))
+        .toObject()
+        .value(orderId)
+        .toString();
+}
+
 void registerSheetsRoutes(StandinServer &server)
 {
-    // Marks per photo name come from the viewer's marks; an order may have a ready page instead.
-    server.route(QStringLiteral("QvzplusKmo"), QStringLiteral("order"), QStringLiteral("getorderpic"),
-        [](const StandinRequest &request, StandinData &data) {
-            const QString order = request.field(QStringLiteral("order_photo_id"));
-            if (order.isEmpty() || request.field(QStringLiteral("imgpath")).isEmpty())
-                return StandinServer::failure(QStringLiteral("缺少订单或图片路径参数"));
-            const QJsonObject marks = data.object(QStringLiteral("marks")).value(order).toObject();
-            QJsonArray described;
-            for (auto it = marks.constBegin(); it != marks.constEnd(); ++it)
-                described.append(QJsonObject {
-                    { QStringLiteral("picname"), it.key() }, { QStringLiteral("mark"), it.value() } });
-            const QJsonObject sheets = data.object(QStringLiteral("sheets"));
-            const QString page
-                = sheets.value(QStringLiteral("serverpages")).toObject().value(order).toString();
-            return StandinServer::success(
-                { { QStringLiteral("orderpicdescr"), described }, { QStringLiteral("html"), page } });
-        });
-
     // The barcode is fetched with GET, its fields and the token in the address. Some demo orders
     // answer without a length or with a server error.
     server.rawRoute(QStringLiteral("QvzplusKmo"), QStringLiteral("order"), QStringLiteral("getbarcodegen"),

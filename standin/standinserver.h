@@ -119,6 +119,8 @@ void registerDeliveryRoutes(StandinServer &server);
 void registerProductsRoutes(StandinServer &server);
 void registerUploadRoutes(StandinServer &server);
 void registerSheetsRoutes(StandinServer &server);
+// The production sheet the studio server has ready for an order, if any.
+QString readyProductionSheet(const StandinData &data, const QString &orderId);
 void registerChangesRoutes(StandinServer &server);
 void registerSelectionRoutes(StandinServer &server);
 // The shop's room-template and background-music folders, as the shop picture-path reply gives them.

@@ -4,12 +4,12 @@
 
 #include "core/config.h"
 #include "core/dirserver.h"
-#include "core/formbody.h"
 #include "core/httprequest.h"
 #include "core/messagebox.h"
 #include "photos/imagedata.h"
 #include "photos/productdata.h"
 #include "submit/printemsinfo.h"
+#include "submit/resultbody.h"
 #include "submit/sheethandover.h"
 #include "submit/thumbnailviewwindow.h"
 #include "submit/webviewwindow.h"
@@ -100,56 +100,14 @@ void drawMarkPicture(const QString &name, const QJsonArray &marks)
     photo.save(target, "JPG", 90);
 }
 
-QJsonObject demoDetail()
+// A post to the stand-in and its JSON answer, waited for.
+QJsonObject ask(const QString &url)
 {
-    QJsonObject record;
-    QFile file(QStringLiteral(STANDIN_DATA_DIR) + QStringLiteral("/orders.json"));
-    file.open(QIODevice::ReadOnly);
-    for (const QJsonValue &order : QJsonDocument::fromJson(file.readAll()).array()) {
-        if (order.toObject().value(QStringLiteral("order_photo_id")).toString() == QLatin1String("5001"))
-            record = order.toObject();
-    }
-    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    const QJsonObject order { { "shopname", "旗舰店" }, { "bname", record.value("bname") }, { "bsex", "女" },
-        { "birthday", "2019-05-12" }, { "wname", record.value("wname") }, { "mname", "林雨桐" },
-        { "wphone", record.value("wphone") }, { "mphone", record.value("mphone") },
-        { "wmail", "zhanghr@example.cn" }, { "mmail", "" }, { "count", "2" },
-        { "s2_name", record.value("comboid") }, { "booksuccess", "陈门市" }, { "mssid", "旗舰店" },
-        { "servershopid", "旗舰店" }, { "wxname", "小红书网销" }, { "tuiguangname", "" },
-        { "tiaose", "孙调色" }, { "sheji", "冯设计" }, { "role9name", "吴精修" }, { "tiaoxiu", "郑初修" },
-        { "role6name", "钱转档" }, { "order_price", record.value("order_price") }, { "role1", "刘摄影" },
-        { "role2", "周化妆" }, { "role3", "何摄助" }, { "role4", "" }, { "role16", "" }, { "role17", "" },
-        { "selectphoto", "秦选片" }, { "booktime", "2024-05-02" },
-        { "photodate", QDate::currentDate().addDays(-10).toString("yyyy-MM-dd") },
-        { "selectphotodate", today }, { "sampledate_timearea", "11:00-13:00" },
-        { "getphotodate_html", QDate::currentDate().addDays(14).toString("yyyy-MM-dd") },
-        { "pickuptime_timearea", "14:00-17:00" },
-        { "checktruing", QDate::currentDate().addDays(7).toString("yyyy-MM-dd") },
-        { "kanjingxiu_timearea", "10:00-12:00" }, { "kjxway", "2" },
-        { "comparedate", QDate::currentDate().addDays(9).toString("yyyy-MM-dd") },
-        { "kanban_timearea", "15:00-16:00" }, { "designnum", "2" }, { "dept", "0" },
-        { "totaltwosales", "3600" }, { "pay_type", "微信" }, { "morephotonumber", "10" },
-        { "activenumber", "5" }, { "vipphotonumber", "30" }, { "goodpnumber", "30" }, { "yx_number", "36" },
-        { "yqnumber", "4" }, { "buynumber", "0" }, { "phototype", "3" },
-        { "terms_of_service", "1. 成品自选片之日起30个工作日内完成。\n2. 客人确认签字后，产品按此单制作。" },
-        { "consumption_statement", "二销：加购精修10张、36寸油画框一幅，合计3600元（微信已付）。" },
-        { "provinceid", QJsonObject { { "areaname", "广东省" } } },
-        { "cityid", QJsonObject { { "areaname", "广州市" } } },
-        { "areaid", QJsonObject { { "areaname", "天河区" } } }, { "address", "天河路385号太古汇二座1201" },
-        { "sjrname", "林雨桐" }, { "sjrphone", "13800007919" }, { "babyname", record.value("bname") },
-        { "momname", "林雨桐" }, { "dadname", "张浩然" }, { "dadtel", "13900104729" },
-        { "momtel", "13800007919" }, { "orderprice", "12999" }, { "twosales", "3600" },
-        { "dadwx", "zhr_1988" }, { "momwx", "lyt_wedding" }, { "momqq", "10086123" } };
-    QJsonArray urgent, normal;
-    for (const Product &line : qAsConst(ProductData::m_products)) {
-        if (line.isChild)
-            continue;
-        (line.isurgent == QLatin1String("1") ? urgent : normal).append(QJsonObject { { "id", line.id } });
-    }
-    const QJsonArray servicetime { QJsonObject { { "urgentgoods", urgent }, { "goods", normal },
-        { "order_sample_infoservicetimes", "1" }, { "role12name", "秦选片" } } };
-    return { { "code", "1" }, { "order", order }, { "servicetime", servicetime },
-        { "count_order_sample_infoservicetimes", "1" } };
+    QJsonObject answer;
+    HttpRequest *request = HttpRequest::startNetRequest(url, ResultBody::orderQuery());
+    QObject::connect(request, &HttpRequest::netSuccessInfo, [&answer](QJsonObject reply) { answer = reply; });
+    waitFor([&answer] { return !answer.isEmpty(); });
+    return answer;
 }
 
 bool show(SheetWindow *sheet, int pages, const QString &out, const QString &name)
@@ -207,9 +165,18 @@ int main(int argc, char **argv)
     Config::url_two_barpath = server.baseUrl() + "/index.php?g=QvzplusKmo&m=shop&a=paycode";
     DirServer::setOrderPath(QDir(share).absoluteFilePath("photos/orders/XP100001") + "/");
 
-    const QJsonObject marks = readJson("marks.json").value("5001").toObject();
-    for (auto it = marks.constBegin(); it != marks.constEnd(); ++it)
-        drawMarkPicture(it.key(), it.value().toArray());
+    const QJsonArray described = readJson("selection.json")
+                                     .value("orders")
+                                     .toObject()
+                                     .value("5001")
+                                     .toObject()
+                                     .value("orderpicdescr")
+                                     .toArray();
+    for (const QJsonValue &photo : described) {
+        const QJsonArray marks = photo.toObject().value("mark").toArray();
+        if (!marks.isEmpty())
+            drawMarkPicture(photo.toObject().value("picname").toString(), marks);
+    }
     ImageData *library = ImageData::getInstance();
     library->importImage(PHOTO_FINE);
     QList<Image> &finished = library->GetSeletedImages();
@@ -220,27 +187,16 @@ int main(int argc, char **argv)
     ProductData::all_product_requirement
         = "整体风格清新自然，肤色通透。\n所有照片统一暖色调，外景照片天空加蓝。";
 
-    const QJsonObject detail = demoDetail();
-    const SheetHandOver::FormChoices choices { "2024-06-01", true, true };
+    const QJsonObject detail = ask(Config::url_query_printinfo);
+    const QString urgentDate = detail.value("order").toObject().value("isurgenttime").toString();
+    const SheetHandOver::FormChoices choices { urgentDate, true, true };
 
     auto *production = new WebViewWindow(nullptr);
-    SheetHandOver::fillProductionSheet(production, detail, QString(),
-        { QDate::currentDate().addDays(5).toString("yyyy-MM-dd"), true, true });
+    SheetHandOver::fillProductionSheet(production, detail, QString(), choices);
     bool ok = show(production, 2, out, QStringLiteral("production-sheet"));
 
-    QJsonObject printData;
-    HttpRequest *request = HttpRequest::startNetRequest(Config::url_query_printproductinfo,
-        FormBody::withToken()
-            .add("order_photo_id", Config::order_id)
-            .add("shopid", Config::shop_id)
-            .add("companyid", Config::super_id)
-            .add("uid", Config::manager_id)
-            .add("order_sample_infoid", Config::order_sample_infoid));
-    QObject::connect(
-        request, &HttpRequest::netSuccessInfo, [&printData](QJsonObject reply) { printData = reply; });
-    waitFor([&printData] { return !printData.isEmpty(); });
     auto *express = new PrintEmsInfo(nullptr);
-    SheetHandOver::fillEmsForm(express, printData, QDate::currentDate().addDays(5).toString("yyyy-MM-dd"));
+    SheetHandOver::fillEmsForm(express, ask(Config::url_query_printproductinfo), urgentDate);
     ok = show(express, 1, out, QStringLiteral("express-form")) && ok;
 
     auto *thumbnails = new ThumbnailViewWindow(nullptr);

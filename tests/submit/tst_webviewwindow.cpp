@@ -119,13 +119,14 @@ void TestWebViewWindow::pageWithPicturesAndMarks()
     QVERIFY(waitForPage(shown));
     QTRY_COMPARE(m_sheet->windowTitle(), QStringLiteral("明细制作单"));
     const QString folder = m_sheet->sheetFolder();
-    // The stand-in's marks of the demo order, the page thumbnails and the mark picture copy.
-    QCOMPARE(m_sheet->picMarks.size(), 1);
+    // The stand-in's marked photos of the demo order (one without marks is left out), the page
+    // thumbnails and the mark picture copy.
+    QCOMPARE(m_sheet->picMarks.size(), 3);
     QVERIFY(QFileInfo::exists(folder + "IMG_1001.jpg"));
     QVERIFY(QFileInfo::exists(folder + "marks/IMG_1001.jpg"));
     QCOMPARE(QImage(folder + "IMG_1001.jpg").width(), 88);
     const QString html = m_sheet->shownHtml();
-    QVERIFY(html.contains("<li>1. 皮肤提亮，去除痘印</li><li>2. 碎发整理<BR>鬓角补齐</li>"));
+    QVERIFY(html.contains("<li>1. 面部磨皮提亮</li><li>2. 婚纱裙摆去褶皱</li>"));
     QVERIFY(html.contains(SheetHtml::pictureUrl(folder + "marks/IMG_1001.jpg")
         + "\" align=\"left\" style=\"margin-right: "
           "10px;\" width=\"150\">"));
