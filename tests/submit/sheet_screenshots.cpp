@@ -71,6 +71,35 @@ void loadGoods()
     ProductData::refillPrintProducts();
 }
 
+// The demo order's delivery as the per-product delivery window leaves it after the customer asked
+// for the oil frame to go to her parents and the urgent crystal stand to come home with the album.
+void sendSomeGoodsByExpress()
+{
+    OrderAddress parents;
+    parents.id = QStringLiteral("9002");
+    parents.name = QStringLiteral("林建国");
+    parents.phone = QStringLiteral("13600012345");
+    parents.postcode = QStringLiteral("350001");
+    parents.province = QStringLiteral("福建省");
+    parents.city = QStringLiteral("福州市");
+    parents.county = QStringLiteral("鼓楼区");
+    parents.address = QStringLiteral("五四路158号环球广场9楼");
+    OrderAddress home;
+    for (const Product &line : qAsConst(ProductData::m_products)) {
+        if (line.isems)
+            home = line.orderaddress;
+    }
+    for (Product &line : ProductData::m_products) {
+        if (line.goodname == QStringLiteral("36寸油画框")) {
+            line.isems = true;
+            line.orderaddress = parents;
+        } else if (line.goodname == QStringLiteral("12寸水晶摆台")) {
+            line.isems = true;
+            line.orderaddress = home;
+        }
+    }
+}
+
 // The annotation editor's mark picture of a photo, drawn from the stand-in's marks.
 void drawMarkPicture(const QString &name, const QJsonArray &marks)
 {
@@ -188,13 +217,17 @@ int main(int argc, char **argv)
         = "整体风格清新自然，肤色通透。\n所有照片统一暖色调，外景照片天空加蓝。";
 
     const QJsonObject detail = ask(Config::url_query_printinfo);
-    const QString urgentDate = detail.value("order").toObject().value("isurgenttime").toString();
+    QString urgentDate = detail.value("order").toObject().value("isurgenttime").toString();
+    // The demo order's urgent goods have no pick-up day until the urgency window gives them one.
+    if (urgentDate.isEmpty())
+        urgentDate = QDate::currentDate().addDays(5).toString("yyyy-MM-dd");
     const SheetHandOver::FormChoices choices { urgentDate, true, true };
 
     auto *production = new WebViewWindow(nullptr);
     SheetHandOver::fillProductionSheet(production, detail, QString(), choices);
     bool ok = show(production, 2, out, QStringLiteral("production-sheet"));
 
+    sendSomeGoodsByExpress();
     auto *express = new PrintEmsInfo(nullptr);
     SheetHandOver::fillEmsForm(express, ask(Config::url_query_printproductinfo), urgentDate);
     ok = show(express, 1, out, QStringLiteral("express-form")) && ok;
