@@ -8,11 +8,19 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QtWebKit/QWebSettings>
 #include <QtWebKitWidgets/QWebView>
 
 namespace
 {
+QStringList capturedLog;
+
+void captureLog(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    capturedLog.append(message);
+}
+
 enum Kind { Production, Express, Thumbnails };
 
 SheetWindow *makeSheet(int kind)
@@ -58,6 +66,7 @@ private slots:
     void downloadWithoutLength();
     void downloadError_data();
     void downloadError();
+    void downloadLogMasksToken();
     void webViewLocked();
     void saveTarget_data();
     void saveTarget();
@@ -176,6 +185,27 @@ void TestSheetWindow::downloadError()
         QCOMPARE(boxes.shown().first().title, QStringLiteral("提示"));
         QVERIFY(boxes.shown().first().text.startsWith(QStringLiteral("条形码下载失败")));
     }
+}
+
+void TestSheetWindow::downloadLogMasksToken()
+{
+    // The barcode address ends with the token; a failed fetch logs it twice.
+    Config::order_id = "5003";
+    ScriptedMessageBoxes boxes;
+    capturedLog.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("xuanpian.submit.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+    m_sheet = makeSheet(Production);
+    QSignalSpy shown(m_sheet.data(), &SheetWindow::pageShown);
+    const bool pageShown = waitForPage(shown);
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    QVERIFY(pageShown);
+
+    const QString all = capturedLog.join(QLatin1Char('\n'));
+    QVERIFY(all.contains(QStringLiteral("download failed:")));
+    QCOMPARE(all.count(QStringLiteral("a=getbarcodegen")), all.count(QStringLiteral("&token=******")));
+    QVERIFY2(!all.contains(Config::token), qPrintable(all));
 }
 
 void TestSheetWindow::webViewLocked()

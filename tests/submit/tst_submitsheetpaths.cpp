@@ -96,6 +96,7 @@ private slots:
     void expressPath();
     void lockedOrderExpressPath_data();
     void lockedOrderExpressPath();
+    void thumbnailPath_data();
     void thumbnailPath();
 
 private:
@@ -375,13 +376,21 @@ void TestSubmitSheetPaths::lockedOrderExpressPath()
     QCOMPARE(openSheet<PrintEmsInfo>()->selectername, QStringLiteral("秦选片"));
 }
 
+void TestSubmitSheetPaths::thumbnailPath_data()
+{
+    QTest::addColumn<bool>("remove");
+    QTest::newRow("rejected photos removed") << true;
+    QTest::newRow("rejected photos kept") << false;
+}
+
 void TestSubmitSheetPaths::thumbnailPath()
 {
+    QFETCH(bool, remove);
     open();
     fillRequired();
     QVERIFY(child<QPushButton>("pushButton_thumbnail")->isHidden());
     child<QCheckBox>("checkBox_chengpin")->setChecked(false);
-    m_boxes->answerNext(QMessageBox::Yes);
+    m_boxes->answerNext(remove ? QMessageBox::Yes : QMessageBox::No);
     QMetaObject::invokeMethod(m_window, "on_pushButton_thumbnail_clicked");
 
     QTRY_VERIFY(openSheet<ThumbnailViewWindow>() != nullptr);
@@ -398,7 +407,9 @@ void TestSubmitSheetPaths::thumbnailPath()
     QCOMPARE(posts("order", "orderdetail"), 2);
     QCOMPARE(m_boxes->shown().size(), 1);
     QCOMPARE(m_boxes->shown().first().text, QStringLiteral("是否删除汰片？"));
-    QVERIFY(rejectedLeft().isEmpty());
+    QCOMPARE(rejectedLeft(), remove ? QStringList() : QStringList({ "a.jpg", "旧/b.jpg" }));
+    QCOMPARE(posts("order", "postrecord"), remove ? 1 : 0);
+    QVERIFY(Config::isLocked);
 
     ThumbnailViewWindow *sheet = openSheet<ThumbnailViewWindow>();
     QCOMPARE(sheet->customer, QStringLiteral("林雨桐-张浩然\n601XP100001"));
