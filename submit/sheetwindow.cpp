@@ -110,6 +110,11 @@ bool SheetWindow::makeSheetFolder()
 
 void SheetWindow::startThumbnailJob()
 {
+    // Without a folder there is nowhere to write the pictures: the page comes without them.
+    if (m_sheetFolder.isEmpty()) {
+        QMetaObject::invokeMethod(this, &SheetWindow::onFinishSaveThumb, Qt::QueuedConnection);
+        return;
+    }
     // The job takes its folder from here when it is made.
     DirServer::setWebPageThumbPath(m_sheetFolder);
     QThreadPool::globalInstance()->start(
