@@ -54,4 +54,8 @@ public:
     static Value periodIdOrZero(QString SubmissionForm::*date, QString SubmissionForm::*periodId);
     // The period id only with a date, and only when there is one.
     static Value periodIdWithDate(QString SubmissionForm::*date, QString SubmissionForm::*periodId);
+
+private:
+    // The token and the 18 fields every result post begins with, up to "t_movie_time".
+    static FieldList leadingFields();
 };
