@@ -20,10 +20,13 @@ SheetDownload::~SheetDownload()
 void SheetDownload::drop()
 {
     if (m_reply) {
-        m_reply->disconnect(this);
-        m_reply->abort();
-        m_reply->deleteLater();
+        // Aborting finishes the reply at once; it is no longer ours then, so nobody hears of it
+        // (the window that owns this download may be half destroyed).
+        QNetworkReply *reply = m_reply;
         m_reply = nullptr;
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
     }
     if (m_file) {
         m_file->cancelWriting();

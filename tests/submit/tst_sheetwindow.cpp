@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QTcpServer>
 #include <QtWebKit/QWebSettings>
 #include <QtWebKitWidgets/QWebView>
 
@@ -67,6 +68,8 @@ private slots:
     void downloadError_data();
     void downloadError();
     void downloadLogMasksToken();
+    void closedDuringDownload_data();
+    void closedDuringDownload();
     void webViewLocked();
     void saveTarget_data();
     void saveTarget();
@@ -206,6 +209,38 @@ void TestSheetWindow::downloadLogMasksToken()
     QVERIFY(all.contains(QStringLiteral("download failed:")));
     QCOMPARE(all.count(QStringLiteral("a=getbarcodegen")), all.count(QStringLiteral("&token=******")));
     QVERIFY2(!all.contains(Config::token), qPrintable(all));
+}
+
+void TestSheetWindow::closedDuringDownload_data()
+{
+    QTest::addColumn<int>("kind");
+    addKinds();
+}
+
+void TestSheetWindow::closedDuringDownload()
+{
+    QFETCH(int, kind);
+    // A server that takes the barcode request and never answers it.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    const QString barcode = Config::url_getbarcode;
+    Config::url_getbarcode
+        = QStringLiteral("http://127.0.0.1:%1/index.php?g=QvzplusKmo&m=order&a=getbarcodegen")
+              .arg(silent.serverPort());
+    ScriptedMessageBoxes boxes;
+    m_sheet = makeSheet(kind);
+    QSignalSpy shown(m_sheet.data(), &SheetWindow::pageShown);
+    const bool asked = QTest::qWaitFor([&] { return silent.hasPendingConnections(); }, 15000);
+    Config::url_getbarcode = barcode;
+    QVERIFY(asked);
+    const QString folder = m_sheet->sheetFolder();
+    QVERIFY(QFileInfo(folder).isDir());
+
+    m_sheet->close();
+    QTRY_VERIFY(m_sheet.isNull());
+    QVERIFY(!QFileInfo::exists(folder));
+    QCOMPARE(shown.count(), 0);
+    QVERIFY(boxes.shown().isEmpty());
 }
 
 void TestSheetWindow::webViewLocked()
