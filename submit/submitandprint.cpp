@@ -819,33 +819,44 @@ void SubmitandPrint::on_pushButtonEMS_clicked()
     postQueryEmsInfo();
 }
 
-void SubmitandPrint::postPrintEmsInfo()
+void SubmitandPrint::postResult(const ResultBody::FieldList &fields, const QString &missingAmountText,
+    const QString &label, void (SubmitandPrint::*handler)(QNetworkReply *))
 {
     const SubmissionForm form = formValues();
-    // This path has never required 本次选片金额.
-    const QString refusal = SubmissionChecks::resultRefusal(form, QString());
+    const QString refusal = SubmissionChecks::resultRefusal(form, missingAmountText);
     if (!refusal.isEmpty()) {
         warn(refusal);
         endSubmission();
         return;
     }
     setWindowTitle(QStringLiteral("正在提交..."));
-    post(Config::url_post_twosales_2, ResultBody::build(ResultBody::expressResult(), form),
-        QStringLiteral("post emsPrint"), &SubmitandPrint::queryPostEmsCallBack);
+    post(Config::url_post_twosales_2, ResultBody::build(fields, form), label, handler);
+}
+
+bool SubmitandPrint::acceptResultAndAsk(QNetworkReply *reply, const QString &logLabel)
+{
+    const FormPost::Reply answer = FormPost::judge(reply, QStringLiteral("提交打印错误："), logLabel);
+    setWindowTitle(submitTitle);
+    if (!answer.ok()) {
+        endSubmission();
+        return false;
+    }
+    if (acceptResult(answer.object))
+        askToRemoveRejectedPhotos();
+    return true;
+}
+
+void SubmitandPrint::postPrintEmsInfo()
+{
+    // This path has never required 本次选片金额.
+    postResult(ResultBody::expressResult(), QString(), QStringLiteral("post emsPrint"),
+        &SubmitandPrint::queryPostEmsCallBack);
 }
 
 void SubmitandPrint::queryPostEmsCallBack(QNetworkReply *reply)
 {
-    const FormPost::Reply answer
-        = FormPost::judge(reply, QStringLiteral("提交打印错误："), QStringLiteral("post emsPrint Json:"));
-    setWindowTitle(submitTitle);
-    if (!answer.ok()) {
-        endSubmission();
-        return;
-    }
-    if (acceptResult(answer.object))
-        askToRemoveRejectedPhotos();
-    postQueryPrintEmsInfo();
+    if (acceptResultAndAsk(reply, QStringLiteral("post emsPrint Json:")))
+        postQueryPrintEmsInfo();
 }
 
 void SubmitandPrint::postQueryPrintEmsInfo()
@@ -895,31 +906,15 @@ void SubmitandPrint::on_pushButton_thumbnail_clicked()
 
 void SubmitandPrint::postPrintThumbnailSumInfo()
 {
-    const SubmissionForm form = formValues();
-    const QString refusal = SubmissionChecks::resultRefusal(form, QStringLiteral("请填写本次选片金额"));
-    if (!refusal.isEmpty()) {
-        warn(refusal);
-        endSubmission();
-        return;
-    }
-    setWindowTitle(QStringLiteral("正在提交..."));
-    qCDebug(lcSubmit) << "checkStr is:" << form.preciseRepairButtonText;
-    post(Config::url_post_twosales_2, ResultBody::build(ResultBody::thumbnailResult(), form),
+    qCDebug(lcSubmit) << "checkStr is:" << ui->pushButton_preciseRepairDate->text();
+    postResult(ResultBody::thumbnailResult(), QStringLiteral("请填写本次选片金额"),
         QStringLiteral("submit9 sum"), &SubmitandPrint::queryPostThumbnailCallBack);
 }
 
 void SubmitandPrint::queryPostThumbnailCallBack(QNetworkReply *reply)
 {
-    const FormPost::Reply answer
-        = FormPost::judge(reply, QStringLiteral("提交打印错误："), QStringLiteral("queryPostobj"));
-    setWindowTitle(submitTitle);
-    if (!answer.ok()) {
-        endSubmission();
-        return;
-    }
-    if (acceptResult(answer.object))
-        askToRemoveRejectedPhotos();
-    postQueryOrderThumbnailInfo();
+    if (acceptResultAndAsk(reply, QStringLiteral("queryPostobj")))
+        postQueryOrderThumbnailInfo();
 }
 
 void SubmitandPrint::postQueryOrderThumbnailInfo()

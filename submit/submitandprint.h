@@ -1,6 +1,7 @@
 #pragma once
 
 #include "changes/Calendar/schedulewidget.h"
+#include "submit/resultbody.h"
 #include "submit/sheethandover.h"
 #include "submit/submissionform.h"
 
@@ -124,6 +125,12 @@ private:
     bool acceptResult(const QJsonObject &reply);
     // The express and thumbnail paths ask instead of reading 是否删除汰片.
     void askToRemoveRejectedPhotos();
+    // Posts the result with the given field list once the form passes the result checks.
+    void postResult(const ResultBody::FieldList &fields, const QString &missingAmountText,
+        const QString &label, void (SubmitandPrint::*handler)(QNetworkReply *));
+    // The result reply of the express and thumbnail paths: true when it was accepted (and the
+    // question about the rejected photos asked); otherwise the submission has ended.
+    bool acceptResultAndAsk(QNetworkReply *reply, const QString &logLabel);
     void openAddressEditor();
     SheetHandOver::FormChoices sheetChoices() const;
     static void warn(const QString &text);
