@@ -3,6 +3,7 @@
 #include "core/config.h"
 #include "core/dirserver.h"
 #include "core/progresswindow.h"
+#include "selection/n8exchange.h"
 #include "selection/selectionlogging.h"
 #include "selection/thumbnaillisting.h"
 
@@ -44,6 +45,7 @@ PhotoOperation::PhotoOperation(QWidget *parent)
     getPicInfo();
 
     n8Process = new QProcess(this);
+    m_n8Exchange = new N8Exchange(this);
     refreshSortStatusLab();
 }
 
@@ -53,7 +55,14 @@ PhotoOperation::~PhotoOperation()
     m_listingPool.waitForDone();
     delete m_listing.data();
     delete progressWindow;
+    // A program still running ends with the panel; that end starts no result fetch any more.
+    disconnect(n8Process, nullptr, this, nullptr);
+    if (n8Process->state() != QProcess::NotRunning) {
+        n8Process->kill();
+        n8Process->waitForFinished(3000);
+    }
     delete n8Process;
+    delete m_n8Exchange;
 }
 
 void PhotoOperation::iniTabelView()
@@ -329,12 +338,8 @@ void PhotoOperation::clickProduce()
     productPanelShown = !productPanelShown;
 }
 
-// The order's videos and the N8 album exchange are answered by their own steps; until then their
-// buttons, shown only by the shop's switches, do nothing.
+// The order's videos are answered by their own step; until then their buttons, shown only by the
+// shop's switches, do nothing.
 void PhotoOperation::clickVideo() { }
 
 void PhotoOperation::clickFinalVideo() { }
-
-void PhotoOperation::clickN8Photo() { }
-
-void PhotoOperation::clickSynN8Photo() { }

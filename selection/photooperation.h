@@ -24,6 +24,7 @@ class QNetworkReply;
 class QProcess;
 class QStandardItemModel;
 class QTableView;
+class N8Exchange;
 class ThumbnailListing;
 struct PhotoInformation;
 
@@ -126,6 +127,9 @@ public slots:
     void queryPostPicInfoCallBack(QNetworkReply *reply);
     void selectTableRow(const QModelIndex &index, const QModelIndex &index2);
     void updateMiddleThumimg(int num);
+    void queryN8InfoCallBack(QNetworkReply *reply);
+    void querySynN8InfoCallBack(QNetworkReply *reply);
+    void querySynN8PostInfoCallBack(QNetworkReply *reply);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -137,6 +141,7 @@ private slots:
     void startComparePhoto();
     void refreshSelectImgs();
     void clickSynN8Photo();
+    void N8finished(int exitCode);
 
 private:
     enum class MenuUse { Off, Compare, CompareAndRefresh, Recover };
@@ -158,6 +163,11 @@ private:
     void thumbnailArrived(int generation, int index, const QPixmap &pic, int type);
     void applyPhotoInformation(const PhotoInformation &information);
     void confirmOrderFolder(const QString &folder);
+    // The N8 album exchange; the file work is N8Exchange's.
+    void getN8Info();
+    void getSynN8Info();
+    void settingPath(QString folder);
+    void postSynN8Info(QString comments, int yqnumber, QString remark, QString n8resultdata);
     void sendForm(const QString &url, const QByteArray &body, const QString &label,
         void (PhotoOperation::*slot)(QNetworkReply *));
     void selectThumbRow(int row);
@@ -204,6 +214,7 @@ private:
     QLabel *orderModeLabel = nullptr;
 
     QString m_orderFolder;
+    N8Exchange *m_n8Exchange = nullptr;
     // The listing jobs run on a pool of their own: dropping a superseded listing's queue must not
     // drop the viewer's picture loads, which share the global pool.
     QThreadPool m_listingPool;

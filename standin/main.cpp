@@ -38,6 +38,7 @@ int main(int argc, char **argv)
     registerUploadRoutes(server);
     registerChangesRoutes(server);
     registerSelectionRoutes(server);
+    registerN8Routes(server);
 
     const int port
         = server.bind(parser.value(QStringLiteral("host")), parser.value(QStringLiteral("port")).toInt());

@@ -125,3 +125,4 @@ void registerChangesRoutes(StandinServer &server);
 void registerSelectionRoutes(StandinServer &server);
 // The shop's room-template and background-music folders, as the shop picture-path reply gives them.
 QJsonObject standinShopFolders(const StandinData &data, const QString &shopId);
+void registerN8Routes(StandinServer &server);
