@@ -25,6 +25,9 @@
 #include <QtWebKitWidgets/QWebPage>
 #include <QtWebKitWidgets/QWebView>
 
+#include <atomic>
+#include <memory>
+
 namespace
 {
 const QString htmlFilter = QStringLiteral("网页 (*.html)");
@@ -49,6 +52,31 @@ protected:
     }
 };
 
+// The sheet's picture job, which removes the folder itself once done when the sheet has gone
+// meanwhile: a sheet closed before its pictures are written leaves nothing behind.
+class SheetPictureJob : public QRunnable
+{
+public:
+    SheetPictureJob(ThumbnailThread *job, const QString &folder, std::shared_ptr<std::atomic_bool> gone)
+        : m_job(job)
+        , m_folder(folder)
+        , m_gone(std::move(gone))
+    {
+    }
+
+    void run() override
+    {
+        m_job->run();
+        if (*m_gone)
+            FileOperation::removeDir(m_folder);
+    }
+
+private:
+    std::unique_ptr<ThumbnailThread> m_job;
+    QString m_folder;
+    std::shared_ptr<std::atomic_bool> m_gone;
+};
+
 bool startsAsPdf(const QString &fileName)
 {
     QFile file(fileName);
@@ -68,6 +96,7 @@ SheetWindow::~SheetWindow()
     // Downloads write into the folder: let go of their files before it goes.
     const QList<SheetDownload *> downloads = findChildren<SheetDownload *>();
     qDeleteAll(downloads);
+    *m_gone = true;
     if (!m_sheetFolder.isEmpty())
         FileOperation::removeDir(m_sheetFolder);
 }
@@ -117,8 +146,8 @@ void SheetWindow::startThumbnailJob()
     }
     // The job takes its folder from here when it is made.
     DirServer::setWebPageThumbPath(m_sheetFolder);
-    QThreadPool::globalInstance()->start(
-        new ThumbnailThread(ImageData::getInstance()->GetSeletedImages(), this, 88));
+    QThreadPool::globalInstance()->start(new SheetPictureJob(
+        new ThumbnailThread(ImageData::getInstance()->GetSeletedImages(), this, 88), m_sheetFolder, m_gone));
 }
 
 void SheetWindow::showPage()

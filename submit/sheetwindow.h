@@ -3,6 +3,9 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <atomic>
+#include <memory>
+
 class QWebView;
 class SheetDownload;
 
@@ -73,4 +76,6 @@ private:
     QString m_defaultFileName;
     QString m_sheetFolder;
     QString m_shownHtml;
+    // Set when the window goes; the picture job still running then removes the folder after it.
+    std::shared_ptr<std::atomic_bool> m_gone = std::make_shared<std::atomic_bool>(false);
 };

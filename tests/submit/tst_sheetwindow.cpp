@@ -1,5 +1,6 @@
 #include "core/config.h"
 #include "core/dirserver.h"
+#include "photos/imagedata.h"
 #include "sheettestutils.h"
 #include "submit/printemsinfo.h"
 #include "submit/thumbnailviewwindow.h"
@@ -8,8 +9,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QLoggingCategory>
 #include <QTcpServer>
+#include <QThreadPool>
 #include <QtWebKit/QWebSettings>
 #include <QtWebKitWidgets/QWebView>
 
@@ -70,6 +73,8 @@ private slots:
     void downloadLogMasksToken();
     void closedDuringDownload_data();
     void closedDuringDownload();
+    void closedBeforeItsPictures_data();
+    void closedBeforeItsPictures();
     void webViewLocked();
     void saveTarget_data();
     void saveTarget();
@@ -241,6 +246,41 @@ void TestSheetWindow::closedDuringDownload()
     QVERIFY(!QFileInfo::exists(folder));
     QCOMPARE(shown.count(), 0);
     QVERIFY(boxes.shown().isEmpty());
+}
+
+void TestSheetWindow::closedBeforeItsPictures_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("express form") << int(Express);
+    QTest::newRow("thumbnail sheet") << int(Thumbnails);
+}
+
+void TestSheetWindow::closedBeforeItsPictures()
+{
+    QFETCH(int, kind);
+    // Enough finished photos that the picture job is still at work when the sheet goes.
+    const QString order = m_sandbox.filePath(QStringLiteral("order/"));
+    QImage photo(1600, 1200, QImage::Format_RGB32);
+    photo.fill(Qt::darkGreen);
+    for (int i = 0; i < 24; ++i) {
+        const QString name = order + QStringLiteral("成品/IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
+        QVERIFY(
+            QFileInfo::exists(name) || (QDir().mkpath(order + QStringLiteral("成品")) && photo.save(name)));
+    }
+    DirServer::setOrderPath(order);
+    ImageData::getInstance()->importImage(PHOTO_FINE);
+    QCOMPARE(ImageData::getInstance()->GetSeletedImages().size(), 24);
+
+    ScriptedMessageBoxes boxes;
+    m_sheet = makeSheet(kind);
+    const QString folder = m_sheet->sheetFolder();
+    QVERIFY(QFileInfo(folder).isDir());
+    delete m_sheet;
+    QThreadPool::globalInstance()->waitForDone();
+    QTest::qWait(50);
+    ImageData::getInstance()->clearImages();
+    DirServer::setOrderPath(QString());
+    QVERIFY2(!QFileInfo::exists(folder), qPrintable(QDir(folder).entryList().join(' ')));
 }
 
 void TestSheetWindow::webViewLocked()
