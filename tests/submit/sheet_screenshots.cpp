@@ -50,24 +50,11 @@ QJsonObject readJson(const QString &name)
 // The goods as the per-product delivery window leaves them: sub-items after their package line.
 void loadGoods()
 {
-    const QJsonArray lines = readJson(QStringLiteral("ordergoods.json"))
-                                 .value(QStringLiteral("5001"))
-                                 .toObject()
-                                 .value(QStringLiteral("ordergoods3"))
-                                 .toArray();
-    ProductData::m_products.clear();
-    for (const QJsonValue &value : lines) {
-        Product line;
-        line.analysis_goods3(value.toObject());
-        ProductData::m_products << line;
-        for (const QJsonValue &son : line.son_good) {
-            Product child;
-            child.analysis_goods3(son.toObject());
-            child.parent_goodname = line.goodname;
-            child.isChild = true;
-            ProductData::m_products << child;
-        }
-    }
+    ProductData::m_products = Product::orderGoodsLines(readJson(QStringLiteral("ordergoods.json"))
+                                                           .value(QStringLiteral("5001"))
+                                                           .toObject()
+                                                           .value(QStringLiteral("ordergoods3"))
+                                                           .toArray());
     ProductData::refillPrintProducts();
 }
 
