@@ -3,6 +3,7 @@
 #include "core/messagebox.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QProcess>
@@ -10,6 +11,8 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTemporaryDir>
+
+#include <functional>
 
 // A folder of the test's own, with HOME and the standard paths pointed inside it.
 class TestSandbox
@@ -90,3 +93,50 @@ int closedPort();
 // Writes a file with its folder chain; reads one back (empty when missing).
 bool writeTestFile(const QString &path, const QByteArray &content);
 QByteArray readTestFile(const QString &path);
+
+// Runs `work` in a forked child whose files may grow to at most `limit` bytes, SIGXFSZ ignored, so
+// a write past the limit fails as on a full disk instead of killing the child. Returns the
+// child's exit code (work's result), or -1 when it did not exit normally.
+int runWithFileSizeLimit(qint64 limit, const std::function<int()> &work);
+
+// A folder on another file system than the sandbox (a move into it cannot be a rename); invalid
+// when the machine offers none.
+class OtherFileSystemDir
+{
+public:
+    OtherFileSystemDir(const QString &sandbox);
+    bool isValid() const { return m_valid; }
+    QString filePath(const QString &relative) const { return m_dir.filePath(relative); }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_valid = false;
+};
+
+// Collects every log line while it lives, debug lines included.
+class LogCapture
+{
+public:
+    LogCapture();
+    ~LogCapture();
+    QString text() const { return lines().join(QLatin1Char('\n')); }
+    static QStringList lines();
+};
+
+// Counts how often folders are opened for listing (inotify), to see that a pass does not list
+// a folder over and over.
+class FolderListingCounter
+{
+public:
+    FolderListingCounter();
+    ~FolderListingCounter();
+    bool watch(const QString &folder);
+    // Listings of the folder since it was watched.
+    int listings(const QString &folder);
+
+private:
+    void drain();
+    int m_fd = -1;
+    QHash<int, QString> m_folders;
+    QHash<QString, int> m_counts;
+};
