@@ -99,7 +99,9 @@ private:
     const QList<Image> &positionList() const;
     void removeFrom(ListId id, int index);
     void replaceSubList(ListId id, const QList<Image> &images);
-    bool moveOne(const Image &photo, PHOTOTYPE target, const QString &albumWord, const QString &failureText);
+    // Moves one photo's file into the target album's folder; false when it stayed.
+    bool moveOne(const Image &photo, PHOTOTYPE target);
+    static void reportStayed(const QString &albumWord, const QStringList &names, const QString &failureText);
     QStringList moveFirstMatches(ListId from, const QStringList &names, PHOTOTYPE target,
         const QString &albumWord, const QString &failureText);
     QStringList rejectFine(const QStringList &names);
