@@ -2,7 +2,10 @@
 
 #include "core/formpost.h"
 #include "core/logging.h"
+#include "core/picturelimit.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -69,8 +72,12 @@ void HttpRequest::netPixmapReply(QNetworkReply *reply)
         qCDebug(lcNet) << "picture download failed:" << reply->errorString();
         return;
     }
-    QPixmap picture;
-    picture.loadFromData(reply->readAll());
+    const QByteArray bytes = reply->readAll();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QPixmap picture = QPixmap::fromImage(PictureLimit::read(reader, FormPost::maskedUrl(reply->url().toString())));
     // The label may have closed while the picture was on its way.
     if (targetLabel)
         targetLabel->setPixmap(picture);

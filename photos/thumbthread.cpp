@@ -2,6 +2,7 @@
 
 #include "core/config.h"
 #include "core/logging.h"
+#include "core/picturelimit.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -58,7 +59,7 @@ void ThumbThread::loadImg()
             reader.setScaledSize(QSize(size.width() * longSide / size.height(), longSide));
         readFullSize = false;
     }
-    const QImage image = reader.read();
+    const QImage image = PictureLimit::read(reader, m_path);
     qCDebug(lcPhotos) << "用时：" << clock.elapsed();
     if (image.isNull()) {
         qCDebug(lcPhotos) << "aa";

@@ -192,22 +192,56 @@ QByteArray readTestFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-int runWithFileSizeLimit(qint64 limit, const std::function<int()> &work)
+namespace
+{
+int runInChild(const std::function<void()> &limits, const std::function<int()> &work, qint64 *peakKilobytes)
 {
     const pid_t child = ::fork();
     if (child < 0)
         return -1;
     if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit size {
-        };
-        size.rlim_cur = size.rlim_max = static_cast<rlim_t>(limit);
-        ::setrlimit(RLIMIT_FSIZE, &size);
+        limits();
         ::_exit(work());
     }
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
+    struct rusage usage {
+    };
+    while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) { }
+    if (peakKilobytes)
+        *peakKilobytes = usage.ru_maxrss;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void setLimit(int resource, qint64 limit)
+{
+    struct rlimit value {
+    };
+    value.rlim_cur = value.rlim_max = static_cast<rlim_t>(limit);
+    ::setrlimit(resource, &value);
+}
+} // namespace
+
+int runWithFileSizeLimit(qint64 limit, const std::function<int()> &work)
+{
+    return runInChild(
+        [limit] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            setLimit(RLIMIT_FSIZE, limit);
+        },
+        work, nullptr);
+}
+
+int runWithMemoryLimit(qint64 memoryLimit, const std::function<int()> &work, qint64 *peakKilobytes)
+{
+    return runInChild(
+        [memoryLimit] {
+#if !defined(__SANITIZE_ADDRESS__)
+            setLimit(RLIMIT_AS, memoryLimit);
+#else
+            Q_UNUSED(memoryLimit)
+#endif
+        },
+        work, peakKilobytes);
 }
 
 namespace

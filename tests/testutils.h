@@ -98,6 +98,11 @@ QByteArray readTestFile(const QString &path);
 // a write past the limit fails as on a full disk instead of killing the child. Returns the
 // child's exit code (work's result), or -1 when it did not exit normally.
 int runWithFileSizeLimit(qint64 limit, const std::function<int()> &work);
+// Runs `work` in a forked child whose memory is capped near `memoryLimit` bytes (no cap under
+// AddressSanitizer, which reserves address space of its own), so a decode that runs away fails
+// there instead of straining the machine. Returns work's result (-1 when the child did not exit
+// normally) and the child's peak resident memory in `peakKilobytes`.
+int runWithMemoryLimit(qint64 memoryLimit, const std::function<int()> &work, qint64 *peakKilobytes);
 
 // A folder on another file system than the sandbox (a move into it cannot be a rename); invalid
 // when the machine offers none.
