@@ -47,7 +47,7 @@ void HttpRequest::netReply(QNetworkReply *reply)
     if (reply->error() != QNetworkReply::NoError) {
         FormPost::showTransferError(reply, true);
         emit netErrorInfo(reply->errorString());
-        qCDebug(lcNet) << "http error:" << reply->errorString();
+        qCDebug(lcNet).noquote() << "http error:" << FormPost::masked(reply->errorString());
         return;
     }
     QJsonParseError parseError;
@@ -60,7 +60,8 @@ void HttpRequest::netReply(QNetworkReply *reply)
     if (!document.isObject())
         return;
     if (reply->request().attribute(QNetworkRequest::User).toBool())
-        qCDebug(lcNet).noquote() << "JsonObj:" << QString::fromUtf8(document.toJson(QJsonDocument::Indented));
+        qCDebug(lcNet).noquote() << "JsonObj:"
+                                 << FormPost::masked(QString::fromUtf8(document.toJson(QJsonDocument::Indented)));
     emit netSuccessInfo(document.object());
 }
 
@@ -69,7 +70,7 @@ void HttpRequest::netPixmapReply(QNetworkReply *reply)
     reply->deleteLater();
     deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
-        qCDebug(lcNet) << "picture download failed:" << reply->errorString();
+        qCDebug(lcNet).noquote() << "picture download failed:" << FormPost::masked(reply->errorString());
         return;
     }
     const QByteArray bytes = reply->readAll();

@@ -629,8 +629,8 @@ void ImageData::postDesignDeletionLog(const QStringList &moved)
                                 .add("order_sample_infoid", Config::order_sample_infoid)
                                 .add("version", Config::version)
                                 .addToken();
-    QNetworkReply *reply
-        = FormPost::send(m_manager, Config::url_del_design_logpost, body, QStringLiteral("del_img"));
+    QNetworkReply *reply = FormPost::send(m_manager, Config::url_del_design_logpost, body,
+        QStringLiteral("del_img_url=="), QStringLiteral("postData=="), FormPost::LogOrder::UrlFirst);
     // Nothing is read from the reply; a failed log leaves the moved photos moved.
     QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
 }

@@ -116,7 +116,8 @@ void Login::loginPost()
                                 .add("password", ui->password->text())
                                 .add("version", Config::version)
                                 .addToken();
-    FormPost::send(manager, Config::url_login_new, body, QStringLiteral("login"));
+    FormPost::send(manager, Config::url_login_new, body, QStringLiteral("url=="), QStringLiteral("postData=="),
+        FormPost::LogOrder::UrlFirst);
 }
 
 void Login::backToIdle()

@@ -290,6 +290,16 @@ QStringList LogCapture::lines()
     return capturedLines();
 }
 
+int LogCapture::find(const QString &prefix)
+{
+    const QStringList all = capturedLines();
+    for (int i = 0; i < all.size(); ++i) {
+        if (all.at(i).startsWith(prefix))
+            return i;
+    }
+    return -1;
+}
+
 FolderListingCounter::FolderListingCounter()
     : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
 {

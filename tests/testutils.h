@@ -126,6 +126,8 @@ public:
     ~LogCapture();
     QString text() const { return lines().join(QLatin1Char('\n')); }
     static QStringList lines();
+    // The position of the first line that starts with `prefix`, -1 when none does.
+    static int find(const QString &prefix);
 };
 
 // Counts how often folders are opened for listing (inotify), to see that a pass does not list

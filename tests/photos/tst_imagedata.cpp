@@ -670,7 +670,12 @@ void TestImageData::designDeletionLog()
     photos(QStringLiteral("设计/"), { "d1.jpg", "设计 2.jpg" });
     data()->importImage(PHOTO_DESIGN);
 
+    const LogCapture log;
     QCOMPARE(data()->deleteDesignImage(names).join(QLatin1Char(',')), logged);
+    const int urlLine = LogCapture::find(QStringLiteral("del_img_url==") + Config::url_del_design_logpost);
+    const int bodyLine = LogCapture::find(QStringLiteral("postData==&uid=15&companyid=3&shopid=8"));
+    QVERIFY2(urlLine >= 0 && bodyLine > urlLine, qPrintable(log.text()));
+    QVERIFY(LogCapture::lines().at(bodyLine).endsWith(QStringLiteral("&token=******")));
     QTRY_COMPARE(server.recordsFor(QStringLiteral("Ordernew"), QStringLiteral("del_photo")).size(), 1);
     const QJsonObject record
         = server.recordsFor(QStringLiteral("Ordernew"), QStringLiteral("del_photo")).first();

@@ -368,7 +368,13 @@ void TestSearchOrder::lockBody()
     QCOMPARE(lockCell.data().toString(), lockedBefore ? QStringLiteral("已锁定") : QStringLiteral("去锁定"));
     m_server->clearRecords();
 
+    const LogCapture log;
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(lockCell).center());
+    // The lock request's log: the body first, then the address, the token masked.
+    const int bodyLine = LogCapture::find(
+        QStringLiteral("postData=token=******&order_photo_id=") + desk->orderList.first().order_photo_id);
+    const int urlLine = LogCapture::find(QStringLiteral("url_query_orderstorck=") + Config::url_update_orderstorck);
+    QVERIFY2(bodyLine >= 0 && urlLine > bodyLine, qPrintable(log.text()));
     QCOMPARE(boxes.shown().size(), 1);
     QCOMPARE(boxes.shown().first().title, QStringLiteral("修改锁定状态"));
     QCOMPARE(boxes.shown().first().text,
@@ -652,8 +658,12 @@ void TestSearchOrder::n8EntryAsksAboutUnreachableStores()
     SearchOrder *desk = newDesk();
     QVERIFY(child<QGroupBox>(desk, "gb_n8")->isVisibleTo(desk));
     auto *sync = child<QPushButton>(desk, "pb_n8sync");
+    const LogCapture log;
     sync->click();
     sync->click(); // in flight: ignored
+    const int urlLine = LogCapture::find(QStringLiteral("获取需要导入N8的员工和产品 url==") + Config::url_storesn8path);
+    QVERIFY2(urlLine >= 0 && LogCapture::find(QStringLiteral("postData==token=******&shopid=101")) == urlLine + 1,
+        qPrintable(log.text()));
     QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 1, 10000);
     QCOMPARE(requests(QStringLiteral("getn8set")).size(), 1);
     QCOMPARE(names(requests(QStringLiteral("getn8set")).first()), (QStringList { "token", "shopid", "uid" }));
