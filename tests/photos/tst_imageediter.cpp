@@ -382,6 +382,8 @@ void tst_ImageEditer::viewerStartedSaveTurnsThePinnedPhoto()
     release.release(busy);
     QVERIFY(finished.wait(10000));
     save.waitForFinished();
+    // Every blocker has its permit; they must all be done before the semaphore goes.
+    pool->waitForDone();
 
     for (const QString &path : ImageEditer::rotationPaths(a))
         QVERIFY2(QImage(path).height() > QImage(path).width(), qPrintable(path));
@@ -437,8 +439,9 @@ void tst_ImageEditer::gridComparison()
     m_canvas->showImage(photo(100, 100), QStringLiteral("p0.jpg"), QRect(), PHOTO_FINE, false, 0);
     m_canvas->showCompare(paths);
     QCOMPARE(m_canvas->compareImages().size(), 5);
-    QTRY_VERIFY(!m_canvas->compareImages().at(4).isNull());
-    QTRY_VERIFY(!m_canvas->compareImages().at(0).isNull());
+    // The loads finish in any order; every cell is checked below.
+    for (int i = 0; i < 5; ++i)
+        QTRY_VERIFY(!m_canvas->compareImages().at(i).isNull());
     QCOMPARE(m_canvas->mode(), 2);
     const QImage shot = m_canvas->grab().toImage();
     // 3 x 3 cells of 300: photos in the first five, the rest black, grid lines between.
