@@ -420,7 +420,8 @@ void SearchOrder::selectRowR(const QModelIndex &index)
 {
     if (index.row() < 0 || index.row() >= orderList.size() || index.column() != 1)
         return;
-    const order &row = orderList.at(index.row());
+    // A copy: a search reply arriving while the question below waits rebuilds orderList.
+    const order row = orderList.at(index.row());
     if (Config::locked_status == QLatin1String("0")) {
         MessageBox::information(nullptr, QStringLiteral("警告"), QStringLiteral("暂无操作权限"));
         return;
