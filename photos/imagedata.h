@@ -24,6 +24,9 @@ public:
 
     void importImage(PHOTOTYPE kind);
     PHOTOTYPE getType() const { return m_type; }
+    // The current filter of the finished album, as the last setType left it (the product panel
+    // looks a goods line's photo up under it).
+    SELETYPE getSeleType() const { return m_seleType; }
     QList<Image> &getImagelist(SELETYPE filter);
     QList<Image> &GetSeletedImages() { return m_fineImages; }
     QList<Image> &GetDesignImages() { return m_designImages; }

@@ -72,6 +72,7 @@ private slots:
     void setIteratorBounds_data();
     void setIteratorBounds();
     void usedFilterHasItsOwnList();
+    void currentFilterCanBeRead();
     void setIteratorByName();
     void slideshowEndsBackAtStart();
     void replacedSubListKeepsThePhoto();
@@ -400,6 +401,23 @@ void TestImageData::usedFilterHasItsOwnList()
     // A filter outside the three changes nothing.
     data()->setIterator(0, static_cast<SELETYPE>(5));
     QCOMPARE(data()->getCurrentImage().GetImageName(), QStringLiteral("b.jpg"));
+}
+
+void TestImageData::currentFilterCanBeRead()
+{
+    photos(QStringLiteral("成品/"), { "a.jpg", "b.jpg", "c.jpg" });
+    data()->importImage(PHOTO_FINE);
+    QCOMPARE(data()->getSeleType(), SELE_ALL);
+    data()->setMyUnUsedimages({ named(QStringLiteral("a.jpg"), PHOTO_FINE), named(QStringLiteral("c.jpg"), PHOTO_FINE) });
+    data()->setType(PHOTO_FINE, SELE_UNUSED);
+    QCOMPARE(data()->getSeleType(), SELE_UNUSED);
+    // A goods line's photo clicked: looked up under the album's own filter.
+    QVERIFY(data()->setIterator(QStringLiteral("c.jpg"), data()->getSeleType()));
+    QCOMPARE(data()->getCurrentIndex(), 1);
+    QVERIFY(!data()->setIterator(QStringLiteral("b.jpg"), data()->getSeleType()));
+    QCOMPARE(data()->getSeleType(), SELE_UNUSED);
+    data()->importImage(PHOTO_FINE);
+    QCOMPARE(data()->getSeleType(), SELE_ALL);
 }
 
 void TestImageData::setIteratorByName()
