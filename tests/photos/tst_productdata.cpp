@@ -1,3 +1,4 @@
+#include "photos/image.h"
 #include "photos/productdata.h"
 
 #include <QtTest>
