@@ -45,6 +45,11 @@ bool isSecretField(const QByteArray &name)
 }
 } // namespace
 
+QSslConfiguration FormPost::tlsConfiguration()
+{
+    return verifyingTlsConfiguration();
+}
+
 QNetworkRequest FormPost::request(const QString &url, int bodyLength)
 {
     QNetworkRequest request { QUrl(url) };
@@ -75,13 +80,14 @@ QNetworkReply *FormPost::send(QNetworkAccessManager *manager, const QString &url
     return reply;
 }
 
-FormPost::Reply FormPost::judge(QNetworkReply *reply, const QString &failurePrefix, const QString &logLabel)
+FormPost::Reply FormPost::judge(
+    QNetworkReply *reply, const QString &failurePrefix, const QString &logLabel, bool okButton)
 {
     Reply result;
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
         qCDebug(lcNet).noquote() << logLabel << "http error:" << masked(reply->errorString());
-        showTransferError(reply);
+        showTransferError(reply, okButton);
         result.outcome = Outcome::TransferError;
         return result;
     }
@@ -95,8 +101,9 @@ FormPost::Reply FormPost::judge(QNetworkReply *reply, const QString &failurePref
     qCDebug(lcNet).noquote() << logLabel << masked(QString::fromUtf8(document.toJson(QJsonDocument::Indented)));
     result.object = document.object();
     if (!isSuccess(result.object)) {
-        MessageBox::information(
-            nullptr, QStringLiteral("警告"), failurePrefix + text(result.object, QStringLiteral("message")));
+        const QMessageBox::StandardButton button = okButton ? QMessageBox::Ok : QMessageBox::Yes;
+        MessageBox::information(nullptr, QStringLiteral("警告"),
+            failurePrefix + text(result.object, QStringLiteral("message")), button, button);
         result.outcome = Outcome::Failed;
         return result;
     }

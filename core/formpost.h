@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QNetworkRequest>
+#include <QSslConfiguration>
 #include <QString>
 
 class QNetworkAccessManager;
@@ -27,6 +28,8 @@ public:
     };
 
     static QNetworkRequest request(const QString &url, int bodyLength);
+    // Peer verification on, with the extra CA of the settings; for requests that are not form posts.
+    static QSslConfiguration tlsConfiguration();
     // Posts the body and logs it under "<label> Paras:" and "<label> Url:", token and password masked.
     static QNetworkReply *send(
         QNetworkAccessManager *manager, const QString &url, const QByteArray &body, const QString &label);
@@ -35,8 +38,10 @@ public:
     // URL and `bodyLabel` followed by the body as sent, in the order given, masked alike.
     static QNetworkReply *send(QNetworkAccessManager *manager, const QString &url, const QByteArray &body,
         const QString &urlLabel, const QString &bodyLabel, LogOrder order);
-    // Judges a reply in a window's own slot and disposes of it. Failure boxes have no parent.
-    static Reply judge(QNetworkReply *reply, const QString &failurePrefix, const QString &logLabel);
+    // Judges a reply in a window's own slot and disposes of it. Failure boxes have no parent; their
+    // single button is Yes, or OK where the window's boxes have that.
+    static Reply judge(
+        QNetworkReply *reply, const QString &failurePrefix, const QString &logLabel, bool okButton = false);
 
     // Reads "code"/"message" the way the server means them: anything but a JSON string reads as "".
     static QString text(const QJsonObject &object, const QString &key);

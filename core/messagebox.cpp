@@ -37,6 +37,12 @@ QMessageBox::StandardButton MessageBox::warning(QWidget *parent, const QString &
     return show(parent, { QMessageBox::Warning, title, text, buttons, defaultButton });
 }
 
+void MessageBox::about(QWidget *parent, const QString &title, const QString &text)
+{
+    show(parent,
+        { QMessageBox::NoIcon, title, text, QMessageBox::Ok, QMessageBox::Ok, QString(), QString(), true });
+}
+
 void MessageBox::setScript(Script script)
 {
     currentScript() = std::move(script);
@@ -51,6 +57,10 @@ QMessageBox::StandardButton MessageBox::show(QWidget *parent, const Request &req
 {
     if (currentScript())
         return currentScript()(request);
+    if (request.about) {
+        QMessageBox::about(parent, request.title, request.text);
+        return QMessageBox::Ok;
+    }
     QMessageBox box(request.icon, request.title, request.text, request.buttons, parent);
     box.setDefaultButton(request.defaultButton);
     if (!request.yesText.isEmpty() && box.button(QMessageBox::Yes))

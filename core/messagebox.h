@@ -21,6 +21,8 @@ public:
         // Own words for the Yes and No buttons, where the box names its choices.
         QString yesText = QString();
         QString noText = QString();
+        // Shown as an about box: the application's icon and one OK button.
+        bool about = false;
     };
     using Script = std::function<QMessageBox::StandardButton(const Request &)>;
 
@@ -32,6 +34,8 @@ public:
     // Yes and No under the given words, Yes the default; returns Yes or No.
     static QMessageBox::StandardButton choice(QWidget *parent, const QString &title, const QString &text,
         const QString &yesText, const QString &noText);
+    // The about box some successes use; answered like the others in tests.
+    static void about(QWidget *parent, const QString &title, const QString &text);
     static QMessageBox::StandardButton warning(QWidget *parent, const QString &title, const QString &text,
         QMessageBox::StandardButtons buttons = QMessageBox::Ok,
         QMessageBox::StandardButton defaultButton = QMessageBox::Ok);

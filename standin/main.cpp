@@ -29,6 +29,11 @@ int main(int argc, char **argv)
     registerPhotosRoutes(server);
     registerSigninRoutes(server);
     registerSettingsRoutes(server);
+    registerMediaRoutes(server);
+    registerViewerRoutes(server);
+    registerDeliveryRoutes(server);
+    registerProductsRoutes(server);
+    registerUploadRoutes(server);
 
     const int port
         = server.bind(parser.value(QStringLiteral("host")), parser.value(QStringLiteral("port")).toInt());

@@ -1,5 +1,6 @@
 #include "standin/standinserver.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -7,7 +8,9 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace
 {
@@ -54,26 +57,59 @@ StandinServer::StandinServer(const QString &dataDir, const QString &token, const
     , m_recordFile(recordFile)
 {
     loadData(dataDir);
+    // Headers and body go out in separate writes; without this each reply waits out a delayed ACK.
+    m_server->set_tcp_nodelay(true);
 
-    const auto handle = [this](const httplib::Request &httpRequest, httplib::Response &response) {
+    const auto begin = [](const httplib::Request &httpRequest) {
         StandinRequest request;
         const QUrl target(QString::fromStdString(httpRequest.target));
         request.path = target.path();
         request.query = QUrlQuery(target);
-        request.body = QByteArray::fromStdString(httpRequest.body);
-        request.fields = decodeForm(request.body);
         request.contentLength = QString::fromStdString(httpRequest.get_header_value("Content-Length"));
-        QJsonObject reply;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            record(QString::fromStdString(httpRequest.method), request);
-            reply = dispatch(request);
-        }
-        response.set_content(QJsonDocument(reply).toJson(QJsonDocument::Compact).toStdString(),
-            "application/json; charset=utf-8");
+        return request;
     };
-    m_server->Post(".*", handle);
-    m_server->Get(".*", handle);
+    // Posts are read here rather than by the library, which keeps multipart parts by name only.
+    m_server->Post(".*",
+        [this, begin](const httplib::Request &httpRequest, httplib::Response &response,
+            const httplib::ContentReader &content) {
+            const int concurrent = ++m_active;
+            StandinRequest request = begin(httpRequest);
+            bool complete = false;
+            if (httpRequest.is_multipart_form_data()) {
+                complete = content(
+                    [&request](const httplib::MultipartFormData &part) {
+                        request.parts.append(
+                            { QString::fromStdString(part.name), QString::fromStdString(part.filename),
+                                QString::fromStdString(part.content_type), QByteArray() });
+                        return true;
+                    },
+                    [&request](const char *data, size_t length) {
+                        request.parts.last().content.append(data, int(length));
+                        return true;
+                    });
+                for (const StandinPart &part : qAsConst(request.parts))
+                    request.fields.append({ part.name,
+                        part.fileName.isEmpty() ? QString::fromUtf8(part.content) : part.fileName });
+            } else {
+                complete = content([&request](const char *data, size_t length) {
+                    request.body.append(data, int(length));
+                    return true;
+                });
+                request.fields = decodeForm(request.body);
+            }
+            // A post the client gave up on half-way is neither recorded nor answered.
+            if (complete)
+                serve(httpRequest, request, concurrent, response);
+            else
+                response.status = 400;
+            --m_active;
+        });
+    m_server->Get(".*", [this, begin](const httplib::Request &httpRequest, httplib::Response &response) {
+        const int concurrent = ++m_active;
+        StandinRequest request = begin(httpRequest);
+        serve(httpRequest, request, concurrent, response);
+        --m_active;
+    });
 }
 
 StandinServer::~StandinServer() = default;
@@ -81,8 +117,36 @@ StandinServer::~StandinServer() = default;
 void StandinServer::route(
     const QString &group, const QString &module, const QString &action, Handler handler, TokenRule rule)
 {
+    rawRoute(
+        group, module, action,
+        [handler = std::move(handler)](const StandinRequest &request, StandinData &data) {
+            StandinReply reply;
+            reply.body = QJsonDocument(handler(request, data)).toJson(QJsonDocument::Compact);
+            return reply;
+        },
+        rule);
+}
+
+void StandinServer::rawRoute(
+    const QString &group, const QString &module, const QString &action, RawHandler handler, TokenRule rule)
+{
     m_routes.insert(
         group + QLatin1Char('/') + module + QLatin1Char('/') + action, { std::move(handler), rule });
+}
+
+void StandinServer::serve(
+    const httplib::Request &httpRequest, StandinRequest &request, int concurrent, httplib::Response &response)
+{
+    StandinReply reply;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        record(QString::fromStdString(httpRequest.method), request, concurrent);
+        reply = dispatch(request);
+    }
+    if (reply.delayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
+    response.status = reply.status;
+    response.set_content(reply.body.toStdString(), reply.contentType.toStdString());
 }
 
 int StandinServer::bind(const QString &host, int port)
@@ -111,39 +175,65 @@ QJsonObject StandinServer::success(const QJsonObject &extra)
     return reply;
 }
 
-QJsonObject StandinServer::dispatch(const StandinRequest &request)
+StandinReply StandinServer::dispatch(const StandinRequest &request)
 {
+    const auto refuse = [](const QString &message) {
+        StandinReply reply;
+        reply.body = QJsonDocument(failure(message)).toJson(QJsonDocument::Compact);
+        return reply;
+    };
     const QString key = request.query.queryItemValue(QStringLiteral("g")) + QLatin1Char('/')
         + request.query.queryItemValue(QStringLiteral("m")) + QLatin1Char('/')
         + request.query.queryItemValue(QStringLiteral("a"));
     const auto route = m_routes.constFind(key);
     if (route == m_routes.constEnd())
-        return failure(QStringLiteral("未知的接口：") + key);
+        return refuse(QStringLiteral("未知的接口：") + key);
     if (route->rule == TokenRequired) {
         const QString sent = request.hasField(QStringLiteral("token"))
             ? request.field(QStringLiteral("token"))
             : request.query.queryItemValue(QStringLiteral("token"));
         if (sent != m_token)
-            return failure(QStringLiteral("token验证失败"));
+            return refuse(QStringLiteral("token验证失败"));
     }
     return route->handler(request, m_data);
 }
 
-void StandinServer::record(const QString &method, const StandinRequest &request)
+void StandinServer::record(const QString &method, const StandinRequest &request, int concurrent)
 {
     if (m_recordFile.isEmpty())
         return;
     QJsonArray fields;
     for (const auto &field : request.fields)
         fields.append(QJsonArray { field.first, field.second });
-    const QJsonObject line {
+    QJsonObject line {
         { QStringLiteral("method"), method },
         { QStringLiteral("path"), request.path },
         { QStringLiteral("query"), request.query.toString(QUrl::FullyDecoded) },
         { QStringLiteral("fields"), fields },
         { QStringLiteral("body"), QString::fromUtf8(request.body) },
         { QStringLiteral("contentLength"), request.contentLength },
+        // Requests being served when this one arrived, itself included.
+        { QStringLiteral("concurrent"), concurrent },
     };
+    if (!request.parts.isEmpty()) {
+        // A file part is kept as its size and checksum, a text part as its text.
+        QJsonArray parts;
+        for (const StandinPart &part : request.parts) {
+            QJsonObject entry { { QStringLiteral("name"), part.name },
+                { QStringLiteral("contentType"), part.contentType } };
+            if (part.fileName.isEmpty()) {
+                entry.insert(QStringLiteral("value"), QString::fromUtf8(part.content));
+            } else {
+                entry.insert(QStringLiteral("filename"), part.fileName);
+                entry.insert(QStringLiteral("size"), part.content.size());
+                entry.insert(QStringLiteral("md5"),
+                    QString::fromLatin1(
+                        QCryptographicHash::hash(part.content, QCryptographicHash::Md5).toHex()));
+            }
+            parts.append(entry);
+        }
+        line.insert(QStringLiteral("parts"), parts);
+    }
     QFile file(m_recordFile);
     if (file.open(QIODevice::Append)) {
         file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');

@@ -8,6 +8,7 @@
 #include <QUrlQuery>
 #include <QVector>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -15,15 +16,28 @@
 namespace httplib
 {
 class Server;
-}
+struct Request;
+struct Response;
+} // namespace httplib
+
+// One part of a multipart/form-data post, as it came.
+struct StandinPart {
+    QString name;
+    QString fileName; // empty for a text part
+    QString contentType;
+    QByteArray content;
+};
 
 // One request as the stand-in server saw it: form fields decoded and kept in their order.
+// A multipart post keeps its parts in order; `fields` then names each part with its text
+// (a file part with its filename).
 struct StandinRequest {
     QString path;
     QUrlQuery query;
     QVector<QPair<QString, QString>> fields;
     QByteArray body;
     QString contentLength;
+    QVector<StandinPart> parts;
 
     QString field(const QString &name) const;
     bool hasField(const QString &name) const;
@@ -39,17 +53,28 @@ struct StandinData {
     void set(const QString &name, const QJsonValue &value) { documents.insert(name, value); }
 };
 
+// A reply of a route that answers more than a JSON object: another status, another body, late.
+struct StandinReply {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json; charset=utf-8";
+    int delayMs = 0; // waited out after the data lock is released
+};
+
 // Stands in for the studio server: routes keyed by group, module and action of the query.
 class StandinServer
 {
 public:
     using Handler = std::function<QJsonObject(const StandinRequest &, StandinData &)>;
+    using RawHandler = std::function<StandinReply(const StandinRequest &, StandinData &)>;
     enum TokenRule { TokenRequired, TokenNotChecked };
 
     StandinServer(const QString &dataDir, const QString &token, const QString &recordFile);
     ~StandinServer();
 
     void route(const QString &group, const QString &module, const QString &action, Handler handler,
+        TokenRule rule = TokenRequired);
+    void rawRoute(const QString &group, const QString &module, const QString &action, RawHandler handler,
         TokenRule rule = TokenRequired);
     // Serves on the loopback address; port 0 picks a free one. Returns the port, or -1.
     int bind(const QString &host, int port);
@@ -60,11 +85,13 @@ public:
 
 private:
     struct Route {
-        Handler handler;
+        RawHandler handler;
         TokenRule rule;
     };
-    QJsonObject dispatch(const StandinRequest &request);
-    void record(const QString &method, const StandinRequest &request);
+    StandinReply dispatch(const StandinRequest &request);
+    void serve(const httplib::Request &httpRequest, StandinRequest &request, int concurrent,
+        httplib::Response &response);
+    void record(const QString &method, const StandinRequest &request, int concurrent);
     bool loadData(const QString &dataDir);
 
     std::unique_ptr<httplib::Server> m_server;
@@ -73,6 +100,7 @@ private:
     QString m_token;
     QString m_recordFile;
     std::mutex m_mutex;
+    std::atomic<int> m_active { 0 };
 };
 
 // Each area of the studio API registers its routes in a file of its own.
@@ -80,3 +108,8 @@ void registerCoreRoutes(StandinServer &server);
 void registerPhotosRoutes(StandinServer &server);
 void registerSigninRoutes(StandinServer &server);
 void registerSettingsRoutes(StandinServer &server);
+void registerMediaRoutes(StandinServer &server);
+void registerViewerRoutes(StandinServer &server);
+void registerDeliveryRoutes(StandinServer &server);
+void registerProductsRoutes(StandinServer &server);
+void registerUploadRoutes(StandinServer &server);

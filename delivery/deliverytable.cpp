@@ -1,0 +1,43 @@
+#include "delivery/deliverytable.h"
+
+#include "core/config.h"
+
+#include <QHeaderView>
+#include <QStandardItem>
+#include <QStandardItemModel>
+#include <QTableView>
+
+ColumnDefinitions columnDefinitions(std::initializer_list<std::pair<const char *, int>> titlesAndWidths)
+{
+    ColumnDefinitions columns;
+    for (const auto &column : titlesAndWidths) {
+        columns.append({ { QStringLiteral("title"), QString::fromUtf8(column.first) },
+            { QStringLiteral("width"), QString::number(column.second) } });
+    }
+    return columns;
+}
+
+void setUpTable(QTableView *view, QStandardItemModel *model, const ColumnDefinitions &columns)
+{
+    view->setModel(model);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    for (int i = 0; i < columns.size(); ++i) {
+        model->setHorizontalHeaderItem(i, new QStandardItem(columns.at(i).value(QStringLiteral("title"))));
+        view->setColumnWidth(i, int(columns.at(i).value(QStringLiteral("width")).toInt() * Config::scaleDpi));
+    }
+}
+
+QString columnTitle(const ColumnDefinitions &columns, int column)
+{
+    return columns.value(column).value(QStringLiteral("title"));
+}
+
+QStandardItem *markItem(bool checked)
+{
+    auto *item = new QStandardItem(QString());
+    item->setTextAlignment(Qt::AlignCenter);
+    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    return item;
+}

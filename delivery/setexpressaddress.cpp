@@ -1,0 +1,361 @@
+#include "delivery/setexpressaddress.h"
+
+#include "core/config.h"
+#include "core/formbody.h"
+#include "core/formpost.h"
+#include "core/httprequest.h"
+#include "core/messagebox.h"
+#include "delivery/deliverytable.h"
+#include "delivery/orderpost.h"
+#include "delivery/settingemsdialog.h"
+#include "ui_setexpressaddress.h"
+
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QStandardItemModel>
+
+namespace
+{
+const QString titleDefault = QStringLiteral("设为默认");
+const QString titleEdit = QStringLiteral("编辑");
+const QString titleDelete = QStringLiteral("删除");
+
+// The text keys of an address record, in the order they are read.
+const char *const addressKeys[] = { "id", "order_photo_id", "name", "phone", "postcode", "address",
+    "provinceid", "cityid", "countyid", "province", "city", "county", "ison" };
+
+bool isNone(const QString &regionId)
+{
+    return regionId.isEmpty() || regionId == QLatin1String("0");
+}
+
+QMap<QString, QString> readAddress(const QJsonObject &element)
+{
+    QMap<QString, QString> record;
+    for (const char *key : addressKeys)
+        record.insert(QLatin1String(key), FormPost::text(element, QLatin1String(key)));
+    const QJsonValue inUse = element.value(QStringLiteral("is_use"));
+    record.insert(QStringLiteral("is_use"), QString::number(inUse.isDouble() ? int(inUse.toDouble()) : 0));
+    return record;
+}
+
+bool isEditable(const QMap<QString, QString> &record)
+{
+    return record.value(QStringLiteral("is_use")) == QLatin1String("0");
+}
+
+bool isDefault(const QMap<QString, QString> &record)
+{
+    return record.value(QStringLiteral("ison")) == QLatin1String("1");
+}
+
+QStandardItem *actionItem(const QString &text)
+{
+    auto *item = new QStandardItem(text);
+    item->setTextAlignment(Qt::AlignCenter);
+    item->setForeground(QColor(30, 144, 255));
+    return item;
+}
+} // namespace
+
+SetExpressAddress::SetExpressAddress(QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::SetExpressAddress)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowModality(Qt::ApplicationModal);
+    initData();
+}
+
+SetExpressAddress::~SetExpressAddress()
+{
+    // Children outlive this part of the object; none of their signals may reach it any more.
+    if (manager)
+        manager->disconnect(this);
+    const QList<HttpRequest *> requests = findChildren<HttpRequest *>(QString(), Qt::FindDirectChildrenOnly);
+    for (HttpRequest *request : requests)
+        request->disconnect(this);
+    delete ui;
+}
+
+void SetExpressAddress::initData()
+{
+    isBusy = false;
+    setTabHeader();
+    getProvinceInfo();
+}
+
+void SetExpressAddress::setTabHeader()
+{
+    columns = columnDefinitions({ { "选择", 40 }, { "设为默认", 60 }, { "收件人姓名", 150 },
+        { "收件人电话", 150 }, { "邮编", 150 }, { "地址", 200 }, { "编辑", 100 }, { "删除", 100 } });
+    model = new QStandardItemModel(this);
+    setUpTable(ui->tableView, model, columns);
+    connect(ui->tableView, &QTableView::clicked, this, &SetExpressAddress::tabSelectRow);
+}
+
+void SetExpressAddress::setData()
+{
+    // Goods names are the shop's own texts: shown as text inside the rich-text heading.
+    ui->lb_title->setTextFormat(Qt::RichText);
+    ui->lb_title->setWordWrap(true);
+    ui->lb_title->setText(QStringLiteral("<html><head/><body><p>为 <span style=\" color:#ff0000;\">")
+        + goodsNames.join(QLatin1Char(',')).toHtmlEscaped()
+        + QStringLiteral("</span>，选择快递信息。</p></body></html>"));
+}
+
+void SetExpressAddress::refreshExpData()
+{
+    getProvinceInfo();
+}
+
+void SetExpressAddress::getProvinceInfo()
+{
+    if (!manager) {
+        manager = new QNetworkAccessManager(this);
+        connect(manager, &QNetworkAccessManager::finished, this, &SetExpressAddress::getProvinceCallBack);
+    }
+    latestLoad
+        = FormPost::send(manager, Config::url_query_emsinfo, orderFields(), QStringLiteral("req province"));
+}
+
+void SetExpressAddress::getProvinceCallBack(QNetworkReply *reply)
+{
+    // An older load answering late would bring back addresses the newer one no longer has.
+    if (reply != latestLoad) {
+        reply->deleteLater();
+        return;
+    }
+    latestLoad = nullptr;
+    const FormPost::Reply answer
+        = FormPost::judge(reply, QStringLiteral("查询快递信息错误："), QStringLiteral("req province:"));
+    if (!answer.ok())
+        return;
+    expDatas.clear();
+    const QJsonArray list = answer.object.value(QStringLiteral("orderaddress_list")).toArray();
+    for (const QJsonValue &element : list)
+        expDatas.append(readAddress(element.toObject()));
+    refreshExpList();
+}
+
+void SetExpressAddress::refreshExpList()
+{
+    model->removeRows(0, model->rowCount());
+    // The picked address keeps its tick through a reload; gone, the first default is picked.
+    selectRow = -1;
+    for (int n = 0; n < expDatas.size() && !selectedAddressId.isEmpty(); ++n) {
+        if (expDatas.at(n).value(QStringLiteral("id")) == selectedAddressId) {
+            selectRow = n;
+            break;
+        }
+    }
+    for (int n = 0; n < expDatas.size() && selectRow < 0; ++n) {
+        if (isDefault(expDatas.at(n)))
+            selectRow = n;
+    }
+    selectedAddressId = selectRow < 0 ? QString() : expDatas.at(selectRow).value(QStringLiteral("id"));
+
+    for (int n = 0; n < expDatas.size(); ++n) {
+        const QMap<QString, QString> &record = expDatas.at(n);
+        const bool editable = isEditable(record);
+        QList<QStandardItem *> cells;
+        cells << markItem(n == selectRow) << markItem(isDefault(record))
+              << new QStandardItem(record.value(QStringLiteral("name")))
+              << new QStandardItem(record.value(QStringLiteral("phone")))
+              << new QStandardItem(record.value(QStringLiteral("postcode")))
+              << new QStandardItem(record.value(QStringLiteral("province"))
+                     + record.value(QStringLiteral("city")) + record.value(QStringLiteral("county"))
+                     + record.value(QStringLiteral("address")))
+              << actionItem(editable ? titleEdit : QString())
+              << actionItem(editable ? titleDelete : QString());
+        model->appendRow(cells);
+    }
+}
+
+void SetExpressAddress::redrawPickColumn()
+{
+    for (int n = 0; n < expDatas.size(); ++n)
+        model->setItem(n, 0, markItem(n == selectRow));
+}
+
+void SetExpressAddress::redrawDefaultColumn()
+{
+    for (int n = 0; n < expDatas.size(); ++n)
+        model->setItem(n, 1, markItem(isDefault(expDatas.at(n))));
+}
+
+void SetExpressAddress::showNotice(const QString &title, const QString &text)
+{
+    MessageBox::information(this, title, text);
+}
+
+void SetExpressAddress::tabSelectRow(const QModelIndex &index)
+{
+    if (isBusy) {
+        showNotice(QStringLiteral("温馨提示"), QStringLiteral("正在提交数据，请稍后..."));
+        return;
+    }
+    const int row = index.row();
+    if (row < 0 || row >= expDatas.size())
+        return;
+    // A copy: an editor or a box may let a reload replace the list meanwhile.
+    const QMap<QString, QString> record = expDatas.at(row);
+    const QString title = columnTitle(columns, index.column());
+
+    if (title == titleDefault) {
+        defaultAddressId = record.value(QStringLiteral("id"));
+        isBusy = true;
+        setAddressDefault();
+        return;
+    }
+    if (title == titleEdit) {
+        if (!isEditable(record))
+            return;
+        auto *editor = new SettingEMSDialog(this);
+        connect(editor, &SettingEMSDialog::submitsuccess, this, &SetExpressAddress::refreshExpData);
+        editor->id = record.value(QStringLiteral("id"));
+        editor->name = record.value(QStringLiteral("name"));
+        editor->phone = record.value(QStringLiteral("phone"));
+        editor->postcode = record.value(QStringLiteral("postcode"));
+        editor->address = record.value(QStringLiteral("address"));
+        if (!isNone(record.value(QStringLiteral("provinceid"))))
+            editor->provinceid = record.value(QStringLiteral("provinceid"));
+        if (!isNone(record.value(QStringLiteral("cityid"))))
+            editor->cityid = record.value(QStringLiteral("cityid"));
+        if (!isNone(record.value(QStringLiteral("countyid"))))
+            editor->countyid = record.value(QStringLiteral("countyid"));
+        editor->setAttribute(Qt::WA_DeleteOnClose);
+        editor->show();
+        editor->setData();
+        return;
+    }
+    if (title == titleDelete) {
+        if (!isEditable(record))
+            return;
+        FormBody body = FormBody::withToken();
+        body.add("id", record.value(QStringLiteral("id")))
+            .add("order_photo_id", Config::order_id)
+            .add("shopid", Config::shop_id)
+            .add("companyid", Config::super_id)
+            .add("uid", Config::manager_id);
+        HttpRequest *request = HttpRequest::startNetRequest(Config::url_exp_deletepost, body, false);
+        request->setParent(this);
+        connect(request, &HttpRequest::netSuccessInfo, this, &SetExpressAddress::deleteAddressCallBack);
+        connect(request, &HttpRequest::netErrorInfo, this, &SetExpressAddress::netErrorInfo);
+        return;
+    }
+    selectRow = row;
+    selectedAddressId = record.value(QStringLiteral("id"));
+    redrawPickColumn();
+}
+
+void SetExpressAddress::setAddressDefault()
+{
+    FormBody body = FormBody::withToken();
+    body.add("shopid", Config::shop_id)
+        .add("companyid", Config::super_id)
+        .add("order_photo_id", Config::order_id)
+        .add("orderid", Config::orderOneId)
+        .add("id", defaultAddressId)
+        .add("uid", Config::manager_id);
+    postWhileBusy(Config::url_exp_defaultpost, body, &SetExpressAddress::setAddressDefaultCallBack);
+}
+
+void SetExpressAddress::postWhileBusy(
+    const QString &url, const QByteArray &body, void (SetExpressAddress::*slot)(QJsonObject))
+{
+    HttpRequest *request = HttpRequest::startNetRequest(url, body, false);
+    request->setParent(this);
+    busyRequest = request;
+    connect(request, &HttpRequest::netSuccessInfo, this, slot);
+    connect(request, &HttpRequest::netErrorInfo, this, &SetExpressAddress::netErrorInfo);
+    // A reply that is JSON but not an object reaches neither slot; the request ends all the same.
+    connect(request, &QObject::destroyed, this, [this](QObject *gone) {
+        if (gone == busyRequest)
+            endBusy();
+    });
+}
+
+void SetExpressAddress::endBusy()
+{
+    isBusy = false;
+    busyRequest = nullptr;
+}
+
+void SetExpressAddress::netErrorInfo(QString errStr)
+{
+    Q_UNUSED(errStr)
+    if (sender() == busyRequest)
+        endBusy();
+}
+
+void SetExpressAddress::setAddressDefaultCallBack(QJsonObject obj)
+{
+    endBusy();
+    const QString message = FormPost::text(obj, QStringLiteral("message"));
+    if (!FormPost::isSuccess(obj)) {
+        showNotice(QStringLiteral("警告"), message);
+        return;
+    }
+    for (QMap<QString, QString> &record : expDatas) {
+        const bool target = record.value(QStringLiteral("id")) == defaultAddressId;
+        record.insert(QStringLiteral("ison"), target ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    redrawDefaultColumn();
+    MessageBox::information(this, QStringLiteral("温馨提示"), message, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void SetExpressAddress::deleteAddressCallBack(QJsonObject obj)
+{
+    const QString message = FormPost::text(obj, QStringLiteral("message"));
+    if (!FormPost::isSuccess(obj)) {
+        showNotice(QStringLiteral("警告"), message);
+        return;
+    }
+    getProvinceInfo();
+    MessageBox::information(this, QStringLiteral("温馨提示"), message, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void SetExpressAddress::on_pb_addexp_clicked()
+{
+    auto *editor = new SettingEMSDialog(this);
+    connect(editor, &SettingEMSDialog::submitsuccess, this, &SetExpressAddress::refreshExpData);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    editor->show();
+}
+
+void SetExpressAddress::on_pb_submit_clicked()
+{
+    if (selectRow < 0 || selectRow >= expDatas.size()) {
+        showNotice(QStringLiteral("警告"), QStringLiteral("请选择快递信息"));
+        return;
+    }
+    if (isBusy) {
+        showNotice(QStringLiteral("警告"), QStringLiteral("提交中，请勿重复提交..."));
+        return;
+    }
+    isBusy = true;
+    FormBody body = FormBody::withToken();
+    body.add("shopid", Config::shop_id)
+        .add("companyid", Config::super_id)
+        .add("order_photo_id", Config::order_id)
+        .add("orderid", Config::orderOneId)
+        .add("order_address_id", expDatas.at(selectRow).value(QStringLiteral("id")))
+        .add("ordergoodsids", goodsIds.join(QLatin1Char(',')));
+    postWhileBusy(Config::url_exp_proaddexppost, body, &SetExpressAddress::setProExpAddress);
+}
+
+void SetExpressAddress::setProExpAddress(QJsonObject obj)
+{
+    endBusy();
+    const QString message = FormPost::text(obj, QStringLiteral("message"));
+    if (!FormPost::isSuccess(obj)) {
+        showNotice(QStringLiteral("警告"), message);
+        return;
+    }
+    emit emit_reloadpro();
+    MessageBox::information(this, QStringLiteral("温馨提示"), message, QMessageBox::Ok, QMessageBox::Ok);
+    accept();
+}

@@ -1,0 +1,415 @@
+#include "delivery/settingemsdialog.h"
+
+#include "core/config.h"
+#include "core/formbody.h"
+#include "core/formpost.h"
+#include "core/httprequest.h"
+#include "core/messagebox.h"
+#include "delivery/deliverylogging.h"
+#include "delivery/orderpost.h"
+#include "ui_settingemsdialog.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QListView>
+#include <QNetworkReply>
+
+namespace
+{
+const QString placeholder = QStringLiteral("请选择");
+
+bool isNone(const QString &regionId)
+{
+    return regionId.isEmpty() || regionId == QLatin1String("0");
+}
+
+void setupAddrCombo(QComboBox *box)
+{
+    if (!box)
+        return;
+    auto *view = new QListView(box);
+    view->setUniformItemSizes(true);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setView(view);
+}
+
+bool isAddrPlaceholder(const QString &text)
+{
+    return text.isEmpty() || text == placeholder;
+}
+
+// A province counts as chosen once the combo shows one, or the dialog remembers one.
+bool hasPickedProvince(const QString &provinceId, QComboBox *provinceCombo)
+{
+    if (provinceCombo && provinceCombo->currentIndex() > 0)
+        return true;
+    return !isNone(provinceId);
+}
+
+// Refills the map (region id to name) from a region list and returns the names in list order,
+// a repeated name as often as it comes.
+QStringList readRegions(const QJsonArray &items, QMap<QString, QString> &map)
+{
+    map.clear();
+    QStringList names;
+    for (const QJsonValue &value : items) {
+        const QJsonObject item = value.toObject();
+        const QString name = FormPost::text(item, QStringLiteral("areaname"));
+        map.insert(FormPost::text(item, QStringLiteral("id")), name);
+        names.append(name);
+    }
+    return names;
+}
+
+// The id a shown name stands for: of two regions with one name, the smaller id as text.
+QString idForName(const QMap<QString, QString> &map, const QString &name)
+{
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (it.value() == name)
+            return it.key();
+    }
+    return QString();
+}
+
+// Selects the item of exactly that text; a text that is not listed leaves the combo as it is.
+void showName(QComboBox *box, const QString &name)
+{
+    const int index = box->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0)
+        box->setCurrentIndex(index);
+}
+
+void warn(const QString &text)
+{
+    MessageBox::information(nullptr, QStringLiteral("警告"), text);
+}
+} // namespace
+
+SettingEMSDialog::SettingEMSDialog(QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::SettingEMSDialog)
+{
+    ui->setupUi(this);
+    setWindowTitle(QStringLiteral("快递信息"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowModality(Qt::ApplicationModal);
+    postQueryInfo();
+    connect(ui->lineEdit_photonumber, &QLineEdit::editingFinished, this,
+        &SettingEMSDialog::phoneLineQEditfocusOutEvent);
+    initUI();
+}
+
+SettingEMSDialog::~SettingEMSDialog()
+{
+    delete ui;
+}
+
+void SettingEMSDialog::initUI()
+{
+    ui->label_6->hide();
+    ui->label_7->hide();
+    ui->lineEdit_photonumber_2->hide();
+    ui->lineEdit_photonumber_3->hide();
+    for (QComboBox *box : { ui->combProv, ui->combCity, ui->combRegi }) {
+        setupAddrCombo(box);
+        box->addItem(placeholder);
+    }
+    connect(ui->combProv, &QComboBox::textActivated, this, &SettingEMSDialog::selectProvAction);
+    connect(ui->combCity, &QComboBox::textActivated, this, &SettingEMSDialog::selectCityAction);
+}
+
+void SettingEMSDialog::setData()
+{
+    if (!id.isEmpty()) {
+        ui->lineEdit_receiver->setText(name);
+        ui->lineEdit_photonumber->setText(phone);
+        ui->lineEdit_postcode->setText(postcode);
+        ui->lineEdit_address->setText(address);
+    }
+    if (!isNone(provinceid))
+        getCitys();
+    if (!isNone(cityid))
+        getDistricts();
+}
+
+void SettingEMSDialog::postQueryInfo()
+{
+    manager = postFromWindow(this, Config::url_query_emsinfo, orderFields(), QStringLiteral("req ems"),
+        &SettingEMSDialog::queryInfoCallBack);
+}
+
+void SettingEMSDialog::queryInfoCallBack(QNetworkReply *reply)
+{
+    const FormPost::Reply answer
+        = FormPost::judge(reply, QStringLiteral("查询快递信息错误："), QStringLiteral("ems:"));
+    if (!answer.ok())
+        return;
+    const QStringList names
+        = readRegions(answer.object.value(QStringLiteral("provinces")).toArray(), provinceMap);
+    beginUpdateAddr();
+    ui->combProv->clear();
+    ui->combProv->addItem(placeholder);
+    ui->combProv->addItems(names);
+    if (!provinceid.isEmpty() && provinceMap.contains(provinceid))
+        showName(ui->combProv, provinceMap.value(provinceid));
+    endUpdateAddr();
+}
+
+void SettingEMSDialog::on_confirmButton_clicked()
+{
+    postInfo();
+}
+
+void SettingEMSDialog::postInfo()
+{
+    if (ui->lineEdit_receiver->text().isEmpty()) {
+        warn(QStringLiteral("请填写收件人姓名!"));
+        return;
+    }
+    if (ui->lineEdit_photonumber->text().isEmpty()) {
+        warn(QStringLiteral(" 请填写收件人联系方式！"));
+        return;
+    }
+    if (ui->combProv->currentIndex() <= 0) {
+        warn(QStringLiteral(" 请选择省！"));
+        return;
+    }
+    if (ui->combCity->currentIndex() <= 0) {
+        warn(QStringLiteral(" 请选择市！"));
+        return;
+    }
+
+    FormBody body = orderFields();
+    body.add("name", ui->lineEdit_receiver->text())
+        .add("phone", ui->lineEdit_photonumber->text())
+        .add("postcode", ui->lineEdit_postcode->text())
+        .add("address", ui->lineEdit_address->text())
+        .add("mmail", ui->lineEdit_photonumber_2->text())
+        .add("wmail", ui->lineEdit_photonumber_3->text())
+        .add("provinceid", idForName(provinceMap, ui->combProv->currentText()))
+        .add("cityid", idForName(cityMap, ui->combCity->currentText()))
+        .add("countyid", idForName(districtMap, ui->combRegi->currentText()))
+        .add("uid", Config::manager_id);
+    const bool editing = !isNone(id);
+    if (editing)
+        body.add("id", id).add("datatype", QStringLiteral("1"));
+    // One press, one address: the button waits for the answer.
+    ui->confirmButton->setEnabled(false);
+    manager = postFromWindow(this, editing ? Config::url_exp_editpost : Config::url_exp_addpost, body,
+        QStringLiteral("post ems"), &SettingEMSDialog::queryPostInfoCallBack);
+}
+
+void SettingEMSDialog::queryPostInfoCallBack(QNetworkReply *reply)
+{
+    ui->confirmButton->setEnabled(true);
+    const FormPost::Reply answer
+        = FormPost::judge(reply, QStringLiteral("提交快递信息错误："), QStringLiteral("post ems:"));
+    if (!answer.ok())
+        return;
+    emit submitsuccess();
+    MessageBox::about(nullptr, QString(), FormPost::text(answer.object, QStringLiteral("message")));
+    close();
+}
+
+void SettingEMSDialog::beginUpdateAddr()
+{
+    updatingAddr = true;
+    ui->combProv->blockSignals(true);
+    ui->combCity->blockSignals(true);
+    ui->combRegi->blockSignals(true);
+}
+
+void SettingEMSDialog::endUpdateAddr()
+{
+    ui->combProv->blockSignals(false);
+    ui->combCity->blockSignals(false);
+    ui->combRegi->blockSignals(false);
+    updatingAddr = false;
+}
+
+void SettingEMSDialog::resetCityCombo()
+{
+    ui->combCity->clear();
+    ui->combCity->addItem(placeholder);
+}
+
+void SettingEMSDialog::resetRegionCombo()
+{
+    ui->combRegi->clear();
+    ui->combRegi->addItem(placeholder);
+    districtsCity.clear();
+}
+
+void SettingEMSDialog::getCitys()
+{
+    const QString asked = provinceid;
+    HttpRequest *request = HttpRequest::startNetRequest(
+        Config::url_query_addrCity, FormBody().add("provinceid", asked), false);
+    request->setParent(this);
+    connect(request, &HttpRequest::netSuccessInfo, this, [this, asked](const QJsonObject &obj) {
+        // The user may have chosen another province meanwhile; its own list is on the way.
+        if (asked == provinceid)
+            httpCityInfo(obj);
+    });
+}
+
+void SettingEMSDialog::getDistricts()
+{
+    const QString asked = cityid;
+    HttpRequest *request
+        = HttpRequest::startNetRequest(Config::url_query_addrRegion, FormBody().add("cityid", asked), false);
+    request->setParent(this);
+    connect(request, &HttpRequest::netSuccessInfo, this, [this, asked](const QJsonObject &obj) {
+        if (asked == cityid)
+            httpRegionInfo(obj);
+    });
+}
+
+void SettingEMSDialog::httpCityInfo(QJsonObject obj)
+{
+    if (!FormPost::isSuccess(obj)) {
+        warn(QStringLiteral("获取城市信息失败"));
+        return;
+    }
+    const QStringList names = readRegions(obj.value(QStringLiteral("data")).toArray(), cityMap);
+    beginUpdateAddr();
+    resetCityCombo();
+    ui->combCity->addItems(names);
+    const bool cityShown = !cityid.isEmpty() && cityMap.contains(cityid);
+    if (cityShown)
+        showName(ui->combCity, cityMap.value(cityid));
+    // Edit mode asks for both lists at once: districts that came first belong to the remembered
+    // city and must survive, or the address would be saved without its district.
+    if (!cityShown || districtsCity != cityid)
+        resetRegionCombo();
+    endUpdateAddr();
+}
+
+void SettingEMSDialog::httpRegionInfo(QJsonObject obj)
+{
+    if (!FormPost::isSuccess(obj)) {
+        warn(QStringLiteral("获取城市信息失败"));
+        return;
+    }
+    const QStringList names = readRegions(obj.value(QStringLiteral("data")).toArray(), districtMap);
+    beginUpdateAddr();
+    resetRegionCombo();
+    ui->combRegi->addItems(names);
+    if (!countyid.isEmpty() && districtMap.contains(countyid))
+        showName(ui->combRegi, districtMap.value(countyid));
+    districtsCity = cityid;
+    endUpdateAddr();
+}
+
+bool SettingEMSDialog::takeChoice(
+    const QString &name, QComboBox *box, const QMap<QString, QString> &map, QString &remembered)
+{
+    if (isAddrPlaceholder(name)) {
+        // Once a region is remembered the placeholder only brings it back.
+        if (!remembered.isEmpty() && map.contains(remembered)
+            && box->currentText() != map.value(remembered)) {
+            beginUpdateAddr();
+            showName(box, map.value(remembered));
+            endUpdateAddr();
+        }
+        return false;
+    }
+    const QString picked = idForName(map, name);
+    if (picked.isEmpty() || picked == remembered)
+        return false;
+    remembered = picked;
+    return true;
+}
+
+void SettingEMSDialog::selectProvAction(QString provName)
+{
+    if (updatingAddr || !takeChoice(provName, ui->combProv, provinceMap, provinceid))
+        return;
+    cityid.clear();
+    countyid.clear();
+    beginUpdateAddr();
+    resetCityCombo();
+    resetRegionCombo();
+    endUpdateAddr();
+    getCitys();
+}
+
+void SettingEMSDialog::selectCityAction(QString cityName)
+{
+    if (updatingAddr || !takeChoice(cityName, ui->combCity, cityMap, cityid))
+        return;
+    countyid.clear();
+    beginUpdateAddr();
+    resetRegionCombo();
+    endUpdateAddr();
+    getDistricts();
+}
+
+void SettingEMSDialog::phoneLineQEditfocusOutEvent()
+{
+    if (ui->lineEdit_photonumber->text().isEmpty())
+        return;
+    if (hasPickedProvince(provinceid, ui->combProv))
+        return;
+    getPhoneExpressInfoReq();
+}
+
+void SettingEMSDialog::getPhoneExpressInfoReq()
+{
+    FormBody body = orderFields();
+    body.add("phone", ui->lineEdit_photonumber->text());
+    manager = postFromWindow(this, Config::url_phonegetexpressinfo, body, QStringLiteral("phone expressinfo"),
+        &SettingEMSDialog::getPhoneExpressInfo);
+}
+
+void SettingEMSDialog::getPhoneExpressInfo(QNetworkReply *reply)
+{
+    // The lookup is a convenience: whatever goes wrong, the form stays as the user left it.
+    reply->deleteLater();
+    if (reply->error() != QNetworkReply::NoError) {
+        qCDebug(lcDelivery) << "phone expressinfo error" << reply->error();
+        return;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        return;
+    qCDebug(lcDelivery).noquote() << "phone expressinfo:"
+                                  << FormPost::masked(QString::fromUtf8(document.toJson(QJsonDocument::Indented)));
+    const QJsonObject obj = document.object();
+    if (!FormPost::isSuccess(obj))
+        return;
+    // A province chosen while the lookup was under way wins over the stored address.
+    if (hasPickedProvince(provinceid, ui->combProv))
+        return;
+
+    const QJsonObject result = obj.value(QStringLiteral("result")).toObject();
+    const QJsonObject member = result.value(QStringLiteral("memberdata")).toObject();
+    ui->lineEdit_address->setText(FormPost::text(member, QStringLiteral("address")));
+    provinceid = FormPost::text(member, QStringLiteral("provinceid"));
+    cityid = FormPost::text(member, QStringLiteral("cityid"));
+    countyid = FormPost::text(member, QStringLiteral("areaid"));
+
+    beginUpdateAddr();
+    if (isNone(provinceid))
+        ui->combProv->setCurrentIndex(0);
+    else
+        showName(ui->combProv, FormPost::text(member, QStringLiteral("provincename")));
+    const QStringList cities = readRegions(result.value(QStringLiteral("citys")).toArray(), cityMap);
+    resetCityCombo();
+    ui->combCity->addItems(cities);
+    const QStringList districts = readRegions(result.value(QStringLiteral("areaid")).toArray(), districtMap);
+    resetRegionCombo();
+    ui->combRegi->addItems(districts);
+    if (isNone(cityid))
+        ui->combCity->setCurrentIndex(0);
+    else
+        showName(ui->combCity, FormPost::text(member, QStringLiteral("cityname")));
+    if (isNone(countyid))
+        ui->combRegi->setCurrentIndex(0);
+    else
+        showName(ui->combRegi, FormPost::text(member, QStringLiteral("areaname")));
+    districtsCity = cityid;
+    endUpdateAddr();
+}

@@ -1,0 +1,3 @@
+#include "products/productslogging.h"
+
+Q_LOGGING_CATEGORY(lcProducts, "xuanpian.products")

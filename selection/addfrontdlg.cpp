@@ -1,0 +1,397 @@
+#include "selection/addfrontdlg.h"
+
+#include "core/config.h"
+#include "core/dirserver.h"
+#include "core/fileoperation.h"
+#include "core/formbody.h"
+#include "core/formpost.h"
+#include "core/httprequest.h"
+#include "core/messagebox.h"
+#include "photos/imagedata.h"
+#include "photos/imagefilewriter.h"
+#include "resources/resources.h"
+#include "selection/markstring.h"
+#include "selection/mkmarkedit.h"
+#include "selection/mkmarker.h"
+#include "selection/selectionlogging.h"
+
+#include "ui_addfrontdlg.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QScreen>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+addFrontDlg::addFrontDlg(QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::addFrontDlg)
+{
+    initResources();
+    ui->setupUi(this);
+    setWindowTitle(QStringLiteral("调修要求"));
+    ui->label->setAlignment(Qt::AlignCenter);
+    // Sized by the screen it opens on; the whole desktop may span several screens.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QSize size(int(screen.width() * 0.8), int(screen.height() * 0.8));
+    setMinimumSize(size);
+    setMaximumSize(size);
+    resize(size);
+    initMark();
+}
+
+addFrontDlg::~addFrontDlg()
+{
+    delete ui;
+}
+
+void addFrontDlg::initMark()
+{
+    toolBar = new QToolBar(QStringLiteral("工具"), ui->groupBox);
+    squareAction
+        = toolBar->addAction(QIcon(QStringLiteral(":/toolIcon/Image/toolIcons/square.png")), QString());
+    squareAction->setObjectName(QStringLiteral("square"));
+    ellipseAction
+        = toolBar->addAction(QIcon(QStringLiteral(":/toolIcon/Image/toolIcons/ellipse.png")), QString());
+    ellipseAction->setObjectName(QStringLiteral("ellipse"));
+    toolBar->addSeparator();
+    connect(squareAction, &QAction::triggered, this, &addFrontDlg::createMarkerAction);
+    connect(ellipseAction, &QAction::triggered, this, &addFrontDlg::createMarkerAction);
+
+    colorGroup = new QActionGroup(this);
+    colorGroup->setExclusive(true);
+    for (const char *name : { "red", "green", "blue", "yellow", "orange" }) {
+        const QString colour = QString::fromLatin1(name);
+        QAction *action = toolBar->addAction(
+            QIcon(QStringLiteral(":/toolIcon/Image/toolIcons/%1.png").arg(colour)), QString());
+        action->setObjectName(colour);
+        action->setCheckable(true);
+        action->setChecked(colour == colorName);
+        colorGroup->addAction(action);
+        connect(action, &QAction::triggered, this, &addFrontDlg::checkColorAction);
+    }
+
+    auto *line = new QFrame(ui->groupBox);
+    line->setObjectName(QStringLiteral("line"));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+
+    toolLayout = new QVBoxLayout(ui->groupBox);
+    toolLayout->addWidget(toolBar);
+    toolLayout->addWidget(line);
+    toolLayout->addStretch(2);
+}
+
+void addFrontDlg::setData(QImage image, QString picName)
+{
+    this->picName = picName;
+    if (!image.isNull()) {
+        const QImage fitted = image.scaled(
+            ui->label->width(), ui->label->height(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        ui->label->setPixmap(QPixmap::fromImage(fitted));
+        picRect = QRect((ui->label->width() - fitted.width()) / 2,
+            (ui->label->height() - fitted.height()) / 2, fitted.width(), fitted.height());
+    }
+    httpGetMarks();
+}
+
+void addFrontDlg::httpGetMarks()
+{
+    const QByteArray body = FormBody::withLeadingAmpersand()
+                                .add("order_photo_id", Config::order_id)
+                                .add("companyid", Config::super_id)
+                                .add("picname", picName)
+                                .add("order_sample_infoid", Config::order_sample_infoid);
+    HttpRequest *request = HttpRequest::startNetRequest(Config::url_get_imgMarks, body);
+    connect(request, &HttpRequest::netSuccessInfo, this, &addFrontDlg::replyGetMarks);
+    // New marks wait for the stored ones, so that no number is given out twice; the request
+    // object goes once its reply, good or bad, has been handled.
+    setToolsEnabled(false);
+    connect(request, &QObject::destroyed, this, [this] { setToolsEnabled(true); });
+}
+
+void addFrontDlg::replyGetMarks(QJsonObject jsonInfo)
+{
+    const QJsonArray marks = jsonInfo.value(QStringLiteral("mark")).toArray();
+    for (const QJsonValue &mark : marks)
+        readMarkFromStr(mark.isString() ? mark.toString() : QString());
+    freeNums = readMarkDelLst(usedNums);
+}
+
+QStringList addFrontDlg::readMarkFromStr(QString mark)
+{
+    if (mark.isEmpty())
+        return usedNums;
+    const std::optional<MarkString> parsed = MarkString::parse(mark);
+    if (!parsed) {
+        qCWarning(lcSelection) << "标注格式无法识别，已跳过:" << mark;
+        return usedNums;
+    }
+    usedNums.append(QString::number(parsed->number));
+    maxMarkNum = qMax(maxMarkNum, parsed->number);
+
+    auto *marker = new MkMarker(parsed->number, MkMarker::ShapeEnum(parsed->shape), parsed->color, ui->label);
+    marker->setGeometry(
+        parsed->rect.x(), parsed->rect.y(), qMax(0, parsed->rect.width()), qMax(0, parsed->rect.height()));
+    marker->show();
+    connect(marker, &MkMarker::selectedSgl, this, &addFrontDlg::selectedMarker);
+
+    auto *edit = new MkMarkEdit(parsed->number, marker, ui->groupBox);
+    edit->setEditText(parsed->text);
+    ++loadRowIndex;
+    insertRow(edit);
+    markEdits.append(edit);
+    // Connected only now, so that filling the text leaves the editor unchanged.
+    connectRow(edit);
+    return usedNums;
+}
+
+QStringList addFrontDlg::readMarkDelLst(QStringList used)
+{
+    QStringList free;
+    const int highest = qMin(maxMarkNum, MarkString::maxNumber);
+    for (int number = 1; number <= highest; ++number)
+        free.append(QString::number(number));
+    for (const QString &number : qAsConst(used))
+        free.removeOne(number);
+    return free;
+}
+
+void addFrontDlg::createMarkerAction()
+{
+    if (freeNums.isEmpty() && maxMarkNum >= MarkString::maxNumber) {
+        MessageBox::information(nullptr, QStringLiteral("提示"),
+            QStringLiteral("最多只能添加%1个标注").arg(MarkString::maxNumber));
+        return;
+    }
+    isSaved = false;
+    int number = 0;
+    if (freeNums.isEmpty())
+        number = ++maxMarkNum;
+    else
+        number = freeNums.takeFirst().toInt();
+
+    const bool square = sender() && sender()->objectName() == QLatin1String("square");
+    auto *marker = new MkMarker(
+        number, square ? MkMarker::Rectangle : MkMarker::Ellipse, QColor(colorName), ui->label);
+    marker->setGeometry(QRect(
+        QPoint(ui->label->width() / 2, ui->label->height() / 2), square ? QSize(140, 95) : QSize(160, 80)));
+    marker->show();
+    connect(marker, &MkMarker::selectedSgl, this, &addFrontDlg::selectedMarker);
+
+    auto *edit = new MkMarkEdit(number, marker, ui->groupBox);
+    insertRow(edit);
+    markEdits.append(edit);
+    connectRow(edit);
+}
+
+void addFrontDlg::insertRow(MkMarkEdit *edit)
+{
+    // Rows stand in number order between the line and the closing stretch.
+    int at = 2;
+    while (at < toolLayout->count() - 1) {
+        auto *row = qobject_cast<MkMarkEdit *>(toolLayout->itemAt(at)->widget());
+        if (row && row->getNum() > edit->getNum())
+            break;
+        ++at;
+    }
+    toolLayout->insertWidget(at, edit);
+    edit->show();
+}
+
+void addFrontDlg::connectRow(MkMarkEdit *edit)
+{
+    connect(edit, &MkMarkEdit::delEditSgl, this, &addFrontDlg::delMarkerSlot);
+    connect(edit, &MkMarkEdit::editTextChanged, this, &addFrontDlg::editTextChangedSlot);
+}
+
+void addFrontDlg::checkColorAction()
+{
+    if (sender())
+        colorName = sender()->objectName();
+}
+
+void addFrontDlg::selectedMarker()
+{
+    auto *marker = qobject_cast<MkMarker *>(sender());
+    if (!marker)
+        return;
+    isSaved = false;
+    if (currentMarker)
+        currentMarker->setIsSelect(false);
+    currentMarker = marker;
+    currentMarker->setIsSelect(true);
+}
+
+void addFrontDlg::delMarkerSlot(MkMarkEdit *edit)
+{
+    // A second press before the row is gone must not free its number twice.
+    if (!markEdits.removeOne(edit))
+        return;
+    isSaved = false;
+    toolLayout->removeWidget(edit);
+    edit->hide();
+    edit->deleteLater();
+    MkMarker *marker = edit->getMarker();
+    if (marker == currentMarker)
+        currentMarker = nullptr;
+    marker->hide();
+    marker->deleteLater();
+    freeNums.append(QString::number(edit->getNum()));
+    freeNums.sort(Qt::CaseSensitive);
+}
+
+void addFrontDlg::editTextChangedSlot()
+{
+    isSaved = false;
+}
+
+void addFrontDlg::on_pushButton_clicked()
+{
+    isSaved = true;
+    writeMarksPicture();
+    httpPostMarkData(markStrings());
+}
+
+void addFrontDlg::on_pushButton_2_clicked()
+{
+    close();
+}
+
+QString addFrontDlg::marksPicturePath() const
+{
+    return DirServer::getMarkerPath() + picName;
+}
+
+void addFrontDlg::writeMarksPicture()
+{
+    if (picRect.isEmpty() || picName.isEmpty())
+        return;
+    // Neither a folder that cannot be made nor a picture that cannot be written stops the save.
+    FileOperation::makeDir(DirServer::getMarkerPath());
+    if (!ImageFileWriter::write(ui->label->grab(picRect).toImage(), marksPicturePath(), 100))
+        qCWarning(lcSelection) << "标注图片未能写入" << marksPicturePath();
+}
+
+QStringList addFrontDlg::markStrings() const
+{
+    QStringList marks;
+    for (MkMarkEdit *edit : markEdits) {
+        const MkMarker *marker = edit->getMarker();
+        MarkString mark;
+        mark.rect = marker->geometry();
+        mark.shape = marker->getShapeEn();
+        mark.number = edit->getNum();
+        mark.color = marker->getMarkColor();
+        mark.text = edit->getEditText();
+        const int at = mark.number - 1;
+        if (at >= marks.size())
+            marks.append(mark.toString());
+        else
+            marks.insert(qMax(0, at), mark.toString());
+    }
+    return marks;
+}
+
+void addFrontDlg::httpPostMarkData(QStringList marks)
+{
+    const QByteArray array = QJsonDocument(QJsonArray::fromStringList(marks)).toJson(QJsonDocument::Indented);
+    const QByteArray body = FormBody::withLeadingAmpersand()
+                                .add("order_photo_id", Config::order_id)
+                                .add("mark", array)
+                                .add("picname", picName)
+                                .add("order_sample_infoid", Config::order_sample_infoid);
+    HttpRequest *request = HttpRequest::startNetRequest(Config::url_post_imgMarks, body, true);
+    savePending = true;
+    pendingMarkCount = marks.size();
+    ui->pushButton->setEnabled(false);
+    connect(request, &HttpRequest::netSuccessInfo, this, &addFrontDlg::replyPostMarks);
+    connect(request, &HttpRequest::netErrorInfo, this, &addFrontDlg::saveFailed);
+    // A reply that is JSON but no object reaches neither slot: the request just goes.
+    connect(request, &QObject::destroyed, this, [this] {
+        if (savePending)
+            saveFailed();
+    });
+}
+
+void addFrontDlg::replyPostMarks(QJsonObject jsonInfo)
+{
+    if (!FormPost::isSuccess(jsonInfo)) {
+        saveFailed();
+        return;
+    }
+    savePending = false;
+    ui->pushButton->setEnabled(true);
+    MessageBox::information(nullptr, QStringLiteral("提示"), QStringLiteral("保存成功"));
+    if (pendingMarkCount == 0 && FileOperation::isFileExist(marksPicturePath()))
+        FileOperation::removeFile(marksPicturePath());
+    applyRequirementText(pendingMarkCount);
+    if (closeAfterSave)
+        close();
+}
+
+void addFrontDlg::saveFailed()
+{
+    savePending = false;
+    closeAfterSave = false;
+    // The server does not hold these marks: closing asks again rather than dropping them.
+    isSaved = false;
+    ui->pushButton->setEnabled(true);
+    MessageBox::information(nullptr, QStringLiteral("提示"), QStringLiteral("保存失败，请重新保存！"));
+}
+
+QString addFrontDlg::requirementText(int markCount)
+{
+    return markCount > 0 ? QStringLiteral("已有%1个标注").arg(markCount) : QString();
+}
+
+void addFrontDlg::applyRequirementText(int markCount)
+{
+    // The editor belongs to the photo it was opened for: that photo gets the text, looked up by
+    // name in case the library's position moved meanwhile.
+    ImageData *library = ImageData::getInstance();
+    Image *photo = library->currentElement();
+    if (!photo || photo->GetImageName() != picName) {
+        photo = nullptr;
+        for (Image &candidate : library->currentTypeList()) {
+            if (candidate.GetImageName() == picName) {
+                photo = &candidate;
+                break;
+            }
+        }
+    }
+    if (!photo)
+        return;
+    photo->SetStrneed(requirementText(markCount));
+    emit sendNeedMessage();
+}
+
+void addFrontDlg::setToolsEnabled(bool enabled)
+{
+    squareAction->setEnabled(enabled);
+    ellipseAction->setEnabled(enabled);
+}
+
+void addFrontDlg::closeEvent(QCloseEvent *event)
+{
+    // A save under way decides: the editor closes when the server confirms it.
+    if (savePending) {
+        closeAfterSave = true;
+        event->ignore();
+        return;
+    }
+    if (!isSaved
+        && MessageBox::question(
+               this, QStringLiteral("调修要求"), QStringLiteral("标注内容已经发生变化，是否保存？"))
+            == QMessageBox::Yes) {
+        closeAfterSave = true;
+        on_pushButton_clicked();
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}

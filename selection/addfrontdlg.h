@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+#include <QJsonObject>
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+class MkMarkEdit;
+class MkMarker;
+class QAction;
+class QActionGroup;
+class QToolBar;
+class QVBoxLayout;
+
+namespace Ui
+{
+class addFrontDlg;
+}
+
+// The retouch annotation editor of one photo: numbered marks over the photo, each with a text
+// row, read from the server when it opens and stored there with a picture of the marked photo.
+// The viewer creates it for the current photo, shows it application modal and then calls
+// setData(); sendNeedMessage() follows each save the server confirmed.
+class addFrontDlg : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit addFrontDlg(QWidget *parent = nullptr);
+    ~addFrontDlg() override;
+
+    void initMark();
+    // Call after show(): the picture is fitted to the picture label's final size.
+    void setData(QImage image, QString picName);
+    void httpGetMarks();
+    void httpPostMarkData(QStringList marks);
+    QStringList readMarkFromStr(QString mark);
+    QStringList readMarkDelLst(QStringList used);
+
+    // The requirement text of a photo with that many marks: "已有N个标注", empty for none.
+    static QString requirementText(int markCount);
+
+signals:
+    void sendNeedMessage();
+
+public slots:
+    void on_pushButton_clicked();
+    void on_pushButton_2_clicked();
+    void createMarkerAction();
+    void checkColorAction();
+    void selectedMarker();
+    void delMarkerSlot(MkMarkEdit *edit);
+    void editTextChangedSlot();
+    void replyPostMarks(QJsonObject jsonInfo);
+    void replyGetMarks(QJsonObject jsonInfo);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QString marksPicturePath() const;
+    void writeMarksPicture();
+    QStringList markStrings() const;
+    void insertRow(MkMarkEdit *edit);
+    void connectRow(MkMarkEdit *edit);
+    void setToolsEnabled(bool enabled);
+    void saveFailed();
+    void applyRequirementText(int markCount);
+
+    Ui::addFrontDlg *ui;
+    QString picName;
+    QString colorName = QStringLiteral("red");
+    int maxMarkNum = 0;
+    QStringList freeNums;
+    QStringList usedNums;
+    QList<MkMarkEdit *> markEdits;
+    MkMarker *currentMarker = nullptr;
+    QRect picRect;
+    bool isSaved = true;
+    int loadRowIndex = 1;
+    QToolBar *toolBar = nullptr;
+    QActionGroup *colorGroup = nullptr;
+    QAction *squareAction = nullptr;
+    QAction *ellipseAction = nullptr;
+    QVBoxLayout *toolLayout = nullptr;
+
+    // A save whose answer has not come yet, the number of marks it carries, and whether the
+    // editor closes once the server confirms it.
+    bool savePending = false;
+    int pendingMarkCount = 0;
+    bool closeAfterSave = false;
+};

@@ -1,0 +1,397 @@
+#include "core/config.h"
+#include "core/httprequest.h"
+#include "delivery/setexpressaddress.h"
+#include "delivery/settingemsdialog.h"
+#include "deliverytestutils.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QtTest>
+
+namespace
+{
+enum Column { Pick, Default, Name, Phone, Postcode, Address, Edit, Delete };
+} // namespace
+
+class TestSetExpressAddress : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void loadShowsTheAddresses();
+    void headingShowsNamesAsText();
+    void orderWithoutAddresses();
+    void editAndDeleteOnlyWhenNotInUse();
+    void defaultPostAndBusyMessages();
+    void busyEndsWithEveryAnswer_data();
+    void busyEndsWithEveryAnswer();
+    void assignment();
+    void pickedAddressSurvivesReloads();
+    void editorSuccessReloads();
+    void closingWhileAPostIsUnderWay();
+
+private:
+    void openBook(const QStringList &ids = { "7002", "7005" });
+    // The address book open, its "设为默认" post for the second address on its way and held.
+    void setSecondAddressAsDefaultHeld();
+    void click(int row, int column);
+    QStandardItemModel *model() const;
+    Qt::CheckState mark(int row, int column) const;
+    QList<int> checkedRows(int column) const;
+    QJsonObject lastPost(const QString &action) const;
+
+    TestSandbox m_sandbox;
+    StandinWithProxy m_standin;
+    QPointer<SetExpressAddress> m_book;
+};
+
+void TestSetExpressAddress::init()
+{
+    QVERIFY(m_standin.start());
+}
+
+void TestSetExpressAddress::cleanup()
+{
+    delete m_book;
+    m_standin.stop();
+}
+
+void TestSetExpressAddress::openBook(const QStringList &ids)
+{
+    m_book = new SetExpressAddress(nullptr);
+    m_book->setAttribute(Qt::WA_DeleteOnClose);
+    m_book->goodsNames = QStringList { "全家福套餐", "电子相册U盘" }.mid(0, ids.size());
+    m_book->goodsIds = ids;
+    m_book->show();
+    m_book->setData();
+}
+
+QStandardItemModel *TestSetExpressAddress::model() const
+{
+    return tableModel(m_book);
+}
+
+void TestSetExpressAddress::click(int row, int column)
+{
+    QVERIFY(clickCell(m_book, row, column));
+}
+
+Qt::CheckState TestSetExpressAddress::mark(int row, int column) const
+{
+    return Qt::CheckState(model()->index(row, column).data(Qt::CheckStateRole).toInt());
+}
+
+QList<int> TestSetExpressAddress::checkedRows(int column) const
+{
+    QList<int> rows;
+    for (int row = 0; row < model()->rowCount(); ++row) {
+        if (mark(row, column) == Qt::Checked)
+            rows << row;
+    }
+    return rows;
+}
+
+QJsonObject TestSetExpressAddress::lastPost(const QString &action) const
+{
+    const QList<QJsonObject> posts = m_standin.server->recordsFor(QStringLiteral("Order"), action);
+    return posts.isEmpty() ? QJsonObject() : posts.last();
+}
+
+void TestSetExpressAddress::loadShowsTheAddresses()
+{
+    openBook();
+    QCOMPARE(m_book->windowTitle(), QStringLiteral("选择快递"));
+    QCOMPARE(m_book->windowModality(), Qt::ApplicationModal);
+    QTRY_COMPARE(model()->rowCount(), 3);
+    const QJsonObject load
+        = m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress")).first();
+    QCOMPARE(StandinProcess::fieldNames(load),
+        QStringList({ "token", "order_photo_id", "shopid", "companyid", "order_sample_infoid" }));
+
+    QStringList titles;
+    for (int column = 0; column < model()->columnCount(); ++column)
+        titles << model()->headerData(column, Qt::Horizontal).toString();
+    QCOMPARE(titles,
+        QStringList({ "选择", "设为默认", "收件人姓名", "收件人电话", "邮编", "地址", "编辑", "删除" }));
+
+    // The default address is picked in advance.
+    QCOMPARE(checkedRows(Pick), QList<int> { 0 });
+    QCOMPARE(checkedRows(Default), QList<int> { 0 });
+    QCOMPARE(model()->index(1, Name).data().toString(), QStringLiteral("张浩然"));
+    QCOMPARE(model()->index(1, Phone).data().toString(), QStringLiteral("13900104729"));
+    QCOMPARE(model()->index(1, Postcode).data().toString(), QStringLiteral("310012"));
+    QCOMPARE(model()->index(1, Address).data().toString(),
+        QStringLiteral("浙江省杭州市西湖区文三路90号东部软件园3号楼"));
+    // Address 9001 goes with an express goods line: it is in use.
+    QCOMPARE(model()->index(0, Edit).data().toString(), QString());
+    QCOMPARE(model()->index(0, Delete).data().toString(), QString());
+    QCOMPARE(model()->index(1, Edit).data().toString(), QStringLiteral("编辑"));
+    QCOMPARE(model()->index(1, Delete).data().toString(), QStringLiteral("删除"));
+    QCOMPARE(model()->index(1, Edit).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(30, 144, 255));
+    QVERIFY(!(model()->item(1, Pick)->flags() & Qt::ItemIsUserCheckable));
+}
+
+void TestSetExpressAddress::headingShowsNamesAsText()
+{
+    m_book = new SetExpressAddress(nullptr);
+    m_book->goodsNames = QStringList { "<b>全家福</b>", "A&B相册" };
+    m_book->goodsIds = QStringList { "7002", "7005" };
+    m_book->show();
+    m_book->setData();
+    auto *heading = m_book->findChild<QLabel *>(QStringLiteral("lb_title"));
+    QVERIFY(heading->wordWrap());
+    QCOMPARE(heading->textFormat(), Qt::RichText);
+    QCOMPARE(heading->text(),
+        QStringLiteral(
+            "<html><head/><body><p>为 <span style=\" color:#ff0000;\">&lt;b&gt;全家福&lt;/b&gt;,A&amp;B相册"
+            "</span>，选择快递信息。</p></body></html>"));
+}
+
+void TestSetExpressAddress::orderWithoutAddresses()
+{
+    Config::order_id = QStringLiteral("5002");
+    ScriptedMessageBoxes boxes;
+    openBook();
+    QTRY_COMPARE(
+        m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress")).size(), 1);
+    QTest::qWait(100);
+    QCOMPARE(model()->rowCount(), 0);
+    m_book->findChild<QPushButton *>(QStringLiteral("pb_submit"))->click();
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.shown().first().title, QStringLiteral("警告"));
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("请选择快递信息"));
+    QTest::qWait(100);
+    QVERIFY(lastPost(QStringLiteral("add_ordergoods_address")).isEmpty());
+}
+
+void TestSetExpressAddress::editAndDeleteOnlyWhenNotInUse()
+{
+    ScriptedMessageBoxes boxes;
+    openBook();
+    QTRY_COMPARE(model()->rowCount(), 3);
+
+    click(0, Edit);
+    click(0, Delete);
+    QVERIFY(m_book->findChildren<SettingEMSDialog *>().isEmpty());
+
+    click(1, Edit);
+    QList<SettingEMSDialog *> editors = m_book->findChildren<SettingEMSDialog *>();
+    QCOMPARE(editors.size(), 1);
+    QCOMPARE(editors.first()->id, QStringLiteral("9002"));
+    QCOMPARE(editors.first()->name, QStringLiteral("张浩然"));
+    QCOMPARE(editors.first()->provinceid, QStringLiteral("33"));
+    QCOMPARE(editors.first()->countyid, QStringLiteral("330106"));
+    QVERIFY(editors.first()->isVisible());
+    editors.first()->close();
+    QTRY_VERIFY(m_book->findChildren<SettingEMSDialog *>().isEmpty());
+
+    m_book->findChild<QPushButton *>(QStringLiteral("pb_addexp"))->click();
+    editors = m_book->findChildren<SettingEMSDialog *>();
+    QCOMPARE(editors.size(), 1);
+    QCOMPARE(editors.first()->id, QString());
+    editors.first()->close();
+
+    click(2, Delete);
+    QTRY_COMPARE(
+        m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("del_orderaddress")).size(), 1);
+    const QJsonObject removal = lastPost(QStringLiteral("del_orderaddress"));
+    QCOMPARE(StandinProcess::fieldNames(removal),
+        QStringList({ "token", "id", "order_photo_id", "shopid", "companyid", "uid" }));
+    QCOMPARE(StandinProcess::fieldValue(removal, QStringLiteral("id")), QStringLiteral("9003"));
+    QTRY_COMPARE(model()->rowCount(), 2);
+    QTRY_COMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.shown().first().title, QStringLiteral("温馨提示"));
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("删除成功"));
+    QCOMPARE(boxes.shown().first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+void TestSetExpressAddress::setSecondAddressAsDefaultHeld()
+{
+    m_standin.proxy->hold(QStringLiteral("set_orderaddress_ison"));
+    Config::url_exp_defaultpost = m_standin.proxy->through(Config::url_exp_defaultpost);
+    openBook();
+    QTRY_COMPARE(model()->rowCount(), 3);
+    click(1, Default);
+    QTRY_COMPARE(m_standin.proxy->waiting(QStringLiteral("set_orderaddress_ison")), 1);
+}
+
+void TestSetExpressAddress::defaultPostAndBusyMessages()
+{
+    ScriptedMessageBoxes boxes;
+    setSecondAddressAsDefaultHeld();
+    const QJsonObject post = lastPost(QStringLiteral("set_orderaddress_ison"));
+    QCOMPARE(StandinProcess::fieldNames(post),
+        QStringList({ "token", "shopid", "companyid", "order_photo_id", "orderid", "id", "uid" }));
+    QCOMPARE(StandinProcess::fieldValue(post, QStringLiteral("orderid")), QStringLiteral("O20240001"));
+    QCOMPARE(StandinProcess::fieldValue(post, QStringLiteral("id")), QStringLiteral("9002"));
+
+    click(2, Name);
+    m_book->findChild<QPushButton *>(QStringLiteral("pb_submit"))->click();
+    QCOMPARE(boxes.shown().size(), 2);
+    QCOMPARE(boxes.shown().at(0).title, QStringLiteral("温馨提示"));
+    QCOMPARE(boxes.shown().at(0).text, QStringLiteral("正在提交数据，请稍后..."));
+    QCOMPARE(boxes.shown().at(1).title, QStringLiteral("警告"));
+    QCOMPARE(boxes.shown().at(1).text, QStringLiteral("提交中，请勿重复提交..."));
+    // The click while busy changed nothing.
+    QCOMPARE(checkedRows(Pick), QList<int> { 0 });
+
+    QVERIFY(m_standin.proxy->release(QStringLiteral("set_orderaddress_ison")));
+    QTRY_COMPARE(checkedRows(Default), QList<int> { 1 });
+    QCOMPARE(checkedRows(Pick), QList<int> { 0 });
+    QCOMPARE(boxes.shown().size(), 3);
+    QCOMPARE(boxes.shown().at(2).title, QStringLiteral("温馨提示"));
+    QCOMPARE(boxes.shown().at(2).text, QStringLiteral("设置默认地址成功"));
+    QCOMPARE(boxes.shown().at(2).buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    // No reload for a new default.
+    QCOMPARE(
+        m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress")).size(), 1);
+}
+
+void TestSetExpressAddress::busyEndsWithEveryAnswer_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QStringList>("texts");
+
+    const QByteArray refusal = R"({"code":"0","message":"地址已停用"})";
+    for (const char *action : { "set_orderaddress_ison", "add_ordergoods_address" }) {
+        QTest::addRow("%s refused", action) << action << refusal << QStringList { "地址已停用" };
+        QTest::addRow("%s not JSON", action) << action << QByteArray("<html>502</html>") << QStringList();
+        QTest::addRow("%s JSON but no object", action) << action << QByteArray("[\"ok\"]") << QStringList();
+        QTest::addRow("%s numeric code", action)
+            << action << QByteArray(R"({"code":1,"message":"?"})") << QStringList { "?" };
+    }
+}
+
+void TestSetExpressAddress::busyEndsWithEveryAnswer()
+{
+    QFETCH(QString, action);
+    QFETCH(QByteArray, answer);
+    QFETCH(QStringList, texts);
+    m_standin.proxy->replaceAnswer(action, answer);
+    Config::url_exp_defaultpost = m_standin.proxy->through(Config::url_exp_defaultpost);
+    Config::url_exp_proaddexppost = m_standin.proxy->through(Config::url_exp_proaddexppost);
+    ScriptedMessageBoxes boxes;
+    openBook();
+    QTRY_COMPARE(model()->rowCount(), 3);
+
+    if (action == QLatin1String("set_orderaddress_ison"))
+        click(1, Default);
+    else
+        m_book->findChild<QPushButton *>(QStringLiteral("pb_submit"))->click();
+    QTRY_COMPARE(m_standin.server->recordsFor(QStringLiteral("Order"), action).size(), 1);
+    // Once the answer is in, whatever it was, the window takes the next click.
+    QTRY_VERIFY(m_book->findChildren<HttpRequest *>().isEmpty());
+    QStringList shown;
+    for (const MessageBox::Request &box : boxes.shown())
+        shown << box.text;
+    QCOMPARE(shown, texts);
+    boxes.clear();
+    click(2, Name);
+    QVERIFY(boxes.shown().isEmpty());
+    QCOMPARE(checkedRows(Pick), QList<int> { 2 });
+    QVERIFY(m_book->isVisible());
+    QCOMPARE(checkedRows(Default), QList<int> { 0 });
+}
+
+void TestSetExpressAddress::assignment()
+{
+    openBook({ "7002", "7005" });
+    QTRY_COMPARE(model()->rowCount(), 3);
+    click(1, Phone);
+    QCOMPARE(checkedRows(Pick), QList<int> { 1 });
+    QCOMPARE(checkedRows(Default), QList<int> { 0 });
+
+    QSignalSpy reload(m_book.data(), &SetExpressAddress::emit_reloadpro);
+    QList<MessageBox::Request> boxes;
+    int reloadsAtBox = -1;
+    MessageBox::setScript([&](const MessageBox::Request &request) {
+        boxes.append(request);
+        reloadsAtBox = reload.count();
+        return request.defaultButton;
+    });
+    m_book->findChild<QPushButton *>(QStringLiteral("pb_submit"))->click();
+    QTRY_VERIFY(m_book.isNull());
+    MessageBox::clearScript();
+
+    const QJsonObject post = lastPost(QStringLiteral("add_ordergoods_address"));
+    QCOMPARE(StandinProcess::fieldNames(post),
+        QStringList({ "token", "shopid", "companyid", "order_photo_id", "orderid", "order_address_id",
+            "ordergoodsids" }));
+    QCOMPARE(StandinProcess::fieldValue(post, QStringLiteral("order_address_id")), QStringLiteral("9002"));
+    QCOMPARE(StandinProcess::fieldValue(post, QStringLiteral("ordergoodsids")), QStringLiteral("7002,7005"));
+    QCOMPARE(reload.count(), 1);
+    QCOMPARE(reloadsAtBox, 1);
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().title, QStringLiteral("温馨提示"));
+    QCOMPARE(boxes.first().text, QStringLiteral("设置快递地址成功"));
+}
+
+void TestSetExpressAddress::pickedAddressSurvivesReloads()
+{
+    ScriptedMessageBoxes boxes;
+    openBook({ "7005" });
+    QTRY_COMPARE(model()->rowCount(), 3);
+
+    // Pick 9003, delete 9002 above it: 9003 moves up a row and stays picked.
+    click(2, Address);
+    click(1, Delete);
+    QTRY_COMPARE(model()->rowCount(), 2);
+    QCOMPARE(model()->index(1, Name).data().toString(), QStringLiteral("林母 王秀英"));
+    QCOMPARE(checkedRows(Pick), QList<int> { 1 });
+
+    // Delete the picked address itself: the default is picked again, never a row past the end.
+    click(1, Delete);
+    QTRY_COMPARE(model()->rowCount(), 1);
+    QCOMPARE(checkedRows(Pick), QList<int> { 0 });
+
+    m_book->findChild<QPushButton *>(QStringLiteral("pb_submit"))->click();
+    QTRY_VERIFY(m_book.isNull());
+    QCOMPARE(StandinProcess::fieldValue(
+                 lastPost(QStringLiteral("add_ordergoods_address")), QStringLiteral("order_address_id")),
+        QStringLiteral("9001"));
+}
+
+void TestSetExpressAddress::editorSuccessReloads()
+{
+    ScriptedMessageBoxes boxes;
+    openBook();
+    QTRY_COMPARE(model()->rowCount(), 3);
+    click(1, Edit);
+    SettingEMSDialog *editor = m_book->findChild<SettingEMSDialog *>();
+    QVERIFY(editor);
+    QTRY_COMPARE(
+        editor->findChild<QComboBox *>(QStringLiteral("combRegi"))->currentText(), QStringLiteral("西湖区"));
+    QTRY_COMPARE(
+        editor->findChild<QComboBox *>(QStringLiteral("combProv"))->currentText(), QStringLiteral("浙江省"));
+    QTRY_COMPARE(
+        editor->findChild<QComboBox *>(QStringLiteral("combCity"))->currentText(), QStringLiteral("杭州市"));
+    editor->findChild<QLineEdit *>(QStringLiteral("lineEdit_receiver"))->setText(QStringLiteral("张先生"));
+    editor->findChild<QPushButton *>(QStringLiteral("confirmButton"))->click();
+    QTRY_COMPARE(model()->index(1, Name).data().toString(), QStringLiteral("张先生"));
+    QTRY_VERIFY(m_book->findChildren<SettingEMSDialog *>().isEmpty());
+    QCOMPARE(
+        m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress")).size(), 3);
+}
+
+void TestSetExpressAddress::closingWhileAPostIsUnderWay()
+{
+    ScriptedMessageBoxes boxes;
+    setSecondAddressAsDefaultHeld();
+    QSignalSpy reload(m_book.data(), &SetExpressAddress::emit_reloadpro);
+    m_book->close();
+    QTRY_VERIFY(m_book.isNull());
+    // The answer finds no window and nothing of it is shown.
+    QVERIFY(m_standin.proxy->release(QStringLiteral("set_orderaddress_ison")));
+    QTest::qWait(200);
+    QVERIFY(boxes.shown().isEmpty());
+    QCOMPARE(reload.count(), 0);
+}
+
+QTEST_MAIN(TestSetExpressAddress)
+#include "tst_setexpressaddress.moc"

@@ -1,0 +1,345 @@
+#include "core/config.h"
+#include "delivery/setexpressaddress.h"
+#include "delivery/setproexpress.h"
+#include "deliverytestutils.h"
+#include "photos/productdata.h"
+
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QtTest>
+
+namespace
+{
+enum Column {
+    Tick = 0,
+    Name = 2,
+    Way = 5,
+    Receiver = 6,
+    Address = 9,
+    Pages = 12,
+    AddedPages = 13,
+    Sheets = 14,
+    Urgent = 16,
+    Sent = 17
+};
+
+// The demo order's goods as the table lists them: each package line followed by its sub-items.
+const QStringList demoLineIds { "7001", "7002", "7021", "7022", "7003", "7004", "7005" };
+
+QStringList ids(const QList<Product> &lines)
+{
+    QStringList result;
+    for (const Product &line : lines)
+        result << line.id;
+    return result;
+}
+} // namespace
+
+class TestSetProExpress : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void goodsTable();
+    void loadRewritesTheGoodsState();
+    void ticksInTickOrderForSelfPickup();
+    void allAndNone();
+    void nothingTicked();
+    void expressThroughTheAddressBook();
+    void failedLoadKeepsEverything_data();
+    void failedLoadKeepsEverything();
+    void lateAnswerOfAnOlderLoadIsDropped();
+
+private:
+    void openWindow();
+    void click(int row, int column = Name);
+    QStandardItemModel *model() const;
+    QString cell(int row, int column) const { return model()->index(row, column).data().toString(); }
+    QList<int> tickedRows() const;
+    void press(const char *button);
+    // Every goods query has been answered and handled.
+    bool settled() const
+    {
+        return m_window->findChildren<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly)
+            .isEmpty();
+    }
+
+    TestSandbox m_sandbox;
+    StandinWithProxy m_standin;
+    QPointer<SetProExpress> m_window;
+};
+
+void TestSetProExpress::init()
+{
+    QVERIFY(m_standin.start());
+}
+
+void TestSetProExpress::cleanup()
+{
+    delete m_window;
+    m_standin.stop();
+}
+
+void TestSetProExpress::openWindow()
+{
+    m_window = new SetProExpress(nullptr);
+    m_window->setAttribute(Qt::WA_DeleteOnClose);
+    m_window->resize(1900, 600);
+    m_window->show();
+    QTRY_COMPARE(model()->rowCount(), demoLineIds.size());
+}
+
+QStandardItemModel *TestSetProExpress::model() const
+{
+    return tableModel(m_window);
+}
+
+void TestSetProExpress::click(int row, int column)
+{
+    QVERIFY(clickCell(m_window, row, column));
+}
+
+QList<int> TestSetProExpress::tickedRows() const
+{
+    QList<int> rows;
+    for (int row = 0; row < model()->rowCount(); ++row) {
+        if (model()->index(row, Tick).data(Qt::CheckStateRole).toInt() == Qt::Checked)
+            rows << row;
+    }
+    return rows;
+}
+
+void TestSetProExpress::press(const char *button)
+{
+    m_window->findChild<QPushButton *>(QLatin1String(button))->click();
+}
+
+void TestSetProExpress::goodsTable()
+{
+    openWindow();
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("设置产品快递地址"));
+    QCOMPARE(m_window->windowModality(), Qt::ApplicationModal);
+    const QJsonObject query
+        = m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("ordergoods")).first();
+    QCOMPARE(StandinProcess::fieldNames(query),
+        QStringList({ "token", "order_photo_id", "shopid", "companyid", "order_sample_infoid" }));
+
+    QStringList titles;
+    for (int column = 0; column < model()->columnCount(); ++column)
+        titles << model()->headerData(column, Qt::Horizontal).toString();
+    QCOMPARE(titles,
+        QStringList({ "选择", "编号", "名称", "类别", "工厂编号", "取件方式", "收件人姓名", "收件人电话",
+            "收件人邮编", "收件人地址", "数量", "库存", "P数", "加P数", "张数", "制作要求", "加急", "发件",
+            "替换备注", "授权备注(对外)" }));
+
+    QStringList names;
+    for (int row = 0; row < model()->rowCount(); ++row)
+        names << cell(row, Name);
+    QCOMPARE(names,
+        QStringList({ "婚纱精修相册(20)", "全家福套餐(4)", "-->12寸水晶摆台(1)", "-->6寸相片(3)",
+            "36寸油画框(1)", "选片产品--入册精修(5)", "电子相册U盘(0)" }));
+
+    // Sub-items have no tick box; every other line has one, unticked.
+    for (int row = 0; row < model()->rowCount(); ++row) {
+        const bool sub = row == 2 || row == 3;
+        QCOMPARE(model()->item(row, Tick) == nullptr, sub);
+        if (!sub) {
+            QCOMPARE(model()->item(row, Tick)->checkState(), Qt::Unchecked);
+            QVERIFY(!(model()->item(row, Tick)->flags() & Qt::ItemIsUserCheckable));
+        }
+    }
+    QCOMPARE(cell(0, Way), QStringLiteral("快递"));
+    QCOMPARE(cell(0, Receiver), QStringLiteral("林雨桐"));
+    QCOMPARE(cell(0, Address), QStringLiteral("广东省广州市天河区天河路385号太古汇二座1201"));
+    QCOMPARE(cell(1, Way), QStringLiteral("自取"));
+    QCOMPARE(cell(1, Receiver), QString());
+    QCOMPARE(cell(0, Pages) + "/" + cell(0, AddedPages) + "/" + cell(0, Sheets), QStringLiteral("30/4/17"));
+    QCOMPARE(cell(1, Pages) + cell(1, AddedPages) + cell(1, Sheets), QString());
+    QCOMPARE(cell(0, Urgent), QStringLiteral("否"));
+    QCOMPARE(cell(1, Urgent), QStringLiteral("是"));
+    QCOMPARE(model()->index(1, Urgent).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 0, 0));
+    QCOMPARE(cell(2, Urgent), QString());
+    QCOMPARE(cell(4, Sent), QStringLiteral("是"));
+    QCOMPARE(model()->index(4, Sent).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 0, 0));
+    QCOMPARE(cell(0, Sent), QStringLiteral("否"));
+    QCOMPARE(cell(4, 18), QStringLiteral("原24寸换36寸"));
+    QCOMPARE(cell(5, 19), QStringLiteral("客人自带两张"));
+}
+
+void TestSetProExpress::loadRewritesTheGoodsState()
+{
+    Product stale;
+    stale.id = QStringLiteral("stale");
+    ProductData::m_products = { stale };
+    ProductData::m_printProducts = { stale, stale };
+    openWindow();
+    QCOMPARE(ids(ProductData::m_products), demoLineIds);
+    QCOMPARE(ids(ProductData::m_printProducts), demoLineIds);
+    const Product &sub = ProductData::m_products.at(3);
+    QVERIFY(sub.isChild);
+    QCOMPARE(sub.parent_goodname, QStringLiteral("全家福套餐"));
+    QVERIFY(!ProductData::m_products.at(1).isChild);
+    QVERIFY(ProductData::m_products.at(1).isexist);
+}
+
+void TestSetProExpress::ticksInTickOrderForSelfPickup()
+{
+    openWindow();
+    click(6);
+    click(0, 3);
+    click(5, Tick);
+    // Sub-items and a line already sent take no tick.
+    click(2);
+    click(4);
+    // A second click takes a tick away, and its place in the order with it.
+    click(1);
+    click(1);
+    QCOMPARE(tickedRows(), QList<int>({ 0, 5, 6 }));
+
+    ScriptedMessageBoxes boxes;
+    press("pb_oneself");
+    QTRY_COMPARE(
+        m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("set_order_goods_ems")).size(),
+        1);
+    const QJsonObject post
+        = m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("set_order_goods_ems"))
+              .first();
+    QCOMPARE(StandinProcess::fieldNames(post),
+        QStringList({ "token", "shopid", "companyid", "order_photo_id", "orderid", "ordergoodsids", "uid" }));
+    QCOMPARE(
+        StandinProcess::fieldValue(post, QStringLiteral("ordergoodsids")), QStringLiteral("7005,7001,7004"));
+    QCOMPARE(StandinProcess::fieldValue(post, QStringLiteral("orderid")), QStringLiteral("O20240001"));
+
+    QTRY_COMPARE(cell(0, Way), QStringLiteral("自取"));
+    QCOMPARE(cell(0, Receiver), QString());
+    QCOMPARE(tickedRows(), QList<int>());
+    QCOMPARE(boxes.shown().size(), 1);
+    QVERIFY(boxes.shown().first().about);
+    QCOMPARE(boxes.shown().first().title, QStringLiteral("成功"));
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("已设为自取"));
+}
+
+void TestSetProExpress::allAndNone()
+{
+    openWindow();
+    click(5);
+    press("pb_all_sel");
+    QCOMPARE(tickedRows(), QList<int>({ 0, 1, 5, 6 }));
+    press("pb_express");
+    SetExpressAddress *book = m_window->findChild<SetExpressAddress *>();
+    QVERIFY(book);
+    // "全选" ticks in table order.
+    QCOMPARE(book->goodsIds, QStringList({ "7001", "7002", "7004", "7005" }));
+    QCOMPARE(book->goodsNames, QStringList({ "婚纱精修相册", "全家福套餐", "入册精修", "电子相册U盘" }));
+    book->close();
+
+    press("pb_cancel_allsel");
+    QCOMPARE(tickedRows(), QList<int>());
+    click(6);
+    QCOMPARE(tickedRows(), QList<int> { 6 });
+}
+
+void TestSetProExpress::nothingTicked()
+{
+    ScriptedMessageBoxes boxes;
+    openWindow();
+    press("pb_oneself");
+    press("pb_express");
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.shown().first().title, QStringLiteral("温馨提示"));
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("请选择产品"));
+    QVERIFY(!m_window->findChild<SetExpressAddress *>());
+    QTest::qWait(100);
+    QVERIFY(m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("set_order_goods_ems"))
+                .isEmpty());
+}
+
+void TestSetProExpress::expressThroughTheAddressBook()
+{
+    ScriptedMessageBoxes boxes;
+    openWindow();
+    click(6);
+    click(1);
+    press("pb_express");
+    QPointer<SetExpressAddress> book = m_window->findChild<SetExpressAddress *>();
+    QVERIFY(book);
+    QVERIFY(book->testAttribute(Qt::WA_DeleteOnClose));
+    QCOMPARE(book->goodsIds, QStringList({ "7005", "7002" }));
+    auto *addresses = book->findChild<QTableView *>(QStringLiteral("tableView"));
+    QTRY_COMPARE(addresses->model()->rowCount(), 3);
+    const QRect second = addresses->visualRect(addresses->model()->index(1, 2));
+    QTest::mouseClick(addresses->viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
+    book->findChild<QPushButton *>(QStringLiteral("pb_submit"))->click();
+    QTRY_VERIFY(book.isNull());
+
+    QTRY_COMPARE(cell(6, Way), QStringLiteral("快递"));
+    QCOMPARE(cell(6, Receiver), QStringLiteral("张浩然"));
+    QCOMPARE(cell(1, Way), QStringLiteral("快递"));
+    QCOMPARE(m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("ordergoods")).size(), 2);
+    QVERIFY(ProductData::m_products.at(6).isems);
+}
+
+void TestSetProExpress::failedLoadKeepsEverything_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<int>("rowsAfter");
+    QTest::newRow("refused") << QByteArray(R"({"code":"0","message":"订单不存在"})")
+                             << QStringList { "查询产品信息错误：订单不存在" } << 7;
+    QTest::newRow("not JSON") << QByteArray("<html>500</html>") << QStringList() << 7;
+    QTest::newRow("success without goods")
+        << QByteArray(R"({"code":"1","message":""})") << QStringList() << 0;
+}
+
+void TestSetProExpress::failedLoadKeepsEverything()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QStringList, texts);
+    QFETCH(int, rowsAfter);
+    openWindow();
+    click(0);
+    m_standin.proxy->replaceAnswer(QStringLiteral("ordergoods"), answer);
+    Config::url_query_change_product = m_standin.proxy->through(Config::url_query_change_product);
+    ScriptedMessageBoxes boxes;
+    m_window->slt_proReload();
+    QTRY_COMPARE(
+        m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("ordergoods")).size(), 2);
+    QTRY_VERIFY(settled());
+    QCOMPARE(model()->rowCount(), rowsAfter);
+    QStringList shown;
+    for (const MessageBox::Request &box : boxes.shown())
+        shown << box.text;
+    QCOMPARE(shown, texts);
+    QCOMPARE(ProductData::m_products.size(), rowsAfter);
+    QCOMPARE(ProductData::m_printProducts.size(), rowsAfter);
+    if (rowsAfter > 0)
+        QCOMPARE(tickedRows(), QList<int> { 0 });
+}
+
+void TestSetProExpress::lateAnswerOfAnOlderLoadIsDropped()
+{
+    openWindow();
+    m_standin.proxy->hold(QStringLiteral("ordergoods"));
+    Config::url_query_change_product = m_standin.proxy->through(Config::url_query_change_product);
+    m_window->slt_proReload();
+    QTRY_COMPARE(m_standin.proxy->waiting(QStringLiteral("ordergoods")), 1);
+    // Between the two loads line 7001 goes to self pickup.
+    click(0);
+    ScriptedMessageBoxes boxes;
+    press("pb_oneself");
+    QTRY_COMPARE(m_standin.proxy->waiting(QStringLiteral("ordergoods")), 2);
+
+    QVERIFY(m_standin.proxy->release(QStringLiteral("ordergoods"), true));
+    QTRY_COMPARE(cell(0, Way), QStringLiteral("自取"));
+    QVERIFY(m_standin.proxy->release(QStringLiteral("ordergoods")));
+    QTRY_VERIFY(settled());
+    QCOMPARE(cell(0, Way), QStringLiteral("自取"));
+    QVERIFY(!ProductData::m_products.first().isems);
+}
+
+QTEST_MAIN(TestSetProExpress)
+#include "tst_setproexpress.moc"

@@ -1,0 +1,563 @@
+#include "core/config.h"
+#include "core/httprequest.h"
+#include "delivery/settingemsdialog.h"
+#include "deliverytestutils.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+namespace
+{
+const QStringList orderFieldNames { "token", "order_photo_id", "shopid", "companyid", "order_sample_infoid" };
+const QString street = QStringLiteral("文三路90号 A&B座 3+1室 50%");
+} // namespace
+
+class TestSettingEMSDialog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void formAndFirstQuery();
+    void postBodies_data();
+    void postBodies();
+    void checksInOrder();
+    void duplicateProvinceName_data();
+    void duplicateProvinceName();
+    void placeholderBringsBackTheChoice();
+    void editModeListsInAnyOrder_data();
+    void editModeListsInAnyOrder();
+    void cityListOfAnEarlierProvinceIsDropped();
+    void failedDistrictList();
+    void phoneLookup_data();
+    void phoneLookup();
+    void confirmWaitsForTheAnswer_data();
+    void confirmWaitsForTheAnswer();
+
+private:
+    SettingEMSDialog *openDialog(const QString &id = QString(), const QStringList &regionIds = QStringList());
+    template <class T> T *child(const char *name) { return m_dialog->findChild<T *>(QLatin1String(name)); }
+    void waitForProvinces();
+    void waitForRegion(const QStringList &names);
+    void fillReceiver();
+    QJsonObject lastPost(const QString &action);
+
+    TestSandbox m_sandbox;
+    StandinWithProxy m_standin;
+    QPointer<SettingEMSDialog> m_dialog;
+};
+
+void TestSettingEMSDialog::init()
+{
+    QVERIFY(m_standin.start());
+}
+
+void TestSettingEMSDialog::cleanup()
+{
+    delete m_dialog;
+    m_standin.stop();
+}
+
+SettingEMSDialog *TestSettingEMSDialog::openDialog(const QString &id, const QStringList &regionIds)
+{
+    m_dialog = new SettingEMSDialog;
+    m_dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (!id.isEmpty()) {
+        m_dialog->id = id;
+        m_dialog->name = QStringLiteral("张浩然");
+        m_dialog->phone = QStringLiteral("13900104729");
+        m_dialog->postcode = QStringLiteral("310012");
+        m_dialog->address = QStringLiteral("文三路90号");
+        m_dialog->provinceid = regionIds.value(0);
+        m_dialog->cityid = regionIds.value(1);
+        m_dialog->countyid = regionIds.value(2);
+    }
+    m_dialog->show();
+    m_dialog->setData();
+    return m_dialog;
+}
+
+void TestSettingEMSDialog::waitForProvinces()
+{
+    QTRY_VERIFY(child<QComboBox>("combProv")->count() > 1);
+}
+
+void TestSettingEMSDialog::waitForRegion(const QStringList &names)
+{
+    QTRY_COMPARE(child<QComboBox>("combProv")->currentText(), names.at(0));
+    QTRY_COMPARE(child<QComboBox>("combCity")->currentText(), names.at(1));
+    QTRY_COMPARE(child<QComboBox>("combRegi")->currentText(), names.at(2));
+}
+
+void TestSettingEMSDialog::fillReceiver()
+{
+    child<QLineEdit>("lineEdit_receiver")->setText(QStringLiteral("王&女士+"));
+    child<QLineEdit>("lineEdit_photonumber")->setText(QStringLiteral("13512345678"));
+    child<QLineEdit>("lineEdit_postcode")->setText(QStringLiteral("310000"));
+    child<QLineEdit>("lineEdit_address")->setText(street);
+}
+
+QJsonObject TestSettingEMSDialog::lastPost(const QString &action)
+{
+    const QList<QJsonObject> posts = m_standin.server->recordsFor(QStringLiteral("Order"), action);
+    return posts.isEmpty() ? QJsonObject() : posts.last();
+}
+
+void TestSettingEMSDialog::formAndFirstQuery()
+{
+    openDialog();
+    QCOMPARE(m_dialog->windowTitle(), QStringLiteral("快递信息"));
+    QCOMPARE(m_dialog->windowModality(), Qt::ApplicationModal);
+    QVERIFY(!(m_dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QVERIFY(m_dialog->windowFlags() & Qt::WindowCloseButtonHint);
+    for (const char *hidden : { "label_6", "label_7" })
+        QVERIFY(child<QLabel>(hidden)->isHidden());
+    for (const char *hidden : { "lineEdit_photonumber_2", "lineEdit_photonumber_3" })
+        QVERIFY(child<QLineEdit>(hidden)->isHidden());
+    for (const char *combo : { "combCity", "combRegi" }) {
+        QCOMPARE(child<QComboBox>(combo)->count(), 1);
+        QCOMPARE(child<QComboBox>(combo)->itemText(0), QStringLiteral("请选择"));
+    }
+    waitForProvinces();
+    QCOMPARE(child<QComboBox>("combProv")->itemText(0), QStringLiteral("请选择"));
+    QCOMPARE(child<QComboBox>("combProv")->itemText(1), QStringLiteral("北京市"));
+
+    const QList<QJsonObject> queries
+        = m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress"));
+    QCOMPARE(queries.size(), 1);
+    QCOMPARE(StandinProcess::fieldNames(queries.first()), orderFieldNames);
+    QCOMPARE(StandinProcess::fieldValue(queries.first(), QStringLiteral("order_sample_infoid")),
+        QStringLiteral("8001"));
+    // A new address asks for no region lists.
+    QVERIFY(m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("get_citys")).isEmpty());
+}
+
+void TestSettingEMSDialog::postBodies_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QStringList>("remembered");
+    QTest::addColumn<QString>("district");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("postedRegion");
+    QTest::addColumn<QString>("aboutText");
+
+    const QStringList none;
+    QTest::newRow("new address") << QString() << none << "天河区"
+                                 << "add_orderaddress_post" << QStringList { "44", "4401", "440106" }
+                                 << "添加成功";
+    QTest::newRow("id 0 is a new address")
+        << "0" << none << "天河区"
+        << "add_orderaddress_post" << QStringList { "44", "4401", "440106" } << "添加成功";
+    QTest::newRow("no district chosen") << QString() << none << QString() << "add_orderaddress_post"
+                                        << QStringList { "44", "4401", "" } << "添加成功";
+    QTest::newRow("edit keeps its region")
+        << "9002" << QStringList { "33", "3301", "330106" } << QString() << "edit_orderaddress_post"
+        << QStringList { "33", "3301", "330106" } << "修改成功";
+}
+
+void TestSettingEMSDialog::postBodies()
+{
+    QFETCH(QString, id);
+    QFETCH(QStringList, remembered);
+    QFETCH(QString, district);
+    QFETCH(QString, action);
+    QFETCH(QStringList, postedRegion);
+    QFETCH(QString, aboutText);
+
+    openDialog(id, remembered);
+    waitForProvinces();
+    auto *province = child<QComboBox>("combProv");
+    auto *city = child<QComboBox>("combCity");
+    auto *region = child<QComboBox>("combRegi");
+    if (remembered.isEmpty()) {
+        QVERIFY(choose(province, QStringLiteral("广东省")));
+        QTRY_VERIFY(city->count() > 1);
+        QVERIFY(choose(city, QStringLiteral("广州市")));
+        QTRY_VERIFY(region->count() > 1);
+        if (!district.isEmpty())
+            QVERIFY(choose(region, district));
+    } else {
+        waitForRegion({ "浙江省", "杭州市", "西湖区" });
+        QCOMPARE(child<QLineEdit>("lineEdit_receiver")->text(), QStringLiteral("张浩然"));
+    }
+    fillReceiver();
+
+    QSignalSpy success(m_dialog.data(), &SettingEMSDialog::submitsuccess);
+    QList<MessageBox::Request> boxes;
+    int successesAtBox = -1;
+    MessageBox::setScript([&](const MessageBox::Request &request) {
+        boxes.append(request);
+        successesAtBox = success.count();
+        return request.defaultButton;
+    });
+    child<QPushButton>("confirmButton")->click();
+    QTRY_VERIFY(m_dialog.isNull());
+    MessageBox::clearScript();
+
+    const QList<QJsonObject> adds
+        = m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("add_orderaddress_post"));
+    const QList<QJsonObject> edits
+        = m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("edit_orderaddress_post"));
+    QCOMPARE(adds.size() + edits.size(), 1);
+    const QJsonObject post = lastPost(action);
+    QStringList expectedNames = orderFieldNames;
+    expectedNames << "name"
+                  << "phone"
+                  << "postcode"
+                  << "address"
+                  << "mmail"
+                  << "wmail"
+                  << "provinceid"
+                  << "cityid"
+                  << "countyid"
+                  << "uid";
+    if (action.startsWith(QLatin1String("edit")))
+        expectedNames << "id"
+                      << "datatype";
+    QCOMPARE(StandinProcess::fieldNames(post), expectedNames);
+    QCOMPARE(StandinProcess::fieldValue(post, QStringLiteral("name")), QStringLiteral("王&女士+"));
+    QCOMPARE(StandinProcess::fieldValue(post, QStringLiteral("address")), street);
+    QCOMPARE(StandinProcess::fieldValue(post, QStringLiteral("mmail")), QString());
+    QCOMPARE(StandinProcess::fieldValue(post, QStringLiteral("wmail")), QString());
+    QCOMPARE(StandinProcess::fieldValue(post, QStringLiteral("provinceid")), postedRegion.at(0));
+    QCOMPARE(StandinProcess::fieldValue(post, QStringLiteral("cityid")), postedRegion.at(1));
+    QCOMPARE(StandinProcess::fieldValue(post, QStringLiteral("countyid")), postedRegion.at(2));
+    QCOMPARE(StandinProcess::fieldValue(post, QStringLiteral("uid")), QStringLiteral("77"));
+    if (action.startsWith(QLatin1String("edit"))) {
+        QCOMPARE(StandinProcess::fieldValue(post, QStringLiteral("id")), id);
+        QCOMPARE(StandinProcess::fieldValue(post, QStringLiteral("datatype")), QStringLiteral("1"));
+    }
+    // Every value travels percent-encoded: "&" and "+" do not split or turn into blanks.
+    const QString raw = post.value(QStringLiteral("body")).toString();
+    QVERIFY(raw.contains(QLatin1String("%26")));
+    QVERIFY(raw.contains(QLatin1String("%2B")));
+
+    QCOMPARE(success.count(), 1);
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(boxes.first().about);
+    QCOMPARE(boxes.first().title, QString());
+    QCOMPARE(boxes.first().text, aboutText);
+    QCOMPARE(successesAtBox, 1);
+}
+
+void TestSettingEMSDialog::checksInOrder()
+{
+    ScriptedMessageBoxes boxes;
+    openDialog();
+    waitForProvinces();
+    auto *confirm = child<QPushButton>("confirmButton");
+
+    confirm->click();
+    // Blanks are a name as far as the check goes.
+    child<QLineEdit>("lineEdit_receiver")->setText(QStringLiteral("  "));
+    confirm->click();
+    child<QLineEdit>("lineEdit_photonumber")->setText(QStringLiteral("13512345678"));
+    confirm->click();
+    QVERIFY(choose(child<QComboBox>("combProv"), QStringLiteral("广东省")));
+    // The cities are on their way: the city combo shows the placeholder only.
+    QCOMPARE(child<QComboBox>("combCity")->count(), 1);
+    confirm->click();
+
+    QStringList texts;
+    for (const MessageBox::Request &box : boxes.shown()) {
+        QCOMPARE(box.title, QStringLiteral("警告"));
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Yes));
+        texts << box.text;
+    }
+    QCOMPARE(
+        texts, QStringList({ "请填写收件人姓名!", " 请填写收件人联系方式！", " 请选择省！", " 请选择市！" }));
+    QTRY_COMPARE(
+        m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("get_citys")).size(), 1);
+    QVERIFY(m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("add_orderaddress_post"))
+                .isEmpty());
+    QVERIFY(m_dialog->isVisible());
+}
+
+void TestSettingEMSDialog::duplicateProvinceName_data()
+{
+    QTest::addColumn<int>("occurrence");
+    QTest::newRow("first of the two") << 0;
+    QTest::newRow("second of the two") << 1;
+}
+
+void TestSettingEMSDialog::duplicateProvinceName()
+{
+    QFETCH(int, occurrence);
+    openDialog();
+    waitForProvinces();
+    auto *province = child<QComboBox>("combProv");
+    int shown = 0;
+    for (int i = 0; i < province->count(); ++i)
+        shown += province->itemText(i) == QStringLiteral("吉林省") ? 1 : 0;
+    QCOMPARE(shown, 2);
+
+    QVERIFY(choose(province, QStringLiteral("吉林省"), occurrence));
+    // Ids 22 and 122 share the name: the smaller as text is "122".
+    QCOMPARE(m_dialog->provinceid, QStringLiteral("122"));
+    QTRY_VERIFY(child<QComboBox>("combCity")->count() > 1);
+    const QJsonObject cities
+        = m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("get_citys")).last();
+    QCOMPARE(StandinProcess::fieldNames(cities), QStringList { "provinceid" });
+    QCOMPARE(StandinProcess::fieldValue(cities, QStringLiteral("provinceid")), QStringLiteral("122"));
+    QVERIFY(
+        cities.value(QStringLiteral("query")).toString().contains(QLatin1String("token=") + Config::token));
+
+    QVERIFY(choose(child<QComboBox>("combCity"), QStringLiteral("长春市")));
+    fillReceiver();
+    ScriptedMessageBoxes boxes;
+    child<QPushButton>("confirmButton")->click();
+    QTRY_VERIFY(!lastPost(QStringLiteral("add_orderaddress_post")).isEmpty());
+    const QJsonObject post = lastPost(QStringLiteral("add_orderaddress_post"));
+    QCOMPARE(StandinProcess::fieldValue(post, QStringLiteral("provinceid")), QStringLiteral("122"));
+    QCOMPARE(StandinProcess::fieldValue(post, QStringLiteral("cityid")), QStringLiteral("12201"));
+}
+
+void TestSettingEMSDialog::placeholderBringsBackTheChoice()
+{
+    openDialog();
+    waitForProvinces();
+    auto *province = child<QComboBox>("combProv");
+    auto *city = child<QComboBox>("combCity");
+    QVERIFY(choose(province, QStringLiteral("广东省")));
+    QTRY_VERIFY(city->count() > 1);
+    QVERIFY(choose(city, QStringLiteral("广州市")));
+    QTRY_VERIFY(child<QComboBox>("combRegi")->count() > 1);
+
+    QVERIFY(choose(province, QStringLiteral("请选择")));
+    QCOMPARE(province->currentText(), QStringLiteral("广东省"));
+    QVERIFY(choose(province, QStringLiteral("广东省")));
+    QVERIFY(choose(city, QStringLiteral("请选择")));
+    QCOMPARE(city->currentText(), QStringLiteral("广州市"));
+    QCOMPARE(m_dialog->cityid, QStringLiteral("4401"));
+    QCOMPARE(child<QComboBox>("combRegi")->count(), 5);
+
+    // Nothing new was asked for: one city list, one district list.
+    QTest::qWait(100);
+    QCOMPARE(m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("get_citys")).size(), 1);
+    QCOMPARE(m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("get_citys2")).size(), 1);
+}
+
+void TestSettingEMSDialog::editModeListsInAnyOrder_data()
+{
+    QTest::addColumn<QStringList>("answerOrder");
+    QTest::newRow("districts, cities, provinces")
+        << QStringList { "get_citys2", "get_citys", "getorderaddress" };
+    QTest::newRow("districts, provinces, cities")
+        << QStringList { "get_citys2", "getorderaddress", "get_citys" };
+    QTest::newRow("cities, districts, provinces")
+        << QStringList { "get_citys", "get_citys2", "getorderaddress" };
+    QTest::newRow("provinces, cities, districts")
+        << QStringList { "getorderaddress", "get_citys", "get_citys2" };
+}
+
+void TestSettingEMSDialog::editModeListsInAnyOrder()
+{
+    QFETCH(QStringList, answerOrder);
+    for (const QString &action : answerOrder)
+        m_standin.proxy->hold(action);
+    Config::url_query_emsinfo = m_standin.proxy->through(Config::url_query_emsinfo);
+    Config::url_query_addrCity = m_standin.proxy->through(Config::url_query_addrCity);
+    Config::url_query_addrRegion = m_standin.proxy->through(Config::url_query_addrRegion);
+
+    openDialog(QStringLiteral("9002"), { "33", "3301", "330106" });
+    for (const QString &action : answerOrder)
+        QTRY_COMPARE(m_standin.proxy->waiting(action), 1);
+    for (const QString &action : answerOrder) {
+        const int pending = m_dialog->findChildren<HttpRequest *>().size()
+            + m_dialog->findChildren<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly).size();
+        QVERIFY(m_standin.proxy->release(action));
+        // Wait until the dialog has handled this answer before the next one comes.
+        QTRY_COMPARE(m_dialog->findChildren<HttpRequest *>().size()
+                + m_dialog->findChildren<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly)
+                      .size(),
+            pending - 1);
+    }
+    QCOMPARE(child<QComboBox>("combProv")->currentText(), QStringLiteral("浙江省"));
+    QCOMPARE(child<QComboBox>("combCity")->currentText(), QStringLiteral("杭州市"));
+    QCOMPARE(child<QComboBox>("combRegi")->currentText(), QStringLiteral("西湖区"));
+
+    ScriptedMessageBoxes boxes;
+    child<QPushButton>("confirmButton")->click();
+    QTRY_VERIFY(!lastPost(QStringLiteral("edit_orderaddress_post")).isEmpty());
+    QCOMPARE(StandinProcess::fieldValue(
+                 lastPost(QStringLiteral("edit_orderaddress_post")), QStringLiteral("countyid")),
+        QStringLiteral("330106"));
+}
+
+void TestSettingEMSDialog::cityListOfAnEarlierProvinceIsDropped()
+{
+    m_standin.proxy->hold(QStringLiteral("get_citys"));
+    Config::url_query_addrCity = m_standin.proxy->through(Config::url_query_addrCity);
+    openDialog();
+    waitForProvinces();
+    auto *province = child<QComboBox>("combProv");
+    QVERIFY(choose(province, QStringLiteral("广东省")));
+    QVERIFY(choose(province, QStringLiteral("浙江省")));
+    QTRY_COMPARE(m_standin.proxy->waiting(QStringLiteral("get_citys")), 2);
+
+    // Guangdong's cities come back while Zhejiang is chosen: they must not be offered.
+    QVERIFY(m_standin.proxy->releaseFor(QStringLiteral("get_citys"), "provinceid=44"));
+    QTRY_COMPARE(m_dialog->findChildren<HttpRequest *>().size(), 1);
+    QCOMPARE(child<QComboBox>("combCity")->count(), 1);
+    QVERIFY(m_standin.proxy->release(QStringLiteral("get_citys")));
+    QTRY_VERIFY(child<QComboBox>("combCity")->count() > 1);
+    QCOMPARE(child<QComboBox>("combCity")->itemText(1), QStringLiteral("杭州市"));
+}
+
+void TestSettingEMSDialog::failedDistrictList()
+{
+    m_standin.proxy->replaceAnswer(QStringLiteral("get_citys2"), R"({"code":"0","message":"城市不存在"})");
+    Config::url_query_addrRegion = m_standin.proxy->through(Config::url_query_addrRegion);
+    ScriptedMessageBoxes boxes;
+    openDialog();
+    waitForProvinces();
+    QVERIFY(choose(child<QComboBox>("combProv"), QStringLiteral("广东省")));
+    QTRY_VERIFY(child<QComboBox>("combCity")->count() > 1);
+    QVERIFY(choose(child<QComboBox>("combCity"), QStringLiteral("广州市")));
+    QTRY_COMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("获取城市信息失败"));
+    QCOMPARE(child<QComboBox>("combRegi")->count(), 1);
+    QCOMPARE(child<QComboBox>("combCity")->currentText(), QStringLiteral("广州市"));
+}
+
+void TestSettingEMSDialog::phoneLookup_data()
+{
+    QTest::addColumn<QString>("phone");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("asks");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("address");
+
+    const QString typed = QStringLiteral("手写地址");
+    QTest::newRow("known customer") << "13800007919"
+                                    << "nothing chosen" << true
+                                    << QStringList { "广东省", "广州市", "天河区" }
+                                    << "天河路385号太古汇二座1201";
+    QTest::newRow("customer without region")
+        << "13700000000"
+        << "nothing chosen" << true << QStringList { "请选择", "请选择", "请选择" } << QString();
+    QTest::newRow("unknown phone changes nothing")
+        << "13511112222"
+        << "nothing chosen" << true << QStringList { "请选择", "请选择", "请选择" } << typed;
+    QTest::newRow("province chosen first")
+        << "13800007919"
+        << "province chosen" << false << QStringList { "浙江省", "请选择", "请选择" } << typed;
+    QTest::newRow("edit mode has a province")
+        << "13800007919"
+        << "edit mode" << false << QStringList { "浙江省", "杭州市", "西湖区" } << typed;
+}
+
+void TestSettingEMSDialog::phoneLookup()
+{
+    QFETCH(QString, phone);
+    QFETCH(QString, before);
+    QFETCH(bool, asks);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, address);
+
+    ScriptedMessageBoxes boxes;
+    if (before == QLatin1String("edit mode")) {
+        openDialog(QStringLiteral("9002"), { "33", "3301", "330106" });
+        waitForRegion({ "浙江省", "杭州市", "西湖区" });
+    } else {
+        openDialog();
+    }
+    waitForProvinces();
+    if (before == QLatin1String("province chosen"))
+        QVERIFY(choose(child<QComboBox>("combProv"), QStringLiteral("浙江省")));
+    child<QLineEdit>("lineEdit_receiver")->setText(QStringLiteral("王女士"));
+    child<QLineEdit>("lineEdit_postcode")->setText(QStringLiteral("000000"));
+    child<QLineEdit>("lineEdit_address")->setText(QStringLiteral("手写地址"));
+
+    auto *phoneEdit = child<QLineEdit>("lineEdit_photonumber");
+    phoneEdit->setText(phone);
+    const auto managers = [this] {
+        return m_dialog->findChildren<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly).size();
+    };
+    const int managersBefore = managers();
+    // Leaving the field finishes its editing.
+    m_dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog));
+    phoneEdit->setFocus();
+    child<QLineEdit>("lineEdit_postcode")->setFocus();
+    QCOMPARE(managers() > managersBefore, asks);
+    if (asks) {
+        QTRY_COMPARE(
+            m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("xpselect_member")).size(),
+            1);
+        const QJsonObject lookup
+            = m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("xpselect_member"))
+                  .first();
+        QCOMPARE(StandinProcess::fieldNames(lookup), QStringList(orderFieldNames) << "phone");
+        QCOMPARE(StandinProcess::fieldValue(lookup, QStringLiteral("phone")), phone);
+        QTRY_COMPARE(managers(), managersBefore);
+    }
+    QTRY_COMPARE(child<QComboBox>("combRegi")->currentText(), shown.at(2));
+    QCOMPARE(child<QComboBox>("combProv")->currentText(), shown.at(0));
+    QCOMPARE(child<QComboBox>("combCity")->currentText(), shown.at(1));
+    QCOMPARE(child<QLineEdit>("lineEdit_address")->text(), address);
+    QCOMPARE(child<QLineEdit>("lineEdit_receiver")->text(), QStringLiteral("王女士"));
+    QCOMPARE(child<QLineEdit>("lineEdit_postcode")->text(), QStringLiteral("000000"));
+    QVERIFY(boxes.shown().isEmpty());
+    if (!asks)
+        QVERIFY(m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("xpselect_member"))
+                    .isEmpty());
+}
+
+void TestSettingEMSDialog::confirmWaitsForTheAnswer_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QStringList>("boxTexts");
+    // Address 9001 goes by express with a goods line: the stand-in refuses to change it.
+    QTest::newRow("refused") << QByteArray()
+                             << QStringList { "提交快递信息错误：该地址已有产品使用，不能修改" };
+    QTest::newRow("not JSON") << QByteArray("<html>502</html>") << QStringList();
+    QTest::newRow("JSON but no object") << QByteArray("[1]") << QStringList();
+}
+
+void TestSettingEMSDialog::confirmWaitsForTheAnswer()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QStringList, boxTexts);
+    m_standin.proxy->hold(QStringLiteral("edit_orderaddress_post"));
+    if (!answer.isEmpty())
+        m_standin.proxy->replaceAnswer(QStringLiteral("edit_orderaddress_post"), answer);
+    Config::url_exp_editpost = m_standin.proxy->through(Config::url_exp_editpost);
+    ScriptedMessageBoxes boxes;
+
+    openDialog(QStringLiteral("9001"), { "44", "4401", "440106" });
+    waitForRegion({ "广东省", "广州市", "天河区" });
+    auto *confirm = child<QPushButton>("confirmButton");
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    QVERIFY(!confirm->isEnabled());
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    QTRY_COMPARE(m_standin.proxy->waiting(QStringLiteral("edit_orderaddress_post")), 1);
+    QCOMPARE(m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("edit_orderaddress_post"))
+                 .size(),
+        1);
+
+    QVERIFY(m_standin.proxy->release(QStringLiteral("edit_orderaddress_post")));
+    QTRY_VERIFY(confirm->isEnabled());
+    QTest::qWait(50);
+    QStringList texts;
+    for (const MessageBox::Request &box : boxes.shown())
+        texts << box.text;
+    QCOMPARE(texts, boxTexts);
+    QVERIFY(m_dialog && m_dialog->isVisible());
+    QCOMPARE(child<QLineEdit>("lineEdit_receiver")->text(), QStringLiteral("张浩然"));
+
+    // The user may try again.
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    QTRY_COMPARE(
+        m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("edit_orderaddress_post"))
+            .size(),
+        2);
+}
+
+QTEST_MAIN(TestSettingEMSDialog)
+#include "tst_settingemsdialog.moc"

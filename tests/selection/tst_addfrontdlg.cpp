@@ -1,0 +1,482 @@
+#include "core/config.h"
+#include "core/dirserver.h"
+#include "photos/imagedata.h"
+#include "selection/addfrontdlg.h"
+#include "selection/mkmarkedit.h"
+#include "selection/mkmarker.h"
+#include "testutils.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTextEdit>
+#include <QUrlQuery>
+#include <QtTest>
+
+namespace
+{
+const QString photoName = QStringLiteral("IMG_1001.jpg");
+
+QList<MkMarkEdit *> rows(addFrontDlg &editor)
+{
+    QList<MkMarkEdit *> found;
+    const QList<MkMarkEdit *> all = editor.findChildren<MkMarkEdit *>();
+    for (MkMarkEdit *row : all) {
+        if (row->isVisible())
+            found.append(row);
+    }
+    std::sort(
+        found.begin(), found.end(), [](MkMarkEdit *a, MkMarkEdit *b) { return a->getNum() < b->getNum(); });
+    return found;
+}
+
+QList<int> rowNumbers(addFrontDlg &editor)
+{
+    QList<int> numbers;
+    const QList<MkMarkEdit *> all = rows(editor);
+    for (MkMarkEdit *row : all)
+        numbers.append(row->getNum());
+    return numbers;
+}
+
+MkMarkEdit *rowNumbered(addFrontDlg &editor, int number)
+{
+    const QList<MkMarkEdit *> all = rows(editor);
+    for (MkMarkEdit *row : all) {
+        if (row->getNum() == number)
+            return row;
+    }
+    return nullptr;
+}
+
+QAction *action(addFrontDlg &editor, const char *name)
+{
+    return editor.findChild<QAction *>(QString::fromLatin1(name));
+}
+
+// Makes a marker with the tool and returns its number.
+int addMarker(addFrontDlg &editor, const char *tool = "square")
+{
+    const QList<int> before = rowNumbers(editor);
+    action(editor, tool)->trigger();
+    const QList<int> after = rowNumbers(editor);
+    for (int number : after) {
+        if (!before.contains(number))
+            return number;
+    }
+    return -1;
+}
+
+void typeText(MkMarkEdit *row, const QString &text)
+{
+    row->findChild<QTextEdit *>()->setPlainText(text);
+}
+
+QJsonObject marksReply(const QStringList &marks)
+{
+    return { { "code", "1" }, { "mark", QJsonArray::fromStringList(marks) } };
+}
+
+QString requirementOf(const QString &name)
+{
+    for (const Image &photo : ImageData::getInstance()->GetSeletedImages()) {
+        if (photo.GetImageName() == name)
+            return photo.GetStrneed();
+    }
+    return QStringLiteral("<missing>");
+}
+
+QImage landscapePicture()
+{
+    QImage picture(1200, 800, QImage::Format_RGB32);
+    picture.fill(QColor(200, 180, 160));
+    return picture;
+}
+} // namespace
+
+class TestAddFrontDlg : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void storedMarksAreShown();
+    void numbering_data();
+    void numbering();
+    void saveBodyAndMarksPicture();
+    void savingNoMarksRemovesThePicture();
+    void failedSaveKeepsTheMarks_data();
+    void failedSaveKeepsTheMarks();
+    void closingAsksOnlyAfterAChange();
+    void closingWithSaveWaitsForTheServer();
+    void closingWithARefusedSaveStaysOpen();
+    void closingWithoutSavingPostsNothing();
+    void tokenNeverReachesTheLog();
+
+private:
+    addFrontDlg *openEditor(bool ask = true);
+
+    TestSandbox m_sandbox;
+    StandinProcess m_server;
+    QString m_order;
+    QPointer<addFrontDlg> m_editor;
+};
+
+void TestAddFrontDlg::initTestCase()
+{
+    QVERIFY(m_server.isRunning());
+    m_order = m_sandbox.filePath(QStringLiteral("order/"));
+    for (const QString &name : { photoName, QStringLiteral("IMG_1002.jpg") })
+        QVERIFY(writeTestFile(m_order + QStringLiteral("成品/") + name, QByteArray("jpeg")));
+    DirServer::setOrderPath(m_order);
+}
+
+void TestAddFrontDlg::init()
+{
+    m_server.useForConfig();
+    m_server.clearRecords();
+    Config::order_id = QStringLiteral("5001");
+    Config::super_id = QStringLiteral("9");
+    Config::order_sample_infoid = QStringLiteral("8001");
+    ImageData::getInstance()->clearImages();
+    ImageData::getInstance()->importImage(PHOTO_FINE);
+    QCOMPARE(ImageData::getInstance()->getCurrentImage().GetImageName(), photoName);
+    QDir(m_order + QStringLiteral("marks")).removeRecursively();
+}
+
+void TestAddFrontDlg::cleanup()
+{
+    delete m_editor.data();
+}
+
+// Opens the editor the way the viewer does; with `ask` the stored marks are asked for.
+addFrontDlg *TestAddFrontDlg::openEditor(bool ask)
+{
+    m_editor = new addFrontDlg(nullptr);
+    m_editor->setAttribute(Qt::WA_DeleteOnClose);
+    m_editor->show();
+    if (ask) {
+        m_editor->setData(landscapePicture(), photoName);
+        // The tools wait for the stored marks.
+        if (!QTest::qWaitFor([this] { return action(*m_editor, "square")->isEnabled(); }, 10000))
+            qWarning("the stored marks did not come");
+    }
+    return m_editor;
+}
+
+void TestAddFrontDlg::storedMarksAreShown()
+{
+    ScriptedMessageBoxes boxes;
+    addFrontDlg &editor = *openEditor();
+    QCOMPARE(editor.windowTitle(), QStringLiteral("调修要求"));
+    QCOMPARE(rowNumbers(editor), QList<int>({ 1, 2, 4 }));
+    QCOMPARE(rowNumbered(editor, 2)->getEditText(), QStringLiteral("碎发整理\n鬓角补齐"));
+    MkMarker *second = rowNumbered(editor, 2)->getMarker();
+    QCOMPARE(second->geometry(), QRect(700, 160, 140, 95));
+    QCOMPARE(second->getShapeEn(), MkMarker::Rectangle);
+    QCOMPARE(second->getMarkColor().name(), QStringLiteral("#008000"));
+    QCOMPARE(second->parentWidget(), editor.findChild<QLabel *>(QStringLiteral("label")));
+    QCOMPARE(rowNumbered(editor, 1)->getMarker()->getShapeEn(), MkMarker::Ellipse);
+
+    const QList<QJsonObject> queries = m_server.recordsFor("order", "getorderpicmark");
+    QCOMPARE(queries.size(), 1);
+    QCOMPARE(StandinProcess::fieldNames(queries.first()),
+        QStringList({ "order_photo_id", "companyid", "picname", "order_sample_infoid" }));
+    QCOMPARE(StandinProcess::fieldValue(queries.first(), "picname"), photoName);
+    QCOMPARE(StandinProcess::fieldValue(queries.first(), "companyid"), QStringLiteral("9"));
+    QVERIFY(queries.first().value("body").toString().startsWith(QStringLiteral("&order_photo_id=5001&")));
+    QCOMPARE(QUrlQuery(queries.first().value("query").toString()).queryItemValue("token"), Config::token);
+
+    // Loading is no change: closing asks nothing and posts nothing.
+    QPointer<addFrontDlg> guard(&editor);
+    QVERIFY(editor.close());
+    QTRY_VERIFY(guard.isNull());
+    QVERIFY(boxes.shown().isEmpty());
+    QVERIFY(m_server.recordsFor("order", "updateorderpicmark").isEmpty());
+}
+
+void TestAddFrontDlg::numbering_data()
+{
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<int>("madeFirst"); // markers made before the deletions
+    QTest::addColumn<QList<int>>("deleted");
+    QTest::addColumn<QList<int>>("next"); // numbers of the markers made afterwards
+
+    QTest::newRow("gaps 3 and 4") << QStringList { "1,1,9,9-1-1-#ff0000-a", "1,1,9,9-1-2-#ff0000-b",
+        "1,1,9,9-0-5-#ff0000-c" } << 0
+                                  << QList<int>() << QList<int>({ 3, 4, 6 });
+    QTest::newRow("deleted 2 and 10 of twelve")
+        << QStringList() << 12 << QList<int>({ 2, 10 }) << QList<int>({ 10, 2, 13 });
+    QTest::newRow("a number of 2000000000 is skipped") << QStringList { "1,1,9,9-1-1-#ff0000-a",
+        "1,1,9,9-1-2000000000-#ff0000-huge", "1,1,9,9-1-3-#ff0000-c" }
+                                                       << 0 << QList<int>() << QList<int>({ 2, 4 });
+    QTest::newRow("malformed strings are skipped")
+        << QStringList { "1,2,3-1-1-#ff0000-three corners", "", "1,1,9,9-1-2-#0000ff-good",
+               "1,1,9,9-7-3-#ff0000-shape 7", "no dashes at all", "1,1,9,9-1-0-#ff0000-zero" }
+        << 0 << QList<int>() << QList<int>({ 1, 3 });
+    QTest::newRow("highest number") << QStringList { "1,1,9,9-1-999-#ff0000-last" } << 0 << QList<int>()
+                                    << QList<int>({ 1, 2 });
+}
+
+void TestAddFrontDlg::numbering()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(int, madeFirst);
+    QFETCH(QList<int>, deleted);
+    QFETCH(QList<int>, next);
+    addFrontDlg &editor = *openEditor(false);
+    QElapsedTimer clock;
+    clock.start();
+    editor.replyGetMarks(marksReply(stored));
+    QVERIFY(clock.elapsed() < 2000);
+    for (int i = 0; i < madeFirst; ++i)
+        addMarker(editor);
+    for (int number : deleted)
+        rowNumbered(editor, number)->findChild<QPushButton *>()->click();
+    QList<int> made;
+    for (int i = 0; i < next.size(); ++i)
+        made.append(addMarker(editor, i % 2 ? "ellipse" : "square"));
+    QCOMPARE(made, next);
+}
+
+void TestAddFrontDlg::saveBodyAndMarksPicture()
+{
+    ScriptedMessageBoxes boxes;
+    Config::order_id = QStringLiteral("6001");
+    addFrontDlg &editor = *openEditor();
+    QVERIFY(rows(editor).isEmpty());
+    QSignalSpy need(&editor, &addFrontDlg::sendNeedMessage);
+
+    QCOMPARE(addMarker(editor, "square"), 1);
+    rowNumbered(editor, 1)->getMarker()->setGeometry(412, 300, 140, 95);
+    typeText(rowNumbered(editor, 1), QStringLiteral("a"));
+    action(editor, "green")->trigger();
+    QCOMPARE(addMarker(editor, "ellipse"), 2);
+    rowNumbered(editor, 2)->getMarker()->setGeometry(-5, 10, 160, 80);
+    typeText(rowNumbered(editor, 2), QStringLiteral("b"));
+    QCOMPARE(rowNumbered(editor, 1)->getMarker()->getMarkColor().name(), QStringLiteral("#ff0000"));
+
+    editor.findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(need.size(), 1, 10000);
+
+    const QList<QJsonObject> saves = m_server.recordsFor("order", "updateorderpicmark");
+    QCOMPARE(saves.size(), 1);
+    QCOMPARE(StandinProcess::fieldNames(saves.first()),
+        QStringList({ "order_photo_id", "mark", "picname", "order_sample_infoid" }));
+    QVERIFY(saves.first().value("body").toString().startsWith(QStringLiteral("&order_photo_id=6001&mark=")));
+    QCOMPARE(QUrlQuery(saves.first().value("query").toString()).queryItemValue("token"), Config::token);
+    const QString mark = StandinProcess::fieldValue(saves.first(), "mark");
+    QVERIFY(mark.contains(QLatin1Char('\n'))); // the indented layout, one element per line
+    QCOMPARE(QJsonDocument::fromJson(mark.toUtf8()).array().toVariantList(),
+        QVariantList({ "412,300,140,95-1-1-#ff0000-a", "0,10,160,80-0-2-#008000-b" }));
+    QCOMPARE(StandinProcess::fieldValue(saves.first(), "picname"), photoName);
+    QCOMPARE(StandinProcess::fieldValue(saves.first(), "order_sample_infoid"), QStringLiteral("8001"));
+
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.shown().first().title, QStringLiteral("提示"));
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("保存成功"));
+    QCOMPARE(requirementOf(photoName), QStringLiteral("已有2个标注"));
+    QCOMPARE(requirementOf(QStringLiteral("IMG_1002.jpg")), QString());
+
+    // The photo as shown, fitted into the picture label, is the marks picture.
+    const QString picture = m_order + QStringLiteral("marks/") + photoName;
+    QImageReader reader(picture);
+    QCOMPARE(reader.format(), QByteArray("jpeg"));
+    const QPixmap shown = editor.findChild<QLabel *>(QStringLiteral("label"))->pixmap(Qt::ReturnByValue);
+    QCOMPARE(reader.size(), shown.size());
+
+    // The stored marks come back in a new editor.
+    delete m_editor.data();
+    addFrontDlg &again = *openEditor();
+    QCOMPARE(rowNumbers(again), QList<int>({ 1, 2 }));
+    QCOMPARE(rowNumbered(again, 2)->getMarker()->geometry(), QRect(0, 10, 160, 80));
+}
+
+void TestAddFrontDlg::savingNoMarksRemovesThePicture()
+{
+    ScriptedMessageBoxes boxes;
+    Config::order_id = QStringLiteral("6002");
+    const QString picture = m_order + QStringLiteral("marks/") + photoName;
+    QVERIFY(writeTestFile(picture, QByteArray("old marks picture")));
+    ImageData::getInstance()->currentElement()->SetStrneed(QStringLiteral("已有3个标注"));
+    addFrontDlg &editor = *openEditor();
+    QSignalSpy need(&editor, &addFrontDlg::sendNeedMessage);
+    editor.findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(need.size(), 1, 10000);
+    const QString mark
+        = StandinProcess::fieldValue(m_server.recordsFor("order", "updateorderpicmark").first(), "mark");
+    QVERIFY(QJsonDocument::fromJson(mark.toUtf8()).isArray());
+    QVERIFY(QJsonDocument::fromJson(mark.toUtf8()).array().isEmpty());
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("保存成功"));
+    QCOMPARE(requirementOf(photoName), QString());
+    QVERIFY(!QFile::exists(picture));
+}
+
+void TestAddFrontDlg::failedSaveKeepsTheMarks_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("boxes");
+    const QString failed = QStringLiteral("保存失败，请重新保存！");
+    QTest::newRow("refused") << 200 << QByteArray(R"({"code":"0","message":"no"})") << QStringList { failed };
+    QTest::newRow("code as a number") << 200 << QByteArray(R"({"code":1})") << QStringList { failed };
+    QTest::newRow("not JSON") << 200 << QByteArray("<html/>") << QStringList { failed };
+    QTest::newRow("JSON array") << 200 << QByteArray("[]") << QStringList { failed };
+    QTest::newRow("transport") << 502 << QByteArray("{}") << QStringList { "网络请求错误\n502", failed };
+}
+
+void TestAddFrontDlg::failedSaveKeepsTheMarks()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, boxes);
+    ScriptedMessageBoxes shown;
+    CannedHttpServer canned(status, body);
+    ImageData::getInstance()->currentElement()->SetStrneed(QStringLiteral("已有5个标注"));
+    addFrontDlg &editor = *openEditor();
+    Config::url_post_imgMarks = canned.url();
+    QSignalSpy need(&editor, &addFrontDlg::sendNeedMessage);
+    addMarker(editor);
+    auto *save = editor.findChild<QPushButton *>(QStringLiteral("pushButton"));
+    save->click();
+    QVERIFY(!save->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(shown.shown().size(), boxes.size(), 10000);
+    QTest::qWait(100);
+    QStringList texts;
+    for (const MessageBox::Request &request : shown.shown())
+        texts.append(request.text);
+    QCOMPARE(texts, boxes);
+    QCOMPARE(shown.shown().last().title, QStringLiteral("提示"));
+    QCOMPARE(need.size(), 0);
+    QCOMPARE(requirementOf(photoName), QStringLiteral("已有5个标注"));
+    QCOMPARE(rowNumbers(editor), QList<int>({ 1, 2, 3, 4 }));
+    QVERIFY(save->isEnabled());
+
+    // The marks are not stored, so closing asks again.
+    shown.clear();
+    shown.answerNext(QMessageBox::No);
+    QVERIFY(editor.close());
+    QCOMPARE(shown.shown().size(), 1);
+    QCOMPARE(shown.shown().first().text, QStringLiteral("标注内容已经发生变化，是否保存？"));
+}
+
+void TestAddFrontDlg::closingAsksOnlyAfterAChange()
+{
+    ScriptedMessageBoxes boxes;
+    addFrontDlg &editor = *openEditor();
+    MkMarker *marker = rowNumbered(editor, 1)->getMarker();
+    // A click on a marker selects it, and a selection counts as a change.
+    QMouseEvent press(QEvent::MouseButtonPress, QPoint(3, 3), marker->mapToGlobal(QPoint(3, 3)),
+        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(marker, &press);
+    boxes.answerNext(QMessageBox::No);
+    QVERIFY(editor.close());
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.shown().first().title, QStringLiteral("调修要求"));
+    QCOMPARE(boxes.shown().first().buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(boxes.shown().first().defaultButton, QMessageBox::Yes);
+}
+
+void TestAddFrontDlg::closingWithSaveWaitsForTheServer()
+{
+    ScriptedMessageBoxes boxes;
+    Config::order_id = QStringLiteral("6003");
+    addFrontDlg &editor = *openEditor();
+    QPointer<addFrontDlg> guard(&editor);
+    QSignalSpy need(&editor, &addFrontDlg::sendNeedMessage);
+    addMarker(editor);
+    boxes.answerNext(QMessageBox::Yes);
+    QVERIFY(!editor.close());
+    // Nothing is claimed before the server has answered.
+    QVERIFY(editor.isVisible());
+    QCOMPARE(need.size(), 0);
+    QCOMPARE(requirementOf(photoName), QString());
+
+    QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 10000);
+    QCOMPARE(need.size(), 1);
+    QCOMPARE(requirementOf(photoName), QStringLiteral("已有1个标注"));
+    QCOMPARE(boxes.shown().size(), 2);
+    QCOMPARE(boxes.shown().at(1).text, QStringLiteral("保存成功"));
+    QCOMPARE(m_server.recordsFor("order", "updateorderpicmark").size(), 1);
+    QVERIFY(QFile::exists(m_order + QStringLiteral("marks/") + photoName));
+}
+
+void TestAddFrontDlg::closingWithARefusedSaveStaysOpen()
+{
+    ScriptedMessageBoxes boxes;
+    CannedHttpServer canned(200, QByteArray(R"({"code":"0","message":"订单已锁定"})"));
+    addFrontDlg &editor = *openEditor();
+    Config::url_post_imgMarks = canned.url();
+    QSignalSpy need(&editor, &addFrontDlg::sendNeedMessage);
+    addMarker(editor);
+    boxes.answerNext(QMessageBox::Yes);
+    QVERIFY(!editor.close());
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 2, 10000);
+    QCOMPARE(boxes.shown().at(1).text, QStringLiteral("保存失败，请重新保存！"));
+    QTest::qWait(100);
+    QVERIFY(editor.isVisible());
+    QCOMPARE(need.size(), 0);
+    QCOMPARE(requirementOf(photoName), QString());
+    QCOMPARE(rowNumbers(editor), QList<int>({ 1, 2, 3, 4 }));
+}
+
+void TestAddFrontDlg::closingWithoutSavingPostsNothing()
+{
+    ScriptedMessageBoxes boxes;
+    addFrontDlg &editor = *openEditor();
+    QPointer<addFrontDlg> guard(&editor);
+    QSignalSpy need(&editor, &addFrontDlg::sendNeedMessage);
+    addMarker(editor);
+    boxes.answerNext(QMessageBox::No);
+    QVERIFY(editor.close());
+    QTRY_VERIFY(guard.isNull());
+    QCOMPARE(need.size(), 0);
+    QCOMPARE(requirementOf(photoName), QString());
+    QVERIFY(m_server.recordsFor("order", "updateorderpicmark").isEmpty());
+    QVERIFY(!QFile::exists(m_order + QStringLiteral("marks/") + photoName));
+}
+
+namespace
+{
+QStringList *capturedLog = nullptr;
+void captureLog(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (capturedLog)
+        capturedLog->append(message);
+}
+} // namespace
+
+void TestAddFrontDlg::tokenNeverReachesTheLog()
+{
+    ScriptedMessageBoxes boxes;
+    QStringList log;
+    capturedLog = &log;
+    QLoggingCategory::setFilterRules(QStringLiteral("xuanpian.*=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+    Config::order_id = QStringLiteral("6004");
+    addFrontDlg &editor = *openEditor();
+    QSignalSpy need(&editor, &addFrontDlg::sendNeedMessage);
+    addMarker(editor);
+    editor.findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(need.size(), 1, 10000);
+    qInstallMessageHandler(previous);
+    capturedLog = nullptr;
+
+    QVERIFY(!Config::token.isEmpty());
+    QVERIFY(log.filter(QStringLiteral("getorderpicmark")).size() >= 1);
+    QVERIFY(log.filter(QStringLiteral("updateorderpicmark")).size() >= 1);
+    for (const QString &line : qAsConst(log))
+        QVERIFY2(!line.contains(Config::token), qPrintable(line));
+}
+
+QTEST_MAIN(TestAddFrontDlg)
+#include "tst_addfrontdlg.moc"

@@ -1,0 +1,213 @@
+#include "selection/mkmarkedit.h"
+#include "selection/mkmarker.h"
+#include "selection/mkshapelb.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTextEdit>
+#include <QtTest>
+
+namespace
+{
+// Mouse events go straight to the marker, with the global position its parent would see.
+void sendMouse(MkMarker &marker, QEvent::Type type, const QPoint &local, Qt::MouseButton button,
+    Qt::MouseButtons buttons)
+{
+    const QPoint global = marker.mapToGlobal(local);
+    QMouseEvent event(type, local, global, button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&marker, &event);
+}
+
+void hover(MkMarker &marker, const QPoint &local)
+{
+    sendMouse(marker, QEvent::MouseMove, local, Qt::NoButton, Qt::NoButton);
+}
+
+QColor pixelOf(QWidget &widget, const QPoint &at)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image.pixelColor(at);
+}
+} // namespace
+
+class TestMkMarker : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void edgeZones_data();
+    void edgeZones();
+    void unselectedMarkerKeepsTheArrow();
+    void leftPressSelectsOnce();
+    void otherButtonsNeitherSelectNorDrag();
+    void dragMovesTheMarker();
+    void edgeDragResizes();
+    void bottomAboveTopLeavesZeroHeight();
+    void shapesAreDrawnInsideTheLabel();
+    void textRowReportsChangesAndDeletion();
+
+private:
+    QWidget *m_parent = nullptr;
+    MkMarker *m_marker = nullptr;
+};
+
+void TestMkMarker::init()
+{
+    m_parent = new QWidget;
+    m_parent->resize(800, 600);
+    m_marker = new MkMarker(3, MkMarker::Rectangle, QColor(Qt::red), m_parent);
+    m_marker->setGeometry(200, 150, 140, 95);
+    m_parent->show();
+}
+
+void TestMkMarker::cleanup()
+{
+    delete m_parent;
+}
+
+void TestMkMarker::edgeZones_data()
+{
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<int>("cursor");
+    // The marker is 140 by 95: its last column is 139, its last row 94.
+    QTest::newRow("lower right corner, 3 inside") << QPoint(136, 91) << int(Qt::SizeFDiagCursor);
+    QTest::newRow("upper left corner") << QPoint(2, 2) << int(Qt::SizeFDiagCursor);
+    QTest::newRow("upper right corner") << QPoint(135, 3) << int(Qt::SizeBDiagCursor);
+    QTest::newRow("lower left corner") << QPoint(4, 90) << int(Qt::SizeBDiagCursor);
+    QTest::newRow("top") << QPoint(70, 7) << int(Qt::SizeVerCursor);
+    QTest::newRow("bottom") << QPoint(70, 87) << int(Qt::SizeVerCursor);
+    QTest::newRow("left, 7 inside") << QPoint(7, 47) << int(Qt::SizeHorCursor);
+    QTest::newRow("right") << QPoint(139, 47) << int(Qt::SizeHorCursor);
+    QTest::newRow("left, 9 inside") << QPoint(9, 47) << int(Qt::ArrowCursor);
+    QTest::newRow("left, 8 inside") << QPoint(8, 47) << int(Qt::ArrowCursor);
+}
+
+void TestMkMarker::edgeZones()
+{
+    QFETCH(QPoint, at);
+    QFETCH(int, cursor);
+    m_marker->setIsSelect(true);
+    QVERIFY(m_marker->hasMouseTracking());
+    hover(*m_marker, at);
+    QCOMPARE(int(m_marker->cursor().shape()), cursor);
+}
+
+void TestMkMarker::unselectedMarkerKeepsTheArrow()
+{
+    QVERIFY(!m_marker->hasMouseTracking());
+    m_marker->setIsSelect(true);
+    hover(*m_marker, QPoint(136, 91));
+    m_marker->setIsSelect(false);
+    QVERIFY(!m_marker->hasMouseTracking());
+    QCOMPARE(m_marker->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(m_marker->styleSheet(), QStringLiteral("MkMarker {border: 0px;}"));
+}
+
+void TestMkMarker::leftPressSelectsOnce()
+{
+    QSignalSpy selected(m_marker, &MkMarker::selectedSgl);
+    sendMouse(*m_marker, QEvent::MouseButtonPress, QPoint(50, 50), Qt::LeftButton, Qt::LeftButton);
+    QCOMPARE(selected.size(), 1);
+    m_marker->setIsSelect(true);
+    QCOMPARE(m_marker->styleSheet(), QStringLiteral("MkMarker {border: 1px dotted grey;}"));
+    sendMouse(*m_marker, QEvent::MouseButtonPress, QPoint(50, 50), Qt::LeftButton, Qt::LeftButton);
+    QCOMPARE(selected.size(), 1);
+}
+
+void TestMkMarker::otherButtonsNeitherSelectNorDrag()
+{
+    QSignalSpy selected(m_marker, &MkMarker::selectedSgl);
+    for (Qt::MouseButton button : { Qt::RightButton, Qt::MiddleButton }) {
+        sendMouse(*m_marker, QEvent::MouseButtonPress, QPoint(50, 50), button, button);
+        sendMouse(*m_marker, QEvent::MouseMove, QPoint(90, 80), Qt::NoButton, button);
+        sendMouse(*m_marker, QEvent::MouseButtonRelease, QPoint(90, 80), button, Qt::NoButton);
+    }
+    QCOMPARE(selected.size(), 0);
+    QCOMPARE(m_marker->geometry(), QRect(200, 150, 140, 95));
+}
+
+void TestMkMarker::dragMovesTheMarker()
+{
+    sendMouse(*m_marker, QEvent::MouseButtonPress, QPoint(50, 50), Qt::LeftButton, Qt::LeftButton);
+    m_marker->setIsSelect(true);
+    sendMouse(*m_marker, QEvent::MouseMove, QPoint(80, 30), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(m_marker->geometry(), QRect(230, 130, 140, 95));
+    // Nothing holds it inside the picture.
+    sendMouse(*m_marker, QEvent::MouseMove, QPoint(-300, 30), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(m_marker->pos(), QPoint(-120, 110));
+}
+
+void TestMkMarker::edgeDragResizes()
+{
+    m_marker->setIsSelect(true);
+    hover(*m_marker, QPoint(136, 91));
+    sendMouse(*m_marker, QEvent::MouseButtonPress, QPoint(136, 91), Qt::LeftButton, Qt::LeftButton);
+    sendMouse(*m_marker, QEvent::MouseMove, QPoint(160, 120), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(m_marker->geometry(), QRect(QPoint(200, 150), QPoint(360, 270)));
+
+    // The top edge follows the mouse and the bottom stays.
+    hover(*m_marker, QPoint(80, 2));
+    sendMouse(*m_marker, QEvent::MouseButtonPress, QPoint(80, 2), Qt::LeftButton, Qt::LeftButton);
+    sendMouse(*m_marker, QEvent::MouseMove, QPoint(80, -20), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(m_marker->geometry(), QRect(QPoint(200, 130), QPoint(360, 270)));
+    sendMouse(*m_marker, QEvent::MouseButtonRelease, QPoint(80, 0), Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(m_marker->cursor().shape(), Qt::SizeVerCursor);
+}
+
+void TestMkMarker::bottomAboveTopLeavesZeroHeight()
+{
+    m_marker->setIsSelect(true);
+    hover(*m_marker, QPoint(70, 92));
+    sendMouse(*m_marker, QEvent::MouseButtonPress, QPoint(70, 92), Qt::LeftButton, Qt::LeftButton);
+    sendMouse(*m_marker, QEvent::MouseMove, QPoint(70, -30), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(m_marker->y(), 150);
+    QCOMPARE(m_marker->height(), 0);
+    QCOMPARE(m_marker->width(), 140);
+}
+
+void TestMkMarker::shapesAreDrawnInsideTheLabel()
+{
+    MkShapeLb ellipse(MkMarker::Ellipse, QColor(Qt::red));
+    ellipse.resize(141, 80);
+    QCOMPARE(pixelOf(ellipse, QPoint(70, 1)), QColor(Qt::red));
+    QCOMPARE(pixelOf(ellipse, QPoint(1, 40)), QColor(Qt::red));
+    QCOMPARE(pixelOf(ellipse, QPoint(2, 2)), QColor(Qt::white));
+    QCOMPARE(pixelOf(ellipse, QPoint(70, 40)), QColor(Qt::white));
+
+    MkShapeLb rectangle(MkMarker::Rectangle, QColor(QStringLiteral("#008000")));
+    rectangle.resize(141, 80);
+    QCOMPARE(pixelOf(rectangle, QPoint(0, 40)), QColor(QStringLiteral("#008000")));
+    QCOMPARE(pixelOf(rectangle, QPoint(140, 40)), QColor(QStringLiteral("#008000")));
+    QCOMPARE(pixelOf(rectangle, QPoint(2, 2)).name(), QStringLiteral("#ffffff"));
+    QCOMPARE(pixelOf(rectangle, QPoint(70, 40)), QColor(Qt::white));
+}
+
+void TestMkMarker::textRowReportsChangesAndDeletion()
+{
+    MkMarkEdit row(7, m_marker);
+    QCOMPARE(row.getNum(), 7);
+    QCOMPARE(row.getMarker(), m_marker);
+    QSignalSpy changed(&row, &MkMarkEdit::editTextChanged);
+    QSignalSpy deleted(&row, &MkMarkEdit::delEditSgl);
+    row.show();
+    auto *text = row.findChild<QTextEdit *>();
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral("ab"));
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(row.getEditText(), QStringLiteral("ab"));
+
+    row.setEditText(QStringLiteral("<b>x</b>\ny"));
+    QCOMPARE(row.getEditText(), QStringLiteral("<b>x</b>\ny"));
+
+    row.findChild<QPushButton *>()->click();
+    QCOMPARE(deleted.size(), 1);
+    QCOMPARE(deleted.first().first().value<MkMarkEdit *>(), &row);
+}
+
+QTEST_MAIN(TestMkMarker)
+#include "tst_mkmarker.moc"
