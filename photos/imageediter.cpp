@@ -40,7 +40,7 @@ ImageEditer::ImageEditer(QWidget *parent)
 ImageEditer::~ImageEditer()
 {
     // A save the viewer started on the pool must not write on for a canvas that is gone.
-    const QMutexLocker saving(&m_saveLock);
+    const QMutexLocker saving(&rotationSaves());
     // A loader still reading must finish before its thread object goes; its result is no
     // longer wanted, so it is cut off first.
     m_retiredLoaders.append(m_loadThread);
@@ -187,6 +187,12 @@ int ImageEditer::roll_angle() const
 
 // ---- saving a turn --------------------------------------------------------------------
 
+QMutex &ImageEditer::rotationSaves()
+{
+    static QMutex saves;
+    return saves;
+}
+
 QStringList ImageEditer::rotationPaths(const Image &photo)
 {
     return { photo.GetBigImagePath(), photo.GetImagePath(), photo.GetMiddleImagePath() };
@@ -218,8 +224,9 @@ void ImageEditer::saveRotation(int direction)
         connect(
             m_rotationWatcher, &QFutureWatcher<QStringList>::finished, this, &ImageEditer::onRotationSaved);
     }
-    m_rotationWatcher->setFuture(QtConcurrent::run([this, paths, direction, angle] {
-        const QMutexLocker saving(&m_saveLock);
+    // The job holds no pointer to the canvas, which may be closed before the pool gets to it.
+    m_rotationWatcher->setFuture(QtConcurrent::run([paths, direction, angle] {
+        const QMutexLocker saving(&rotationSaves());
         return updateImageLib(paths, direction, angle);
     }));
 }
@@ -251,7 +258,7 @@ void ImageEditer::updateImageLib(int direction, int angle)
     }
     QStringList failed;
     if (angle % 360 != 0 && !paths.isEmpty()) {
-        const QMutexLocker saving(&m_saveLock);
+        const QMutexLocker saving(&rotationSaves());
         failed = updateImageLib(paths, direction, angle);
     }
     // Queued before the signal, so the user reads what failed before the viewer reloads the photo.

@@ -128,6 +128,8 @@ private:
     void retireLoader();
     void onRotationSaved();
     void reportUnturned(const QStringList &failed);
+    // Held while a save writes: one save at a time, and a canvas waits for it before it goes.
+    static QMutex &rotationSaves();
 
     int m_mode = 0;
     QPoint m_pressPoint;
@@ -170,6 +172,4 @@ private:
     mutable QMutex m_pinLock;
     QStringList m_shownPaths;
     mutable QStringList m_pinnedPaths;
-    // One save writes at a time.
-    QMutex m_saveLock;
 };
