@@ -34,6 +34,7 @@ int main(int argc, char **argv)
     registerDeliveryRoutes(server);
     registerProductsRoutes(server);
     registerUploadRoutes(server);
+    registerChangesRoutes(server);
 
     const int port
         = server.bind(parser.value(QStringLiteral("host")), parser.value(QStringLiteral("port")).toInt());

@@ -113,3 +113,4 @@ void registerViewerRoutes(StandinServer &server);
 void registerDeliveryRoutes(StandinServer &server);
 void registerProductsRoutes(StandinServer &server);
 void registerUploadRoutes(StandinServer &server);
+void registerChangesRoutes(StandinServer &server);

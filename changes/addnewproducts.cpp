@@ -1,0 +1,285 @@
+#include "changes/addnewproducts.h"
+
+#include "changes/changeslogging.h"
+#include "changes/changesposting.h"
+#include "changes/tablecells.h"
+#include "core/config.h"
+#include "core/formbody.h"
+#include "core/messagebox.h"
+#include "ui_addnewproducts.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QIntValidator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QScroller>
+#include <QShortcut>
+
+namespace
+{
+const QString busyText = QStringLiteral("提交中...");
+
+const QStringList &headings()
+{
+    static const QStringList labels { QStringLiteral("编号"), QStringLiteral("产品名称"),
+        QStringLiteral("产品类别"), QStringLiteral("工厂编号"), QStringLiteral("库存量"), QStringLiteral("操作") };
+    return labels;
+}
+
+enum Column { Number, Name, Type, Factory, Stock, Action };
+} // namespace
+
+AddNewProducts::AddNewProducts(QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::AddNewProducts)
+    , manager(new QNetworkAccessManager(this))
+    , returnShortcut(new QShortcut(QKeySequence(Qt::Key_Return), this))
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog);
+    setWindowTitle(QStringLiteral("新增产品"));
+    ui->lb_allpage->setText(QStringLiteral("/"));
+    ui->le_numpage->setValidator(new QIntValidator(ui->le_numpage));
+    QScroller::grabGesture(ui->typeListWidget, QScroller::TouchGesture);
+
+    QTableWidget *table = ui->tableWidget;
+    setUpTable(table, headings(), { 100, 150, 100, 150, 80, 80 }, 0);
+
+    returnShortcut->setContext(Qt::WindowShortcut);
+    connect(ui->searchButton, &QPushButton::clicked, this, &AddNewProducts::clickSearch);
+    connect(ui->submitButton, &QPushButton::clicked, this, &AddNewProducts::clickSubmit);
+    connect(returnShortcut, &QShortcut::activated, this, &AddNewProducts::clickSearch);
+    connect(ui->typeListWidget, &QListWidget::clicked, this, &AddNewProducts::typeItemClicked);
+    goodTypeId.clear();
+    ui->le_numpage->setText(QStringLiteral("1"));
+    clickSearch();
+}
+
+AddNewProducts::~AddNewProducts()
+{
+    // The touch recogniser registered for the strip stays with the application unless let go.
+    QScroller::ungrabGesture(ui->typeListWidget);
+    delete ui;
+}
+
+void AddNewProducts::clickSearch()
+{
+    QByteArray body = FormBody::withToken()
+                          .add("shopid", Config::shop_id)
+                          .add("companyid", Config::super_id)
+                          .add("page", ui->le_numpage->text())
+                          .add("page_number", QStringLiteral("20"))
+                          .add("goodtypeid", goodTypeId)
+                          .add("order_photo_id", Config::order_id)
+                          .add("orderid", Config::orderOneId)
+                          .add("searchtype", ui->comboBox->currentIndex() == 1 ? QStringLiteral("2") : QStringLiteral("1"))
+                          .add("keyword", ui->lineEdit->text());
+    postDataFunc(body);
+}
+
+void AddNewProducts::postDataFunc(QByteArray &body)
+{
+    manager = postThroughNewManager(
+        this, Config::url_query_product, body, QStringLiteral("search new prod"), &AddNewProducts::queryCallBack);
+}
+
+void AddNewProducts::clickSubmit()
+{
+    close();
+}
+
+void AddNewProducts::queryCallBack(QNetworkReply *reply)
+{
+    const FormPost::Reply answer = FormPost::judge(reply, QStringLiteral("查询错误："), QStringLiteral("search new prod"));
+    if (!answer.ok())
+        return;
+    const QJsonObject &object = answer.object;
+    const QString stockSwitch = FormPost::text(object, QStringLiteral("isstock"));
+    if (stockSwitch == QLatin1String("1"))
+        isStock = true;
+    else if (stockSwitch == QLatin1String("0"))
+        isStock = false;
+    const QJsonValue pages = object.value(QStringLiteral("total_page"));
+    totalPage = pages.isDouble() ? pages.toInt() : 0;
+    ui->lb_allpage->setText(QStringLiteral("/") + QString::number(totalPage));
+    rebuildTypeStrip(object.value(QStringLiteral("goodtype")).toArray());
+
+    const QJsonArray goods = object.value(QStringLiteral("goods")).toArray();
+    if (goods.isEmpty()) {
+        // The rows stay, blank and without buttons; the lines of the last page can no longer be added.
+        clearTable();
+        MessageBox::information(nullptr, QStringLiteral("提示"), QStringLiteral("没有查询到任何产品"));
+        return;
+    }
+    goodsList.clear();
+    for (const QJsonValue &value : goods) {
+        Product line;
+        line.searchGoods(value.toObject());
+        goodsList.append(line);
+        if (!line.isexist)
+            continue;
+        for (const QJsonValue &son : qAsConst(line.son_good)) {
+            Product child;
+            child.searchGoods(son.toObject());
+            child.isChild = true;
+            goodsList.append(child);
+        }
+    }
+    refreshTable();
+}
+
+void AddNewProducts::rebuildTypeStrip(const QJsonArray &types)
+{
+    QListWidget *strip = ui->typeListWidget;
+    goodTypeIds.clear();
+    strip->clear();
+    const auto addEntry = [this, strip](const QString &name, const QString &id) {
+        strip->addItem(name);
+        goodTypeIds.append(id);
+        if (id == goodTypeId) {
+            strip->setCurrentRow(strip->count() - 1);
+            strip->item(strip->count() - 1)->setSelected(true);
+        }
+    };
+    addEntry(QStringLiteral("全部"), QString());
+    for (const QJsonValue &value : types) {
+        const QJsonObject type = value.toObject();
+        addEntry(FormPost::text(type, QStringLiteral("name")), FormPost::text(type, QStringLiteral("id")));
+    }
+}
+
+void AddNewProducts::clearTable()
+{
+    QTableWidget *table = ui->tableWidget;
+    for (int row = 0; row < table->rowCount(); ++row)
+        table->removeCellWidget(row, Action);
+    table->clear();
+    table->setHorizontalHeaderLabels(headings());
+}
+
+void AddNewProducts::refreshTable()
+{
+    QTableWidget *table = ui->tableWidget;
+    clearTable();
+    table->setRowCount(goodsList.size());
+    for (int row = 0; row < goodsList.size(); ++row) {
+        const Product &line = goodsList.at(row);
+        fillRow(table, row, Number,
+            { line.number, line.isChild ? QStringLiteral("-->") + line.goodname : line.goodname, line.goodtype,
+                line.factorykeyx, line.stock });
+        // With the stock switch on, an item out of stock cannot be added; sub-items always can.
+        if (!line.isChild && isStock && table->item(row, Stock)->text() == QLatin1String("0"))
+            continue;
+        auto *add = new QPushButton(QStringLiteral("添加"));
+        add->setProperty("itemid", line.goodid);
+        add->setProperty("itemname", line.goodname);
+        connect(add, &QPushButton::clicked, this, &AddNewProducts::on_addbutton_clicked);
+        table->setCellWidget(row, Action, add);
+    }
+}
+
+void AddNewProducts::on_addbutton_clicked()
+{
+    if (ui->lb_message->text() == busyText)
+        return;
+    const QObject *button = sender();
+    if (!button)
+        return;
+    const QString itemId = button->property("itemid").toString();
+    qCDebug(lcChanges) << "add prod id:" << itemId;
+    QString ids = QString::fromUtf8(QJsonDocument(QJsonArray { itemId }).toJson(QJsonDocument::Compact));
+    addingName = button->property("itemname").toString();
+    ui->lb_message->setText(busyText);
+    submitPostData(ids);
+}
+
+void AddNewProducts::submitPostData(QString &ids)
+{
+    QByteArray body = FormBody::withToken()
+                          .add("order_photo_id", Config::order_id)
+                          .add("order_sample_infoid", Config::order_sample_infoid)
+                          .add("uid", Config::manager_id)
+                          .add("shopid", Config::shop_id)
+                          .add("ids", ids)
+                          .add("companyid", Config::super_id)
+                          .add("ispage", QStringLiteral("1"));
+    submitpostDataFunc(body);
+}
+
+void AddNewProducts::submitpostDataFunc(QByteArray &body)
+{
+    manager = postThroughNewManager(
+        this, Config::url_submit_new_product, body, QStringLiteral("add prod"), &AddNewProducts::submitQueryCallBack);
+}
+
+void AddNewProducts::submitQueryCallBack(QNetworkReply *reply)
+{
+    if (reply->error() != QNetworkReply::NoError)
+        ui->lb_message->setText(addingName + QStringLiteral(" 提交失败..."));
+    const FormPost::Reply answer = FormPost::judge(reply, QStringLiteral("提交错误："), QStringLiteral("add prod"));
+    switch (answer.outcome) {
+    case FormPost::Outcome::Success:
+        ui->lb_message->setText(addingName + QStringLiteral(" 提交成功..."));
+        break;
+    case FormPost::Outcome::Failed:
+        ui->lb_message->setText(
+            addingName + QStringLiteral("  ") + FormPost::text(answer.object, QStringLiteral("message")));
+        break;
+    case FormPost::Outcome::NotAnObject:
+        // An unreadable reply must not leave the window refusing every later add.
+        ui->lb_message->setText(addingName + QStringLiteral(" 提交失败..."));
+        break;
+    case FormPost::Outcome::TransferError:
+        break;
+    }
+}
+
+int AddNewProducts::shownPage() const
+{
+    return ui->le_numpage->text().toInt();
+}
+
+void AddNewProducts::goToPage(int page)
+{
+    ui->le_numpage->setText(QString::number(page));
+    clickSearch();
+}
+
+void AddNewProducts::on_pb_firstpage_clicked()
+{
+    goToPage(1);
+}
+
+void AddNewProducts::on_pb_prepage_clicked()
+{
+    const int page = shownPage() - 1;
+    goToPage(page <= 0 ? 1 : page);
+}
+
+void AddNewProducts::on_pb_nextpage_clicked()
+{
+    const int page = shownPage() + 1;
+    goToPage(page > totalPage ? 1 : page);
+}
+
+void AddNewProducts::on_pb_lastpage_clicked()
+{
+    goToPage(totalPage);
+}
+
+void AddNewProducts::typeItemClicked(QModelIndex index)
+{
+    if (index.row() < 0 || index.row() >= goodTypeIds.size())
+        return;
+    goodTypeId = goodTypeIds.at(index.row());
+    clickSearch();
+}
+
+void AddNewProducts::closeEvent(QCloseEvent *event)
+{
+    emit refreshNewProducts();
+    event->accept();
+}

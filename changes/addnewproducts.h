@@ -1,0 +1,68 @@
+#pragma once
+
+#include "photos/product.h"
+
+#include <QList>
+#include <QModelIndex>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QShortcut;
+
+namespace Ui
+{
+class AddNewProducts;
+}
+
+// "新增产品": the studio's goods catalogue page by page, narrowed by goods type; each 添加 adds one
+// catalogue item to the open order. Closing only hides the window and asks the change window to
+// read the order's goods again.
+class AddNewProducts : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit AddNewProducts(QWidget *parent = nullptr);
+    ~AddNewProducts() override;
+
+signals:
+    void refreshNewProducts();
+
+public slots:
+    void clickSearch();
+    void clickSubmit();
+    void queryCallBack(QNetworkReply *reply);
+    void submitQueryCallBack(QNetworkReply *reply);
+    void on_pb_firstpage_clicked();
+    void on_pb_prepage_clicked();
+    void on_pb_nextpage_clicked();
+    void on_pb_lastpage_clicked();
+    void on_addbutton_clicked();
+    void typeItemClicked(QModelIndex index);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void postDataFunc(QByteArray &body);
+    void refreshTable();
+    void clearTable();
+    void rebuildTypeStrip(const QJsonArray &types);
+    void submitPostData(QString &ids);
+    void submitpostDataFunc(QByteArray &body);
+    void goToPage(int page);
+    int shownPage() const;
+
+    Ui::AddNewProducts *ui;
+    QList<Product> goodsList;
+    QString goodTypeId;
+    QStringList goodTypeIds;
+    // Until a search reply says otherwise, stock does not limit adding and there are no pages.
+    bool isStock = false;
+    int totalPage = 0;
+    QString addingName;
+    QPointer<QNetworkAccessManager> manager;
+    QShortcut *returnShortcut;
+};

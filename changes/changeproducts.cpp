@@ -1,0 +1,462 @@
+#include "changes/changeproducts.h"
+
+#include "changes/addnewproducts.h"
+#include "changes/changeslogging.h"
+#include "changes/changesposting.h"
+#include "changes/remarkeditor.h"
+#include "changes/replaceoldproduct.h"
+#include "changes/tablecells.h"
+#include "core/config.h"
+#include "core/formbody.h"
+#include "core/httprequest.h"
+#include "core/messagebox.h"
+#include "core/mycombobox.h"
+#include "photos/productdata.h"
+#include "ui_changeproducts.h"
+
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+namespace
+{
+QTableWidgetItem *actionItem(const QString &text)
+{
+    QTableWidgetItem *item = centredItem(text);
+    item->setForeground(QColor(139, 183, 218));
+    return item;
+}
+
+// Sets the cell anew, or empties it, so that nothing of an earlier rebuild stays behind.
+void putCell(QTableWidget *table, int row, int column, QTableWidgetItem *item)
+{
+    if (item)
+        table->setItem(row, column, item);
+    else
+        delete table->takeItem(row, column);
+}
+
+QString shownName(const Product &line)
+{
+    return line.isChild ? QStringLiteral("-->") + line.goodname : line.goodname;
+}
+
+QTableWidgetItem *numberItem(const Product &line)
+{
+    QTableWidgetItem *item = centredItem(line.number);
+    item->setToolTip(line.goodid);
+    return item;
+}
+
+// Number, name, type and factory number: the first four columns of the taken-out and added tables.
+void putGoodsCells(QTableWidget *table, int row, const Product &line)
+{
+    putCell(table, row, 0, numberItem(line));
+    putCell(table, row, 1, centredItem(shownName(line)));
+    putCell(table, row, 2, centredItem(line.goodtype));
+    putCell(table, row, 3, centredItem(line.factorykeyx));
+}
+
+// A line followed directly by its sub-items, each marked as one.
+QList<Product> flattenedLines(const QJsonArray &array, void (Product::*parse)(QJsonObject))
+{
+    QList<Product> lines;
+    for (const QJsonValue &value : array) {
+        Product line;
+        (line.*parse)(value.toObject());
+        lines.append(line);
+        if (!line.isexist)
+            continue;
+        for (const QJsonValue &son : qAsConst(line.son_good)) {
+            Product child;
+            child.analysis_goods0(son.toObject());
+            child.isChild = true;
+            lines.append(child);
+        }
+    }
+    return lines;
+}
+
+enum OriColumn { OriNumber, OriServiceTime, OriName, OriType, OriFactory, OriDelete, OriReplace };
+enum DelColumn { DelRecover = 4 };
+enum NewColumn { NewDelete = 4, NewReplace, NewRemark };
+} // namespace
+
+ChangeProducts::ChangeProducts(QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::ChangeProducts)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog);
+    resize(static_cast<int>(0.85 * Config::ScreenWidth), static_cast<int>(0.8 * Config::ScreenHeight));
+
+    // Four empty rows until the first goods reply; they hold no item, so no click can act on them.
+    setUpTable(ui->tableWidget,
+        { QStringLiteral("编号"), QStringLiteral("服务次数"), QStringLiteral("产品名称"), QStringLiteral("产品类别"),
+            QStringLiteral("工厂编号"), QStringLiteral("操作"), QStringLiteral("更改") },
+        { 80, 80, 150, 100, 100, 80, 80 }, 4);
+    connect(ui->tableWidget, &QTableWidget::cellClicked, this, &ChangeProducts::changeServNumAction);
+    ProductData::m_changedPhotos.clear();
+    setUpTable(ui->tableWidget_del,
+        { QStringLiteral("编号"), QStringLiteral("产品名称"), QStringLiteral("产品类别"), QStringLiteral("工厂编号"),
+            QStringLiteral("操作") },
+        { 80, 150, 100, 100, 80 }, 0);
+
+    // Made at once so that its first catalogue search is under way; shown by nothing.
+    addDialog = new AddNewProducts(nullptr);
+    addDialogs.append(addDialog);
+    connect(addDialog, &AddNewProducts::refreshNewProducts, this, &ChangeProducts::on_newProducts);
+
+    setUpTable(ui->tableWidget_new,
+        { QStringLiteral("编号"), QStringLiteral("产品名称"), QStringLiteral("产品类别"), QStringLiteral("工厂编号"),
+            QStringLiteral("操作"), QStringLiteral("更改"), QStringLiteral("备注") },
+        { 80, 150, 100, 100, 80, 80, 150 }, 0);
+
+    manager = new QNetworkAccessManager(this);
+    setWindowTitle(QStringLiteral("增删改"));
+    addPostData();
+    initLeftFrame();
+    httpOrderPayInfo();
+}
+
+ChangeProducts::~ChangeProducts()
+{
+    qCDebug(lcChanges) << "changeProducts delete";
+    for (const QPointer<AddNewProducts> &dialog : qAsConst(addDialogs))
+        delete dialog.data();
+    delete ui;
+}
+
+void ChangeProducts::addPostData()
+{
+    QByteArray body = FormBody::withToken()
+                          .add("order_photo_id", Config::order_id)
+                          .add("shopid", Config::shop_id)
+                          .add("companyid", Config::super_id)
+                          .add("order_sample_infoid", Config::order_sample_infoid);
+    postDataFunc(body);
+}
+
+void ChangeProducts::postDataFunc(QByteArray &body)
+{
+    manager = postThroughNewManager(this, Config::url_query_order_allproduct, body,
+        QStringLiteral("url_query_order_allproduct"), &ChangeProducts::queryCallBack);
+}
+
+void ChangeProducts::on_newProducts()
+{
+    addPostData();
+}
+
+void ChangeProducts::queryCallBack(QNetworkReply *reply)
+{
+    isPosting = false;
+    const FormPost::Reply answer = FormPost::judge(reply, QStringLiteral("查询错误："), QStringLiteral("obj"));
+    if (!answer.ok())
+        return;
+    const QJsonObject order = answer.object.value(QStringLiteral("order")).toObject();
+    servNumList.clear();
+    const QJsonArray visits = order.value(QStringLiteral("order_photo_array")).toArray();
+    for (const QJsonValue &visit : visits)
+        servNumList.append(FormPost::text(visit.toObject(), QStringLiteral("servicetimes")));
+    oriProducts = flattenedLines(order.value(QStringLiteral("ordergoods0")).toArray(), &Product::analysis_goods0);
+    delProducts = flattenedLines(order.value(QStringLiteral("ordergoods1")).toArray(), &Product::analysis_goods1);
+    newProducts = flattenedLines(order.value(QStringLiteral("ordergoods2")).toArray(), &Product::analysis_goods2);
+    refreshTable();
+}
+
+void ChangeProducts::refreshTable()
+{
+    ui->tableWidget->setRowCount(oriProducts.size());
+    for (int row = 0; row < oriProducts.size(); ++row)
+        refreshOriRow(row);
+
+    QTableWidget *taken = ui->tableWidget_del;
+    taken->setRowCount(delProducts.size());
+    for (int row = 0; row < delProducts.size(); ++row) {
+        const Product &line = delProducts.at(row);
+        putGoodsCells(taken, row, line);
+        putCell(taken, row, DelRecover, line.isChild ? nullptr : actionItem(QStringLiteral("恢复")));
+    }
+
+    QTableWidget *added = ui->tableWidget_new;
+    added->setRowCount(newProducts.size());
+    for (int row = 0; row < newProducts.size(); ++row) {
+        const Product &line = newProducts.at(row);
+        putGoodsCells(added, row, line);
+        putCell(added, row, NewDelete, line.isChild ? nullptr : actionItem(QStringLiteral("删除")));
+        putCell(added, row, NewReplace, line.isChild ? nullptr : actionItem(QStringLiteral("替换")));
+        // Every line has a remark cell, an empty one too, so that a first remark can be written.
+        putCell(added, row, NewRemark, new QTableWidgetItem(line.remarks));
+    }
+}
+
+void ChangeProducts::refreshOriRow(int row)
+{
+    QTableWidget *table = ui->tableWidget;
+    const Product &line = oriProducts.at(row);
+    putCell(table, row, OriNumber, numberItem(line));
+    putCell(table, row, OriServiceTime, line.isChild ? nullptr : centredItem(line.servicetime));
+    putCell(table, row, OriName, centredItem(shownName(line)));
+    putCell(table, row, OriType, centredItem(line.goodtype));
+    putCell(table, row, OriFactory, centredItem(line.factorykeyx));
+    setActionCells(row, !line.isChild && line.servicetime == Config::orderServNum);
+
+    // The table owns the editor and deletes it when the cell is set again or the row goes.
+    table->removeCellWidget(row, OriServiceTime);
+    if (line.isChild || servNumList.isEmpty())
+        return;
+    auto *editor = new myComboBox(nullptr);
+    editor->addItems(servNumList);
+    int current = servNumList.indexOf(line.servicetime);
+    if (current < 0 && !line.servicetime.isEmpty()) {
+        editor->insertItem(0, line.servicetime);
+        current = 0;
+    }
+    editor->setCurrentIndex(qMax(current, 0));
+    editor->setProperty("tbRow", row);
+    editor->setProperty("lineId", line.id);
+    connect(editor, &QComboBox::textActivated, this, &ChangeProducts::servNumChgAction);
+    table->setCellWidget(row, OriServiceTime, editor);
+}
+
+void ChangeProducts::setActionCells(int row, bool entitled)
+{
+    putCell(ui->tableWidget, row, OriDelete, entitled ? actionItem(QStringLiteral("删除")) : nullptr);
+    putCell(ui->tableWidget, row, OriReplace, entitled ? actionItem(QStringLiteral("替换")) : nullptr);
+}
+
+void ChangeProducts::on_tableWidget_itemClicked(QTableWidgetItem *item)
+{
+    const int row = item->row();
+    if (row < 0 || row >= oriProducts.size())
+        return;
+    const Product line = oriProducts.at(row);
+    if (line.isChild)
+        return;
+    curOriRow = row;
+    if (item->column() == OriDelete) {
+        curOriProduct = line;
+        ProductData::m_changedPhotos.append(line.picpath);
+        postDelOriProdFunc();
+    } else if (item->column() == OriReplace) {
+        openReplaceDialog(line, 0);
+    }
+}
+
+void ChangeProducts::on_tableWidget_del_itemClicked(QTableWidgetItem *item)
+{
+    const int row = item->row();
+    if (row < 0 || row >= delProducts.size())
+        return;
+    curDelRow = row;
+    if (item->column() != DelRecover)
+        return;
+    curDelProduct = delProducts.at(row);
+    ProductData::m_changedPhotos.append(curDelProduct.picpath);
+    postRecoverDelProdFunc();
+}
+
+void ChangeProducts::on_tableWidget_new_itemClicked(QTableWidgetItem *item)
+{
+    const int row = item->row();
+    if (row < 0 || row >= newProducts.size())
+        return;
+    curNewRow = row;
+    const Product line = newProducts.at(row);
+    switch (item->column()) {
+    case NewDelete:
+        curNewProduct = line;
+        ProductData::m_changedPhotos.append(line.picpath);
+        postDelNewProdFunc();
+        break;
+    case NewReplace:
+        openReplaceDialog(line, 1);
+        break;
+    case NewRemark:
+        openRemarkEditor(row, item->column());
+        break;
+    default:
+        break;
+    }
+}
+
+void ChangeProducts::changeServNumAction(int row, int column)
+{
+    qCDebug(lcChanges) << "change serv num" << row << column;
+    // The empty rows shown before the first goods reply have no line.
+    if (row < 0 || row >= oriProducts.size())
+        return;
+    const Product &line = oriProducts.at(row);
+    qCDebug(lcChanges) << line.goodname << line.isChild << line.parentid;
+}
+
+void ChangeProducts::openReplaceDialog(const Product &line, int replaceType)
+{
+    ProductData::oid = line.id;
+    ProductData::replaceType = replaceType;
+    auto *dialog = new ReplaceOldProduct(nullptr);
+    connect(dialog, &ReplaceOldProduct::refreshNewProducts, this, &ChangeProducts::on_newProducts);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(true);
+    dialog->show();
+}
+
+void ChangeProducts::openRemarkEditor(int row, int column)
+{
+    markRow = row;
+    markColumn = column;
+    markLineId = newProducts.at(row).id;
+    const QTableWidgetItem *cell = ui->tableWidget_new->item(row, column);
+    const QString text = cell ? cell->text() : QString();
+    const QPointer<ChangeProducts> self(this);
+    markEditor = RemarkEditor::open(text, [self](const QString &edited) {
+        if (self)
+            self->prodNewMarkAction(edited);
+    });
+}
+
+void ChangeProducts::prodNewMarkAction(QString text)
+{
+    // The table may have been rebuilt while the editor was open: the remark goes to the line it
+    // was opened for, wherever that line now stands, and nowhere when it is gone.
+    int row = -1;
+    for (int i = 0; i < newProducts.size(); ++i) {
+        if (newProducts.at(i).id == markLineId && !markLineId.isEmpty()) {
+            row = i;
+            break;
+        }
+    }
+    if (row < 0) {
+        qCDebug(lcChanges) << "remark dropped: its goods line is no longer listed" << markLineId;
+        return;
+    }
+    markRow = row;
+    putCell(ui->tableWidget_new, markRow, markColumn, new QTableWidgetItem(text));
+    const QByteArray body = FormBody()
+                                .add("order_photo_id", Config::order_id)
+                                .add("id", markLineId)
+                                .add("remarks", text)
+                                .add("companyid", Config::super_id)
+                                .add("order_sample_infoid", Config::order_sample_infoid);
+    connect(HttpRequest::startNetRequest(Config::url_add_newMark, body, false), &HttpRequest::netSuccessInfo,
+        this, &ChangeProducts::replyAddNewMark);
+}
+
+void ChangeProducts::replyAddNewMark(QJsonObject jsonInfo)
+{
+    if (!FormPost::isSuccess(jsonInfo))
+        MessageBox::information(this, QStringLiteral("提交失败"), QStringLiteral("添加备注失败，请重新尝试！"),
+            QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void ChangeProducts::servNumChgAction(QString num)
+{
+    auto *editor = qobject_cast<QComboBox *>(sender());
+    if (!editor)
+        return;
+    const int row = editor->property("tbRow").toInt();
+    const QString lineId = editor->property("lineId").toString();
+    if (row < 0 || row >= oriProducts.size() || oriProducts.at(row).id != lineId)
+        return;
+    setActionCells(row, editor->currentText() == Config::orderServNum);
+    const QByteArray body = FormBody()
+                                .add("order_photo_id", Config::order_id)
+                                .add("id", lineId)
+                                .add("servicetime", num)
+                                .add("companyid", Config::super_id)
+                                .add("order_sample_infoid", Config::order_sample_infoid);
+    if (num.toInt() <= 0) {
+        MessageBox::information(
+            this, QStringLiteral("提醒"), QStringLiteral("服务次数不能为0！"), QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+    connect(HttpRequest::startNetRequest(Config::url_chg_prodServNum, body, false), &HttpRequest::netSuccessInfo,
+        this, &ChangeProducts::replyChgServNum);
+}
+
+void ChangeProducts::replyChgServNum(QJsonObject jsonInfo)
+{
+    if (FormPost::isSuccess(jsonInfo))
+        MessageBox::information(this, QStringLiteral("提交成功"), QStringLiteral("修改产品服务次数成功"),
+            QMessageBox::Ok, QMessageBox::Ok);
+    else
+        MessageBox::information(this, QStringLiteral("提交失败"), QStringLiteral("修改服务次数失败，请重新尝试！"),
+            QMessageBox::Ok, QMessageBox::Ok);
+}
+
+QByteArray ChangeProducts::takeOutOrPutBackBody(const QString &lineId, const char *type) const
+{
+    // The server reads these two with the sample record first and the token second.
+    return FormBody()
+        .add("order_sample_infoid", Config::order_sample_infoid)
+        .addToken()
+        .add("order_photo_id", Config::order_id)
+        .add("shopid", Config::shop_id)
+        .add("uid", Config::manager_id)
+        .add("ordergoodsid", lineId)
+        .add("type", QString::fromLatin1(type))
+        .add("companyid", Config::super_id);
+}
+
+void ChangeProducts::postDelOriProdFunc()
+{
+    postChange(Config::url_del_recover_product, takeOutOrPutBackBody(curOriProduct.id, "1"),
+        QStringLiteral("del/replace prod"));
+}
+
+void ChangeProducts::postRecoverDelProdFunc()
+{
+    postChange(Config::url_del_recover_product, takeOutOrPutBackBody(curDelProduct.id, "2"),
+        QStringLiteral("del/replace prod1"));
+}
+
+void ChangeProducts::postDelNewProdFunc()
+{
+    const QByteArray body = FormBody::withToken()
+                                .add("order_photo_id", Config::order_id)
+                                .add("shopid", Config::shop_id)
+                                .add("uid", Config::manager_id)
+                                .add("ordergoodsid", curNewProduct.id)
+                                .add("companyid", Config::super_id)
+                                .add("order_sample_infoid", Config::order_sample_infoid);
+    postChange(Config::url_del_new_product, body, QStringLiteral("del/replace prod2"));
+}
+
+void ChangeProducts::postChange(const QString &url, const QByteArray &body, const QString &label)
+{
+    // One take-out, put-back or deletion at a time, with the re-query that follows it.
+    if (isPosting)
+        return;
+    isPosting = true;
+    manager = postThroughNewManager(this, url, body, label, &ChangeProducts::queryChangeProdCallBack);
+}
+
+void ChangeProducts::queryChangeProdCallBack(QNetworkReply *reply)
+{
+    const FormPost::Reply answer
+        = FormPost::judge(reply, QStringLiteral("修改产品错误："), QStringLiteral("del prod Json111:"));
+    if (!answer.ok()) {
+        isPosting = false;
+        return;
+    }
+    // Still posting until the goods reply that follows has rebuilt the tables.
+    addPostData();
+}
+
+void ChangeProducts::on_newItemButton_clicked()
+{
+    addDialog = new AddNewProducts(nullptr);
+    addDialogs.append(addDialog);
+    connect(addDialog, &AddNewProducts::refreshNewProducts, this, &ChangeProducts::on_newProducts);
+    addDialog->show();
+}
+
+void ChangeProducts::on_confirmButton_clicked()
+{
+    allProducts.clear();
+    allProducts += oriProducts;
+    allProducts += newProducts;
+    emit changeAllProducts(allProducts);
+    close();
+}

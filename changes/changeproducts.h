@@ -1,0 +1,116 @@
+#pragma once
+
+#include "photos/product.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QVector>
+#include <QWidget>
+
+class AddNewProducts;
+class QFrame;
+class QGridLayout;
+class QLabel;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTableWidget;
+class QTableWidgetItem;
+class QVBoxLayout;
+
+namespace Ui
+{
+class ChangeProducts;
+}
+
+// "增删改": the goods of the open order's package, the package goods taken out of it and the goods
+// added to the order, with the order's information and payment records beside them. Every change
+// is posted at once and the three lists are read again from the server afterwards.
+class ChangeProducts : public QWidget
+{
+    Q_OBJECT
+public:
+    // One payment record of the order, as the server's "payfor" array holds it.
+    struct PayInfoModelStu {
+        QString type;
+        QString paymentname;
+        QString payfor;
+        QString paytype;
+        QString createtime;
+        QString servicetimes;
+    };
+
+    explicit ChangeProducts(QWidget *parent = nullptr);
+    ~ChangeProducts() override;
+
+signals:
+    void changeAllProducts(QList<Product> all_Product);
+
+public slots:
+    void on_tableWidget_itemClicked(QTableWidgetItem *item);
+    void queryCallBack(QNetworkReply *reply);
+    void queryChangeProdCallBack(QNetworkReply *reply);
+    void on_tableWidget_del_itemClicked(QTableWidgetItem *item);
+    void on_newProducts();
+    void on_newItemButton_clicked();
+    void on_tableWidget_new_itemClicked(QTableWidgetItem *item);
+    void on_confirmButton_clicked();
+    void servNumChgAction(QString num);
+    void prodNewMarkAction(QString text);
+    void changeServNumAction(int row, int column);
+    void replyOrderPay(QJsonObject jsonInfo);
+    void replyAddNewMark(QJsonObject jsonInfo);
+    void replyChgServNum(QJsonObject jsonInfo);
+
+private:
+    void addPostData();
+    void postDataFunc(QByteArray &body);
+    void refreshTable();
+    void refreshOriRow(int row);
+    void setActionCells(int row, bool entitled);
+    void postDelOriProdFunc();
+    void postRecoverDelProdFunc();
+    void postDelNewProdFunc();
+    QByteArray takeOutOrPutBackBody(const QString &lineId, const char *type) const;
+    void postChange(const QString &url, const QByteArray &body, const QString &label);
+    void openReplaceDialog(const Product &line, int replaceType);
+    void openRemarkEditor(int row, int column);
+
+    void initLeftFrame();
+    void initOrderInfo();
+    void httpOrderPayInfo();
+    void refreshPayTable();
+
+    QGridLayout *orderInfoGrid = nullptr;
+    QPointer<AddNewProducts> addDialog;
+    // Every catalogue add dialog this window made; closing one only hides it.
+    QList<QPointer<AddNewProducts>> addDialogs;
+    Ui::ChangeProducts *ui;
+    QPointer<QNetworkAccessManager> manager;
+    QList<Product> oriProducts;
+    QList<Product> delProducts;
+    QList<Product> newProducts;
+    QList<Product> allProducts;
+    QStringList servNumList;
+    Product curOriProduct;
+    Product curDelProduct;
+    Product curNewProduct;
+    int curOriRow = 0;
+    int curDelRow = 0;
+    int curNewRow = 0;
+    QList<PayInfoModelStu> payInfoList;
+    QFrame *orderInfoFrame = nullptr;
+    QLabel *orderInfoTitle = nullptr;
+    QTableWidget *payTable = nullptr;
+    QLabel *payRecordTitle = nullptr;
+    QVBoxLayout *leftFrameLayout = nullptr;
+    // The 26 value labels of the information grid, in caption order.
+    QVector<QLabel *> orderInfoValues;
+    QPointer<QWidget> markEditor;
+    int markRow = -1;
+    int markColumn = -1;
+    // The added line the open remark editor was opened for.
+    QString markLineId;
+    bool isPosting = false;
+};

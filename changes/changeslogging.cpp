@@ -1,0 +1,3 @@
+#include "changes/changeslogging.h"
+
+Q_LOGGING_CATEGORY(lcChanges, "xuanpian.changes")

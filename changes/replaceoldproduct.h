@@ -1,0 +1,49 @@
+#pragma once
+
+#include "photos/product.h"
+
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QShortcut;
+
+namespace Ui
+{
+class ReplaceOldProduct;
+}
+
+// "替换产品": searches the goods catalogue by keyword and replaces one goods line of the open order
+// by the chosen catalogue item.
+class ReplaceOldProduct : public QDialog
+{
+    Q_OBJECT
+public:
+    // The line to replace is the one named in ProductData::oid when the dialog is made.
+    explicit ReplaceOldProduct(QWidget *parent = nullptr);
+    ~ReplaceOldProduct() override;
+
+signals:
+    void refreshNewProducts();
+
+public slots:
+    void clickSearch();
+    void clickSubmit();
+    void queryCallBack(QNetworkReply *reply);
+    void submitQueryCallBack(QNetworkReply *reply);
+
+private:
+    void postDataFunc(QByteArray &body);
+    void refreshTable();
+    void submitPostData(QString &goodId);
+    void submitpostDataFunc(QByteArray &body);
+
+    Ui::ReplaceOldProduct *ui;
+    QList<Product> goodsList;
+    // Bound at opening: another window may name another line in the shared value meanwhile.
+    QString replacedLineId;
+    QPointer<QNetworkAccessManager> manager;
+    QShortcut *returnShortcut;
+};

@@ -1,0 +1,291 @@
+#include "changes/addnewproducts.h"
+#include "changestest.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QtTest>
+
+class TestAddNewProducts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void openingSearchesPageOne();
+    void pagingBeforeAnyReply();
+    void paging_data();
+    void paging();
+    void typeKeepsThePage();
+    void stockRule_data();
+    void stockRule();
+    void addPostsOneItemAtATime();
+    void refusedAdd();
+    void unreadableAddReplyFreesTheWindow();
+    void emptyResultKeepsBlankRows();
+    void keywordIsSentExactly();
+    void everyCloseAsksForARefresh();
+
+private:
+    AddNewProducts *openDialog();
+    QTableWidget *table() const { return m_dialog->findChild<QTableWidget *>("tableWidget"); }
+    QString message() const { return m_dialog->findChild<QLabel *>("lb_message")->text(); }
+    QPushButton *addButton(const QString &name) const;
+    QList<QJsonObject> searches() const { return m_server->recordsFor("order", "searchgood"); }
+    void waitForSearches(int count);
+    void waitForRows();
+
+    TestSandbox m_sandbox;
+    std::unique_ptr<StandinProcess> m_server;
+    std::unique_ptr<ScriptedMessageBoxes> m_boxes;
+    QPointer<AddNewProducts> m_dialog;
+};
+
+void TestAddNewProducts::init()
+{
+    m_server = std::make_unique<StandinProcess>();
+    QVERIFY(m_server->isRunning());
+    m_server->useForConfig();
+    m_boxes = std::make_unique<ScriptedMessageBoxes>();
+    openDemoOrder();
+}
+
+void TestAddNewProducts::cleanup()
+{
+    delete m_dialog.data();
+    m_boxes.reset();
+    m_server.reset();
+}
+
+AddNewProducts *TestAddNewProducts::openDialog()
+{
+    m_dialog = new AddNewProducts(nullptr);
+    m_dialog->show();
+    return m_dialog;
+}
+
+void TestAddNewProducts::waitForSearches(int count)
+{
+    QTRY_COMPARE(searches().size(), count);
+}
+
+void TestAddNewProducts::waitForRows()
+{
+    QTRY_VERIFY(table()->rowCount() > 0 && table()->item(0, 0));
+}
+
+QPushButton *TestAddNewProducts::addButton(const QString &name) const
+{
+    for (int row = 0; row < table()->rowCount(); ++row) {
+        auto *button = qobject_cast<QPushButton *>(table()->cellWidget(row, 5));
+        if (button && table()->item(row, 1)->text() == name)
+            return button;
+    }
+    return nullptr;
+}
+
+void TestAddNewProducts::openingSearchesPageOne()
+{
+    openDialog();
+    QCOMPARE(m_dialog->windowTitle(), QStringLiteral("新增产品"));
+    waitForSearches(1);
+    const QJsonObject search = searches().first();
+    QCOMPARE(StandinProcess::fieldNames(search),
+        QStringList({ "token", "shopid", "companyid", "page", "page_number", "goodtypeid", "order_photo_id", "orderid",
+            "searchtype", "keyword" }));
+    QCOMPARE(StandinProcess::fieldValue(search, "page"), QStringLiteral("1"));
+    QCOMPARE(StandinProcess::fieldValue(search, "page_number"), QStringLiteral("20"));
+    QCOMPARE(StandinProcess::fieldValue(search, "goodtypeid"), QString());
+    QCOMPARE(StandinProcess::fieldValue(search, "searchtype"), QStringLiteral("1"));
+    QCOMPARE(StandinProcess::fieldValue(search, "orderid"), QStringLiteral("O20240001"));
+    waitForRows();
+    QCOMPARE(table()->rowCount(), 20);
+    QCOMPARE(m_dialog->findChild<QLabel *>("lb_allpage")->text(), QStringLiteral("/2"));
+    auto *strip = m_dialog->findChild<QListWidget *>("typeListWidget");
+    QCOMPARE(strip->count(), 8);
+    QCOMPARE(strip->item(0)->text(), QStringLiteral("全部"));
+    QVERIFY(strip->item(0)->isSelected());
+}
+
+void TestAddNewProducts::pagingBeforeAnyReply()
+{
+    // Before the first reply the window knows of no page: the last page is 0, the next one 1.
+    openDialog();
+    m_dialog->findChild<QPushButton *>("pb_lastpage")->click();
+    QCOMPARE(m_dialog->findChild<QLineEdit *>("le_numpage")->text(), QStringLiteral("0"));
+    m_dialog->findChild<QPushButton *>("pb_nextpage")->click();
+    QCOMPARE(m_dialog->findChild<QLineEdit *>("le_numpage")->text(), QStringLiteral("1"));
+    waitForSearches(3);
+}
+
+void TestAddNewProducts::paging_data()
+{
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("requested");
+    QTest::newRow("previous on the first") << "1" << "pb_prepage" << "1";
+    QTest::newRow("previous") << "2" << "pb_prepage" << "1";
+    QTest::newRow("previous of an empty field") << "" << "pb_prepage" << "1";
+    QTest::newRow("next") << "1" << "pb_nextpage" << "2";
+    QTest::newRow("next on the last wraps") << "2" << "pb_nextpage" << "1";
+    QTest::newRow("last") << "1" << "pb_lastpage" << "2";
+    QTest::newRow("first") << "2" << "pb_firstpage" << "1";
+    QTest::newRow("search with an empty field") << "" << "searchButton" << "";
+}
+
+void TestAddNewProducts::paging()
+{
+    QFETCH(QString, shown);
+    QFETCH(QString, button);
+    QFETCH(QString, requested);
+    openDialog();
+    waitForRows();
+    m_dialog->findChild<QLineEdit *>("le_numpage")->setText(shown);
+    m_dialog->findChild<QPushButton *>(button)->click();
+    waitForSearches(2);
+    QCOMPARE(StandinProcess::fieldValue(searches().last(), "page"), requested);
+}
+
+void TestAddNewProducts::typeKeepsThePage()
+{
+    openDialog();
+    waitForRows();
+    m_dialog->findChild<QLineEdit *>("le_numpage")->setText(QStringLiteral("3"));
+    auto *strip = m_dialog->findChild<QListWidget *>("typeListWidget");
+    emit strip->clicked(strip->model()->index(3, 0));
+    waitForSearches(2);
+    QCOMPARE(StandinProcess::fieldValue(searches().last(), "page"), QStringLiteral("3"));
+    QCOMPARE(StandinProcess::fieldValue(searches().last(), "goodtypeid"), QStringLiteral("36"));
+    QTRY_VERIFY(strip->count() == 8 && strip->item(3)->isSelected());
+}
+
+void TestAddNewProducts::stockRule_data()
+{
+    QTest::addColumn<QString>("stockSwitch");
+    QTest::addColumn<bool>("outOfStockOffered");
+    QTest::newRow("stock counts") << "1" << false;
+    QTest::newRow("stock ignored") << "0" << true;
+}
+
+void TestAddNewProducts::stockRule()
+{
+    QFETCH(QString, stockSwitch);
+    QFETCH(bool, outOfStockOffered);
+    QTemporaryDir data;
+    m_server = std::make_unique<StandinProcess>(demoDataWith(data, "catalogue", "isstock", stockSwitch));
+    m_server->useForConfig();
+
+    openDialog();
+    waitForRows();
+    // "14寸皮质相册" has stock "0", "10寸精装相册" some.
+    QCOMPARE(table()->item(3, 4)->text(), QStringLiteral("0"));
+    QCOMPARE(table()->cellWidget(3, 5) != nullptr, outOfStockOffered);
+    QVERIFY(addButton(QStringLiteral("10寸精装相册")));
+
+    // Packages with sub-items: each sub-item has its own row and its own button, whatever its stock.
+    auto *strip = m_dialog->findChild<QListWidget *>("typeListWidget");
+    emit strip->clicked(strip->model()->index(6, 0));
+    QTRY_COMPARE(table()->rowCount(), 9);
+    QCOMPARE(table()->item(2, 1)->text(), QStringLiteral("-->8寸桌面摆台"));
+    QCOMPARE(table()->item(2, 4)->text(), QStringLiteral("0"));
+    auto *child = qobject_cast<QPushButton *>(table()->cellWidget(2, 5));
+    QVERIFY(child);
+    QCOMPARE(child->property("itemname").toString(), QStringLiteral("8寸桌面摆台"));
+    QCOMPARE(child->property("itemid").toString(), QStringLiteral("6312"));
+}
+
+void TestAddNewProducts::addPostsOneItemAtATime()
+{
+    openDialog();
+    waitForRows();
+    QPushButton *first = addButton(QStringLiteral("10寸精装相册"));
+    QPushButton *second = addButton(QStringLiteral("8寸纪念相册"));
+    first->click();
+    QCOMPARE(message(), QStringLiteral("提交中..."));
+    second->click();
+    QTRY_COMPARE(message(), QStringLiteral("10寸精装相册 提交成功..."));
+    const QList<QJsonObject> adds = m_server->recordsFor("order", "addgoods_post");
+    QCOMPARE(adds.size(), 1);
+    QCOMPARE(StandinProcess::fieldNames(adds.first()),
+        QStringList({ "token", "order_photo_id", "order_sample_infoid", "uid", "shopid", "ids", "companyid",
+            "ispage" }));
+    QCOMPARE(StandinProcess::fieldValue(adds.first(), "ids"), QStringLiteral("[\"602\"]"));
+    QVERIFY(adds.first().value("body").toString().contains(QStringLiteral("&ids=%5B%22602%22%5D&")));
+    QCOMPARE(StandinProcess::fieldValue(adds.first(), "ispage"), QStringLiteral("1"));
+
+    second->click();
+    QTRY_COMPARE(message(), QStringLiteral("8寸纪念相册 提交成功..."));
+    QVERIFY(m_boxes->shown().isEmpty());
+}
+
+void TestAddNewProducts::refusedAdd()
+{
+    openDialog();
+    waitForRows();
+    auto *strip = m_dialog->findChild<QListWidget *>("typeListWidget");
+    emit strip->clicked(strip->model()->index(6, 0));
+    QTRY_COMPARE(table()->rowCount(), 9);
+    qobject_cast<QPushButton *>(table()->cellWidget(2, 5))->click();
+    QTRY_COMPARE(message(), QStringLiteral("8寸桌面摆台  库存不足"));
+    QCOMPARE(shownTexts(m_boxes->shown()), QStringList({ "警告|提交错误：库存不足" }));
+}
+
+void TestAddNewProducts::unreadableAddReplyFreesTheWindow()
+{
+    CannedHttpServer canned(200, "<html>busy</html>");
+    openDialog();
+    waitForRows();
+    Config::url_submit_new_product = canned.url();
+    addButton(QStringLiteral("10寸精装相册"))->click();
+    QTRY_COMPARE(message(), QStringLiteral("10寸精装相册 提交失败..."));
+    QVERIFY(m_boxes->shown().isEmpty());
+    addButton(QStringLiteral("8寸纪念相册"))->click();
+    QCOMPARE(message(), QStringLiteral("提交中..."));
+    QTRY_COMPARE(message(), QStringLiteral("8寸纪念相册 提交失败..."));
+}
+
+void TestAddNewProducts::emptyResultKeepsBlankRows()
+{
+    openDialog();
+    waitForRows();
+    m_dialog->findChild<QLineEdit *>("lineEdit")->setText(QStringLiteral("没有这种产品"));
+    m_dialog->findChild<QPushButton *>("searchButton")->click();
+    QTRY_COMPARE(shownTexts(m_boxes->shown()), QStringList({ "提示|没有查询到任何产品" }));
+    QCOMPARE(table()->rowCount(), 20);
+    QVERIFY(!table()->item(0, 0));
+    QVERIFY(!table()->cellWidget(0, 5));
+    QCOMPARE(table()->horizontalHeaderItem(5)->text(), QStringLiteral("操作"));
+}
+
+void TestAddNewProducts::keywordIsSentExactly()
+{
+    openDialog();
+    waitForRows();
+    m_dialog->findChild<QComboBox *>("comboBox")->setCurrentIndex(1);
+    m_dialog->findChild<QLineEdit *>("lineEdit")->setText(QStringLiteral("XC-10 &page=9+%"));
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog));
+    QTest::keyClick(m_dialog->findChild<QLineEdit *>("lineEdit"), Qt::Key_Return);
+    waitForSearches(2);
+    QCOMPARE(StandinProcess::fieldValue(searches().last(), "keyword"), QStringLiteral("XC-10 &page=9+%"));
+    QCOMPARE(StandinProcess::fieldValue(searches().last(), "searchtype"), QStringLiteral("2"));
+    QCOMPARE(StandinProcess::fieldValue(searches().last(), "page"), QStringLiteral("1"));
+}
+
+void TestAddNewProducts::everyCloseAsksForARefresh()
+{
+    openDialog();
+    QSignalSpy refresh(m_dialog.data(), &AddNewProducts::refreshNewProducts);
+    m_dialog->findChild<QPushButton *>("submitButton")->click();
+    QVERIFY(!m_dialog->isVisible());
+    m_dialog->show();
+    m_dialog->close();
+    QCOMPARE(refresh.size(), 2);
+    QVERIFY(m_dialog);
+}
+
+QTEST_MAIN(TestAddNewProducts)
+#include "tst_addnewproducts.moc"

@@ -1,0 +1,530 @@
+#include "changes/addnewproducts.h"
+#include "changes/changeproducts.h"
+#include "changes/remarkeditor.h"
+#include "changes/replaceoldproduct.h"
+#include "changestest.h"
+#include "core/mycombobox.h"
+#include "photos/productdata.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+class TestChangeProducts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void openSequence();
+    void emptyRowsBeforeTheFirstReplyOfferNothing();
+    void tablesShowTheThreeLists();
+    void actionCellsOnlyOnMatchingPackageLines_data();
+    void actionCellsOnlyOnMatchingPackageLines();
+    void takeOutBodyAndOneChangeAtATime();
+    void putBackAndDeleteBodies_data();
+    void putBackAndDeleteBodies();
+    void refusedTakeOutFreesTheNextClick();
+    void replaceNamesTheClickedLine();
+    void remarkGoesToTheLineItWasOpenedFor();
+    void remarkForALineThatIsGoneIsDropped();
+    void serviceCountEditorPostsAndIsNotLeaked();
+    void confirmHandsBackPackageAndAddedLines();
+    void paymentCells_data();
+    void paymentCells();
+    void paymentRecordsAndChildName_data();
+    void paymentRecordsAndChildName();
+    void sizesFollowTheScreen();
+
+private:
+    ChangeProducts *openWindow();
+    ChangeProducts *openLoadedWindow();
+    QTableWidget *table(ChangeProducts *window, const char *name) const
+    {
+        return window->findChild<QTableWidget *>(QLatin1String(name));
+    }
+    QString cell(QTableWidget *table, int row, int column) const
+    {
+        const QTableWidgetItem *item = table->item(row, column);
+        return item ? item->text() : QStringLiteral("<none>");
+    }
+    void click(QTableWidget *table, int row, int column) { emit table->itemClicked(table->item(row, column)); }
+    ChangeProducts *offlineWindow();
+
+    TestSandbox m_sandbox;
+    std::unique_ptr<StandinProcess> m_server;
+    std::unique_ptr<ScriptedMessageBoxes> m_boxes;
+};
+
+void TestChangeProducts::init()
+{
+    m_server = std::make_unique<StandinProcess>();
+    QVERIFY(m_server->isRunning());
+    m_server->useForConfig();
+    m_boxes = std::make_unique<ScriptedMessageBoxes>();
+    openDemoOrder();
+    ProductData::oid.clear();
+    RemarkEditor::setOpener(nullptr);
+}
+
+void TestChangeProducts::cleanup()
+{
+    deleteTopLevels<ReplaceOldProduct>();
+    deleteTopLevels<ChangeProducts>();
+    deleteTopLevels<AddNewProducts>();
+    m_boxes.reset();
+    m_server.reset();
+}
+
+ChangeProducts *TestChangeProducts::openWindow()
+{
+    auto *window = new ChangeProducts(nullptr);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    return window;
+}
+
+ChangeProducts *TestChangeProducts::openLoadedWindow()
+{
+    ChangeProducts *window = openWindow();
+    QTableWidget *added = table(window, "tableWidget_new");
+    if (!QTest::qWaitFor([added] { return added->rowCount() == 1; }))
+        qWarning("the goods reply did not arrive");
+    return window;
+}
+
+void TestChangeProducts::openSequence()
+{
+    ChangeProducts *window = openWindow();
+    QCOMPARE(window->windowTitle(), QStringLiteral("增删改"));
+    QVERIFY(window->windowFlags() & Qt::Dialog);
+    QTRY_COMPARE(m_server->recordsFor("order", "ordergoods2").size(), 1);
+    QTRY_COMPARE(m_server->recordsFor("order", "order_info").size(), 1);
+    // The hidden catalogue dialog made with the window searches at once.
+    QTRY_COMPARE(m_server->recordsFor("order", "searchgood").size(), 1);
+
+    const QJsonObject goods = m_server->recordsFor("order", "ordergoods2").first();
+    QCOMPARE(StandinProcess::fieldNames(goods),
+        QStringList({ "token", "order_photo_id", "shopid", "companyid", "order_sample_infoid" }));
+    QCOMPARE(StandinProcess::fieldValue(goods, "order_sample_infoid"), QStringLiteral("8001"));
+    const QJsonObject pay = m_server->recordsFor("order", "order_info").first();
+    QCOMPARE(StandinProcess::fieldNames(pay),
+        QStringList({ "order_photo_id", "shopid", "companyid", "order_sample_infoid" }));
+    QVERIFY(pay.value("query").toString().contains(QStringLiteral("token=") + Config::token));
+
+    QTRY_COMPARE(table(window, "tableWidget")->rowCount(), 6);
+    QTRY_COMPARE(window->findChild<QLabel *>("orderpayforkey")->text(), QStringLiteral("XP100001"));
+    QCOMPARE(topLevels<AddNewProducts>().size(), 1);
+    QVERIFY(!topLevels<AddNewProducts>().first()->isVisible());
+    QVERIFY(m_boxes->shown().isEmpty());
+}
+
+void TestChangeProducts::emptyRowsBeforeTheFirstReplyOfferNothing()
+{
+    ChangeProducts *window = openWindow();
+    QTableWidget *package = table(window, "tableWidget");
+    QCOMPARE(package->rowCount(), 4);
+    QCOMPARE(table(window, "tableWidget_del")->rowCount(), 0);
+    QCOMPARE(table(window, "tableWidget_new")->rowCount(), 0);
+    for (int column = 0; column < package->columnCount(); ++column) {
+        QVERIFY(!package->item(0, column));
+        // A click on an empty row reports only its cell; there is no line behind it to read.
+        emit package->cellClicked(0, column);
+        emit package->cellClicked(3, column);
+    }
+    QTRY_COMPARE(package->rowCount(), 6);
+    QVERIFY(m_server->recordsFor("order", "changegoods").isEmpty());
+}
+
+void TestChangeProducts::tablesShowTheThreeLists()
+{
+    ChangeProducts *window = openLoadedWindow();
+    QTableWidget *package = table(window, "tableWidget");
+    QCOMPARE(cell(package, 0, 0), QStringLiteral("CP240501"));
+    QCOMPARE(package->item(0, 0)->toolTip(), QStringLiteral("301"));
+    QCOMPARE(cell(package, 0, 2), QStringLiteral("婚纱精修相册"));
+    QCOMPARE(cell(package, 1, 2), QStringLiteral("全家福套餐"));
+    QCOMPARE(cell(package, 2, 2), QStringLiteral("-->12寸水晶摆台"));
+    QCOMPARE(cell(package, 3, 2), QStringLiteral("-->6寸相片"));
+    QCOMPARE(cell(package, 2, 1), QStringLiteral("<none>"));
+    QCOMPARE(package->item(0, 5)->foreground().color(), QColor(139, 183, 218));
+
+    QTableWidget *taken = table(window, "tableWidget_del");
+    QCOMPARE(taken->rowCount(), 1);
+    QCOMPARE(cell(taken, 0, 1), QStringLiteral("10寸木质相框"));
+    QCOMPARE(cell(taken, 0, 4), QStringLiteral("恢复"));
+
+    QTableWidget *added = table(window, "tableWidget_new");
+    QCOMPARE(cell(added, 0, 1), QStringLiteral("入册精修"));
+    QCOMPARE(cell(added, 0, 4), QStringLiteral("删除"));
+    QCOMPARE(cell(added, 0, 5), QStringLiteral("替换"));
+    QCOMPARE(cell(added, 0, 6), QStringLiteral("客人加购，送货上门"));
+}
+
+void TestChangeProducts::actionCellsOnlyOnMatchingPackageLines_data()
+{
+    QTest::addColumn<QString>("orderServNum");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("line of this visit") << "1" << 0 << true;
+    QTest::newRow("package with sub-items") << "1" << 1 << true;
+    QTest::newRow("sub-item") << "1" << 2 << false;
+    QTest::newRow("line of the second visit") << "1" << 4 << false;
+    QTest::newRow("second visit: its line") << "2" << 4 << true;
+    QTest::newRow("second visit: first visit's line") << "2" << 0 << false;
+    QTest::newRow("visit written differently") << "01" << 0 << false;
+}
+
+void TestChangeProducts::actionCellsOnlyOnMatchingPackageLines()
+{
+    QFETCH(QString, orderServNum);
+    QFETCH(int, row);
+    QFETCH(bool, offered);
+    Config::orderServNum = orderServNum;
+    QTableWidget *package = table(openLoadedWindow(), "tableWidget");
+    QCOMPARE(cell(package, row, 5), offered ? QStringLiteral("删除") : QStringLiteral("<none>"));
+    QCOMPARE(cell(package, row, 6), offered ? QStringLiteral("替换") : QStringLiteral("<none>"));
+    // Any other cell of the row acts on nothing.
+    click(package, row, 2);
+    QTest::qWait(100);
+    QVERIFY(m_server->recordsFor("order", "changegoods").isEmpty());
+    QVERIFY(topLevels<ReplaceOldProduct>().isEmpty());
+}
+
+void TestChangeProducts::takeOutBodyAndOneChangeAtATime()
+{
+    ChangeProducts *window = openLoadedWindow();
+    ProductData::m_changedPhotos = QStringList { QStringLiteral("old.jpg") };
+    QTableWidget *package = table(window, "tableWidget");
+    click(package, 0, 5);
+    // A second take-out while the first and its re-query are under way posts nothing,
+    // but its photos are noted for redrawing all the same.
+    click(package, 1, 5);
+    QCOMPARE(ProductData::m_changedPhotos.size(), 1 + 20 + 4);
+    QCOMPARE(ProductData::m_changedPhotos.first(), QStringLiteral("old.jpg"));
+    QCOMPARE(ProductData::m_changedPhotos.at(1), QStringLiteral("IMG_1001.jpg"));
+    QCOMPARE(ProductData::m_changedPhotos.last(), QStringLiteral("IMG_1024.jpg"));
+    QTRY_COMPARE(table(window, "tableWidget_del")->rowCount(), 2);
+    QCOMPARE(m_server->recordsFor("order", "changegoods").size(), 1);
+
+    const QJsonObject takeOut = m_server->recordsFor("order", "changegoods").first();
+    const QString raw = takeOut.value("body").toString();
+    QVERIFY2(raw.startsWith(QStringLiteral("order_sample_infoid=8001&token=") + Config::token + "&"), qPrintable(raw));
+    QCOMPARE(StandinProcess::fieldNames(takeOut),
+        QStringList({ "order_sample_infoid", "token", "order_photo_id", "shopid", "uid", "ordergoodsid", "type",
+            "companyid" }));
+    QCOMPARE(StandinProcess::fieldValue(takeOut, "ordergoodsid"), QStringLiteral("7001"));
+    QCOMPARE(StandinProcess::fieldValue(takeOut, "type"), QStringLiteral("1"));
+    QCOMPARE(cell(table(window, "tableWidget_del"), 1, 1), QStringLiteral("婚纱精修相册"));
+
+    // Once the tables are rebuilt the next click posts again.
+    click(package, 4, 5);
+    QTRY_COMPARE(m_server->recordsFor("order", "changegoods").size(), 2);
+    QCOMPARE(StandinProcess::fieldValue(m_server->recordsFor("order", "changegoods").at(1), "ordergoodsid"),
+        QStringLiteral("7005"));
+}
+
+void TestChangeProducts::putBackAndDeleteBodies_data()
+{
+    QTest::addColumn<QString>("tableName");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QString>("lineId");
+    QTest::newRow("put back") << "tableWidget_del" << 4 << "changegoods"
+                              << QStringList { "order_sample_infoid", "token", "order_photo_id", "shopid", "uid",
+                                     "ordergoodsid", "type", "companyid" }
+                              << "7006";
+    QTest::newRow("delete added") << "tableWidget_new" << 4 << "delgoods"
+                                  << QStringList { "token", "order_photo_id", "shopid", "uid", "ordergoodsid",
+                                         "companyid", "order_sample_infoid" }
+                                  << "7004";
+}
+
+void TestChangeProducts::putBackAndDeleteBodies()
+{
+    QFETCH(QString, tableName);
+    QFETCH(int, column);
+    QFETCH(QString, action);
+    QFETCH(QStringList, fields);
+    QFETCH(QString, lineId);
+    ChangeProducts *window = openLoadedWindow();
+    QTableWidget *list = table(window, qPrintable(tableName));
+    click(list, 0, column);
+    QTRY_COMPARE(m_server->recordsFor("order", action).size(), 1);
+    const QJsonObject record = m_server->recordsFor("order", action).first();
+    QCOMPARE(StandinProcess::fieldNames(record), fields);
+    QCOMPARE(StandinProcess::fieldValue(record, "ordergoodsid"), lineId);
+    if (action == QLatin1String("changegoods"))
+        QCOMPARE(StandinProcess::fieldValue(record, "type"), QStringLiteral("2"));
+    QTRY_COMPARE(list->rowCount(), 0);
+}
+
+void TestChangeProducts::refusedTakeOutFreesTheNextClick()
+{
+    // On the second visit the sent line of that visit offers 删除, which the server refuses.
+    Config::orderServNum = QStringLiteral("2");
+    ChangeProducts *window = openLoadedWindow();
+    QTableWidget *package = table(window, "tableWidget");
+    click(package, 4, 5);
+    QTRY_COMPARE(m_boxes->shown().size(), 1);
+    QCOMPARE(m_boxes->shown().first().title, QStringLiteral("警告"));
+    QCOMPARE(m_boxes->shown().first().text, QStringLiteral("修改产品错误：该产品已发往工厂，不能去掉"));
+    QCOMPARE(package->rowCount(), 6);
+    Config::orderServNum = QStringLiteral("1");
+    click(package, 4, 5);
+    QTRY_COMPARE(m_server->recordsFor("order", "changegoods").size(), 2);
+}
+
+void TestChangeProducts::replaceNamesTheClickedLine()
+{
+    ChangeProducts *window = openLoadedWindow();
+    click(table(window, "tableWidget_new"), 0, 5);
+    QCOMPARE(ProductData::oid, QStringLiteral("7004"));
+    QCOMPARE(ProductData::replaceType, 1);
+    QCOMPARE(topLevels<ReplaceOldProduct>().size(), 1);
+    ReplaceOldProduct *dialog = topLevels<ReplaceOldProduct>().first();
+    QVERIFY(dialog->isModal());
+    QVERIFY(dialog->testAttribute(Qt::WA_DeleteOnClose));
+    delete dialog;
+
+    click(table(window, "tableWidget"), 0, 6);
+    QCOMPARE(ProductData::oid, QStringLiteral("7001"));
+    QCOMPARE(ProductData::replaceType, 0);
+}
+
+namespace
+{
+// Stands in for the requirement editor: keeps what it was opened with.
+struct RecordingEditor {
+    QStringList texts;
+    RemarkEditor::Accepted accepted;
+    void install()
+    {
+        RemarkEditor::setOpener([this](const QString &text, RemarkEditor::Accepted onAccepted) {
+            texts.append(text);
+            accepted = std::move(onAccepted);
+            return static_cast<QWidget *>(nullptr);
+        });
+    }
+};
+
+void addCatalogueItem(const QString &name)
+{
+    AddNewProducts *dialog = nullptr;
+    for (AddNewProducts *candidate : topLevels<AddNewProducts>())
+        dialog = candidate;
+    QVERIFY(dialog);
+    auto *items = dialog->findChild<QTableWidget *>("tableWidget");
+    QTRY_VERIFY(items->rowCount() > 0);
+    for (int row = 0; row < items->rowCount(); ++row) {
+        auto *button = qobject_cast<QPushButton *>(items->cellWidget(row, 5));
+        if (button && button->property("itemname").toString() == name) {
+            button->click();
+            QTRY_VERIFY(dialog->findChild<QLabel *>("lb_message")->text().endsWith(QStringLiteral("提交成功...")));
+            dialog->close();
+            return;
+        }
+    }
+    QFAIL("catalogue item not listed");
+}
+} // namespace
+
+void TestChangeProducts::remarkGoesToTheLineItWasOpenedFor()
+{
+    RecordingEditor editor;
+    editor.install();
+    ChangeProducts *window = openLoadedWindow();
+    QTableWidget *added = table(window, "tableWidget_new");
+    addCatalogueItem(QStringLiteral("10寸精装相册"));
+    QTRY_COMPARE(added->rowCount(), 2);
+
+    click(added, 1, 6);
+    QCOMPARE(editor.texts, QStringList({ QString() }));
+    // While the editor is open the line above it goes, and the table is rebuilt under it.
+    click(added, 0, 4);
+    QTRY_COMPARE(added->rowCount(), 1);
+    editor.accepted(QStringLiteral("送货前电话联系 & 包装=礼盒"));
+    QCOMPARE(cell(added, 0, 6), QStringLiteral("送货前电话联系 & 包装=礼盒"));
+    QTRY_COMPARE(m_server->recordsFor("order", "updategoodremarks").size(), 1);
+    const QJsonObject remark = m_server->recordsFor("order", "updategoodremarks").first();
+    QCOMPARE(StandinProcess::fieldNames(remark),
+        QStringList({ "order_photo_id", "id", "remarks", "companyid", "order_sample_infoid" }));
+    QCOMPARE(StandinProcess::fieldValue(remark, "remarks"), QStringLiteral("送货前电话联系 & 包装=礼盒"));
+    QVERIFY(StandinProcess::fieldValue(remark, "id") != QLatin1String("7004"));
+    QTest::qWait(200);
+    QVERIFY(m_boxes->shown().isEmpty());
+
+    // What was stored comes back with the next reading.
+    QMetaObject::invokeMethod(window, "on_newProducts");
+    QTest::qWait(300);
+    QCOMPARE(cell(added, 0, 6), QStringLiteral("送货前电话联系 & 包装=礼盒"));
+}
+
+void TestChangeProducts::remarkForALineThatIsGoneIsDropped()
+{
+    RecordingEditor editor;
+    editor.install();
+    ChangeProducts *window = openLoadedWindow();
+    QTableWidget *added = table(window, "tableWidget_new");
+    click(added, 0, 6);
+    QCOMPARE(editor.texts, QStringList({ QStringLiteral("客人加购，送货上门") }));
+    click(added, 0, 4);
+    QTRY_COMPARE(added->rowCount(), 0);
+    editor.accepted(QStringLiteral("不再需要"));
+    QTest::qWait(200);
+    QVERIFY(m_server->recordsFor("order", "updategoodremarks").isEmpty());
+}
+
+void TestChangeProducts::serviceCountEditorPostsAndIsNotLeaked()
+{
+    ChangeProducts *window = openLoadedWindow();
+    QTableWidget *package = table(window, "tableWidget");
+    for (int i = 0; i < 3; ++i) {
+        QMetaObject::invokeMethod(window, "on_newProducts");
+        QTest::qWait(200);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // One editor per line of its own (sub-items have none), however often the table was rebuilt.
+    QTRY_COMPARE(window->findChildren<myComboBox *>().size(), 4);
+    QVERIFY(!package->cellWidget(2, 1));
+
+    auto *editor = qobject_cast<QComboBox *>(package->cellWidget(0, 1));
+    QVERIFY(editor);
+    QCOMPARE(editor->currentText(), QStringLiteral("1"));
+    editor->setCurrentIndex(1);
+    emit editor->textActivated(QStringLiteral("2"));
+    QCOMPARE(cell(package, 0, 5), QStringLiteral("<none>"));
+    QTRY_COMPARE(m_server->recordsFor("order", "update_good_servicetime").size(), 1);
+    const QJsonObject record = m_server->recordsFor("order", "update_good_servicetime").first();
+    QCOMPARE(StandinProcess::fieldNames(record),
+        QStringList({ "order_photo_id", "id", "servicetime", "companyid", "order_sample_infoid" }));
+    QCOMPARE(StandinProcess::fieldValue(record, "id"), QStringLiteral("7001"));
+    QCOMPARE(StandinProcess::fieldValue(record, "servicetime"), QStringLiteral("2"));
+    QTRY_COMPARE(shownTexts(m_boxes->shown()), QStringList({ "提交成功|修改产品服务次数成功" }));
+}
+
+void TestChangeProducts::confirmHandsBackPackageAndAddedLines()
+{
+    QPointer<ChangeProducts> window = openLoadedWindow();
+    QList<Product> handed;
+    int emitted = 0;
+    connect(window, &ChangeProducts::changeAllProducts, this, [&](const QList<Product> &lines) {
+        handed = lines;
+        ++emitted;
+    });
+    window->findChild<QPushButton *>("confirmButton")->click();
+    QCOMPARE(emitted, 1);
+    QCOMPARE(handed.size(), 7);
+    QCOMPARE(handed.first().id, QStringLiteral("7001"));
+    QVERIFY(handed.at(2).isChild);
+    QCOMPARE(handed.last().id, QStringLiteral("7004"));
+    QTRY_VERIFY(!window);
+}
+
+ChangeProducts *TestChangeProducts::offlineWindow()
+{
+    // Nothing answers, so only the replies the test hands in fill the panel.
+    Config::url_host = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
+    Config::buildEndpoints();
+    ChangeProducts *window = openWindow();
+    if (!QTest::qWaitFor([this] { return m_boxes->shown().size() >= 3; }))
+        qWarning("the failed requests were not reported");
+    return window;
+}
+
+void TestChangeProducts::paymentCells_data()
+{
+    QTest::addColumn<QJsonObject>("order");
+    QTest::addColumn<QString>("owed");
+    QTest::addColumn<QString>("twoSalesOwed");
+    QTest::addColumn<QString>("sampleTime");
+    const auto row = [](const char *name, QJsonObject order, const char *owed, const char *twoOwed,
+                         const char *time) { QTest::newRow(name) << order << owed << twoOwed << time; };
+    row("part paid", { { "orderdisprice", "5000" }, { "order_total", "3000.5" }, { "twosales", "800" },
+        { "samplestarttime", "14" }, { "samplestartmin", "30" } }, "1999.50", "800.00", "14:30");
+    row("price missing", { { "order_total", "100" }, { "samplestarttime", "9" }, { "samplestartmin", "5" } },
+        "-100.00", "0.00", "9:5");
+    row("nothing", {}, "0.00", "0.00", ":");
+    row("not numbers", { { "orderdisprice", "abc" }, { "order_total", "x1" } }, "0.00", "0.00", ":");
+    row("large amounts exact to the fen", { { "orderdisprice", "100000.01" }, { "order_total", "0.02" },
+        { "twosales", "99999.99" }, { "order_photo_total", "0.01" } }, "99999.99", "99999.98", ":");
+    row("price as a number", { { "orderdisprice", 5000 }, { "order_total", "1000" } }, "-1000.00", "0.00", ":");
+    row("third decimal rounds", { { "orderdisprice", "10.005" }, { "order_total", " 2.5 " } }, "7.51", "0.00", ":");
+    row("overpaid second sale", { { "twosales", "1580.50" }, { "order_photo_total", "1600" } }, "0.00", "-19.50", ":");
+}
+
+void TestChangeProducts::paymentCells()
+{
+    QFETCH(QJsonObject, order);
+    QFETCH(QString, owed);
+    QFETCH(QString, twoSalesOwed);
+    QFETCH(QString, sampleTime);
+    ChangeProducts *window = offlineWindow();
+    window->replyOrderPay({ { "code", "0" }, { "order", order } });
+    QCOMPARE(window->findChild<QLabel *>("orderArrears")->text(), owed);
+    QCOMPARE(window->findChild<QLabel *>("twosalesArrears")->text(), twoSalesOwed);
+    QCOMPARE(window->findChild<QLabel *>("sampleTime")->text(), sampleTime);
+    const bool numeric = order.value("orderdisprice").isDouble();
+    QCOMPARE(window->findChild<QLabel *>("orderdisprice")->text(),
+        numeric ? QString() : order.value("orderdisprice").toString());
+}
+
+void TestChangeProducts::paymentRecordsAndChildName_data()
+{
+    QTest::addColumn<QString>("userType");
+    QTest::addColumn<bool>("childShown");
+    QTest::newRow("child photos") << "3" << true;
+    QTest::newRow("wedding photos") << "1" << false;
+    QTest::newRow("no type") << "" << false;
+}
+
+void TestChangeProducts::paymentRecordsAndChildName()
+{
+    QFETCH(QString, userType);
+    QFETCH(bool, childShown);
+    Config::user_type = userType;
+    ChangeProducts *window = offlineWindow();
+    auto *payTable = window->findChild<QTableWidget *>("payTable");
+    QCOMPARE(payTable->rowCount(), 5);
+    const QJsonArray records { QJsonObject { { "type", "定金" }, { "paytype", "套系款" }, { "payfor", "3000.00" },
+                                   { "paymentname", "微信" }, { "createtime", "2024-04-12 10:42" },
+                                   { "servicetimes", "1" } },
+        QJsonObject { { "type", "尾款" }, { "payfor", "500" }, { "paymentname", "现金" } }, QJsonValue("not a record") };
+    window->replyOrderPay({ { "order", QJsonObject { { "bname", "林雨桐" } } }, { "payfor", records } });
+    QCOMPARE(payTable->rowCount(), 3);
+    QCOMPARE(payTable->item(0, 0)->text(), QStringLiteral("定金"));
+    QCOMPARE(payTable->item(0, 1)->text(), QStringLiteral("套系款"));
+    QCOMPARE(payTable->item(0, 2)->text(), QStringLiteral("3000.00"));
+    QCOMPARE(payTable->item(0, 3)->text(), QStringLiteral("微信"));
+    QCOMPARE(payTable->item(1, 1)->text(), QString());
+    QCOMPARE(payTable->item(1, 3)->text(), QStringLiteral("现金"));
+    QCOMPARE(payTable->item(2, 0)->text(), QString());
+
+    bool captionShown = false;
+    for (QLabel *label : window->findChildren<QLabel *>()) {
+        if (label->text() == QStringLiteral("宝宝姓名："))
+            captionShown = true;
+    }
+    QCOMPARE(captionShown, childShown);
+    QCOMPARE(window->findChild<QLabel *>("bname")->isVisible(), childShown);
+}
+
+void TestChangeProducts::sizesFollowTheScreen()
+{
+    Config::ScreenWidth = 1366;
+    Config::ScreenHeight = 768;
+    Config::scaleDpi = 1.25;
+    auto window = std::make_unique<ChangeProducts>(nullptr);
+    QCOMPARE(window->size(), QSize(1161, 614));
+    QTableWidget *package = table(window.get(), "tableWidget");
+    QCOMPARE(package->columnWidth(2), 187);
+    QCOMPARE(package->columnWidth(0), 100);
+    QCOMPARE(window->findChild<QTableWidget *>("payTable")->columnWidth(4), 250);
+    Config::scaleDpi = 1.0;
+}
+
+QTEST_MAIN(TestChangeProducts)
+#include "tst_changeproducts.moc"

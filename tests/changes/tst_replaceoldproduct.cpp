@@ -1,0 +1,161 @@
+#include "changes/replaceoldproduct.h"
+#include "changestest.h"
+#include "photos/productdata.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QtTest>
+
+class TestReplaceOldProduct : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void openingPostsNothing();
+    void searchNeedsAKeyword();
+    void searchBodyAndRows();
+    void submitNeedsASelectedRow();
+    void replacesTheLineItWasOpenedFor();
+    void refusalKeepsTheDialog();
+    void emptyResultKeepsTheSelection();
+
+private:
+    ReplaceOldProduct *openDialog(const QString &lineId);
+    void search(const QString &keyword);
+    QTableWidget *table() const { return m_dialog->findChild<QTableWidget *>("tableWidget"); }
+
+    TestSandbox m_sandbox;
+    std::unique_ptr<StandinProcess> m_server;
+    std::unique_ptr<ScriptedMessageBoxes> m_boxes;
+    QPointer<ReplaceOldProduct> m_dialog;
+};
+
+void TestReplaceOldProduct::init()
+{
+    m_server = std::make_unique<StandinProcess>();
+    QVERIFY(m_server->isRunning());
+    m_server->useForConfig();
+    m_boxes = std::make_unique<ScriptedMessageBoxes>();
+    openDemoOrder();
+}
+
+void TestReplaceOldProduct::cleanup()
+{
+    delete m_dialog.data();
+    m_boxes.reset();
+    m_server.reset();
+}
+
+ReplaceOldProduct *TestReplaceOldProduct::openDialog(const QString &lineId)
+{
+    ProductData::oid = lineId;
+    m_dialog = new ReplaceOldProduct(nullptr);
+    m_dialog->setAttribute(Qt::WA_DeleteOnClose);
+    m_dialog->show();
+    return m_dialog;
+}
+
+void TestReplaceOldProduct::search(const QString &keyword)
+{
+    m_dialog->findChild<QLineEdit *>("lineEdit")->setText(keyword);
+    m_dialog->findChild<QPushButton *>("searchButton")->click();
+}
+
+void TestReplaceOldProduct::openingPostsNothing()
+{
+    openDialog(QStringLiteral("7001"));
+    QCOMPARE(m_dialog->windowTitle(), QStringLiteral("替换产品"));
+    QCOMPARE(table()->columnCount(), 5);
+    QCOMPARE(table()->horizontalHeaderItem(3)->text(), QStringLiteral("后期工厂"));
+    QTest::qWait(200);
+    QVERIFY(m_server->records().isEmpty());
+}
+
+void TestReplaceOldProduct::searchNeedsAKeyword()
+{
+    openDialog(QStringLiteral("7001"));
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog));
+    QTest::keyClick(m_dialog->findChild<QLineEdit *>("lineEdit"), Qt::Key_Return);
+    m_dialog->findChild<QPushButton *>("searchButton")->click();
+    QCOMPARE(shownTexts(m_boxes->shown()), QStringList({ "警告|请输入搜索条件", "警告|请输入搜索条件" }));
+    QTest::qWait(200);
+    QVERIFY(m_server->records().isEmpty());
+}
+
+void TestReplaceOldProduct::searchBodyAndRows()
+{
+    openDialog(QStringLiteral("7001"));
+    search(QStringLiteral("套装"));
+    QTRY_COMPARE(m_server->recordsFor("order", "searchgood").size(), 1);
+    QCOMPARE(StandinProcess::fieldNames(m_server->recordsFor("order", "searchgood").first()),
+        QStringList({ "token", "shopid", "companyid", "order_photo_id", "orderid", "searchtype", "keyword" }));
+    // Packages come as one row each: their sub-items are not listed.
+    QTRY_COMPARE(table()->rowCount(), 3);
+    QCOMPARE(table()->item(0, 1)->text(), QStringLiteral("放大摆台套装"));
+    QCOMPARE(table()->item(0, 4)->text(), QStringLiteral("套"));
+}
+
+void TestReplaceOldProduct::submitNeedsASelectedRow()
+{
+    openDialog(QStringLiteral("7001"));
+    m_dialog->findChild<QPushButton *>("submitButton")->click();
+    search(QStringLiteral("相框"));
+    QTRY_VERIFY(table()->rowCount() > 0);
+    m_dialog->findChild<QPushButton *>("submitButton")->click();
+    QCOMPARE(shownTexts(m_boxes->shown()), QStringList({ "警告|请选择要替换的产品！", "警告|请选择要替换的产品！" }));
+    QVERIFY(m_server->recordsFor("order", "replacegood").isEmpty());
+}
+
+void TestReplaceOldProduct::replacesTheLineItWasOpenedFor()
+{
+    openDialog(QStringLiteral("7005"));
+    QSignalSpy refreshed(m_dialog.data(), &ReplaceOldProduct::refreshNewProducts);
+    // Another window names another line in the shared value meanwhile.
+    ProductData::oid = QStringLiteral("7004");
+    search(QStringLiteral("相框"));
+    QTRY_VERIFY(table()->rowCount() > 2);
+    table()->selectRow(2);
+    m_dialog->findChild<QPushButton *>("submitButton")->click();
+    QTRY_COMPARE(refreshed.size(), 1);
+    const QJsonObject replace = m_server->recordsFor("order", "replacegood").first();
+    QCOMPARE(StandinProcess::fieldNames(replace),
+        QStringList({ "token", "order_photo_id", "shopid", "goodid", "oid", "uid", "companyid", "order_sample_infoid" }));
+    QCOMPARE(StandinProcess::fieldValue(replace, "oid"), QStringLiteral("7005"));
+    QCOMPARE(StandinProcess::fieldValue(replace, "goodid"), QStringLiteral("616"));
+    QTRY_VERIFY(!m_dialog);
+    QVERIFY(m_boxes->shown().isEmpty());
+}
+
+void TestReplaceOldProduct::refusalKeepsTheDialog()
+{
+    openDialog(QStringLiteral("7003"));
+    search(QStringLiteral("视频"));
+    QTRY_VERIFY(table()->rowCount() > 0);
+    table()->selectRow(0);
+    m_dialog->findChild<QPushButton *>("submitButton")->click();
+    QTRY_COMPARE(shownTexts(m_boxes->shown()), QStringList({ "警告|提交替换产品错误：该产品已发往工厂，不能替换" }));
+    QVERIFY(m_dialog && m_dialog->isVisible());
+    QVERIFY(table()->item(0, 0)->isSelected());
+}
+
+void TestReplaceOldProduct::emptyResultKeepsTheSelection()
+{
+    openDialog(QStringLiteral("7001"));
+    search(QStringLiteral("相册"));
+    QTRY_VERIFY(table()->rowCount() > 1);
+    table()->selectRow(1);
+    const QString chosen = table()->item(1, 1)->text();
+    search(QStringLiteral("没有这种产品"));
+    QTRY_COMPARE(shownTexts(m_boxes->shown()), QStringList({ "提示|没有查询到任何产品" }));
+    QCOMPARE(table()->item(1, 1)->text(), chosen);
+    m_dialog->findChild<QPushButton *>("submitButton")->click();
+    QTRY_COMPARE(m_server->recordsFor("order", "replacegood").size(), 1);
+    QCOMPARE(StandinProcess::fieldValue(m_server->recordsFor("order", "replacegood").first(), "goodid"),
+        QStringLiteral("602"));
+}
+
+QTEST_MAIN(TestReplaceOldProduct)
+#include "tst_replaceoldproduct.moc"

@@ -1,0 +1,278 @@
+#include "changes/Calendar/schedulewidget.h"
+#include "changes/seturgency.h"
+#include "changestest.h"
+#include "photos/productdata.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableWidget>
+#include <QTcpServer>
+#include <QtTest>
+
+class TestSetUrgency : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void opensOverEverythingWithThePackage();
+    void urgencyBody_data();
+    void urgencyBody();
+    void refusals_data();
+    void refusals();
+    void returnDoesNothingWhilePosting();
+    void sentLineKeepsItsMark();
+    void clearingTheSlotUnmarksEveryLine();
+    void pickerOpensOnTheUrgentCalendar();
+
+private:
+    SetUrgency *openWindow(const QString &orderId = QStringLiteral("5001"));
+    QTableWidget *table() const { return m_window->findChild<QTableWidget *>("tableWidget"); }
+    QPushButton *button(const char *name) const { return m_window->findChild<QPushButton *>(QLatin1String(name)); }
+    void tick(int row, bool urgent);
+    QStringList marks() const;
+    QString slotDay() const { return QDate::currentDate().addDays(3).toString("yyyy-MM-dd"); }
+
+    TestSandbox m_sandbox;
+    std::unique_ptr<StandinProcess> m_server;
+    std::unique_ptr<ScriptedMessageBoxes> m_boxes;
+    QPointer<SetUrgency> m_window;
+    int m_refreshes = 0;
+};
+
+void TestSetUrgency::init()
+{
+    m_server = std::make_unique<StandinProcess>();
+    QVERIFY(m_server->isRunning());
+    m_server->useForConfig();
+    m_boxes = std::make_unique<ScriptedMessageBoxes>();
+    m_refreshes = 0;
+    // What the product panel left in the shared list.
+    Product panelLine;
+    panelLine.id = QStringLiteral("panel");
+    panelLine.isurgent = QStringLiteral("1");
+    ProductData::m_products = { panelLine };
+    ProductData::product_urgentdate.clear();
+}
+
+void TestSetUrgency::cleanup()
+{
+    deleteTopLevels<ScheduleDialog>();
+    delete m_window.data();
+    m_boxes.reset();
+    m_server.reset();
+}
+
+SetUrgency *TestSetUrgency::openWindow(const QString &orderId)
+{
+    openDemoOrder(orderId);
+    m_window = new SetUrgency(nullptr);
+    m_window->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_window, &SetUrgency::refreshOriTable, this, [this] { ++m_refreshes; });
+    m_window->show();
+    if (!QTest::qWaitFor([this] { return button("confirmButton")->isEnabled(); }))
+        qWarning("the goods reply did not arrive");
+    return m_window;
+}
+
+void TestSetUrgency::tick(int row, bool urgent)
+{
+    QTableWidgetItem *check = table()->item(row, 0);
+    check->setCheckState(urgent ? Qt::Checked : Qt::Unchecked);
+    emit table()->itemClicked(check);
+}
+
+QStringList TestSetUrgency::marks() const
+{
+    QStringList result;
+    for (const Product &line : qAsConst(ProductData::m_products))
+        result.append(line.id + QLatin1Char('=') + line.isurgent);
+    return result;
+}
+
+void TestSetUrgency::opensOverEverythingWithThePackage()
+{
+    openDemoOrder();
+    m_window = new SetUrgency(nullptr);
+    QCOMPARE(m_window->windowModality(), Qt::ApplicationModal);
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("设置加急"));
+    // Until its own goods are in, the window does not act on the panel's list.
+    QVERIFY(!button("confirmButton")->isEnabled());
+    QVERIFY(!button("allUrgencyButton")->isEnabled());
+    QCOMPARE(button("allUrgencyButton")->text(), QStringLiteral("取消加急"));
+    m_window->show();
+    QTRY_VERIFY(button("confirmButton")->isEnabled());
+    QCOMPARE(marks(), QStringList({ "7001=0", "7002=1", "7003=0", "7005=0" }));
+    QCOMPARE(button("allUrgencyButton")->text(), QStringLiteral("全套加急"));
+    QCOMPARE(table()->rowCount(), 4);
+    QCOMPARE(table()->item(1, 0)->checkState(), Qt::Checked);
+    QCOMPARE(table()->item(0, 4)->text(), QStringLiteral("1"));
+    QCOMPARE(table()->item(0, 5)->text(), QStringLiteral("30"));
+    QCOMPARE(table()->item(0, 6)->text(), QStringLiteral("封面烫金，内页哑光"));
+    QVERIFY(!(table()->item(2, 0)->flags() & Qt::ItemIsUserCheckable));
+    QVERIFY(table()->item(0, 0)->flags() & Qt::ItemIsUserCheckable);
+    QTRY_COMPARE(m_window->findChild<QLineEdit *>("lineEdit")->text(), QStringLiteral(" "));
+
+    QCOMPARE(StandinProcess::fieldNames(m_server->recordsFor("order", "ordergoods").first()),
+        QStringList({ "token", "order_photo_id", "shopid", "companyid", "order_sample_infoid" }));
+    QCOMPARE(StandinProcess::fieldNames(m_server->recordsFor("order", "orderdetail").first()),
+        QStringList({ "token", "order_photo_id", "shopid", "companyid", "uid", "order_sample_infoid" }));
+}
+
+void TestSetUrgency::urgencyBody_data()
+{
+    QTest::addColumn<QString>("orderId");
+    QTest::addColumn<bool>("allButton");
+    QTest::addColumn<QString>("ids");
+    QTest::addColumn<QString>("isall");
+    QTest::newRow("one line more") << "5001" << false << "7001,7002" << "0";
+    // The sent line cannot be marked, so the order is never all urgent.
+    QTest::newRow("all but the sent line") << "5001" << true << "7001,7002,7005" << "0";
+    QTest::newRow("every line") << "5003" << true << "7301,7302,7303" << "1";
+}
+
+void TestSetUrgency::urgencyBody()
+{
+    QFETCH(QString, orderId);
+    QFETCH(bool, allButton);
+    QFETCH(QString, ids);
+    QFETCH(QString, isall);
+    openWindow(orderId);
+    if (allButton)
+        button("allUrgencyButton")->click();
+    else
+        tick(0, true);
+    m_window->selJiajiSchedule({ slotDay(), QStringLiteral("09:00-12:00"), QStringLiteral("31") });
+    QCOMPARE(m_window->findChild<QLineEdit *>("lineEdit")->text(), slotDay() + QStringLiteral(" 09:00-12:00"));
+    button("confirmButton")->click();
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("正在上传..."));
+    QCOMPARE(ProductData::product_urgentdate, slotDay());
+    QTRY_VERIFY(!m_window);
+    QCOMPARE(m_refreshes, 1);
+
+    const QJsonObject post = m_server->recordsFor("order", "updategoodstatus2").first();
+    QCOMPARE(StandinProcess::fieldNames(post),
+        QStringList({ "token", "isall", "order_photo_id", "shopid", "urgentdate", "ids", "companyid", "uid",
+            "order_sample_infoid", "urgentdateareaid" }));
+    QCOMPARE(StandinProcess::fieldValue(post, "ids"), ids);
+    QCOMPARE(StandinProcess::fieldValue(post, "isall"), isall);
+    QCOMPARE(StandinProcess::fieldValue(post, "urgentdateareaid"), QStringLiteral("31"));
+    QVERIFY(!post.value("body").toString().contains(QLatin1Char(',')));
+    QVERIFY(m_boxes->shown().isEmpty());
+
+    // The server keeps it: the window opened again shows the stored slot and marks.
+    openWindow(orderId);
+    QTRY_COMPARE(m_window->findChild<QLineEdit *>("lineEdit")->text(), slotDay() + QStringLiteral(" 09:00-12:00"));
+    QCOMPARE(table()->item(0, 0)->checkState(), Qt::Checked);
+}
+
+void TestSetUrgency::refusals_data()
+{
+    QTest::addColumn<bool>("untickAll");
+    QTest::addColumn<bool>("holdPeriod");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("period without goods") << true << true << "警告|请选择要加急的产品";
+    QTest::newRow("goods without period") << false << false << "警告|请选择加急日期和时间段";
+}
+
+void TestSetUrgency::refusals()
+{
+    QFETCH(bool, untickAll);
+    QFETCH(bool, holdPeriod);
+    QFETCH(QString, text);
+    openWindow();
+    if (untickAll)
+        tick(1, false);
+    if (holdPeriod)
+        m_window->selJiajiSchedule({ slotDay(), QStringLiteral("13:00-17:00"), QStringLiteral("32") });
+    QTest::keyClick(m_window, Qt::Key_Return);
+    button("confirmButton")->click();
+    QVERIFY(shownTexts(m_boxes->shown()).contains(text));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("设置加急"));
+    QTest::qWait(100);
+    QVERIFY(m_server->recordsFor("order", "updategoodstatus2").isEmpty());
+}
+
+void TestSetUrgency::returnDoesNothingWhilePosting()
+{
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    openWindow();
+    Config::url_post_urgency_2 = QStringLiteral("http://127.0.0.1:%1/index.php?g=QvzplusKmo&m=order&a=updategoodstatus2")
+                                     .arg(silent.serverPort());
+    m_window->selJiajiSchedule({ slotDay(), QStringLiteral("09:00-12:00"), QStringLiteral("31") });
+    button("confirmButton")->click();
+    QVERIFY(!button("confirmButton")->isEnabled());
+    auto *returnKey = m_window->findChild<QShortcut *>();
+    QVERIFY(returnKey);
+    emit returnKey->activated();
+    emit returnKey->activated();
+    QTest::qWait(300);
+    int connections = 0;
+    while (silent.hasPendingConnections()) {
+        silent.nextPendingConnection()->readAll();
+        ++connections;
+    }
+    QCOMPARE(connections, 1);
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("正在上传..."));
+}
+
+void TestSetUrgency::sentLineKeepsItsMark()
+{
+    openWindow();
+    tick(2, true);
+    QCOMPARE(ProductData::m_products.at(2).isurgent, QStringLiteral("0"));
+    button("allUrgencyButton")->click();
+    QCOMPARE(marks(), QStringList({ "7001=1", "7002=1", "7003=0", "7005=1" }));
+    // Still only some lines urgent, so the button only ever marks.
+    QCOMPARE(button("allUrgencyButton")->text(), QStringLiteral("取消加急"));
+    button("allUrgencyButton")->click();
+    QCOMPARE(marks(), QStringList({ "7001=1", "7002=1", "7003=0", "7005=1" }));
+}
+
+void TestSetUrgency::clearingTheSlotUnmarksEveryLine()
+{
+    openWindow();
+    ProductData::m_products[2].isurgent = QStringLiteral("1");
+    m_window->selJiajiSchedule(TimeSchedule());
+    QCOMPARE(marks(), QStringList({ "7001=0", "7002=0", "7003=0", "7005=0" }));
+    QCOMPARE(table()->item(1, 0)->checkState(), Qt::Unchecked);
+    QCOMPARE(button("allUrgencyButton")->text(), QStringLiteral("全套加急"));
+    QCOMPARE(m_window->findChild<QLineEdit *>("lineEdit")->text(), QStringLiteral(" "));
+    // Withdrawing every line's urgency is a post of its own.
+    button("confirmButton")->click();
+    QTRY_COMPARE(m_server->recordsFor("order", "updategoodstatus2").size(), 1);
+    const QJsonObject post = m_server->recordsFor("order", "updategoodstatus2").first();
+    QCOMPARE(StandinProcess::fieldValue(post, "ids"), QString());
+    QCOMPARE(StandinProcess::fieldValue(post, "isall"), QStringLiteral("0"));
+}
+
+void TestSetUrgency::pickerOpensOnTheUrgentCalendar()
+{
+    // Today open, whatever day the test runs.
+    QTemporaryDir data;
+    const int tomorrow = QDate::currentDate().addDays(1).dayOfWeek();
+    m_server = std::make_unique<StandinProcess>(demoDataWith(data, "schedules", "closedWeekday", tomorrow));
+    m_server->useForConfig();
+    openWindow();
+    button("pushButton")->click();
+    QCOMPARE(topLevels<ScheduleDialog>().size(), 1);
+    QPointer<ScheduleDialog> picker = topLevels<ScheduleDialog>().first();
+    QVERIFY(picker->isModal());
+    auto *periods = picker->findChild<QTableWidget *>("timeTable");
+    QCOMPARE(periods->horizontalHeaderItem(3)->text(), QStringLiteral("最大取件量"));
+    QTRY_COMPARE(periods->rowCount(), 3);
+    QCOMPARE(m_server->recordsFor("Getphoto", "getDateDutyGetPhoto").size(), 1);
+    picker->findChild<QPushButton *>("okButton")->click();
+    QTRY_VERIFY(!picker);
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    QCOMPARE(m_window->findChild<QLineEdit *>("lineEdit")->text(), today + QStringLiteral(" 09:00-12:00"));
+    button("confirmButton")->click();
+    QTRY_COMPARE(m_server->recordsFor("order", "updategoodstatus2").size(), 1);
+    QCOMPARE(StandinProcess::fieldValue(m_server->recordsFor("order", "updategoodstatus2").first(), "urgentdate"),
+        today);
+}
+
+QTEST_MAIN(TestSetUrgency)
+#include "tst_seturgency.moc"
