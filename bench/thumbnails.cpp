@@ -6,6 +6,7 @@
 //
 // --corpus keeps the generated photos in FOLDER and reuses them on the next run.
 
+#include "memoryuse.h"
 #include "corpus.h"
 #include "parallelrunner.h"
 #include "thumbnailpass.h"
@@ -170,18 +171,6 @@ int runBenchmark(const QString &program, int count, int rounds, const QString &k
     std::printf("a/b = %.2f   (goal: at most 1.5)\n", own.seconds / djpeg);
     std::printf("a/c = %.2f\n", own.seconds / vips);
     std::printf("peak memory of (a) %s 400 MB\n", own.peakMegabytes < 400 ? "under" : "NOT under");
-    return 0;
-}
-
-double peakMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
     return 0;
 }
 

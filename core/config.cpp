@@ -26,6 +26,7 @@ QString Config::mountRoot = QStringLiteral("/Volumes");
 QString Config::testServerUrl = QStringLiteral("https://test.xuanpian.example.com");
 QString Config::testServerMarker = QStringLiteral("https://test");
 QString Config::extraCaFile;
+QString Config::n8ProgramPath;
 
 QString Config::uid;
 QStringList Config::names;
@@ -346,6 +347,7 @@ void Config::loadSettings(const QString &settingsFile)
         read("server/testServerMarker", testServerMarker);
         read("server/extraCaFile", extraCaFile);
         read("share/mountRoot", mountRoot);
+        read("n8/program", n8ProgramPath);
         while (url_host.endsWith(QLatin1Char('/')))
             url_host.chop(1);
         while (mountRoot.size() > 1 && mountRoot.endsWith(QLatin1Char('/')))

@@ -53,6 +53,7 @@ public:
     static QString testServerUrl; // scheme and host of the studio's test server
     static QString testServerMarker; // scheme and first host label of the test server
     static QString extraCaFile; // optional CA certificate trusted in addition to the system's
+    static QString n8ProgramPath; // the album-design program the N8 exchange starts; empty: none installed
 
     static QString uid;
     static QStringList names;

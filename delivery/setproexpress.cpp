@@ -120,22 +120,7 @@ void SetProExpress::queryProDatasCallBack(QNetworkReply *reply)
                                  .toObject()
                                  .value(QStringLiteral("ordergoods3"))
                                  .toArray();
-    products.clear();
-    for (const QJsonValue &element : goods) {
-        Product line;
-        line.analysis_goods3(element.toObject());
-        products.append(line);
-        if (!line.isexist)
-            continue;
-        // One level only: a sub-item's own sub-items are not listed.
-        for (const QJsonValue &son : qAsConst(line.son_good)) {
-            Product child;
-            child.analysis_goods3(son.toObject());
-            child.parent_goodname = line.goodname;
-            child.isChild = true;
-            products.append(child);
-        }
-    }
+    products = Product::orderGoodsLines(goods);
     ProductData::m_products = products;
     ProductData::refillPrintProducts();
     refreshTabData();

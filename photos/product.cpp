@@ -138,6 +138,27 @@ void Product::analysis_goods3_paras(QJsonObject obj)
     qCDebug(lcPhotos) << "ItemName" << goodname;
 }
 
+QList<Product> Product::orderGoodsLines(const QJsonArray &ordergoods3)
+{
+    QList<Product> lines;
+    for (const QJsonValue &element : ordergoods3) {
+        Product line;
+        line.analysis_goods3(element.toObject());
+        lines.append(line);
+        if (!line.isexist)
+            continue;
+        // One level only: a sub-item's own sub-items are not listed.
+        for (const QJsonValue &son : qAsConst(line.son_good)) {
+            Product child;
+            child.analysis_goods3(son.toObject());
+            child.parent_goodname = line.goodname;
+            child.isChild = true;
+            lines.append(child);
+        }
+    }
+    return lines;
+}
+
 void Product::analysis_goods3(QJsonObject obj)
 {
     analysis_goods3_paras(obj);

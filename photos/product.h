@@ -78,6 +78,9 @@ public:
     // "ordergoods3": the lines the product panel works on, with their sub-items as child lines.
     void analysis_goods3(QJsonObject obj);
     void analysis_goods3_paras(QJsonObject obj);
+    // The lines of an "ordergoods3" list as the windows show them: each package line followed by
+    // its sub-items as lines of their own (parsed again, marked as children, named after it).
+    static QList<Product> orderGoodsLines(const QJsonArray &ordergoods3);
     // One result of the catalogue search.
     void searchGoods(QJsonObject obj);
 

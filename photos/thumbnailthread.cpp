@@ -254,8 +254,8 @@ void ThumbnailThread::reply(
 
 void ThumbnailThread::listIcon()
 {
-    const QImage icon = m_mode == 9 ? ImageOperation::thumbEnforcePicture(m_image, kListIconSize)
-                                    : ImageOperation::thumbPicture(m_image, kListIconSize);
+    QImage icon = m_mode == 9 ? ImageOperation::thumbEnforcePicture(m_image, kListIconSize)
+                              : ImageOperation::thumbPicture(m_image, kListIconSize);
     const int type = m_image.GetPicType();
     const int index = m_index;
     if (m_mode == 1) {
@@ -266,9 +266,11 @@ void ThumbnailThread::listIcon()
         });
         return;
     }
-    reply(m_image.GetImageName(), [index, icon, type](QWidget *receiver) {
+    // The icon is handed over, not copied: a whole album's listing converts one per photo on the
+    // GUI thread, and a copy each (with fresh pages to fill) kept that thread from painting.
+    reply(m_image.GetImageName(), [index, icon, type](QWidget *receiver) mutable {
         QMetaObject::invokeMethod(receiver, "updateThumbIcon", Qt::DirectConnection, Q_ARG(int, index),
-            Q_ARG(QPixmap, QPixmap::fromImage(icon)), Q_ARG(int, type));
+            Q_ARG(QPixmap, QPixmap::fromImage(std::move(icon))), Q_ARG(int, type));
     });
 }
 

@@ -1,11 +1,17 @@
 #pragma once
 
+#include "selection/photooperation.h"
 #include "signin/order.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QMainWindow>
 
+class FamilyDlg;
+class PhotoView;
+class ProductDlg;
+class QNetworkAccessManager;
+class QNetworkReply;
 class QSplitter;
 
 // The maximised window of one opened order. It holds the album panel, the viewer, the home-decor
@@ -28,15 +34,54 @@ public:
     QList<order> orderList;
     QByteArray lastQueryBody;
 
+    PhotoOperation *albumPanel() const { return photoOperation; }
+    PhotoView *viewer() const { return photoView; }
+    FamilyDlg *familyPanel() const { return familyDlg; }
+    ProductDlg *productPanel() const { return productDlg; }
+
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private slots:
+    void showPhoto(QStringList selectedImages);
+    void rightWidgetProUpdateImg(QStringList imgs);
+    void showSumbitDialog(int type);
+    void queryAllReqCallBack(QNetworkReply *reply);
+    void onReceiveFamilyType(int t);
     void changeTitle();
+    void receiveClipChanged();
+    void receiveRemarkChanged();
+    void receiveDeleteImage(QStringList imageList);
+    void receiveImage();
+    void updateMiddleTableImage(QStringList imgNameList);
+    void receiveRefreshMiddleWindow(QStringList deletedImageNames);
+    void sendProductMessage();
+    void changePhotoModel(PHOTOMODEL use, int currentType, SELETYPE selType);
+    void showFamilyDlg();
+    void showProduceDlg(bool isVisible);
+    void showFamilyBigPic(QString &path);
+    void onComparePhoto();
+    void onComparePhoto(QStringList paths);
+    void queryFamilyPicPathCallBack(QNetworkReply *reply);
+    void receiveDragIndex(bool isdrag, QString &path);
+    void OnUpdateProductThumb();
+    void setLocked();
 
 private:
+    void connectPanels();
+    void queryAllReq();
+    void queryFamilyPicPath();
+    void post(const QString &url, const QByteArray &body, const QString &label,
+        void (SelectPhotoView::*slot)(QNetworkReply *));
+
     bool familyShown = false;
+    QNetworkAccessManager *manager = nullptr;
     QSplitter *mainSplitter;
     QSplitter *middleSplitter;
     QSplitter *leftSplitter;
+    PhotoView *photoView;
+    FamilyDlg *familyDlg;
+    PhotoOperation *photoOperation;
+    ProductDlg *productDlg;
 };

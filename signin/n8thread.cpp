@@ -2,6 +2,7 @@
 
 #include "core/config.h"
 #include "core/formpost.h"
+#include "core/xmltext.h"
 #include "signin/signinlogging.h"
 
 #include <QDir>
@@ -11,14 +12,6 @@
 
 namespace
 {
-QString escaped(QString text)
-{
-    text.replace(QLatin1Char('&'), QLatin1String("&amp;"));
-    text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
-    text.replace(QLatin1Char('>'), QLatin1String("&gt;"));
-    return text;
-}
-
 QString element(const char *name, const QString &text)
 {
     const QString tag = QLatin1String(name);
@@ -27,8 +20,8 @@ QString element(const char *name, const QString &text)
 
 QString recordBlock(int dataType, const QJsonObject &record)
 {
-    const QString id = escaped(FormPost::text(record, QStringLiteral("id")));
-    const QString name = escaped(FormPost::text(record, QStringLiteral("name")));
+    const QString id = xmlCharacterData(FormPost::text(record, QStringLiteral("id")));
+    const QString name = xmlCharacterData(FormPost::text(record, QStringLiteral("name")));
     if (dataType == 0)
         return element("Staff", element("id", id) + element("name", name));
     return element("product",

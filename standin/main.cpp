@@ -29,12 +29,15 @@ int main(int argc, char **argv)
     registerPhotosRoutes(server);
     registerSigninRoutes(server);
     registerSettingsRoutes(server);
+    registerSubmitRoutes(server);
     registerMediaRoutes(server);
     registerViewerRoutes(server);
     registerDeliveryRoutes(server);
     registerProductsRoutes(server);
     registerUploadRoutes(server);
     registerChangesRoutes(server);
+    registerSelectionRoutes(server);
+    registerN8Routes(server);
 
     const int port
         = server.bind(parser.value(QStringLiteral("host")), parser.value(QStringLiteral("port")).toInt());

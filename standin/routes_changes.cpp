@@ -462,25 +462,13 @@ QJsonObject storeUrgency(const StandinRequest &request, StandinData &data)
     return StandinServer::success();
 }
 
-QJsonObject orderDetail(const StandinRequest &request, StandinData &data)
-{
-    const QString orderId = request.field(QStringLiteral("order_photo_id"));
-    const QJsonObject goods = goodsOf(data, orderId);
-    QJsonObject order;
-    for (const QJsonValue &row : data.array(QStringLiteral("orders"))) {
-        if (text(row.toObject(), QStringLiteral("order_photo_id")) == orderId)
-            order = row.toObject();
-    }
-    order.insert(QStringLiteral("isurgenttime"), goods.value(QStringLiteral("urgentdate")));
-    order.insert(QStringLiteral("urgentdatearea"), goods.value(QStringLiteral("urgentdatearea")));
-    return StandinServer::success({ { QStringLiteral("order"), order } });
-}
 } // namespace
 
 void registerChangesRoutes(StandinServer &server)
 {
     const QString order = QStringLiteral("order");
-    // The goods query of the product panel and the urgency window ("ordergoods") is the delivery area's.
+    // The goods query of the product panel and the urgency window ("ordergoods") is the delivery area's;
+    // the order detail, with the urgent date kept here, is the submission area's.
     server.route(api, order, QStringLiteral("ordergoods2"), [](const StandinRequest &request, StandinData &data) {
         return goodsReply(goodsOf(data, request.field(QStringLiteral("order_photo_id"))));
     });
@@ -493,7 +481,6 @@ void registerChangesRoutes(StandinServer &server)
     server.route(api, order, QStringLiteral("searchgood"), searchCatalogue);
     server.route(api, order, QStringLiteral("addgoods_post"), addFromCatalogue);
     server.route(api, order, QStringLiteral("replacegood"), replaceLine);
-    server.route(api, order, QStringLiteral("orderdetail"), orderDetail);
     server.route(api, order, QStringLiteral("updategoodstatus2"), storeUrgency);
 
     const QString schedule = QStringLiteral("Getphoto");

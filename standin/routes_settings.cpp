@@ -12,10 +12,12 @@ const QString DefaultPicPath = QStringLiteral("\\\\studio-nas\\photos");
 void registerSettingsRoutes(StandinServer &server)
 {
     server.route(QStringLiteral("QvzplusKmo"), QStringLiteral("systemset"), QStringLiteral("getpicpath"),
-        [](const StandinRequest &, StandinData &data) {
+        [](const StandinRequest &request, StandinData &data) {
             const QJsonValue stored = data.object(Document).value(PicPathKey);
-            return StandinServer::success(
-                { { PicPathKey, stored.isString() ? stored.toString() : DefaultPicPath } });
+            // The selection window reads the shop's template and music folders from the same reply.
+            QJsonObject reply = standinShopFolders(data, request.field(QStringLiteral("shopid")));
+            reply.insert(PicPathKey, stored.isString() ? stored.toString() : DefaultPicPath);
+            return StandinServer::success(reply);
         });
     server.route(QStringLiteral("QvzplusKmo"), QStringLiteral("systemset"), QStringLiteral("postpicpath"),
         [](const StandinRequest &request, StandinData &data) {

@@ -14,23 +14,11 @@ QString text(const QJsonObject &object, const QString &key)
     return object.value(key).toString();
 }
 
-// Demo dates are written relative to the day the server runs ("today", "today-3", "today+2 10:30"),
-// so the demo always has orders for today.
-QString resolvedDate(const QString &value)
-{
-    static const QRegularExpression relative(QStringLiteral("^today([+-]\\d+)?(.*)$"));
-    const QRegularExpressionMatch match = relative.match(value);
-    if (!match.hasMatch())
-        return value;
-    const QDate day = QDate::currentDate().addDays(match.captured(1).toInt());
-    return day.toString(QStringLiteral("yyyy-MM-dd")) + match.captured(2);
-}
-
 QJsonObject resolvedRow(QJsonObject row)
 {
     for (auto it = row.begin(); it != row.end(); ++it) {
         if (it.value().isString())
-            it.value() = resolvedDate(it.value().toString());
+            it.value() = StandinServer::resolvedDate(it.value().toString());
     }
     return row;
 }

@@ -1,9 +1,11 @@
 #include "standin/standinserver.h"
 
 #include <QCryptographicHash>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <httplib.h>
@@ -173,6 +175,16 @@ QJsonObject StandinServer::success(const QJsonObject &extra)
     if (!reply.contains(QStringLiteral("message")))
         reply.insert(QStringLiteral("message"), QStringLiteral("成功"));
     return reply;
+}
+
+QString StandinServer::resolvedDate(const QString &value)
+{
+    static const QRegularExpression relative(QStringLiteral("^today([+-]\\d+)?(.*)$"));
+    const QRegularExpressionMatch match = relative.match(value);
+    if (!match.hasMatch())
+        return value;
+    const QDate day = QDate::currentDate().addDays(match.captured(1).toInt());
+    return day.toString(QStringLiteral("yyyy-MM-dd")) + match.captured(2);
 }
 
 StandinReply StandinServer::dispatch(const StandinRequest &request)

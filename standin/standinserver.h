@@ -82,6 +82,9 @@ public:
 
     static QJsonObject failure(const QString &message);
     static QJsonObject success(const QJsonObject &extra = QJsonObject());
+    // Demo dates are written relative to the day the server runs ("today", "today-3", "today+2 10:30"),
+    // so the demo always has orders for today.
+    static QString resolvedDate(const QString &value);
 
 private:
     struct Route {
@@ -108,9 +111,14 @@ void registerCoreRoutes(StandinServer &server);
 void registerPhotosRoutes(StandinServer &server);
 void registerSigninRoutes(StandinServer &server);
 void registerSettingsRoutes(StandinServer &server);
+void registerSubmitRoutes(StandinServer &server);
 void registerMediaRoutes(StandinServer &server);
 void registerViewerRoutes(StandinServer &server);
 void registerDeliveryRoutes(StandinServer &server);
 void registerProductsRoutes(StandinServer &server);
 void registerUploadRoutes(StandinServer &server);
 void registerChangesRoutes(StandinServer &server);
+void registerSelectionRoutes(StandinServer &server);
+// The shop's room-template and background-music folders, as the shop picture-path reply gives them.
+QJsonObject standinShopFolders(const StandinData &data, const QString &shopId);
+void registerN8Routes(StandinServer &server);

@@ -170,6 +170,15 @@ void CannedHttpServer::incomingConnection(qintptr socketDescriptor)
     QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
 }
 
+void useDemoOrder()
+{
+    Config::order_id = QStringLiteral("5001");
+    Config::shop_id = QStringLiteral("101");
+    Config::super_id = QStringLiteral("9");
+    Config::order_sample_infoid = QStringLiteral("8001");
+    Config::isLocked = false;
+}
+
 int closedPort()
 {
     QTcpServer probe;

@@ -87,6 +87,9 @@ private:
     QByteArray m_body;
 };
 
+// The stand-in's demo order XP100001 in Config, unlocked, as the order desk leaves it on opening.
+void useDemoOrder();
+
 // A loopback port that nothing listens on.
 int closedPort();
 

@@ -308,12 +308,14 @@ void TestConfig::settingsFile()
         QSettings settings(path, QSettings::IniFormat);
         settings.setValue(QStringLiteral("server/baseUrl"), QStringLiteral("http://127.0.0.1:8080/"));
         settings.setValue(QStringLiteral("share/mountRoot"), QStringLiteral("/srv/share/"));
+        settings.setValue(QStringLiteral("n8/program"), QStringLiteral("/opt/n8/viewgo"));
     }
     const QString tokenBefore = Config::token;
     Config::loadSettings(path);
     QCOMPARE(Config::url_query_order,
         QStringLiteral("http://127.0.0.1:8080/index.php?g=QvzplusKmo&m=order&a=ordermessage"));
     QCOMPARE(Config::mountRoot, QStringLiteral("/srv/share"));
+    QCOMPARE(Config::n8ProgramPath, QStringLiteral("/opt/n8/viewgo"));
     // What the file does not name keeps its value.
     QCOMPARE(Config::token, tokenBefore);
 

@@ -1,8 +1,15 @@
+#include "albumorder.h"
 #include "core/config.h"
 #include "core/dirserver.h"
 #include "core/formbody.h"
 #include "core/messagebox.h"
+#include "core/progresswindow.h"
+#include "core/selectfamilytypedialog.h"
 #include "photos/imagedata.h"
+#include "photos/productdata.h"
+#include "products/productdlg.h"
+#include "selection/familydlg.h"
+#include "selection/photoview.h"
 #include "selection/selectphotoview.h"
 #include "signin/searchorder.h"
 #include "testutils.h"
@@ -10,9 +17,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -28,6 +40,27 @@ template <typename T> QList<T *> topLevels()
             found.append(typed);
     }
     return found;
+}
+
+bool albumListed(SelectPhotoView *window, int count)
+{
+    auto *list = window->albumPanel()->findChild<QListWidget *>(QStringLiteral("listWidget"));
+    if (list->count() != count)
+        return false;
+    for (int row = 0; row < count; ++row) {
+        if (list->item(row)->icon().isNull())
+            return false;
+    }
+    for (ProgressWindow *progress : topLevels<ProgressWindow>()) {
+        if (progress->isVisible())
+            return false;
+    }
+    return true;
+}
+
+QString albumLabel(SelectPhotoView *window)
+{
+    return window->albumPanel()->findChild<QLabel *>(QStringLiteral("albumLabel"))->text();
 }
 
 void closeAll()
@@ -57,6 +90,14 @@ private slots:
     void closeHandsTheSearchBackToANewDesk();
     void photoLibraryIsEmptiedWithTheWindow();
     void programKeepsRunningAlongTheWholeRoad();
+    void fiveRequestsAtStartInOrder_data();
+    void fiveRequestsAtStartInOrder();
+    void remarkAndTemplateFoldersAreStored();
+    void fixedKeysOpenAlbumsSwitchViewsAndReorder();
+    void familyToggleAsksForTheRoomType();
+    void produceShowsAndHidesTheProductPanel();
+    void modelOutsideTheAlbumsOnlyTellsTheViewer();
+    void comparisonOfSelectedPhotosReachesTheViewer();
 
 private:
     TestSandbox m_sandbox;
@@ -77,8 +118,11 @@ void TestSelectPhotoView::init()
     Config::names = QStringList { "旗舰店", "万达店" };
     Config::ids = QStringList { "101", "102" };
     Config::shop_id = QStringLiteral("101");
-    Config::isLocked = false;
+    useDemoOrder();
     Config::show_mode = 4;
+    Config::orderMode = 0;
+    Config::mountRoot = m_sandbox.filePath(QStringLiteral("share"));
+    ProductData::localOrderPath.clear();
 }
 
 void TestSelectPhotoView::cleanup()
@@ -191,6 +235,7 @@ void TestSelectPhotoView::photoLibraryIsEmptiedWithTheWindow()
 void TestSelectPhotoView::programKeepsRunningAlongTheWholeRoad()
 {
     // Real boxes run an event loop of their own; the lock notice shows while no window is visible.
+    AlbumOrder opened(m_sandbox.filePath(QStringLiteral("share/photos/orders/XP100004")));
     QStringList shown;
     MessageBox::setScript([&shown](const MessageBox::Request &request) {
         shown.append(request.text);
@@ -242,6 +287,225 @@ void TestSelectPhotoView::programKeepsRunningAlongTheWholeRoad()
     QCOMPARE(Config::orderpayforkey, QStringLiteral("XP100004"));
     QCOMPARE(
         shown, (QStringList { "该订单已锁定，仅能查看选片结果，如需修改请先解锁", "确认关闭选片系统？" }));
+}
+
+void TestSelectPhotoView::fiveRequestsAtStartInOrder_data()
+{
+    QTest::addColumn<bool>("localFolder");
+    QTest::newRow("order folder from the server") << false;
+    QTest::newRow("local order folder") << true;
+}
+
+void TestSelectPhotoView::fiveRequestsAtStartInOrder()
+{
+    QFETCH(bool, localFolder);
+    ScriptedMessageBoxes boxes;
+    AlbumOrder order(localFolder ? m_sandbox.filePath(QStringLiteral("local/XP100001"))
+                                 : m_sandbox.filePath(QStringLiteral("share/photos/orders/XP100001")));
+    order.add(QStringLiteral("成品"), QStringLiteral("IMG_1001.jpg"), Qt::red);
+    if (localFolder)
+        ProductData::localOrderPath = order.folder();
+
+    // The requests travel on connections of their own, so the server may see them in any order:
+    // the order of sending is read from the client's request log.
+    static QStringList sent;
+    sent.clear();
+    static QLoggingCategory::CategoryFilter previousFilter = nullptr;
+    const QLoggingCategory::CategoryFilter enableRequestLog = [](QLoggingCategory *category) {
+        if (previousFilter)
+            previousFilter(category);
+        if (qstrcmp(category->categoryName(), "xuanpian.net") == 0)
+            category->setEnabled(QtDebugMsg, true);
+    };
+    previousFilter = QLoggingCategory::installFilter(enableRequestLog);
+    // The first installation ran before the earlier rules were known; run again on top of them.
+    QLoggingCategory::installFilter(enableRequestLog);
+    const QtMessageHandler previous
+        = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) {
+              static const QRegularExpression url(QStringLiteral("Url: .*[?&]m=(\\w+)&a=(\\w+)"));
+              const QRegularExpressionMatch match = url.match(message);
+              if (match.hasMatch())
+                  sent.append(match.captured(1) + QLatin1Char('/') + match.captured(2));
+              else if (message.startsWith(QStringLiteral("picCut info {")))
+                  sent.append(QStringLiteral("reply of order/getorderpic"));
+          });
+    SelectPhotoView window(nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(albumListed(&window, 1), 10000);
+    QTest::qWait(200);
+    qInstallMessageHandler(previous);
+    QLoggingCategory::installFilter(previousFilter);
+
+    QStringList expected { "order/ordergoods", "order/getorderpic", "order/getorderdescr",
+        "systemset/getpicpath" };
+    QCOMPARE(sent.mid(0, 4), expected);
+    const int reply = sent.indexOf(QStringLiteral("reply of order/getorderpic"));
+    QVERIFY(reply >= 4);
+    if (!localFolder) {
+        QCOMPARE(sent.indexOf(QStringLiteral("order/getpicpath")), reply + 1);
+        expected << "reply of order/getorderpic"
+                 << "order/getpicpath";
+    } else {
+        expected << "reply of order/getorderpic";
+    }
+    QCOMPARE(sent, expected);
+
+    const QStringList orderFields { "token", "order_photo_id", "shopid", "companyid", "order_sample_infoid" };
+    const QList<QPair<QString, QString>> routes { { "order", "ordergoods" }, { "order", "getorderpic" },
+        { "order", "getorderdescr" }, { "order", "getpicpath" } };
+    for (const auto &route : routes) {
+        const QList<QJsonObject> records = m_server.recordsFor(route.first, route.second);
+        QCOMPARE(records.size(), route.second == QLatin1String("getpicpath") && localFolder ? 0 : 1);
+        if (!records.isEmpty())
+            QCOMPARE(StandinProcess::fieldNames(records.first()), orderFields);
+    }
+    const QList<QJsonObject> shopPaths = m_server.recordsFor("systemset", "getpicpath");
+    QCOMPARE(shopPaths.size(), 1);
+    QCOMPARE(StandinProcess::fieldNames(shopPaths.first()),
+        (QStringList { "token", "shopid", "companyid", "order_photo_id", "order_sample_infoid" }));
+    for (const QJsonObject &record : m_server.records()) {
+        QCOMPARE(StandinProcess::fieldValue(record, "order_photo_id"), QStringLiteral("5001"));
+        QCOMPARE(StandinProcess::fieldValue(record, "order_sample_infoid"), QStringLiteral("8001"));
+        QCOMPARE(StandinProcess::fieldValue(record, "shopid"), QStringLiteral("101"));
+        QCOMPARE(StandinProcess::fieldValue(record, "companyid"), QStringLiteral("9"));
+    }
+    QCOMPARE(DirServer::getOrderPath(), order.folder());
+    QCOMPARE(boxes.shown().size(), 0);
+    // The viewer shows the first finished photo.
+    QTRY_VERIFY(window.viewer()->isShownImage());
+}
+
+void TestSelectPhotoView::remarkAndTemplateFoldersAreStored()
+{
+    ScriptedMessageBoxes boxes;
+    ProductData::all_product_requirement.clear();
+    DirServer::setHomeModelPath(QString());
+    SelectPhotoView window(nullptr);
+    QTRY_COMPARE(ProductData::all_product_requirement,
+        QStringLiteral("整体色调偏暖，皮肤通透自然；全家福请保留背景道具。"));
+    const QString share = m_sandbox.filePath(QStringLiteral("share"));
+    QTRY_COMPARE(DirServer::getHomeModelPath(), share + QStringLiteral("/photos/家居模板/"));
+    QCOMPARE(DirServer::getBackgroundMusicPath(), share + QStringLiteral("/photos/背景音乐"));
+    QCOMPARE(DirServer::getLivingRoomHomeModelPath(), share + QStringLiteral("/photos/家居模板/模板/客厅/"));
+}
+
+void TestSelectPhotoView::fixedKeysOpenAlbumsSwitchViewsAndReorder()
+{
+    ScriptedMessageBoxes boxes;
+    AlbumOrder order(m_sandbox.filePath(QStringLiteral("keys/XP100001")));
+    order.add(QStringLiteral("成品"), QStringLiteral("a.jpg"), Qt::red);
+    order.add(QStringLiteral("成品"), QStringLiteral("b.jpg"), Qt::green);
+    order.add(QStringLiteral("汰片"), QStringLiteral("z.jpg"), Qt::blue);
+    order.add(QStringLiteral("照片"), QStringLiteral("r.jpg"), Qt::gray);
+    ProductData::localOrderPath = order.folder();
+    ProductData::m_products.clear();
+    Config::isshow_photonum = true;
+    SelectPhotoView window(nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(albumListed(&window, 2), 10000);
+
+    QTest::keyClick(&window, Qt::Key_F3);
+    QTRY_VERIFY(albumListed(&window, 1) && albumLabel(&window) == QStringLiteral("当前相册：汰片(1)"));
+    QCOMPARE(ImageData::getInstance()->getType(), PHOTO_DELETED);
+    QTest::keyClick(&window, Qt::Key_F1);
+    QTRY_VERIFY(albumListed(&window, 1) && albumLabel(&window) == QStringLiteral("当前相册：照片(1)"));
+    QTest::keyClick(&window, Qt::Key_F2);
+    QTRY_VERIFY(albumListed(&window, 2) && albumLabel(&window) == QStringLiteral("当前相册：成品(2)"));
+
+    auto *table = window.albumPanel()->findChild<QWidget *>(QStringLiteral("tableView"));
+    auto *list = window.albumPanel()->findChild<QWidget *>(QStringLiteral("listWidget"));
+    QVERIFY(!table->isHidden() && list->isHidden());
+    QTest::keyClick(&window, Qt::Key_F11);
+    QVERIFY(table->isHidden() && !list->isHidden());
+
+    QTest::keyClick(&window, Qt::Key_F12);
+    QCOMPARE(Config::getOrderMode(), 1);
+    QCOMPARE(window.albumPanel()->findChild<QLabel *>(QStringLiteral("orderModeLabel"))->text(),
+        QStringLiteral(".."));
+    QCOMPARE(ImageData::getInstance()->getType(), PHOTO_FINE);
+    QTRY_VERIFY(albumListed(&window, 2));
+    Config::isshow_photonum = false;
+}
+
+void TestSelectPhotoView::familyToggleAsksForTheRoomType()
+{
+    ScriptedMessageBoxes boxes;
+    const QString living = m_sandbox.filePath(QStringLiteral("share/photos/家居模板/模板/客厅/"));
+    AlbumOrder templates(m_sandbox.filePath(QStringLiteral("templates")));
+    QDir().mkpath(living);
+    for (const char *name : { "sofa.jpg", "window.PNG" }) {
+        QImage room(200, 120, QImage::Format_RGB32);
+        room.fill(Qt::darkYellow);
+        QVERIFY(room.save(living + QLatin1String(name)));
+    }
+    SelectPhotoView window(nullptr);
+    QTRY_VERIFY(!DirServer::getHomeModelPath().isEmpty());
+    PhotoOperation *album = window.albumPanel();
+
+    album->clickFamily();
+    QCOMPARE(topLevels<SelectFamilyTypeDialog>().size(), 1);
+    QVERIFY(album->familyOpen);
+    // Closed without a choice: the toggle stays on, the panel stays hidden.
+    topLevels<SelectFamilyTypeDialog>().first()->close();
+    QTRY_VERIFY(topLevels<SelectFamilyTypeDialog>().isEmpty());
+    QVERIFY(album->familyOpen);
+    QVERIFY(window.familyPanel()->isHidden());
+
+    album->clickFamily();
+    QVERIFY(!album->familyOpen);
+    QVERIFY(topLevels<SelectFamilyTypeDialog>().isEmpty());
+
+    album->clickFamily();
+    QCOMPARE(topLevels<SelectFamilyTypeDialog>().size(), 1);
+    emit topLevels<SelectFamilyTypeDialog>().first()->sendType(1);
+    QVERIFY(!window.familyPanel()->isHidden());
+    QCOMPARE(window.familyPanel()->paths().size(), 2);
+    QCOMPARE(boxes.shown().size(), 0);
+    for (SelectFamilyTypeDialog *chooser : topLevels<SelectFamilyTypeDialog>())
+        delete chooser;
+}
+
+void TestSelectPhotoView::produceShowsAndHidesTheProductPanel()
+{
+    SelectPhotoView window(nullptr);
+    window.show();
+    QVERIFY(window.productPanel()->isHidden());
+    window.albumPanel()->clickProduce();
+    QVERIFY(!window.productPanel()->isHidden());
+    window.albumPanel()->clickProduce();
+    QVERIFY(window.productPanel()->isHidden());
+    // The goods arrive by themselves and feed the album panel's marks.
+    QTRY_VERIFY(window.productPanel()->model()->rowCount() == 7);
+    QCOMPARE(ProductData::m_products.size(), 7);
+    ScriptedMessageBoxes boxes;
+    window.close();
+}
+
+void TestSelectPhotoView::modelOutsideTheAlbumsOnlyTellsTheViewer()
+{
+    ScriptedMessageBoxes boxes;
+    SelectPhotoView window(nullptr);
+    ImageData::getInstance()->setType(PHOTO_DELETED, SELE_ALL);
+    emit window.albumPanel()->sendPhotoModel(static_cast<PHOTOMODEL>(7), 7, SELE_ALL);
+    QCOMPARE(window.viewer()->currentType, 7);
+    QCOMPARE(ImageData::getInstance()->getType(), PHOTO_DELETED);
+    emit window.albumPanel()->sendPhotoModel(MODEL_RAW, 0, SELE_USED);
+    QCOMPARE(window.viewer()->currentType, 0);
+    QCOMPARE(ImageData::getInstance()->getType(), PHOTO_RAW);
+}
+
+void TestSelectPhotoView::comparisonOfSelectedPhotosReachesTheViewer()
+{
+    ScriptedMessageBoxes boxes;
+    AlbumOrder order(m_sandbox.filePath(QStringLiteral("compare/XP100001")));
+    order.add(QStringLiteral("成品"), QStringLiteral("a.jpg"), Qt::red);
+    order.add(QStringLiteral("成品"), QStringLiteral("b.jpg"), Qt::green);
+    ProductData::localOrderPath = order.folder();
+    SelectPhotoView window(nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(albumListed(&window, 2), 10000);
+    QTRY_VERIFY(window.viewer()->isShownImage());
+    auto *table = window.albumPanel()->findChild<QTableView *>(QStringLiteral("tableView"));
+    table->selectAll();
+    window.albumPanel()->findChild<QMenu *>(QStringLiteral("contextMenu"))->actions().first()->trigger();
+    QCOMPARE(window.viewer()->state(), 1);
 }
 
 QTEST_MAIN(TestSelectPhotoView)

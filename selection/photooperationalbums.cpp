@@ -1,0 +1,271 @@
+// The album panel's albums and filters: which album is shown, the goods marks of the finished
+// photos with the 已选 and 未选 lists, the table and its label, and clicks on rows and thumbnails.
+
+#include "selection/photooperation.h"
+
+#include "core/config.h"
+#include "core/dirserver.h"
+#include "core/fileoperation.h"
+#include "photos/imagedata.h"
+#include "photos/productdata.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+
+QList<Image> &PhotoOperation::shownList()
+{
+    return ImageData::getInstance()->getImagelist(static_cast<SELETYPE>(selType));
+}
+
+void PhotoOperation::chooseAlbum(int type, MenuUse menu, const QString &compareText)
+{
+    setContextMenu(menu, compareText);
+    currentType = type;
+}
+
+void PhotoOperation::clickRawPhoto()
+{
+    chooseAlbum(PHOTO_RAW, MenuUse::Off);
+    getPicInfo();
+}
+
+void PhotoOperation::clickFinePhoto()
+{
+    chooseAlbum(PHOTO_FINE, MenuUse::CompareAndRefresh, QStringLiteral("多图对比"));
+    selType = SELE_ALL;
+    getPicInfo();
+}
+
+void PhotoOperation::clickDeletePhoto()
+{
+    chooseAlbum(PHOTO_DELETED, MenuUse::Recover, QStringLiteral("恢复至成品"));
+    getPicInfo();
+}
+
+void PhotoOperation::clickDesignPhoto()
+{
+    chooseAlbum(PHOTO_DESIGN, MenuUse::Off);
+    getPicInfo();
+}
+
+void PhotoOperation::clickDesignDeletePhoto()
+{
+    chooseAlbum(PHOTO_DESIGNDELETED, MenuUse::Recover, QStringLiteral("恢复至设计"));
+    getPicInfo();
+}
+
+void PhotoOperation::clickUsedPhoto()
+{
+    chooseAlbum(PHOTO_FINE, MenuUse::Compare, QStringLiteral("多图对比"));
+    selType = SELE_USED;
+    startSelectImage();
+}
+
+void PhotoOperation::clickUnusedPhoto()
+{
+    chooseAlbum(PHOTO_FINE, MenuUse::Compare, QStringLiteral("多图对比"));
+    selType = SELE_UNUSED;
+    startSelectImage();
+}
+
+void PhotoOperation::showWhichType(int type)
+{
+    if (type >= PHOTO_RAW && type <= PHOTO_DESIGNDELETED) {
+        ImageData::getInstance()->importImage(static_cast<PHOTOTYPE>(type));
+        emit SendImage();
+        compareButton->setEnabled(type == PHOTO_FINE);
+        produceButton->setEnabled(type == PHOTO_FINE);
+        setDragging(type == PHOTO_DESIGN || (type != PHOTO_RAW && !Config::isLocked));
+        if (type == PHOTO_FINE) {
+            refreshImageProduct();
+            emit sendPhotoModel(MODEL_FINE, PHOTO_FINE, static_cast<SELETYPE>(selType));
+        } else {
+            refreshTableAndThumbs();
+            emit producePhoto(false);
+            productPanelShown = false;
+            emit sendPhotoModel(static_cast<PHOTOMODEL>(type), type, static_cast<SELETYPE>(selType));
+        }
+    }
+    refreshSortStatusLab();
+}
+
+QString PhotoOperation::goodsMarks(const QString &name)
+{
+    QString marks;
+    for (int line = 0; line < ProductData::m_products.size(); ++line) {
+        const QStringList &names = ProductData::m_products.at(line).picpath;
+        for (const QString &entry : names) {
+            if (entry == name)
+                marks += QStringLiteral("用") + QString::number(line + 1);
+        }
+    }
+    return marks;
+}
+
+QString PhotoOperation::cropText(const QRect &crop)
+{
+    const auto none = [](int side) { return side == 0 || side == 1; };
+    if (none(crop.width()) || none(crop.height()))
+        return QString();
+    return QStringLiteral("宽：") + QString::number(crop.width()) + QStringLiteral("||高：")
+        + QString::number(crop.height());
+}
+
+void PhotoOperation::rebuildMarksAndSubLists()
+{
+    ProductData::useImages.clear();
+    QList<Image> &finished = ImageData::getInstance()->GetSeletedImages();
+    for (Image &photo : finished) {
+        const QString name = FileOperation::getFileName(photo.GetImagePath());
+        const QString marks = goodsMarks(name);
+        if (!marks.isEmpty())
+            ProductData::useImages.insert(name);
+        photo.setProductId(marks);
+    }
+    if (selType != SELE_USED && selType != SELE_UNUSED)
+        return;
+    const QList<Image> copy = finished;
+    QList<Image> used;
+    QList<Image> unused;
+    for (const Image &photo : copy) {
+        if (ProductData::useImages.contains(photo.GetImageName()))
+            used.append(photo);
+        else
+            unused.append(photo);
+    }
+    ImageData::getInstance()->setMyUsedimages(used);
+    ImageData::getInstance()->setMyUnUsedimages(unused);
+}
+
+void PhotoOperation::refreshImageProduct()
+{
+    rebuildMarksAndSubLists();
+    if (Config::getOrderMode() == 1)
+        ImageData::getInstance()->orderFineImage();
+    refreshTableAndThumbs();
+}
+
+void PhotoOperation::refreshTableAndThumbs()
+{
+    // The table's label check relists the thumbnails when their number changed; that listing is
+    // the one asked for here, so it is not made twice.
+    const int listing = m_listingGeneration;
+    refreshWholeTable();
+    if (m_listingGeneration == listing)
+        refreshThumb(true);
+}
+
+void PhotoOperation::refreshImageProduct(QStringList names)
+{
+    rebuildMarksAndSubLists();
+    refreshWholeTable();
+    refreshThumb(names);
+}
+
+void PhotoOperation::refreshWholeTable()
+{
+    tableModel->removeRows(0, tableModel->rowCount());
+    const QList<Image> photos = shownList();
+    // One insertion for all rows: a row at a time makes the view redo its layout per row.
+    tableModel->setRowCount(photos.size());
+    for (int row = 0; row < photos.size(); ++row) {
+        const Image &photo = photos.at(row);
+        tableModel->setItem(row, 0, new QStandardItem(photo.GetImageName()));
+        tableModel->setItem(row, 1, new QStandardItem(photo.getProductId()));
+        tableModel->setItem(row, 2, new QStandardItem(photo.GetStrneed()));
+        tableModel->setItem(row, 3, new QStandardItem(cropText(photo.GetTrimrc())));
+    }
+    updateLabel();
+}
+
+void PhotoOperation::updateLabel()
+{
+    const int count = shownList().size();
+    QString album;
+    switch (ImageData::getInstance()->getType()) {
+    case PHOTO_FINE: {
+        static const char *const filters[] = { "成品(", "已选(", "未选(" };
+        album = QString::fromUtf8(filters[qBound(0, selType, 2)]);
+        break;
+    }
+    case PHOTO_DELETED:
+        album = QStringLiteral("汰片(");
+        break;
+    case PHOTO_DESIGN:
+        album = QStringLiteral("设计(");
+        break;
+    case PHOTO_DESIGNDELETED:
+        album = QStringLiteral("设计汰片(");
+        break;
+    default:
+        album = QStringLiteral("照片(");
+        break;
+    }
+    albumLabel->setText(QStringLiteral("当前相册：") + album + QString::number(count) + QLatin1Char(')'));
+    if (count != listWidget->count())
+        refreshThumb(true);
+}
+
+void PhotoOperation::selectItem(QListWidgetItem *item)
+{
+    ImageData::getInstance()->setIterator(listWidget->row(item), static_cast<SELETYPE>(selType));
+    emit SendImage();
+}
+
+void PhotoOperation::selectRow(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    ImageData::getInstance()->setIterator(index.row(), static_cast<SELETYPE>(selType));
+    emit SendImage();
+}
+
+void PhotoOperation::selectTableRow(const QModelIndex &index, const QModelIndex &)
+{
+    // While the home-decor panel is open only real clicks change the viewer's photo.
+    if (!familyOpen)
+        emit tableView->clicked(index);
+}
+
+void PhotoOperation::itemChanged()
+{
+    if (familyOpen)
+        return;
+    const QList<QListWidgetItem *> selected = listWidget->selectedItems();
+    if (selected.size() != 1)
+        return;
+    emit listWidget->itemClicked(selected.first());
+    selected.first()->setSelected(true);
+}
+
+void PhotoOperation::isDrag(QListWidgetItem *item)
+{
+    const int row = listWidget->row(item);
+    if (row < 0 || row >= shownList().size())
+        return;
+    QString path = shownList().at(row).GetImagePath();
+    emit sendDragMessage(true, path);
+}
+
+void PhotoOperation::isDrag(const QModelIndex &item)
+{
+    const int row = item.row();
+    if (row < 0 || row >= shownList().size())
+        return;
+    QString path = shownList().at(row).GetImagePath();
+    emit sendDragMessage(true, path);
+}
+
+void PhotoOperation::startComparePhoto()
+{
+    const QStringList names = GetSelectedItems(false);
+    if (names.isEmpty())
+        return;
+    QStringList paths;
+    for (const QString &name : names)
+        paths.append(DirServer::getFineImageMidThumbPath() + name);
+    emit comparePhoto(paths);
+}

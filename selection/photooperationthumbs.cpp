@@ -1,0 +1,221 @@
+// The album panel's thumbnail list: listings on the pool, pictures put in place only on the row
+// and listing they were made for, single refreshes, 刷新 and the next or previous thumbnail.
+
+#include "selection/photooperation.h"
+
+#include "core/config.h"
+#include "core/dirserver.h"
+#include "core/fileoperation.h"
+#include "core/progresswindow.h"
+#include "photos/imagedata.h"
+#include "photos/thumbnailthread.h"
+#include "selection/selectionlogging.h"
+#include "selection/thumbnaillisting.h"
+
+#include <QListWidget>
+
+namespace
+{
+const QSize kItemSize(100, 101);
+const QSize kNamedItemSize(100, 130);
+} // namespace
+
+void PhotoOperation::showDefaultThumb(QList<Image> imageList)
+{
+    listWidget->clear();
+    const bool named = Config::isShowThumbName;
+    listWidget->setUpdatesEnabled(false);
+    for (const Image &photo : qAsConst(imageList)) {
+        auto *item = new QListWidgetItem;
+        if (named)
+            item->setText(photo.GetImageName());
+        item->setSizeHint(named ? kNamedItemSize : kItemSize);
+        item->setTextAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+        item->setToolTip(photo.GetImageName());
+        listWidget->addItem(item);
+    }
+    listWidget->setUpdatesEnabled(true);
+}
+
+void PhotoOperation::refreshThumb(bool showProgress)
+{
+    const QList<Image> photos = shownList();
+    showDefaultThumb(photos);
+
+    // A new listing: what the old one still has queued is dropped, and whatever it has running
+    // reports to a receiver that is gone.
+    m_listingPool.clear();
+    delete m_listing.data();
+    ++m_listingGeneration;
+    m_listing = new ThumbnailListing(
+        m_listingGeneration, [this](int generation, int index, const QPixmap &pic, int type) {
+            thumbnailArrived(generation, index, pic, type);
+        });
+    for (int row = 0; row < photos.size(); ++row)
+        startListingJob(photos.at(row), row, false);
+
+    updateLabel();
+    reloadDone = 0;
+    reloadTotal = photos.size();
+    if (showProgress) {
+        progressWindow->show();
+        progressWindow->setValue(reloadTotal, reloadDone);
+        m_progressShown.start();
+    }
+}
+
+void PhotoOperation::startListingJob(const Image &photo, int row, bool forced)
+{
+    if (!m_listing)
+        return;
+    if (forced)
+        m_listingPool.start(new ThumbnailThread(photo, row, QStringLiteral("refresh"), m_listing.data()));
+    else
+        m_listingPool.start(new ThumbnailThread(photo, row, static_cast<QWidget *>(m_listing.data())));
+}
+
+void PhotoOperation::thumbnailArrived(int generation, int index, const QPixmap &pic, int type)
+{
+    if (generation == m_listingGeneration)
+        updateThumbIcon(index, pic, type);
+}
+
+void PhotoOperation::updateThumbIcon(int index, QPixmap pic, int type)
+{
+    if (type != ImageData::getInstance()->getType() || index < 0 || index >= listWidget->count())
+        return;
+    listWidget->setSelectionMode(QAbstractItemView::NoSelection);
+    ++reloadDone;
+    // The bar repaints itself on the spot with every step: a few steps a second are enough to
+    // follow, and the last one, which closes it, is always shown.
+    if (reloadDone >= reloadTotal || !m_progressShown.isValid() || m_progressShown.elapsed() >= 40) {
+        progressWindow->setValue(reloadTotal, reloadDone);
+        m_progressShown.start();
+    }
+    // A move may have shifted the rows since the job was queued: the picture belongs to the
+    // photo it was made of, never to whatever row now carries its number.
+    const QString madeOf = ThumbnailThread::replyFileName();
+    QListWidgetItem *item = listWidget->item(index);
+    if (madeOf.isEmpty() || item->toolTip() == madeOf)
+        item->setIcon(pic);
+    if (reloadDone >= reloadTotal) {
+        listWidget->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        if (reloadDone == reloadTotal)
+            qCDebug(lcSelection) << "thumbnails listed:" << reloadTotal;
+    }
+}
+
+void PhotoOperation::refreshThumb(int row)
+{
+    if (row >= 0 && row < shownList().size())
+        startListingJob(shownList().at(row), row, false);
+}
+
+void PhotoOperation::refreshThumb(QStringList names)
+{
+    for (const QString &name : qAsConst(names)) {
+        for (int row = 0; row < listWidget->count(); ++row) {
+            if (listWidget->item(row)->toolTip() == name)
+                refreshThumb(row);
+        }
+    }
+}
+
+void PhotoOperation::updateThumbIconOneRefresh(int index, QPixmap pic)
+{
+    if (listWidget->isHidden())
+        return;
+    if (QListWidgetItem *item = listWidget->item(index))
+        item->setIcon(pic);
+}
+
+void PhotoOperation::updateMiddleThumimg(int num)
+{
+    if (num >= 0 && num < shownList().size())
+        startListingJob(shownList().at(num), num, true);
+}
+
+void PhotoOperation::refreshSelectImgs()
+{
+    const QStringList names = GetSelectedItems(false);
+    const int shown = shownList().size();
+    for (const QString &name : names) {
+        for (int row = 0; row < listWidget->count() && row < shown; ++row) {
+            if (listWidget->item(row)->toolTip() == name)
+                startListingJob(shownList().at(row), row, true);
+        }
+    }
+}
+
+void PhotoOperation::clickReloadThumb()
+{
+    QStringList folders;
+    switch (currentType) {
+    case PHOTO_RAW:
+        folders = QStringList { DirServer::getOriginalImageThumbPath100(),
+            DirServer::getOriginalImageSmallThumbPath(), DirServer::getOriginalImageMidThumbPath() };
+        break;
+    case PHOTO_FINE:
+    case PHOTO_DELETED:
+        // Rejected photos keep their thumbnails in the finished album's folders.
+        folders = QStringList { DirServer::getFineImageThumbPath100(), DirServer::getFineImageMidThumbPath(),
+            DirServer::getFineImageSmallThumbPath() };
+        break;
+    case PHOTO_DESIGN:
+        folders = QStringList { DirServer::getDesignImageThumbPath100(),
+            DirServer::getDesignImageSmallThumbPath(), DirServer::getDesignImageMidThumbPath() };
+        break;
+    default:
+        return;
+    }
+    // Only ever inside the folder this order's load confirmed.
+    if (!m_orderFolder.isEmpty() && DirServer::getOrderPath() == m_orderFolder) {
+        for (const QString &folder : qAsConst(folders))
+            FileOperation::removeDirThenMake(folder);
+    }
+    switch (currentType) {
+    case PHOTO_RAW:
+        clickRawPhoto();
+        break;
+    case PHOTO_FINE:
+        clickFinePhoto();
+        break;
+    case PHOTO_DELETED:
+        clickDeletePhoto();
+        break;
+    default:
+        clickDesignPhoto();
+        break;
+    }
+}
+
+void PhotoOperation::selectThumbRow(int row)
+{
+    QListWidgetItem *item = listWidget->item(row);
+    item->setSelected(true);
+    emit listWidget->itemClicked(item);
+    listWidget->setCurrentItem(item);
+}
+
+void PhotoOperation::clickNextThumb()
+{
+    stepThumb(1);
+}
+
+void PhotoOperation::clickPreviousThumb()
+{
+    stepThumb(-1);
+}
+
+void PhotoOperation::stepThumb(int step)
+{
+    const int count = listWidget->count();
+    if (count == 0)
+        return;
+    const int row = listWidget->currentRow();
+    if (QListWidgetItem *current = listWidget->currentItem())
+        current->setSelected(false);
+    // From the last to the first and from the first to the last.
+    const int target = step > 0 ? (row < count - 1 ? row + 1 : 0) : (row >= 1 ? row - 1 : count - 1);
+    selectThumbRow(target);
+}

@@ -1,0 +1,743 @@
+#include "submit/submitandprint.h"
+
+#include "core/calendarpicker.h"
+#include "core/config.h"
+#include "core/dirserver.h"
+#include "core/formpost.h"
+#include "core/messagebox.h"
+#include "delivery/setproexpress.h"
+#include "delivery/settingemsdialog.h"
+#include "photos/imagedata.h"
+#include "photos/productdata.h"
+#include "submit/deletionrecord.h"
+#include "submit/rejectedphotos.h"
+#include "submit/resultbody.h"
+#include "submit/submissionchecks.h"
+#include "submit/submitdates.h"
+#include "submit/submitlogging.h"
+
+#include "ui_submitandprint.h"
+
+#include <QDate>
+#include <QDir>
+#include <QDoubleValidator>
+#include <QJsonArray>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpressionValidator>
+
+namespace
+{
+const QString submitTitle = QStringLiteral("提交打印");
+
+QString text(const QJsonObject &object, const char *key)
+{
+    return FormPost::text(object, QLatin1String(key));
+}
+
+// A number the server sends as a JSON number; anything else, a quoted number included, is 0.
+qint64 number(const QJsonObject &object, const char *key)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    return value.isDouble() ? qint64(value.toDouble()) : 0;
+}
+
+int checkedIndex(std::initializer_list<const QAbstractButton *> group)
+{
+    int index = 0;
+    for (const QAbstractButton *button : group) {
+        if (button->isChecked())
+            return index;
+        ++index;
+    }
+    return SubmissionForm::NoChoice;
+}
+
+// Ticks the radio of a choice code "3", "1" or "2"; any other code leaves the group as it is.
+void checkByCode(const QString &code, QAbstractButton *three, QAbstractButton *one, QAbstractButton *two)
+{
+    if (code == QLatin1String("3"))
+        three->setChecked(true);
+    else if (code == QLatin1String("1"))
+        one->setChecked(true);
+    else if (code == QLatin1String("2"))
+        two->setChecked(true);
+}
+} // namespace
+
+SubmitandPrint::SubmitandPrint(QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::SubmitandPrint)
+{
+    ui->setupUi(this);
+    scaleUi();
+    ui->radioButton_isPartEMS->hide();
+    auto *amount = new QDoubleValidator(this);
+    ui->bcxppirce_lineEdit->setValidator(amount);
+    ui->le_dxppirce->setValidator(amount);
+    ui->le_fgpirce->setValidator(amount);
+    ui->pushButton_thumbnail->hide();
+    ui->groupBox->hide();
+    setWindowTitle(submitTitle);
+    hideRowsBySwitch();
+    ui->pushButton_urgentDate->setEnabled(false);
+    ui->radioButton_all->setChecked(true);
+    ui->isdeletetpbtn->setChecked(Config::isPrintDelWarn);
+    switch (urgencyState()) {
+    case 0:
+        ui->pushButton_urgentDate->hide();
+        ui->label_urgency->hide();
+        break;
+    case 1:
+        ui->pushButton_fetchDate->hide();
+        ui->label_fetchgoods->hide();
+        break;
+    default:
+        break;
+    }
+    // Nothing may be submitted before the order detail has filled the form.
+    setSubmitButtonsEnabled(false);
+
+    const RejectedPhotos::Names rejected = RejectedPhotos::photoNames(RejectedPhotos::folder());
+    deletePicPaths = rejected.joined;
+    QStringList finalNames;
+    const QList<Image> finished = ImageData::getInstance()->GetSeletedImages();
+    for (const Image &photo : finished)
+        finalNames.append(photo.GetImageName());
+    finalPicPaths = finalNames.join(QLatin1Char(','));
+
+    for (QLineEdit *count :
+        { ui->buyBoardLineEdit, ui->originPhotoNum, ui->yangQianLineEd, ui->giveBoardLineEdit,
+            ui->blessLineEdit, ui->cardLineEdit, ui->tradeLineEdit, ui->designnumLineEdit })
+        count->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]+$")), count));
+
+    const ImageData *library = ImageData::getInstance();
+    rawImageNum = library->getRawImageNum();
+    finalImageNum = library->getFinalImageNum();
+    deletedImageNum = library->getDeletedImageNum();
+    otherImageNum = finalImageNum + rejected.count;
+    postQueryOrderInfo();
+    if (!RejectedPhotos::folder().isEmpty()) {
+        fineFileNum
+            = QDir(DirServer::getFineImagePath()).entryList({ QStringLiteral("*.jpg") }, QDir::Files).size();
+    }
+}
+
+SubmitandPrint::~SubmitandPrint()
+{
+    delete ui;
+}
+
+void SubmitandPrint::scaleUi()
+{
+    const struct {
+        std::initializer_list<QWidget *> widgets;
+        int width;
+        int height;
+    } minimums[] = {
+        { { ui->pushButton_fetchDate, ui->pushButton_urgentDate, ui->pushButton_checkBoardDate,
+              ui->pushButton_preciseRepairDate, ui->pb_wyxdate },
+            140, 25 },
+        { { ui->label_fetchgoods, ui->label_urgency, ui->label_2 }, 50, 25 },
+        { { ui->label_preciseRepair, ui->lab_wyx }, 60, 25 },
+        { { ui->gb_kjxway, ui->kxggroupbox, ui->gb_cplx, ui->groupBox_2, ui->groupBox }, 150, 50 },
+        { { ui->lb_giveBoardLineEdit, ui->lb_buyBoardLineEdit }, 80, 23 },
+        { { ui->lb_originPhotoNum, ui->lb_cardLineEdit, ui->lb_tradeLineEdit, ui->lb_yangQianLineEd,
+              ui->lb_designnumLineEdit, ui->lb_blessLineEdit },
+            90, 23 },
+        { { ui->giveBoardLineEdit, ui->buyBoardLineEdit, ui->originPhotoNum, ui->cardLineEdit,
+              ui->tradeLineEdit, ui->yangQianLineEd, ui->designnumLineEdit, ui->blessLineEdit },
+            60, 23 },
+    };
+    for (const auto &row : minimums) {
+        for (QWidget *widget : row.widgets) {
+            int width = int(row.width * Config::scaleDpi);
+            // The five columns share a fixed width; a label squeezed below its text would show it cut.
+            if (qobject_cast<QLabel *>(widget))
+                width = qMax(width, widget->sizeHint().width());
+            widget->setMinimumSize(width, int(row.height * Config::scaleDpi));
+        }
+    }
+}
+
+void SubmitandPrint::hideRowsBySwitch()
+{
+    const struct {
+        const QString &shown;
+        std::initializer_list<QWidget *> widgets;
+    } rows[] = {
+        { Config::showkjxway, { ui->gb_kjxway } },
+        { Config::showiskxg, { ui->kxggroupbox } },
+        { Config::showgoodtype, { ui->gb_cplx } },
+        { Config::showbuyjx, { ui->lb_buyBoardLineEdit, ui->buyBoardLineEdit } },
+        { Config::showbuymd, { ui->lb_originPhotoNum, ui->originPhotoNum } },
+        { Config::showdbpxz, { ui->lb_yangQianLineEd, ui->yangQianLineEd } },
+        { Config::showdesign, { ui->lb_designnumLineEdit, ui->designnumLineEdit } },
+        { Config::showgivejx, { ui->lb_giveBoardLineEdit, ui->giveBoardLineEdit } },
+        { Config::showwzf, { ui->lb_blessLineEdit, ui->blessLineEdit } },
+        { Config::showidphoto, { ui->lb_cardLineEdit, ui->cardLineEdit } },
+        { Config::showsupport, { ui->lb_tradeLineEdit, ui->tradeLineEdit } },
+    };
+    // Only "0" hides: a switch the server never sent leaves its row shown.
+    for (const auto &row : rows) {
+        if (row.shown == QLatin1String("0")) {
+            for (QWidget *widget : row.widgets)
+                widget->hide();
+        }
+    }
+}
+
+int SubmitandPrint::urgencyState() const
+{
+    const QList<Product> &lines = ProductData::m_products;
+    const auto urgent = std::count_if(lines.cbegin(), lines.cend(),
+        [](const Product &line) { return line.isurgent == QLatin1String("1"); });
+    if (urgent == 0)
+        return 0;
+    return urgent == lines.size() ? 1 : 2;
+}
+
+void SubmitandPrint::setLocked()
+{
+    if (!Config::isLocked)
+        return;
+    for (QWidget *input : std::initializer_list<QWidget *> { ui->pushButton_fetchDate,
+             ui->pushButton_preciseRepairDate, ui->pb_wyxdate, ui->pushButton_urgentDate,
+             ui->pushButton_checkBoardDate, ui->buyBoardLineEdit, ui->blessLineEdit, ui->cardLineEdit,
+             ui->tradeLineEdit, ui->giveBoardLineEdit, ui->originPhotoNum, ui->yangQianLineEd,
+             ui->designnumLineEdit, ui->comboBox_xps, ui->secondSumLineEdit, ui->bcxppirce_lineEdit,
+             ui->le_dxppirce, ui->le_fgpirce, ui->radioButton, ui->radioButton_isEMS, ui->cb_urgent_photo,
+             ui->isdeletetpbtn, ui->radiobtn_wd, ui->radiobtn_zxk, ui->radiobtn_ddk, ui->rb_cplx_cjx,
+             ui->rb_cplx_wqr, ui->rb_cplx_ycp, ui->rb_kxg_bkxg, ui->rb_kxg_kxg, ui->rb_kxg_wd })
+        input->setEnabled(false);
+}
+
+QStringList SubmitandPrint::removefiles(const QString &path)
+{
+    return RejectedPhotos::removeFiles(path);
+}
+
+void SubmitandPrint::post(const QString &url, const QByteArray &body, const QString &label,
+    void (SubmitandPrint::*handler)(QNetworkReply *))
+{
+    manager = new QNetworkAccessManager(this);
+    connect(manager, &QNetworkAccessManager::finished, this, handler);
+    connect(manager, &QNetworkAccessManager::finished, manager, &QObject::deleteLater);
+    FormPost::send(manager, url, body, label);
+}
+
+void SubmitandPrint::warn(const QString &text)
+{
+    MessageBox::information(nullptr, QStringLiteral("警告"), text);
+}
+
+void SubmitandPrint::postQueryOrderInfo()
+{
+    post(Config::url_query_printinfo, ResultBody::orderQuery(), QStringLiteral("print reqOrder"),
+        &SubmitandPrint::queryOrderInfoCallBack);
+}
+
+void SubmitandPrint::queryOrderInfoCallBack(QNetworkReply *reply)
+{
+    const FormPost::Reply answer = FormPost::judge(
+        reply, QStringLiteral("查询订单信息错误："), QStringLiteral("print reqOrder Json:"));
+    setWindowTitle(submitTitle);
+    if (submitted == 0) {
+        if (!answer.ok()) {
+            offerOrderDetailRetry(QStringLiteral("订单信息未取到，暂不能提交。是否重新查询订单信息？"));
+            return;
+        }
+        fillForm(answer.object);
+        formFilled = true;
+        setSubmitButtonsEnabled(true);
+        return;
+    }
+    if (!answer.ok()) {
+        // The result is in and the order locked: only the detail is asked for again, never the result.
+        offerOrderDetailRetry(QStringLiteral("选片结果已提交成功，但订单信息未取到。是否重新查询订单信息？"));
+        return;
+    }
+    handOverToProductionSheet(answer.object);
+}
+
+void SubmitandPrint::offerOrderDetailRetry(const QString &question)
+{
+    if (MessageBox::question(this, QStringLiteral("提示"), question) == QMessageBox::Yes)
+        postQueryOrderInfo();
+}
+
+void SubmitandPrint::handOverToProductionSheet(const QJsonObject &detail)
+{
+    Q_UNUSED(detail)
+    endSubmission();
+    close();
+}
+
+void SubmitandPrint::reloadXps(QJsonObject obj)
+{
+    ui->comboBox_xps->setEnabled(text(obj, "isxps") == QLatin1String("1"));
+    const QString chosen = text(obj.value(QStringLiteral("order")).toObject(), "role12");
+    xpsNames = QStringList { QStringLiteral("请选择") };
+    xpsIds = QStringList { QStringLiteral("0") };
+    int selected = 0;
+    const QJsonArray staff = obj.value(QStringLiteral("role12data")).toArray();
+    for (const QJsonValue &value : staff) {
+        const QJsonObject member = value.toObject();
+        const QString id = text(member, "id");
+        if (id == chosen)
+            selected = xpsIds.size();
+        xpsNames.append(text(member, "name"));
+        xpsIds.append(id);
+    }
+    ui->comboBox_xps->addItems(xpsNames);
+    ui->comboBox_xps->setCurrentIndex(selected);
+}
+
+void SubmitandPrint::fillForm(const QJsonObject &detail)
+{
+    const int editFahuo = int(number(detail, "editfahuo"));
+    const int editKanban = int(number(detail, "editkanban"));
+    const int editKanjingxiu = int(number(detail, "editkanjingxiu"));
+
+    reloadXps(detail);
+    const QJsonObject order = detail.value(QStringLiteral("order")).toObject();
+    minKjxTs = number(order, "min_kjxts");
+    maxKjxTs = number(order, "max_kjxts");
+    kjxMsg = text(order, "kjx_msg");
+
+    fillViewingSlot(order, "checktruing", "kanjinxiuarea", editKanjingxiu, &preciseRepairDate,
+        &preciseRepairTimeTxt, &preciseRepairTimeId, ui->pushButton_preciseRepairDate);
+    ui->pushButton_urgentDate->setText(text(order, "isurgenttime"));
+    ProductData::product_urgentdate = ui->pushButton_urgentDate->text();
+
+    fillViewingSlot(order, "comparedate", "kanbanarea", editKanban, &checkBoardDate, &checkBoardTimeTxt,
+        &checkBoardTimeId, ui->pushButton_checkBoardDate);
+
+    ui->pb_wyxdate->setText(text(order, "t_movie_time"));
+
+    ui->giveBoardLineEdit->setText(text(order, "activenumber"));
+    ui->blessLineEdit->setText(text(order, "freephotonumber1"));
+    ui->cardLineEdit->setText(text(order, "freephotonumber2"));
+    ui->tradeLineEdit->setText(text(order, "freephotonumber3"));
+    ui->designnumLineEdit->setText(text(order, "designnum"));
+    ui->originPhotoNum->setText(text(order, "buynumber"));
+    ui->yangQianLineEd->setText(text(order, "yqnumber"));
+
+    const QJsonObject shop = detail.value(QStringLiteral("shop_set")).toObject();
+    isWyx = text(shop, "iswyx");
+    isTwoBuy = text(shop, "is_two_buy");
+    const bool split = isTwoBuy == QLatin1String("1");
+    for (QWidget *widget : { static_cast<QWidget *>(ui->lb_dxprice), static_cast<QWidget *>(ui->le_dxppirce),
+             static_cast<QWidget *>(ui->lb_fgprice), static_cast<QWidget *>(ui->le_fgpirce) })
+        widget->setVisible(split);
+
+    ui->le_dxppirce->setText(text(order, "one_price"));
+    ui->le_fgpirce->setText(text(order, "two_price"));
+    ui->bcxppirce_lineEdit->setText(text(order, "twosales"));
+    ui->secondSumLineEdit->setText(text(order, "totaltwosales"));
+
+    fetchDate = text(order, "pickuptime");
+    const QJsonObject pickupArea = order.value(QStringLiteral("getphotoarea")).toObject();
+    fetchTimeTxt = text(pickupArea, "timeTxt");
+    fetchTimeId = text(pickupArea, "timeId");
+    ui->pushButton_fetchDate->setText(SubmitDates::buttonTextOrEmpty(fetchDate, fetchTimeTxt));
+    if (editFahuo == 0 && !fetchTimeTxt.isEmpty())
+        ui->pushButton_fetchDate->setEnabled(false);
+
+    const int bought = text(order, "morephotonumber").toInt();
+    if (bought >= 0)
+        ui->buyBoardLineEdit->setText(QString::number(bought));
+
+    ui->cb_urgent_photo->setChecked(text(order, "isurgentphoto") == QLatin1String("1"));
+    // The shop's current choice replaces the user setting the window opened with.
+    ui->isdeletetpbtn->setChecked(text(detail, "isprintdelwarn") == QLatin1String("1"));
+
+    fillChoices(order);
+    setLocked();
+}
+
+// 看精修日期 and 看版日期 keep a held period unless the detail brings one, and are locked by a held
+// period id; 发货日期 takes what the detail says and is locked by a period text.
+void SubmitandPrint::fillViewingSlot(const QJsonObject &order, const char *dateKey, const char *areaKey,
+    int editable, QString *date, QString *periodText, QString *periodId, QPushButton *button)
+{
+    *date = text(order, dateKey);
+    const QJsonObject area = order.value(QLatin1String(areaKey)).toObject();
+    const QString heldText = text(area, "timeTxt");
+    const QString heldId = text(area, "timeId");
+    if (!heldText.isEmpty())
+        *periodText = heldText;
+    if (!heldId.isEmpty())
+        *periodId = heldId;
+    button->setText(SubmitDates::buttonText(*date, heldText));
+    if (editable == 0 && !heldId.isEmpty())
+        button->setEnabled(false);
+}
+
+void SubmitandPrint::fillChoices(const QJsonObject &order)
+{
+    checkByCode(text(order, "kjxway"), ui->radiobtn_wd, ui->radiobtn_zxk, ui->radiobtn_ddk);
+    checkByCode(text(order, "islook_effect"), ui->rb_kxg_wd, ui->rb_kxg_kxg, ui->rb_kxg_bkxg);
+    checkByCode(text(order, "good_type"), ui->rb_cplx_wqr, ui->rb_cplx_cjx, ui->rb_cplx_ycp);
+    const QString pickup = text(order, "pickuptype");
+    if (pickup == QLatin1String("1") || pickup == QLatin1String("2"))
+        ui->radioButton_isEMS->setChecked(true);
+    else
+        ui->radioButton->setChecked(true);
+    if (text(order, "type") == QLatin1String("1"))
+        ui->radioButton_part->setChecked(true);
+    else
+        ui->radioButton_all->setChecked(true);
+}
+
+SubmissionForm SubmitandPrint::formValues() const
+{
+    SubmissionForm form;
+    form.boughtRetouch = ui->buyBoardLineEdit->text();
+    form.freeRetouch = ui->giveBoardLineEdit->text();
+    form.blessing = ui->blessLineEdit->text();
+    form.idPhotos = ui->cardLineEdit->text();
+    form.sponsored = ui->tradeLineEdit->text();
+    form.boughtRaw = ui->originPhotoNum->text();
+    form.compareSelected = ui->yangQianLineEd->text();
+    form.designPages = ui->designnumLineEdit->text();
+    form.selectionAmount = ui->bcxppirce_lineEdit->text();
+    form.currentAmount = ui->le_dxppirce->text();
+    form.repurchaseAmount = ui->le_fgpirce->text();
+    form.fetchDate = fetchDate;
+    form.fetchTimeTxt = fetchTimeTxt;
+    form.fetchTimeId = fetchTimeId;
+    form.checkBoardDate = checkBoardDate;
+    form.checkBoardTimeId = checkBoardTimeId;
+    form.preciseRepairDate = preciseRepairDate;
+    form.preciseRepairTimeId = preciseRepairTimeId;
+    form.checkBoardButtonText = ui->pushButton_checkBoardDate->text();
+    form.preciseRepairButtonText = ui->pushButton_preciseRepairDate->text();
+    form.microVideoDate = ui->pb_wyxdate->text();
+    form.goodType = checkedIndex({ ui->rb_cplx_wqr, ui->rb_cplx_cjx, ui->rb_cplx_ycp });
+    form.lookEffect = checkedIndex({ ui->rb_kxg_wd, ui->rb_kxg_kxg, ui->rb_kxg_bkxg });
+    form.retouchViewing = checkedIndex({ ui->radiobtn_wd, ui->radiobtn_zxk, ui->radiobtn_ddk });
+    form.partlySelected = ui->radioButton_part->isChecked();
+    form.urgentPhotos = ui->cb_urgent_photo->isChecked();
+    form.express = ui->radioButton_isEMS->isChecked();
+    // No selector list yet, or an index past it: "0", as for "请选择".
+    form.selectorId = xpsIds.value(ui->comboBox_xps->currentIndex(), QStringLiteral("0"));
+    form.finalPicPaths = finalPicPaths;
+    form.deletePicPaths = deletePicPaths;
+    form.rawImageNum = rawImageNum;
+    form.otherImageNum = otherImageNum;
+    form.finalImageNum = finalImageNum;
+    form.deletedImageNum = deletedImageNum;
+    form.fineFileNum = fineFileNum;
+    form.locked = Config::isLocked;
+    form.urgencyState = urgencyState();
+    form.isTwoBuy = isTwoBuy;
+    form.isWyx = isWyx;
+    return form;
+}
+
+QString SubmitandPrint::isEmptyProduct()
+{
+    return SubmissionChecks::zeroQuantityNames(ProductData::m_products);
+}
+
+bool SubmitandPrint::passesGoodsAndCountChecks()
+{
+    const QString zero = SubmissionChecks::zeroQuantityRefusal(ProductData::m_products);
+    if (!zero.isEmpty()) {
+        warn(zero);
+        return false;
+    }
+    // A day without hour is shown as " :00"; such a button counts as empty.
+    for (QPushButton *date : { ui->pushButton_checkBoardDate, ui->pushButton_preciseRepairDate }) {
+        if (date->text() == QLatin1String(" :00"))
+            date->setText(QString());
+    }
+    const QString counts = SubmissionChecks::requiredCountsRefusal(formValues());
+    if (!counts.isEmpty()) {
+        warn(counts);
+        return false;
+    }
+    return true;
+}
+
+void SubmitandPrint::setSubmitButtonsEnabled(bool enabled)
+{
+    for (QPushButton *button : { ui->pushButton_2, ui->pushButtonEMS, ui->pushButton_thumbnail })
+        button->setEnabled(enabled);
+}
+
+bool SubmitandPrint::beginSubmission()
+{
+    if (submitting || !formFilled)
+        return false;
+    submitting = true;
+    setSubmitButtonsEnabled(false);
+    return true;
+}
+
+void SubmitandPrint::endSubmission()
+{
+    submitting = false;
+    // After an accepted result the buttons stay off: the result is never posted twice.
+    setSubmitButtonsEnabled(formFilled && submitted == 0);
+}
+
+bool SubmitandPrint::lockOrder()
+{
+    const bool wasUnlocked = !Config::isLocked;
+    Config::isLocked = true;
+    emit sendSetLocked();
+    setLocked();
+    return wasUnlocked;
+}
+
+void SubmitandPrint::cleanUpRejectedPhotos()
+{
+    const QString folder = RejectedPhotos::folder();
+    if (folder.isEmpty()) {
+        qCWarning(lcSubmit) << "no order folder: the rejected photos stay and no deletion is recorded";
+        return;
+    }
+    const QStringList left = removefiles(folder);
+    if (left.isEmpty()) {
+        postDelImgLog();
+        return;
+    }
+    const int shown = 20;
+    QStringList names;
+    for (const QString &path : left.mid(0, shown))
+        names.append(QDir(folder).relativeFilePath(path));
+    QString message
+        = QStringLiteral("以下汰片未能删除，请检查后手工删除：\n") + names.join(QLatin1Char('\n'));
+    if (left.size() > shown)
+        message += QStringLiteral("\n……共 %1 个文件").arg(left.size());
+    warn(message);
+}
+
+void SubmitandPrint::postDelImgLog()
+{
+    DeletionRecord::send();
+}
+
+void SubmitandPrint::on_pushButton_2_clicked()
+{
+    if (!beginSubmission())
+        return;
+    if (ui->radioButton_isEMS->isChecked()) {
+        postQueryEmsInfo();
+        return;
+    }
+    continueSubmission();
+}
+
+void SubmitandPrint::continueSubmission()
+{
+    // An order locked before skips the goods and count checks, not those of the post.
+    if (Config::isLocked || passesGoodsAndCountChecks())
+        postSecondSumInfo();
+    else
+        endSubmission();
+}
+
+void SubmitandPrint::postSecondSumInfo()
+{
+    const SubmissionForm form = formValues();
+    const QString refusal = SubmissionChecks::resultRefusal(form, QStringLiteral("请填写二销总额"));
+    if (!refusal.isEmpty()) {
+        warn(refusal);
+        endSubmission();
+        return;
+    }
+    setWindowTitle(QStringLiteral("正在提交..."));
+    if (!form.locked)
+        qCDebug(lcSubmit) << "rawImageNum1" << form.rawImageNum << "otherImageNum1" << form.otherImageNum;
+    qCDebug(lcSubmit) << "xpsid:" << form.selectorId;
+    post(Config::url_post_twosales_2, ResultBody::build(ResultBody::selectionResult(), form),
+        QStringLiteral("submit2 sum"), &SubmitandPrint::queryPostSecondSumCallBack);
+}
+
+void SubmitandPrint::queryPostSecondSumCallBack(QNetworkReply *reply)
+{
+    const bool deleteRejected = ui->isdeletetpbtn->isChecked();
+    const FormPost::Reply answer
+        = FormPost::judge(reply, QStringLiteral("提交打印错误："), QStringLiteral("queryPostobj"));
+    setWindowTitle(submitTitle);
+    if (!answer.ok()) {
+        endSubmission();
+        return;
+    }
+    // From here on the order is locked everywhere; nothing below posts the result again.
+    submitted = 1;
+    const bool openedUnlocked = lockOrder();
+    if (openedUnlocked && deleteRejected)
+        cleanUpRejectedPhotos();
+    sampleResultHtml = text(answer.object, "samepleresulthtml");
+    postQueryOrderInfo();
+}
+
+void SubmitandPrint::postQueryEmsInfo()
+{
+    post(Config::url_query_emsinfo, ResultBody::orderQuery(), QStringLiteral("url_query_emsinfo"),
+        &SubmitandPrint::queryInfoEmsCallBack);
+}
+
+void SubmitandPrint::queryInfoEmsCallBack(QNetworkReply *reply)
+{
+    if (hasDeliveryAddress(reply))
+        continueSubmission();
+    else
+        endSubmission();
+}
+
+bool SubmitandPrint::hasDeliveryAddress(QNetworkReply *reply)
+{
+    const FormPost::Reply answer
+        = FormPost::judge(reply, QStringLiteral("查询快递信息错误："), QStringLiteral("emsinfo Json:"));
+    if (!answer.ok())
+        return false;
+    const QJsonObject address = answer.object.value(QStringLiteral("orderaddress")).toObject();
+    if (!address.isEmpty())
+        return true;
+    qCDebug(lcSubmit) << "2123232" << address;
+    warn(QStringLiteral("请输入快递信息"));
+    // Once an address is saved the employee submits again; the editor's signal is not needed.
+    auto *editor = new SettingEMSDialog(nullptr);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    editor->setModal(true);
+    editor->show();
+    return false;
+}
+
+void SubmitandPrint::on_radioButton_clicked()
+{
+    Config::IsAllEms = false;
+}
+
+void SubmitandPrint::on_radioButton_isEMS_clicked()
+{
+    Config::IsAllEms = true;
+    auto *express = new SetProExpress(this);
+    express->setAttribute(Qt::WA_DeleteOnClose);
+    express->setMinimumSize(int(1000 * Config::scaleDpi), int(600 * Config::scaleDpi));
+    express->show();
+}
+
+ScheduleDialog *SubmitandPrint::openSchedule(const QString &monthUrl, const QString &dayUrl,
+    const QString &date, const QString &periodText, const QString &periodId, const QString &caption,
+    void (SubmitandPrint::*receiver)(TimeSchedule))
+{
+    // A held day the server wrote in another form opens the picker on today instead.
+    const QString day = SubmitDates::preset(date);
+    auto *picker = new ScheduleDialog(true, monthUrl, dayUrl, day, day.isEmpty() ? QString() : periodText,
+        day.isEmpty() ? QString() : periodId, caption, nullptr);
+    scheduleDialog = picker;
+    picker->setModal(true);
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    connect(picker, &ScheduleDialog::selectedScehduleSgnl, this, receiver);
+    return picker;
+}
+
+void SubmitandPrint::closeSchedule()
+{
+    if (scheduleDialog)
+        scheduleDialog->close();
+}
+
+void SubmitandPrint::on_pushButton_fetchDate_clicked()
+{
+    ScheduleDialog *picker = openSchedule(Config::url_query_qujian_monthSchedule,
+        Config::url_query_qujian_daySchedule, fetchDate, fetchTimeTxt, fetchTimeId,
+        QStringLiteral("最大取件量"), &SubmitandPrint::on_newFetchDate);
+    picker->setMinimumSize(int(1000 * Config::scaleDpi), int(600 * Config::scaleDpi));
+    picker->show();
+    picker->activateWindow();
+}
+
+void SubmitandPrint::on_pushButton_checkBoardDate_clicked()
+{
+    ScheduleDialog *picker = openSchedule(Config::url_query_kanban_monthSchedule,
+        Config::url_query_kanban_daySchedule, checkBoardDate, checkBoardTimeTxt, checkBoardTimeId,
+        QStringLiteral("最大看版量"), &SubmitandPrint::selKanbanSchedule);
+    picker->show();
+    picker->activateWindow();
+}
+
+void SubmitandPrint::on_pushButton_preciseRepairDate_clicked()
+{
+    ScheduleDialog *picker = openSchedule(Config::url_query_kanjingxiu_monthSchedule,
+        Config::url_query_kanjingxiu_daySchedule, preciseRepairDate, preciseRepairTimeTxt,
+        preciseRepairTimeId, QStringLiteral("最大看精修量"), &SubmitandPrint::selKanjingxiuSchedule);
+    picker->show();
+    picker->activateWindow();
+}
+
+void SubmitandPrint::on_newFetchDate(TimeSchedule sche)
+{
+    // A refused day leaves the picker open for another choice.
+    const QString refusal = SubmitDates::pickupRefusal(sche.date,
+        QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), ProductData::product_urgentdate);
+    if (!refusal.isEmpty()) {
+        warn(refusal);
+        return;
+    }
+    selQujianSchedule(sche);
+    closeSchedule();
+}
+
+void SubmitandPrint::selQujianSchedule(TimeSchedule sche)
+{
+    fetchDate = sche.date;
+    fetchTimeTxt = sche.timeTxt;
+    fetchTimeId = sche.timeId;
+    qCDebug(lcSubmit) << "currentDateTxt=" << fetchDate << "currentTimeID=" << fetchTimeId;
+    ui->pushButton_fetchDate->setText(SubmitDates::buttonTextOrEmpty(fetchDate, fetchTimeTxt));
+}
+
+void SubmitandPrint::selKanbanSchedule(TimeSchedule sche)
+{
+    checkBoardDate = sche.date;
+    checkBoardTimeTxt = sche.timeTxt;
+    checkBoardTimeId = sche.timeId;
+    ui->pushButton_checkBoardDate->setText(SubmitDates::buttonTextOrEmpty(checkBoardDate, checkBoardTimeTxt));
+    closeSchedule();
+}
+
+void SubmitandPrint::selKanjingxiuSchedule(TimeSchedule sche)
+{
+    if (sche.date.isEmpty()) {
+        preciseRepairDate.clear();
+        preciseRepairTimeTxt.clear();
+        preciseRepairTimeId.clear();
+        ui->pushButton_preciseRepairDate->setText(QString());
+        return;
+    }
+    // A refused day keeps the held one, and the picker stays open.
+    if (!SubmitDates::retouchViewingAllowed(sche.date, minKjxTs, maxKjxTs)) {
+        warn(kjxMsg);
+        return;
+    }
+    preciseRepairDate = sche.date;
+    preciseRepairTimeTxt = sche.timeTxt;
+    preciseRepairTimeId = sche.timeId;
+    ui->pushButton_preciseRepairDate->setText(
+        SubmitDates::buttonText(preciseRepairDate, preciseRepairTimeTxt));
+    closeSchedule();
+}
+
+void SubmitandPrint::on_pb_wyxdate_clicked()
+{
+    auto *picker = new CalendarPicker(this);
+    picker->setModal(true);
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    picker->setWindowTitle(QStringLiteral("选择微影像日期"));
+    connect(picker, &CalendarPicker::urgentDate, this, &SubmitandPrint::on_wyxDateSelected);
+    picker->show();
+    picker->activateWindow();
+}
+
+void SubmitandPrint::on_wyxDateSelected(QString date)
+{
+    ui->pb_wyxdate->setText(date);
+}

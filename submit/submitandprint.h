@@ -1,0 +1,136 @@
+#pragma once
+
+#include "changes/Calendar/schedulewidget.h"
+#include "submit/submissionform.h"
+
+#include <QDialog>
+#include <QJsonObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QPushButton;
+
+namespace Ui
+{
+class SubmitandPrint;
+}
+
+// The dialog "提交打印": the order's service dates, photo counts, amounts and choices, checked
+// and posted as the selection result, after which the order is locked and the rejected photos
+// are cleaned up when asked. The product panel opens it for one submission; it deletes itself
+// on close.
+class SubmitandPrint : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit SubmitandPrint(QWidget *parent = nullptr);
+    ~SubmitandPrint() override;
+
+    void scaleUi();
+    // 0: no goods line is urgent (or there is none), 1: every line is, 2: some are.
+    int urgencyState() const;
+    // Disables every input of the form while the order is locked; never enables one.
+    void setLocked();
+    // Removes the files below the opened order's rejected folder; returns those left.
+    QStringList removefiles(const QString &path);
+
+    void postQueryOrderInfo();
+    void reloadXps(QJsonObject obj);
+    QString isEmptyProduct();
+    void postSecondSumInfo();
+
+    // Pieces every submission path shares.
+    SubmissionForm formValues() const;
+    // The goods quantities and the compulsory counts, as the submit buttons check them.
+    bool passesGoodsAndCountChecks();
+    // The submit buttons stay disabled from a click to the end of its path. False when a
+    // submission is already under way or the form has not been filled yet.
+    bool beginSubmission();
+    void endSubmission();
+    // Locks the order in the whole client once the server has accepted a result. True when
+    // the order was not locked before.
+    bool lockOrder();
+    // Deletes the rejected photos' files and records it with the server; when a file stays,
+    // no record is sent and the files left are named.
+    void cleanUpRejectedPhotos();
+    // Judges the reply of the order's delivery addresses. Without an address it says so and opens
+    // the address editor; true when the order has one.
+    bool hasDeliveryAddress(QNetworkReply *reply);
+
+signals:
+    void sendSetLocked();
+
+public slots:
+    void postQueryEmsInfo();
+    void queryInfoEmsCallBack(QNetworkReply *reply);
+    void on_radioButton_clicked();
+    void on_pushButton_2_clicked();
+    void queryOrderInfoCallBack(QNetworkReply *reply);
+    void queryPostSecondSumCallBack(QNetworkReply *reply);
+    void on_pushButton_fetchDate_clicked();
+    void on_pushButton_checkBoardDate_clicked();
+    void on_newFetchDate(TimeSchedule sche);
+    void on_pushButton_preciseRepairDate_clicked();
+    void on_radioButton_isEMS_clicked();
+    void postDelImgLog();
+    void selQujianSchedule(TimeSchedule sche);
+    void selKanbanSchedule(TimeSchedule sche);
+    void selKanjingxiuSchedule(TimeSchedule sche);
+    void on_pb_wyxdate_clicked();
+    void on_wyxDateSelected(QString date);
+
+private:
+    void post(const QString &url, const QByteArray &body, const QString &label,
+        void (SubmitandPrint::*handler)(QNetworkReply *));
+    void hideRowsBySwitch();
+    void fillForm(const QJsonObject &detail);
+    void fillViewingSlot(const QJsonObject &order, const char *dateKey, const char *areaKey, int editable,
+        QString *date, QString *periodText, QString *periodId, QPushButton *button);
+    void fillChoices(const QJsonObject &order);
+    void continueSubmission();
+    ScheduleDialog *openSchedule(const QString &monthUrl, const QString &dayUrl, const QString &date,
+        const QString &periodText, const QString &periodId, const QString &caption,
+        void (SubmitandPrint::*receiver)(TimeSchedule));
+    void closeSchedule();
+    void setSubmitButtonsEnabled(bool enabled);
+    void offerOrderDetailRetry(const QString &question);
+    void handOverToProductionSheet(const QJsonObject &detail);
+    static void warn(const QString &text);
+
+    QString isTwoBuy = QStringLiteral("0");
+    int submitted = 0;
+    Ui::SubmitandPrint *ui;
+    QPointer<QNetworkAccessManager> manager;
+    int rawImageNum = 0;
+    QString finalPicPaths;
+    QString deletePicPaths;
+    int finalImageNum = 0;
+    int deletedImageNum = 0;
+    int otherImageNum = 0;
+    QString fetchDate;
+    QString fetchTimeTxt;
+    QString fetchTimeId;
+    QString checkBoardDate;
+    QString checkBoardTimeTxt;
+    QString checkBoardTimeId;
+    QString preciseRepairDate;
+    QString preciseRepairTimeTxt;
+    QString preciseRepairTimeId;
+    // Unix seconds: a 32-bit count runs out in 2038.
+    qint64 minKjxTs = 0;
+    qint64 maxKjxTs = 0;
+    QString kjxMsg;
+    // The picker opened last; it deletes itself on close.
+    QPointer<ScheduleDialog> scheduleDialog;
+    QStringList xpsNames;
+    QStringList xpsIds;
+    QString isWyx = QStringLiteral("0");
+    int fineFileNum = 0;
+    QString sampleResultHtml;
+
+    bool formFilled = false;
+    bool submitting = false;
+};

@@ -1,0 +1,3 @@
+#include "submit/submitlogging.h"
+
+Q_LOGGING_CATEGORY(lcSubmit, "xuanpian.submit")
