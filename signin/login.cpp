@@ -185,7 +185,7 @@ void Login::httpCheckUpdateJson(QJsonObject jsonInfo)
     const bool webPage = page.isValid() && !page.host().isEmpty()
         && (page.scheme() == QLatin1String("http") || page.scheme() == QLatin1String("https"));
     if (!webPage) {
-        qCWarning(lcSignin) << "开打网页失败: not a web address:" << page.toString();
+        qCWarning(lcSignin).noquote() << "开打网页失败: not a web address:" << FormPost::masked(page.toString());
         return;
     }
     if (QDesktopServices::openUrl(page))
