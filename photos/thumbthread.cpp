@@ -51,12 +51,13 @@ void ThumbThread::loadImg()
         else if (Config::show_mode == 5)
             longSide = Config::THUMB_SIZE_3;
     }
+    // The declared size is judged before it is used for anything: a hostile header may declare any.
     const QSize size = reader.size();
-    if (longSide > 0 && size.width() > 0 && size.height() > 0) {
+    if (longSide > 0 && PictureLimit::allows(size)) {
         if (size.width() >= size.height())
-            reader.setScaledSize(QSize(longSide, size.height() * longSide / size.width()));
+            reader.setScaledSize(QSize(longSide, int(qint64(size.height()) * longSide / size.width())));
         else
-            reader.setScaledSize(QSize(size.width() * longSide / size.height(), longSide));
+            reader.setScaledSize(QSize(int(qint64(size.width()) * longSide / size.height()), longSide));
         readFullSize = false;
     }
     const QImage image = PictureLimit::read(reader, m_path);
