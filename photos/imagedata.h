@@ -24,6 +24,8 @@ public:
 
     void importImage(PHOTOTYPE kind);
     PHOTOTYPE getType() const { return m_type; }
+    // The finished album's filter as the last setType left it.
+    SELETYPE getSeleType() const { return m_seleType; }
     QList<Image> &getImagelist(SELETYPE filter);
     QList<Image> &GetSeletedImages() { return m_fineImages; }
     QList<Image> &GetDesignImages() { return m_designImages; }
