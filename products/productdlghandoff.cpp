@@ -13,6 +13,7 @@
 #include "photos/productdata.h"
 #include "products/consumptionremark.h"
 #include "products/productslogging.h"
+#include "submit/submitandprint.h"
 
 #include <QNetworkReply>
 #include <QStandardItemModel>
@@ -101,9 +102,10 @@ void ProductDlg::queryCheckStockCallBack(QNetworkReply *reply)
     const FormPost::Reply judged = FormPost::judge(reply, QString(), QStringLiteral("check stock info:"));
     if (!judged.ok())
         return;
-    ProductData::refillPrintProducts();
+    // A window already open keeps the printed lines it was opened with.
     if (raiseHandOffWindow())
         return;
+    ProductData::refillPrintProducts();
     if (Config::isLocked || !Config::isUpOss) {
         openSubmitWindow();
         return;
@@ -117,12 +119,14 @@ void ProductDlg::queryCheckStockCallBack(QNetworkReply *reply)
 
 bool ProductDlg::raiseHandOffWindow()
 {
-    QWidget *open = submitWindow ? submitWindow.data() : static_cast<QWidget *>(uploadDialog.data());
-    if (!open || !open->isVisible())
-        return false;
-    open->raise();
-    open->activateWindow();
-    return true;
+    for (QWidget *open : { submitWindow.data(), static_cast<QWidget *>(uploadDialog.data()) }) {
+        if (open && open->isVisible()) {
+            open->raise();
+            open->activateWindow();
+            return true;
+        }
+    }
+    return false;
 }
 
 void ProductDlg::uploadSuccessedSlot()
@@ -132,11 +136,21 @@ void ProductDlg::uploadSuccessedSlot()
 
 void ProductDlg::openSubmitWindow()
 {
-    if (submitWindow) {
-        raiseHandOffWindow();
+    // One submission window per order: a second would submit the same selection twice.
+    if (submitWindow && submitWindow->isVisible()) {
+        submitWindow->raise();
+        submitWindow->activateWindow();
         return;
     }
-    qCWarning(lcProducts) << "the submission window is not part of this build yet";
+    auto *window = new SubmitandPrint(nullptr);
+    const QSize size(static_cast<int>(1200 * Config::scaleDpi), static_cast<int>(300 * Config::scaleDpi));
+    window->setMinimumSize(size);
+    window->setMaximumSize(size);
+    connect(window, &SubmitandPrint::sendSetLocked, this, &ProductDlg::onSetLocked);
+    window->setModal(true);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    submitWindow = window;
+    window->show();
 }
 
 // --- consumption statement ----------------------------------------------------------------------

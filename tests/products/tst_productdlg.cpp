@@ -4,6 +4,7 @@
 #include "productpanel.h"
 #include "products/consumptionremark.h"
 #include "products/droplistwidget.h"
+#include "submit/submitandprint.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
@@ -37,6 +38,7 @@ private slots:
     void stockCheckHandsOver();
     void uploaderSuccessOpensTheSubmission();
     void stockRefusalShowsTheMessageAlone();
+    void twoQuickPressesCheckOnce_data();
     void twoQuickPressesCheckOnce();
     void changeWindowReloadsTheGoods();
     void urgencyWindowReloadsTheGoods();
@@ -61,7 +63,9 @@ void TestProductDlg::cleanup()
     closeWindows<SetUrgency>();
     closeWindows<UploadPhotoListDialog>();
     closeWindows<ConsumptionRemark>();
+    closeWindows<SubmitandPrint>();
     Config::isLocked = false;
+    Config::scaleDpi = 1.0;
 }
 
 void TestProductDlg::goodsQueryAtStart()
@@ -330,9 +334,11 @@ void TestProductDlg::stockCheckHandsOver_data()
     QTest::addColumn<bool>("locked");
     QTest::addColumn<bool>("upload");
     QTest::addColumn<bool>("uploaderOpens");
-    QTest::newRow("unlocked, uploads asked") << false << true << true;
-    QTest::newRow("locked, uploads asked") << true << true << false;
-    QTest::newRow("unlocked, no uploads") << false << false << false;
+    QTest::addColumn<double>("scale");
+    QTest::newRow("unlocked, uploads asked") << false << true << true << 1.0;
+    QTest::newRow("locked, uploads asked") << true << true << false << 1.0;
+    QTest::newRow("unlocked, no uploads") << false << false << false << 1.0;
+    QTest::newRow("unlocked, no uploads, scaled") << false << false << false << 1.5;
 }
 
 void TestProductDlg::stockCheckHandsOver()
@@ -340,7 +346,9 @@ void TestProductDlg::stockCheckHandsOver()
     QFETCH(bool, locked);
     QFETCH(bool, upload);
     QFETCH(bool, uploaderOpens);
+    QFETCH(double, scale);
     auto panel = loadedPanel();
+    Config::scaleDpi = scale;
     Config::isLocked = locked;
     Config::isUpOss = upload;
     // A print tick cleared by a click stays out of the printed lines.
@@ -358,8 +366,21 @@ void TestProductDlg::stockCheckHandsOver()
     QCOMPARE(printed, (QStringList { "7001", "7002", "7021", "7022", "7003", "7005" }));
     QTest::qWait(100);
     QCOMPARE(openWindows<UploadPhotoListDialog>().size(), uploaderOpens ? 1 : 0);
-    if (uploaderOpens)
+    QCOMPARE(openWindows<SubmitandPrint>().size(), uploaderOpens ? 0 : 1);
+    if (uploaderOpens) {
         QVERIFY(openWindows<UploadPhotoListDialog>().first()->isModal());
+        return;
+    }
+    SubmitandPrint *submission = openWindows<SubmitandPrint>().first();
+    QVERIFY(submission->isModal());
+    QVERIFY(submission->testAttribute(Qt::WA_DeleteOnClose));
+    const QSize size(static_cast<int>(1200 * scale), static_cast<int>(300 * scale));
+    QCOMPARE(submission->minimumSize(), size);
+    QCOMPARE(submission->maximumSize(), size);
+    // The order locked by the submission locks the panes through the panel.
+    QSignalSpy lockSpy(panel.get(), &ProductDlg::sendSetLocked);
+    emit submission->sendSetLocked();
+    QCOMPARE(lockSpy.size(), 1);
 }
 
 void TestProductDlg::uploaderSuccessOpensTheSubmission()
@@ -373,8 +394,18 @@ void TestProductDlg::uploaderSuccessOpensTheSubmission()
     uploader->close();
     QTest::qWait(50);
     QVERIFY(openWindows<UploadPhotoListDialog>().isEmpty());
+    QVERIFY(openWindows<SubmitandPrint>().isEmpty());
     panel->queryCheckStock();
     QTRY_COMPARE(openWindows<UploadPhotoListDialog>().size(), 1);
+    QCOMPARE(m_server->recordsFor("order", "checkstock").size(), 2);
+    // Its success opens the submission, once.
+    uploader = openWindows<UploadPhotoListDialog>().first();
+    emit uploader->upLoadSuccess();
+    uploader->close();
+    QTRY_COMPARE(openWindows<SubmitandPrint>().size(), 1);
+    panel->queryCheckStock();
+    QTest::qWait(200);
+    QCOMPARE(openWindows<SubmitandPrint>().size(), 1);
     QCOMPARE(m_server->recordsFor("order", "checkstock").size(), 2);
 }
 
@@ -395,19 +426,28 @@ void TestProductDlg::stockRefusalShowsTheMessageAlone()
     QCOMPARE(ProductData::m_printProducts.size(), 1);
 }
 
+void TestProductDlg::twoQuickPressesCheckOnce_data()
+{
+    QTest::addColumn<bool>("upload");
+    QTest::newRow("to the uploader") << true;
+    QTest::newRow("to the submission") << false;
+}
+
 void TestProductDlg::twoQuickPressesCheckOnce()
 {
+    QFETCH(bool, upload);
     auto panel = loadedPanel();
-    Config::isUpOss = true;
+    Config::isUpOss = upload;
     m_server->clearRecords();
     QPushButton *submit = panel->findChild<QPushButton *>(QStringLiteral("submitButton"));
     submit->click();
     submit->click();
-    QTRY_COMPARE(openWindows<UploadPhotoListDialog>().size(), 1);
+    QTRY_COMPARE(openWindows<UploadPhotoListDialog>().size() + openWindows<SubmitandPrint>().size(), 1);
     // While its window is open the button brings that window forward instead.
     submit->click();
     QTest::qWait(200);
-    QCOMPARE(openWindows<UploadPhotoListDialog>().size(), 1);
+    QCOMPARE(openWindows<UploadPhotoListDialog>().size(), upload ? 1 : 0);
+    QCOMPARE(openWindows<SubmitandPrint>().size(), upload ? 0 : 1);
     QCOMPARE(m_server->recordsFor("order", "checkstock").size(), 1);
 }
 
