@@ -6,6 +6,8 @@
 #include "testutils.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QtTest>
@@ -95,6 +97,53 @@ template <class Window> void closeWindows()
         window->close();
     QTest::qWait(20);
 }
+
+// The actions ("a=" of the address) of the requests the panel sent, in the order it sent them,
+// read from the client's request log while one of these lives: the requests travel on connections
+// of their own, so the server may see them in any order.
+class SentRequests
+{
+public:
+    SentRequests()
+    {
+        actions().clear();
+        previousFilter() = QLoggingCategory::installFilter(enableRequestLog);
+        previousHandler = qInstallMessageHandler(note);
+    }
+    ~SentRequests()
+    {
+        qInstallMessageHandler(previousHandler);
+        QLoggingCategory::installFilter(previousFilter());
+    }
+    QStringList sent() const { return actions(); }
+
+private:
+    static QStringList &actions()
+    {
+        static QStringList list;
+        return list;
+    }
+    static QLoggingCategory::CategoryFilter &previousFilter()
+    {
+        static QLoggingCategory::CategoryFilter filter = nullptr;
+        return filter;
+    }
+    static void enableRequestLog(QLoggingCategory *category)
+    {
+        if (previousFilter())
+            previousFilter()(category);
+        if (qstrcmp(category->categoryName(), "xuanpian.net") == 0)
+            category->setEnabled(QtDebugMsg, true);
+    }
+    static void note(QtMsgType, const QMessageLogContext &, const QString &message)
+    {
+        static const QRegularExpression url(QStringLiteral("Url: .*[?&]a=(\\w+)"));
+        const QRegularExpressionMatch match = url.match(message);
+        if (match.hasMatch())
+            actions().append(match.captured(1));
+    }
+    QtMessageHandler previousHandler = nullptr;
+};
 
 inline QStringList fieldNamesOf(const QList<QJsonObject> &records)
 {
