@@ -168,6 +168,8 @@ private:
     void sendPhotoList(const QString &lineId, const QString &joined);
     void photoListPostDone(const QString &lineId);
     void clearPhotoList();
+    // The line at that row when its photos may change; otherwise tells why not and gives null.
+    Product *lineTakingPhotos(int row);
 
     // Edits.
     void openLineEditor(int row, int column);

@@ -65,61 +65,45 @@ void ProductDlg::openLineEditor(int row, int column)
     const Product *line = lineOfRow(row);
     if (!line)
         return;
-    const QString lineId = line->id;
-    const auto apply = [this, lineId](LineValue value) {
-        return [this, lineId, value](const QString &text) { applyCount(value, lineId, text); };
-    };
-    switch (column) {
-    case 4:
-        if (!isEditable(*line, Number))
-            return;
-        {
-            auto *dialog = new SettingNumber(nullptr);
-            connect(dialog, &SettingNumber::sendNumber, this, apply(Number));
-            settingNumber = dialog;
-            openCountDialog(dialog);
-            break;
-        }
-    case 6:
-        if (!isEditable(*line, Page))
-            return;
-        {
-            auto *dialog = new SettingPage(nullptr);
-            connect(dialog, &SettingPage::sendPage, this, apply(Page));
-            settingPage = dialog;
-            openCountDialog(dialog);
-            break;
-        }
-    case 7:
-        if (!isEditable(*line, AddPage))
-            return;
-        {
-            auto *dialog = new SettingPage(nullptr);
-            connect(dialog, &SettingPage::sendAddPage, this, apply(AddPage));
-            dialog->setAddPageInfo();
-            settingPage = dialog;
-            openCountDialog(dialog);
-            break;
-        }
-    case 8:
-        if (!isEditable(*line, Zhangshu))
-            return;
-        {
-            auto *dialog = new SettingZhangshu(nullptr);
-            connect(dialog, &SettingZhangshu::sendZhangshu, this, apply(Zhangshu));
-            settingZhangshu = dialog;
-            openCountDialog(dialog);
-            break;
-        }
-    case 9: {
+    std::optional<LineValue> value;
+    for (LineValue candidate : { Number, Page, AddPage, Zhangshu, Requirement }) {
+        if (routeOf(candidate).column == column)
+            value = candidate;
+    }
+    if (!value || !isEditable(*line, *value))
+        return;
+    if (*value == Requirement) {
         auto *window = new ProductRequirement(nullptr);
         window->setProData(ProductRequirement::LineMode, *line);
         openRequirementWindow(window);
-        break;
+        return;
     }
-    default:
-        break;
+    // The dialog answers for the line it was opened on, whichever row is current by then.
+    const QString lineId = line->id;
+    const auto apply = [this, lineId, value](const QString &text) { applyCount(*value, lineId, text); };
+    QDialog *dialog = nullptr;
+    if (*value == Number) {
+        auto *number = new SettingNumber(nullptr);
+        connect(number, &SettingNumber::sendNumber, this, apply);
+        settingNumber = number;
+        dialog = number;
+    } else if (*value == Zhangshu) {
+        auto *sheets = new SettingZhangshu(nullptr);
+        connect(sheets, &SettingZhangshu::sendZhangshu, this, apply);
+        settingZhangshu = sheets;
+        dialog = sheets;
+    } else {
+        auto *pages = new SettingPage(nullptr);
+        if (*value == AddPage) {
+            connect(pages, &SettingPage::sendAddPage, this, apply);
+            pages->setAddPageInfo();
+        } else {
+            connect(pages, &SettingPage::sendPage, this, apply);
+        }
+        settingPage = pages;
+        dialog = pages;
     }
+    openCountDialog(dialog);
 }
 
 void ProductDlg::openCountDialog(QDialog *dialog)

@@ -194,6 +194,16 @@ void ProductDlg::showMouseRightButton(const QPoint &)
 
 // --- adding -----------------------------------------------------------------------------------
 
+Product *ProductDlg::lineTakingPhotos(int row)
+{
+    Product *line = lineOfRow(row);
+    if (!line)
+        refuse(kNoLine);
+    else if (line->isSent)
+        refuse(kSentRefusal);
+    return line && !line->isSent ? line : nullptr;
+}
+
 void ProductDlg::setPicNames(QStringList &picNames)
 {
     this->picNames = picNames;
@@ -220,16 +230,8 @@ bool ProductDlg::addToProductDuge()
     if (Config::isLocked)
         return false;
     selectRow = currentRow();
-    const Product *line = lineOfRow(selectRow);
-    if (!line) {
-        refuse(kNoLine);
-        return false;
-    }
-    if (line->isSent) {
-        refuse(kSentRefusal);
-        return false;
-    }
-    return !line->isexist;
+    const Product *line = lineTakingPhotos(selectRow);
+    return line && !line->isexist;
 }
 
 void ProductDlg::addToProductStart()
@@ -286,16 +288,8 @@ void ProductDlg::tbCopyAction()
     if (Config::isLocked)
         return;
     selectRow = currentRow();
-    const Product *line = lineOfRow(selectRow);
-    if (!line) {
-        refuse(kNoLine);
-        return;
-    }
-    if (line->isSent) {
-        refuse(kSentRefusal);
-        return;
-    }
-    addNamesTo(line->id, copiedPics);
+    if (const Product *line = lineTakingPhotos(selectRow))
+        addNamesTo(line->id, copiedPics);
 }
 
 // --- removing ---------------------------------------------------------------------------------
@@ -309,15 +303,9 @@ void ProductDlg::deletePhoto()
         return;
     // The selected photos are those of the line on show, whichever row is current by now.
     const int row = rowOfLine(listLineId);
-    Product *line = lineOfRow(row);
-    if (!line) {
-        refuse(kNoLine);
+    Product *line = lineTakingPhotos(row);
+    if (!line)
         return;
-    }
-    if (line->isSent) {
-        refuse(kSentRefusal);
-        return;
-    }
     for (const QString &name : selected) {
         for (int i = 0; i < line->picpath.size(); ++i) {
             if (FileOperation::getFileName(line->picpath.at(i)) == name) {
