@@ -43,6 +43,18 @@ inline void resetOrderState()
     ProductData::all_product_requirement.clear();
 }
 
+// A fresh stand-in for one test (posts change its goods), with Config pointed at it and the demo
+// order open; null when it did not start.
+inline std::unique_ptr<StandinProcess> startedOrder()
+{
+    auto server = std::make_unique<StandinProcess>();
+    if (!server->isRunning())
+        return nullptr;
+    server->useForConfig();
+    resetOrderState();
+    return server;
+}
+
 // A panel on screen whose goods have arrived.
 inline std::unique_ptr<ProductDlg> loadedPanel()
 {

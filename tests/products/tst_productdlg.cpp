@@ -51,10 +51,8 @@ private:
 
 void TestProductDlg::init()
 {
-    m_server = std::make_unique<StandinProcess>();
-    QVERIFY(m_server->isRunning());
-    m_server->useForConfig();
-    resetOrderState();
+    m_server = startedOrder();
+    QVERIFY(m_server);
 }
 
 void TestProductDlg::cleanup()

@@ -82,10 +82,8 @@ int linePostCount(StandinProcess &server)
 
 void TestProductDlgEdits::init()
 {
-    m_server = std::make_unique<StandinProcess>();
-    QVERIFY(m_server->isRunning());
-    m_server->useForConfig();
-    resetOrderState();
+    m_server = startedOrder();
+    QVERIFY(m_server);
 }
 
 void TestProductDlgEdits::cleanup()

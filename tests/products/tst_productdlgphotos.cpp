@@ -71,10 +71,8 @@ void selectPhotos(ProductDlg &panel, const QList<int> &indexes)
 
 void TestProductDlgPhotos::init()
 {
-    m_server = std::make_unique<StandinProcess>();
-    QVERIFY(m_server->isRunning());
-    m_server->useForConfig();
-    resetOrderState();
+    m_server = startedOrder();
+    QVERIFY(m_server);
 }
 
 void TestProductDlgPhotos::cleanup()
