@@ -377,8 +377,10 @@ void ProductDlg::photoListPostDone(const QString &lineId)
 {
     PhotoListPost &post = photoPosts[lineId];
     post.inFlight = false;
-    if (post.waiting)
-        sendPhotoList(lineId, *post.waiting);
+    // A copy: sending clears the waiting list.
+    const std::optional<QString> next = post.waiting;
+    if (next)
+        sendPhotoList(lineId, *next);
     else
         photoPosts.remove(lineId);
 }
