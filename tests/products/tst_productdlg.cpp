@@ -40,6 +40,8 @@ private slots:
     void stockRefusalShowsTheMessageAlone();
     void twoQuickPressesCheckOnce_data();
     void twoQuickPressesCheckOnce();
+    void refreshAfterAnAlbumResult_data();
+    void refreshAfterAnAlbumResult();
     void changeWindowReloadsTheGoods();
     void urgencyWindowReloadsTheGoods();
     void statementReadOnceAndStoredLast();
@@ -447,6 +449,32 @@ void TestProductDlg::twoQuickPressesCheckOnce()
     QCOMPARE(openWindows<UploadPhotoListDialog>().size(), upload ? 1 : 0);
     QCOMPARE(openWindows<SubmitandPrint>().size(), upload ? 0 : 1);
     QCOMPARE(m_server->recordsFor("order", "checkstock").size(), 1);
+}
+
+void TestProductDlg::refreshAfterAnAlbumResult_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("sent");
+    QTest::newRow("with submission") << 1 << QStringList { "updatestock", "ordergoods", "checkstock" };
+    QTest::newRow("goods only") << 2 << QStringList { "updatestock", "ordergoods" };
+}
+
+void TestProductDlg::refreshAfterAnAlbumResult()
+{
+    QFETCH(int, type);
+    QFETCH(QStringList, sent);
+    auto panel = loadedPanel();
+    clickCell(*panel, AlbumRow, 0);
+    QCOMPARE(panel->photoList()->count(), 20);
+    {
+        SentRequests requests;
+        panel->refreshProduct(type);
+        QCOMPARE(requests.sent(), sent);
+    }
+    QCOMPARE(panel->photoList()->count(), 0);
+    QTRY_COMPARE(m_server->recordsFor("order", "ordergoods").size(), 2);
+    QTest::qWait(300);
+    QCOMPARE(openWindows<SubmitandPrint>().size(), type == 1 ? 1 : 0);
 }
 
 void TestProductDlg::changeWindowReloadsTheGoods()

@@ -31,6 +31,7 @@ private slots:
     void lineAndOrderRequirementWindowsAtOnce();
     void countReplyFailures_data();
     void countReplyFailures();
+    void orderRequirementQueryRefused();
     void requirementMenuRefusals_data();
     void requirementMenuRefusals();
 
@@ -386,6 +387,19 @@ void TestProductDlgEdits::countReplyFailures()
         QVERIFY(m_server->recordsFor("order", "ordergoods").isEmpty());
         QCOMPARE(panel->model()->item(UsbRow, 4)->text(), QStringLiteral("6"));
     }
+}
+
+void TestProductDlgEdits::orderRequirementQueryRefused()
+{
+    ScriptedMessageBoxes boxes;
+    auto panel = loadedPanel();
+    CannedHttpServer refusing(200, QByteArray(R"({"code": "0", "message": "订单不存在"})"));
+    Config::url_query_orderdescr = refusing.url();
+    panel->findChild<QPushButton *>(QStringLiteral("requireButton"))->menu()->actions().at(1)->trigger();
+    QTRY_COMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("查询总体要求错误：订单不存在"));
+    QTest::qWait(100);
+    QVERIFY(openWindows<ProductRequirement>().isEmpty());
 }
 
 void TestProductDlgEdits::requirementMenuRefusals_data()
