@@ -2,7 +2,7 @@
 
 #include <QListWidget>
 
-// A list that takes drops and only announces them. Nothing in the program creates one.
+// A list that takes drops and only announces them; the product panel's photo list is one.
 class DropList : public QListWidget
 {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #include "core/formbody.h"
 #include "core/formpost.h"
 #include "core/messagebox.h"
+#include "delivery/orderpost.h"
 #include "products/productslogging.h"
 
 #include "ui_consumptionremark.h"
@@ -42,11 +43,7 @@ void ConsumptionRemark::refreshRemark(QMap<QString, QString> paras)
 
 QByteArray ConsumptionRemark::queryBody()
 {
-    return FormBody::withToken()
-        .add("order_photo_id", Config::order_id)
-        .add("shopid", Config::shop_id)
-        .add("companyid", Config::super_id)
-        .add("order_sample_infoid", Config::order_sample_infoid);
+    return orderFields();
 }
 
 QMap<QString, QString> ConsumptionRemark::remarkParas(const QString &statement)

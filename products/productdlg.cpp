@@ -1,30 +1,59 @@
 #include "products/productdlg.h"
 
+#include "changes/remarkeditor.h"
 #include "core/config.h"
-#include "core/formbody.h"
 #include "core/formpost.h"
+#include "delivery/orderpost.h"
 #include "photos/productdata.h"
+#include "products/droplistwidget.h"
 #include "products/productslogging.h"
 
 #include "ui_productdlg.h"
 
+#include <QAction>
+#include <QCursor>
 #include <QKeyEvent>
-#include <QNetworkAccessManager>
+#include <QMenu>
 #include <QNetworkReply>
 #include <QStandardItemModel>
+#include <QTimer>
 
 namespace
 {
 
 const QColor kRed(255, 0, 0);
+const int kLineIdRole = Qt::UserRole + 1;
 
-QStandardItem *tickCell(bool ticked)
+enum Column {
+    NameColumn = 1,
+    UrgentColumn = 10,
+    PrintColumn = 11,
+    ThumbnailColumn = 12,
+    ExpressColumn = 13,
+};
+
+QString nameText(const Product &line)
 {
-    auto *cell = new QStandardItem;
-    cell->setTextAlignment(Qt::AlignCenter);
-    cell->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
-    cell->setFlags(cell->flags() & ~Qt::ItemIsUserCheckable);
-    return cell;
+    QString name = line.goodname + QLatin1Char('(') + QString::number(line.picpath.size()) + QLatin1Char(')');
+    if (line.isSelectionProduct)
+        name.prepend(QStringLiteral("选片产品--"));
+    if (line.isChild)
+        name.prepend(QStringLiteral("-->"));
+    return name;
+}
+
+// The change window asks for a text editor for its added goods' remarks: the requirement window
+// in its text-only mode, modal to the whole application while it is open.
+QWidget *openRemarkEditor(const QString &text, RemarkEditor::Accepted accepted)
+{
+    auto *editor = new ProductRequirement(nullptr);
+    editor->setWindowModality(Qt::ApplicationModal);
+    editor->setData(ProductRequirement::OrderMode, text, QString(), QString(), QString(), QString(),
+        QString(), false, false, QString());
+    QObject::connect(editor, &ProductRequirement::productReq, editor,
+        [accepted](const ProductRequirementResult &result) { accepted(result.requirement); });
+    editor->show();
+    return editor;
 }
 
 } // namespace
@@ -34,6 +63,7 @@ ProductDlg::ProductDlg(QWidget *parent)
     , ui(new Ui::ProductDlg)
 {
     ui->setupUi(this);
+    RemarkEditor::setOpener(openRemarkEditor);
 
     goodsModel = new QStandardItemModel(this);
     goodsModel->setHorizontalHeaderLabels({ QStringLiteral("编号"), QStringLiteral("名称"),
@@ -48,28 +78,116 @@ ProductDlg::ProductDlg(QWidget *parent)
     const int widths[] = { 60, 200, 40, 60, 60, 40, 40, 40, 40, 150, 40, 40, 60, 40, 40, 150, 150 };
     for (int column = 0; column < 17; ++column)
         ui->tableView->setColumnWidth(column, static_cast<int>(widths[column] * Config::scaleDpi));
-    // The goods table goes below the label, so the panel reads buttons, label, goods.
+    ui->tableView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui->tableView, &QAbstractItemView::doubleClicked, this, &ProductDlg::doubleClickTable);
+    connect(ui->tableView, &QAbstractItemView::clicked, this, &ProductDlg::selectRowR);
+    connect(
+        ui->tableView, &QWidget::customContextMenuRequested, this, &ProductDlg::showTableMouseRightButton);
+
+    pasteAction = new QAction(QStringLiteral("粘贴照片"), this);
+    connect(pasteAction, &QAction::triggered, this, &ProductDlg::tbCopyAction);
+    tableMenu = new QMenu(ui->tableView);
+    tableMenu->addAction(pasteAction);
+
+    require_menu = new QMenu;
+    productReqAction = require_menu->addAction(QStringLiteral("该产品制作要求"));
+    allReqAction = require_menu->addAction(QStringLiteral("总体制作要求"));
+    ui->requireButton->setMenu(require_menu);
+    connect(require_menu, &QMenu::triggered, this, &ProductDlg::onrequire_menu_Triggered);
+    require_menu->setFixedWidth(static_cast<int>(160 * Config::scaleDpi));
+
+    // The goods table goes below the label and the photo list below the table, so the panel
+    // reads buttons, label, goods, photos.
     ui->verticalLayout->addWidget(ui->tableView);
+    setupPhotoList();
+
+    clickTimer = new QTimer(this);
+    clickTimer->setSingleShot(true);
+    connect(clickTimer, &QTimer::timeout, this, &ProductDlg::handleSingleClickTable);
 
     queryProducts();
 }
 
 ProductDlg::~ProductDlg()
 {
+    // The dialogs of this order's lines have no parent; with the order gone they have no line.
+    for (const QPointer<QWidget> &editor : qAsConst(openEditors))
+        delete editor.data();
+    delete require_menu;
     delete ui;
 }
 
+// --- rows and lines ---------------------------------------------------------------------------
+
+int ProductDlg::lineIndexOfRow(int row) const
+{
+    if (row < 0 || row >= goodsModel->rowCount())
+        return -1;
+    const QStandardItem *first = goodsModel->item(row, 0);
+    const QString id = first ? first->data(kLineIdRole).toString() : QString();
+    const QList<Product> &lines = ProductData::m_products;
+    if (row < lines.size() && lines.at(row).id == id)
+        return row;
+    return id.isEmpty() ? -1 : indexOfLine(id);
+}
+
+Product *ProductDlg::lineOfRow(int row)
+{
+    const int index = lineIndexOfRow(row);
+    return index < 0 ? nullptr : &ProductData::m_products[index];
+}
+
+int ProductDlg::indexOfLine(const QString &id) const
+{
+    if (id.isEmpty())
+        return -1;
+    const QList<Product> &lines = ProductData::m_products;
+    for (int i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).id == id)
+            return i;
+    }
+    return -1;
+}
+
+int ProductDlg::rowOfLine(const QString &id) const
+{
+    if (id.isEmpty())
+        return -1;
+    for (int row = 0; row < goodsModel->rowCount(); ++row) {
+        const QStandardItem *first = goodsModel->item(row, 0);
+        if (first && first->data(kLineIdRole).toString() == id)
+            return row;
+    }
+    return -1;
+}
+
+int ProductDlg::currentRow() const
+{
+    return ui->tableView->currentIndex().row();
+}
+
+QStandardItem *ProductDlg::tickCell(bool ticked)
+{
+    auto *cell = new QStandardItem;
+    cell->setTextAlignment(Qt::AlignCenter);
+    cell->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+    // The ticks change only through the panel's click handling.
+    cell->setFlags(cell->flags() & ~Qt::ItemIsUserCheckable);
+    return cell;
+}
+
+// --- goods query and table --------------------------------------------------------------------
+
 void ProductDlg::queryProducts()
 {
-    const QByteArray body = FormBody::withToken()
-                                .add("order_photo_id", Config::order_id)
-                                .add("shopid", Config::shop_id)
-                                .add("companyid", Config::super_id)
-                                .add("order_sample_infoid", Config::order_sample_infoid);
-    // Each request has its own manager, so several can be in flight and each reply finds its slot.
-    manager = new QNetworkAccessManager(this);
-    connect(manager, &QNetworkAccessManager::finished, this, &ProductDlg::queryCallBack);
-    FormPost::send(manager, Config::url_query_change_product, body, QStringLiteral("ordergoods"));
+    QByteArray body = orderFields();
+    postDataFunc(body);
+}
+
+void ProductDlg::postDataFunc(QByteArray &body)
+{
+    postFromWindow(this, Config::url_query_change_product, body, QStringLiteral("ordergoods"),
+        &ProductDlg::queryCallBack);
 }
 
 void ProductDlg::queryCallBack(QNetworkReply *reply)
@@ -86,19 +204,15 @@ void ProductDlg::queryCallBack(QNetworkReply *reply)
 
 QList<QStandardItem *> ProductDlg::rowOf(const Product &line) const
 {
-    QString name = line.goodname + QLatin1Char('(') + QString::number(line.picpath.size()) + QLatin1Char(')');
-    if (line.isSelectionProduct)
-        name.prepend(QStringLiteral("选片产品--"));
-    if (line.isChild)
-        name.prepend(QStringLiteral("-->"));
     const bool album = line.goodtypeid == QLatin1String("33");
     const bool urgent = line.isurgent != QLatin1String("0");
 
     QList<QStandardItem *> row;
-    for (const QString &text : { line.number, name, line.goodtype, line.factorykeyx, line.goodamount,
-             line.stock, album ? line.goodpnumber : QString(), album ? line.p_num : QString(),
-             album ? line.goodpagenumber : QString(), line.descr })
+    for (const QString &text : { line.number, nameText(line), line.goodtype, line.factorykeyx,
+             line.goodamount, line.stock, album ? line.goodpnumber : QString(),
+             album ? line.p_num : QString(), album ? line.goodpagenumber : QString(), line.descr })
         row.append(new QStandardItem(text));
+    row.first()->setData(line.id, kLineIdRole);
     if (!line.isChild && urgent)
         row.at(9)->setForeground(kRed);
     row.append(
@@ -113,6 +227,15 @@ QList<QStandardItem *> ProductDlg::rowOf(const Product &line) const
         sent->setForeground(kRed);
     row << sent << new QStandardItem(line.source_remarks) << new QStandardItem(line.auth_remark);
     return row;
+}
+
+void ProductDlg::setNameCell(int row)
+{
+    const Product *line = lineOfRow(row);
+    if (!line)
+        return;
+    auto *cell = new QStandardItem(nameText(*line));
+    goodsModel->setItem(row, NameColumn, cell);
 }
 
 void ProductDlg::refreshTabel(QList<Product> list)
@@ -131,14 +254,75 @@ void ProductDlg::refreshTabel(QList<Product> list)
         }
     }
     ui->tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // The photo list stays as it is; its late thumbnails belong to the row its line has now.
+    listRow = rowOfLine(listLineId);
 }
 
-void ProductDlg::setLocked()
+// --- clicks -----------------------------------------------------------------------------------
+
+void ProductDlg::selectRowR(const QModelIndex &index)
 {
-    if (!Config::isLocked)
+    selectRow = index.row();
+    selectColumn = index.column();
+    clickTimer->start(0);
+    selectRow = currentRow() >= 0 ? currentRow() : selectRow;
+    // The express flag follows the click itself, not the deferred single-click work.
+    if (!Config::isLocked && selectColumn == ExpressColumn)
+        toggleExpress(selectRow);
+}
+
+void ProductDlg::handleSingleClickTable()
+{
+    Product *line = lineOfRow(selectRow);
+    if (!line)
         return;
-    for (QPushButton *button : { ui->pushButton, ui->requireButton, ui->urgentButton, ui->pb_xfsm })
-        button->setEnabled(false);
+    const QString lineId = line->id;
+    refreshList(selectRow);
+    // Showing the photos announces them, and the album panel may read the goods meanwhile:
+    // find the line again.
+    line = lineOfRow(selectRow);
+    if (!line || line->id != lineId || line->isSent || line->isChild)
+        return;
+    switch (selectColumn) {
+    case PrintColumn:
+        line->isPrint = !line->isPrint;
+        goodsModel->setItem(selectRow, PrintColumn, tickCell(line->isPrint));
+        break;
+    case ThumbnailColumn:
+        line->isThumbnail = !line->isThumbnail;
+        goodsModel->setItem(selectRow, ThumbnailColumn, tickCell(line->isThumbnail));
+        break;
+    case ExpressColumn:
+        goodsModel->setItem(selectRow, ExpressColumn, tickCell(line->isems));
+        break;
+    default:
+        break;
+    }
+}
+
+void ProductDlg::doubleClickTable(const QModelIndex &index)
+{
+    clickTimer->stop();
+    if (Config::isLocked)
+        return;
+    const Product *line = lineOfRow(index.row());
+    if (!line || line->isSent)
+        return;
+    selectRow = index.row();
+    openLineEditor(selectRow, index.column());
+}
+
+void ProductDlg::showTableMouseRightButton(const QPoint &pos)
+{
+    pasteAction->setEnabled(!copiedPics.isEmpty() && !Config::isLocked);
+    // The row under the pointer, not whichever row was current: a right click beside the rows
+    // must not act on (or switch the express flag of) another line.
+    const QModelIndex index = ui->tableView->indexAt(pos);
+    if (index.isValid()) {
+        ui->tableView->setCurrentIndex(index);
+        selectRowR(index);
+    }
+    tableMenu->exec(QCursor::pos());
 }
 
 void ProductDlg::keyPressEvent(QKeyEvent *event)
@@ -149,18 +333,42 @@ void ProductDlg::keyPressEvent(QKeyEvent *event)
     event->accept();
 }
 
-// The photo list of a goods line, the goods line edits and the stock check belong to the panel's
-// own steps; until they arrive a line's photos are neither listed nor changed here.
-void ProductDlg::refreshList() { }
+// --- lock and reloads -------------------------------------------------------------------------
 
-void ProductDlg::setPicNames(QStringList &names)
+void ProductDlg::setLocked()
 {
-    picNames = names;
+    if (!Config::isLocked)
+        return;
+    for (QPushButton *button : { ui->pushButton, ui->requireButton, ui->urgentButton, ui->pb_xfsm })
+        button->setEnabled(false);
+    picList->setContextMenuPolicy(Qt::NoContextMenu);
+    picList->setMovement(QListView::Static);
+    picList->setDragEnabled(false);
+    picList->setAcceptDrops(false);
+    picList->viewport()->setAcceptDrops(false);
 }
 
-void ProductDlg::addToProduct1() { }
+void ProductDlg::onSetLocked()
+{
+    emit sendSetLocked();
+}
 
-void ProductDlg::refreshProduct(int)
+void ProductDlg::on_newProducts(QList<Product>)
+{
+    clearPhotoList();
+    queryProducts();
+}
+
+void ProductDlg::on_newUrgency()
 {
     queryProducts();
+}
+
+void ProductDlg::refreshProduct(int type)
+{
+    clearPhotoList();
+    postModifyStock();
+    queryProducts();
+    if (type == 1)
+        queryCheckStock();
 }

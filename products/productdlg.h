@@ -1,40 +1,100 @@
 #pragma once
 
 #include "photos/product.h"
+#include "products/productrequirement.h"
 
 #include <QDialog>
 #include <QList>
+#include <QMap>
+#include <QPixmap>
+#include <QPointer>
 #include <QStringList>
 
-class QNetworkAccessManager;
+#include <optional>
+
+class DropListWidget;
+class QAction;
+class QListWidgetItem;
+class QMenu;
+class QModelIndex;
 class QNetworkReply;
 class QStandardItem;
 class QStandardItemModel;
+class QTimer;
+class SetUrgency;
+class SettingNumber;
+class SettingPage;
+class SettingZhangshu;
+class SubmitandPrint;
+class UploadPhotoListDialog;
 
 namespace Ui
 {
 class ProductDlg;
 }
 
-// The product panel of the selection window: the order's goods lines in a 17-column table. It
-// asks the server for the goods when it is built and whenever a change is reported back; every
-// answer replaces ProductData::m_products. The selection window is the only one that connects it.
+// The product panel of the selection window: the order's goods lines in a 17-column table, the
+// photos of one line below it, the edits of a line's counts and requirement, the express flag
+// and the hand-off to submission. Every goods reply replaces ProductData::m_products; in between
+// the panel edits those lines in place. A value that comes back from a dialog belongs to the line
+// the dialog was opened for, found again by its id. The selection window is the only one that
+// connects the panel.
 class ProductDlg : public QDialog
 {
     Q_OBJECT
 public:
+    // The five values of a line that the panel edits and posts one by one.
+    enum LineValue { Number, Page, AddPage, Zhangshu, Requirement };
+
     explicit ProductDlg(QWidget *parent = nullptr);
     ~ProductDlg() override;
 
+    // The selection window's calls.
     void setLocked();
     void refreshList();
-    void setPicNames(QStringList &names);
+    void setPicNames(QStringList &picNames);
     void addToProduct1();
     void refreshProduct(int type);
+
+    // Goods table.
     void queryProducts();
     void refreshTabel(QList<Product> list);
 
+    // Photos of a line.
+    void refreshList(int row);
+    void refreshList(int row, QStringList added);
+    bool addToProductDuge();
+    void addToProductStart();
+    QStringList excludeExistedPics(QStringList names);
+    void showDefaultThumb(QStringList names);
+    QStringList getSelectedItems() const;
+    // Posts the line's whole photo list; one post per line at a time, only the latest list waits.
+    void postProPic(const QString &lineId);
+
+    // Line edits: each posts one value of the line with that id.
+    void postNumber(const QString &lineId, const QString &number);
+    void postPage(const QString &lineId, const QString &page);
+    void postAddPage(const QString &lineId, const QString &page);
+    void postZhangshu(const QString &lineId, const QString &zhangshu);
+    void postProReq(const QString &lineId, const QString &descr);
+    void queryAllReq();
+    void postAllProductReq();
+    void postModifyStock();
+    void postDataFunc(QByteArray &body);
+
+    // Stock check before submission.
+    void queryCheckStock();
+
+    // Answers of the windows the panel opens. Plain members, not slots: the form's by-name
+    // connection would look for children called "newProducts", "ProductReq" and "newUrgency".
+    void on_newProducts(QList<Product> all_Product);
+    void on_ProductReq(ProductRequirementResult result);
+    void on_newUrgency();
+
     QStandardItemModel *model() const { return goodsModel; }
+    DropListWidget *photoList() const { return picList; }
+    // The line the photo list shows; empty when it shows none.
+    QString shownLineId() const { return listLineId; }
 
 signals:
     void getPicNamelist();
@@ -44,16 +104,120 @@ signals:
     void changeView();
 
 public slots:
+    void addToProduct();
+    void selectRowR(const QModelIndex &index);
+    void doubleClickTable(const QModelIndex &index);
+    void deletePhoto();
+    void cutImgAction();
+    void tbCopyAction();
+    void showMouseRightButton(const QPoint &pos);
+    void showTableMouseRightButton(const QPoint &pos);
+    void selectItem(QListWidgetItem *item);
+    void on_pushButton_clicked();
+    void queryPostAllProdReqCallBack(QNetworkReply *reply);
+    void queryPostPageCallBack(QNetworkReply *reply);
+    void queryPostAddPageCallBack(QNetworkReply *reply);
+    void queryPostNumberCallBack(QNetworkReply *reply);
+    void queryPostZhangshuCallBack(QNetworkReply *reply);
+    void onrequire_menu_Triggered(QAction *action);
     void queryCallBack(QNetworkReply *reply);
+    void queryPostReqCallBack(QNetworkReply *reply);
+    void queryPostPicCallBack(QNetworkReply *reply);
+    void queryAllReqCallBack(QNetworkReply *reply);
+    void queryConsumRemarkCallBack(QNetworkReply *reply);
+    void handleSingleClickTable();
+    void on_submitButton_clicked();
+    void on_urgentButton_clicked();
+    void updateThumbIcon(int currentRow, int index, QPixmap pic, int type);
+    void onSetLocked();
+    void uploadSuccessedSlot();
+    void partEmsProduct(QString productID, QString isChceked);
+    void queryPostIsPartCallBack(QNetworkReply *reply);
+    void queryCheckStockCallBack(QNetworkReply *reply);
+    void queryModifyStockCallBack(QNetworkReply *reply);
+    void on_pb_xfsm_clicked();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    QList<QStandardItem *> rowOf(const Product &line) const;
+    // One photo-list post per line in flight; the list of a later change waits, replacing any
+    // list that waited before it, so the server's last word is the newest list.
+    struct PhotoListPost {
+        bool inFlight = false;
+        std::optional<QString> waiting;
+    };
 
+    // Rows and lines. A table row names its line by id: the lines may have been replaced by
+    // another window since the table was built, and a row past the list names no line.
+    int lineIndexOfRow(int row) const;
+    Product *lineOfRow(int row);
+    int indexOfLine(const QString &id) const;
+    int rowOfLine(const QString &id) const;
+    int currentRow() const;
+    QList<QStandardItem *> rowOf(const Product &line) const;
+    static QStandardItem *tickCell(bool ticked);
+    void setNameCell(int row);
+    void setCountCell(int row, int column, const QString &text);
+
+    // Photos.
+    void setupPhotoList();
+    QListWidgetItem *photoItem(const QString &name, int heightWithName) const;
+    void startThumbnail(const QString &name, int index);
+    void addNamesTo(const QString &lineId, const QStringList &names);
+    void sendPhotoList(const QString &lineId, const QString &joined);
+    void photoListPostDone(const QString &lineId);
+    void clearPhotoList();
+    // The line at that row when its photos may change; otherwise tells why not and gives null.
+    Product *lineTakingPhotos(int row);
+
+    // Edits.
+    void openLineEditor(int row, int column);
+    void openCountDialog(QDialog *dialog);
+    void openRequirementWindow(ProductRequirement *window);
+    void keepEditor(QWidget *editor);
+    void applyCount(LineValue value, const QString &lineId, const QString &text);
+    Product *editableLine(const QString &lineId, std::optional<LineValue> value);
+    static bool isEditable(const Product &line, LineValue value);
+    void postLineValue(LineValue value, const QString &lineId, const QString &text);
+    void countPostReplied(QNetworkReply *reply, LineValue value);
+
+    // Express flag and hand-off.
+    void toggleExpress(int row);
+    void openSubmitWindow();
+    bool raiseHandOffWindow();
+
+    QPointer<UploadPhotoListDialog> uploadDialog;
+    QTimer *clickTimer = nullptr;
+    QPointer<SetUrgency> urgencyDialog;
+    DropListWidget *picList = nullptr;
     QStringList picNames;
+    QStringList copiedPics;
+    int selectRow = -1;
+    int selectColumn = -1;
+    QMenu *require_menu = nullptr;
+    QAction *productReqAction = nullptr;
+    QAction *allReqAction = nullptr;
     QStandardItemModel *goodsModel = nullptr;
     Ui::ProductDlg *ui;
-    QNetworkAccessManager *manager = nullptr;
+    QPointer<SettingPage> settingPage;
+    QPointer<SettingNumber> settingNumber;
+    QPointer<SettingZhangshu> settingZhangshu;
+    QAction *deleteAction = nullptr;
+    QAction *cutAction = nullptr;
+    QAction *pasteAction = nullptr;
+    QMenu *picMenu = nullptr;
+    QMenu *tableMenu = nullptr;
+    QString emsProductID;
+    QString emsTypeId;
+    bool isQueryingRemark = false;
+
+    // The line whose photos the list shows, and the row it had when the list was filled.
+    QString listLineId;
+    int listRow = -1;
+    QMap<QString, PhotoListPost> photoPosts;
+    bool isCheckingStock = false;
+    QPointer<QWidget> submitWindow;
+    // Dialogs and windows opened for this order's lines; they go when the panel goes.
+    QList<QPointer<QWidget>> openEditors;
 };

@@ -498,3 +498,13 @@ void registerChangesRoutes(StandinServer &server)
     // The server's time-field route is spelled with its group followed by "g".
     server.route(api + QLatin1Char('g'), order, QStringLiteral("getGetphotoArea"), shopTimeFields);
 }
+
+bool standinChangeGoodsLine(StandinData &data, const QString &orderId, const QString &lineId,
+    const std::function<void(QJsonObject &)> &change)
+{
+    QJsonObject goods = goodsOf(data, orderId);
+    if (lineId.isEmpty() || !changeEverywhere(goods, lineId, change))
+        return false;
+    storeGoods(data, orderId, goods);
+    return true;
+}

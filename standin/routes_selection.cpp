@@ -93,6 +93,17 @@ void registerSelectionRoutes(StandinServer &server)
             return StandinServer::success(
                 { { QStringLiteral("orderdescr"), order.value(QStringLiteral("orderdescr")).toString() } });
         });
+
+    // The product panel's 总体制作要求.
+    server.route(api, QStringLiteral("order"), QStringLiteral("updateorderdescr"),
+        [](const StandinRequest &request, StandinData &data) {
+            if (orderId(request).isEmpty() || !request.hasField(QStringLiteral("orderdescr")))
+                return StandinServer::failure(QStringLiteral("缺少订单或制作要求参数"));
+            QJsonObject order = orderData(data, orderId(request));
+            order.insert(QStringLiteral("orderdescr"), request.field(QStringLiteral("orderdescr")));
+            storeOrderData(data, orderId(request), order);
+            return StandinServer::success();
+        });
 }
 
 QJsonObject standinShopFolders(const StandinData &data, const QString &shopId)

@@ -123,6 +123,10 @@ void registerSheetsRoutes(StandinServer &server);
 QString readyProductionSheet(const StandinData &data, const QString &orderId);
 void registerChangesRoutes(StandinServer &server);
 void registerSelectionRoutes(StandinServer &server);
+// Changes the goods line (or sub-item) with that id in every goods list of the order and keeps the
+// change; false when the order has no such line.
+bool standinChangeGoodsLine(StandinData &data, const QString &orderId, const QString &lineId,
+    const std::function<void(QJsonObject &)> &change);
 // The shop's room-template and background-music folders, as the shop picture-path reply gives them.
 QJsonObject standinShopFolders(const StandinData &data, const QString &shopId);
 void registerN8Routes(StandinServer &server);

@@ -1,19 +1,24 @@
-#include "core/config.h"
-#include "photos/productdata.h"
-#include "products/productdlg.h"
-#include "testutils.h"
+#include "changes/changeproducts.h"
+#include "changes/seturgency.h"
+#include "delivery/uploadphotolistdialog.h"
+#include "productpanel.h"
+#include "products/consumptionremark.h"
+#include "products/droplistwidget.h"
+#include "submit/submitandprint.h"
 
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QSignalSpy>
-#include <QStandardItemModel>
-#include <QtTest>
+#include <QTextEdit>
+
+using namespace ProductPanel;
 
 class TestProductDlg : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
+    void cleanup();
     void goodsQueryAtStart();
     void tableFromTheGoodsReply();
     void failedRepliesKeepTheGoods_data();
@@ -22,31 +27,52 @@ private slots:
     void viewSwitchKey_data();
     void viewSwitchKey();
     void lockDisablesTheEditButtons();
+    void printAndThumbnailTicksStayLocal_data();
+    void printAndThumbnailTicksStayLocal();
+    void expressFlagIsPostedAndStored();
+    void expressRefusals_data();
+    void expressRefusals();
+    void expressTransferErrorReloads();
+    void rowsFollowTheirLinesWhenTheListIsReplaced();
+    void stockCheckHandsOver_data();
+    void stockCheckHandsOver();
+    void uploaderSuccessOpensTheSubmission();
+    void stockRefusalShowsTheMessageAlone();
+    void twoQuickPressesCheckOnce_data();
+    void twoQuickPressesCheckOnce();
+    void refreshAfterAnAlbumResult_data();
+    void refreshAfterAnAlbumResult();
+    void changeWindowReloadsTheGoods();
+    void urgencyWindowReloadsTheGoods();
+    void statementReadOnceAndStoredLast();
 
 private:
     TestSandbox m_sandbox;
-    StandinProcess m_server;
+    std::unique_ptr<StandinProcess> m_server;
 };
-
-void TestProductDlg::initTestCase()
-{
-    QVERIFY(m_server.isRunning());
-}
 
 void TestProductDlg::init()
 {
-    m_server.useForConfig();
-    m_server.clearRecords();
-    useDemoOrder();
-    ProductData::m_products.clear();
-    ProductData::m_changedPhotos.clear();
+    m_server = startedOrder();
+    QVERIFY(m_server);
+}
+
+void TestProductDlg::cleanup()
+{
+    closeWindows<ChangeProducts>();
+    closeWindows<SetUrgency>();
+    closeWindows<UploadPhotoListDialog>();
+    closeWindows<ConsumptionRemark>();
+    closeWindows<SubmitandPrint>();
+    Config::isLocked = false;
+    Config::scaleDpi = 1.0;
 }
 
 void TestProductDlg::goodsQueryAtStart()
 {
     ProductDlg panel(nullptr);
-    QTRY_COMPARE(m_server.recordsFor("order", "ordergoods").size(), 1);
-    const QJsonObject record = m_server.recordsFor("order", "ordergoods").first();
+    QTRY_COMPARE(m_server->recordsFor("order", "ordergoods").size(), 1);
+    const QJsonObject record = m_server->recordsFor("order", "ordergoods").first();
     QCOMPARE(StandinProcess::fieldNames(record),
         (QStringList { "token", "order_photo_id", "shopid", "companyid", "order_sample_infoid" }));
     QCOMPARE(StandinProcess::fieldValue(record, "order_photo_id"), QStringLiteral("5001"));
@@ -68,7 +94,8 @@ void TestProductDlg::tableFromTheGoodsReply()
         QCOMPARE(goods->item(row, 1)->text(), names.at(row));
     QVERIFY(ProductData::m_products.at(2).isChild);
     QCOMPARE(ProductData::m_products.at(2).parent_goodname, QStringLiteral("全家福套餐"));
-    QCOMPARE(ProductData::m_products.at(3).picpath, (QStringList { "IMG_1022.jpg", "IMG_1023.jpg", "IMG_1024.jpg" }));
+    QCOMPARE(ProductData::m_products.at(3).picpath,
+        (QStringList { "IMG_1022.jpg", "IMG_1023.jpg", "IMG_1024.jpg" }));
 
     // Counts of album lines only; sub-items without urgency and without tick cells.
     QCOMPARE(goods->item(0, 6)->text(), QStringLiteral("30"));
@@ -167,12 +194,349 @@ void TestProductDlg::lockDisablesTheEditButtons()
     panel.setLocked();
     for (const char *name : { "pushButton", "requireButton", "urgentButton", "pb_xfsm", "submitButton" })
         QVERIFY(panel.findChild<QWidget *>(name)->isEnabled());
+    QVERIFY(panel.photoList()->acceptDrops());
     Config::isLocked = true;
     panel.setLocked();
     for (const char *name : { "pushButton", "requireButton", "urgentButton", "pb_xfsm" })
         QVERIFY(!panel.findChild<QWidget *>(name)->isEnabled());
     QVERIFY(panel.findChild<QWidget *>("submitButton")->isEnabled());
-    Config::isLocked = false;
+    QVERIFY(!panel.photoList()->acceptDrops());
+    QVERIFY(!panel.photoList()->dragEnabled());
+    QCOMPARE(panel.photoList()->contextMenuPolicy(), Qt::NoContextMenu);
+}
+
+void TestProductDlg::printAndThumbnailTicksStayLocal_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<bool>("switches");
+    QTest::newRow("打印") << int(AlbumRow) << 11 << false << true;
+    QTest::newRow("缩略图") << int(AlbumRow) << 12 << false << true;
+    QTest::newRow("打印 of a locked order") << int(AlbumRow) << 11 << true << true;
+    QTest::newRow("打印 of a sent line") << int(SentRow) << 11 << false << false;
+}
+
+void TestProductDlg::printAndThumbnailTicksStayLocal()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(bool, locked);
+    QFETCH(bool, switches);
+    auto panel = loadedPanel();
+    Config::isLocked = locked;
+    const int before = m_server->records().size();
+    bool Product::*flag = column == 11 ? &Product::isPrint : &Product::isThumbnail;
+
+    clickCell(*panel, row, column);
+    QCOMPARE(ProductData::m_products.at(row).*flag, !switches);
+    QCOMPARE(panel->model()->item(row, column)->checkState(), switches ? Qt::Unchecked : Qt::Checked);
+    // The click shows the line's photos whatever the column.
+    QCOMPARE(panel->photoList()->count(), ProductData::m_products.at(row).picpath.size());
+    clickCell(*panel, row, column);
+    QCOMPARE(ProductData::m_products.at(row).*flag, true);
+    QCOMPARE(panel->model()->item(row, column)->checkState(), Qt::Checked);
+    QTest::qWait(100);
+    QCOMPARE(m_server->records().size(), before);
+}
+
+void TestProductDlg::expressFlagIsPostedAndStored()
+{
+    auto panel = loadedPanel();
+    clickCell(*panel, AlbumRow, 13);
+    QTRY_COMPARE(m_server->recordsFor("ordernew", "updateisems").size(), 1);
+    const QJsonObject first = m_server->recordsFor("ordernew", "updateisems").first();
+    QCOMPARE(StandinProcess::fieldNames(first),
+        (QStringList { "token", "ordergoodid", "typeid", "companyid", "order_sample_infoid" }));
+    QCOMPARE(StandinProcess::fieldValue(first, "ordergoodid"), QStringLiteral("7001"));
+    QCOMPARE(StandinProcess::fieldValue(first, "typeid"), QStringLiteral("2"));
+    QVERIFY(!ProductData::m_products.at(AlbumRow).isems);
+    QCOMPARE(panel->model()->item(AlbumRow, 13)->checkState(), Qt::Unchecked);
+
+    // The package line's flag was clear: ticked and posted as "1"; a reload keeps both.
+    clickCell(*panel, PackageRow, 13);
+    QTRY_COMPARE(m_server->recordsFor("ordernew", "updateisems").size(), 2);
+    QCOMPARE(StandinProcess::fieldValue(m_server->recordsFor("ordernew", "updateisems").last(), "typeid"),
+        QStringLiteral("1"));
+    QCOMPARE(panel->model()->item(PackageRow, 13)->checkState(), Qt::Checked);
+
+    ProductDlg reloaded(nullptr);
+    QTRY_COMPARE(reloaded.model()->rowCount(), demoRows);
+    QCOMPARE(reloaded.model()->item(AlbumRow, 13)->checkState(), Qt::Unchecked);
+    QCOMPARE(reloaded.model()->item(PackageRow, 13)->checkState(), Qt::Checked);
+}
+
+void TestProductDlg::expressRefusals_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("locked");
+    QTest::newRow("sub-item") << int(StandRow) << false;
+    QTest::newRow("sent line") << int(SentRow) << false;
+    QTest::newRow("locked order") << int(PackageRow) << true;
+}
+
+void TestProductDlg::expressRefusals()
+{
+    QFETCH(int, row);
+    QFETCH(bool, locked);
+    auto panel = loadedPanel();
+    Config::isLocked = locked;
+    const bool before = ProductData::m_products.at(row).isems;
+    clickCell(*panel, row, 13);
+    QTest::qWait(200);
+    QCOMPARE(ProductData::m_products.at(row).isems, before);
+    QVERIFY(m_server->recordsFor("ordernew", "updateisems").isEmpty());
+}
+
+void TestProductDlg::expressTransferErrorReloads()
+{
+    ScriptedMessageBoxes boxes;
+    auto panel = loadedPanel();
+    CannedHttpServer broken(500, QByteArray("{}"));
+    Config::url_query_ispartems = broken.url();
+    m_server->clearRecords();
+    clickCell(*panel, AlbumRow, 13);
+    QCOMPARE(panel->model()->item(AlbumRow, 13)->checkState(), Qt::Unchecked);
+    QTRY_COMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n500"));
+    // The goods query brings the server's flag back; no stock update goes with it.
+    QTRY_COMPARE(m_server->recordsFor("order", "ordergoods").size(), 1);
+    QTRY_COMPARE(panel->model()->item(AlbumRow, 13)->checkState(), Qt::Checked);
+    QVERIFY(m_server->recordsFor("order", "updatestock").isEmpty());
+}
+
+void TestProductDlg::rowsFollowTheirLinesWhenTheListIsReplaced()
+{
+    // Another window (the urgency window does) replaces the shared lines with a shorter list in
+    // another order while the table still shows the goods.
+    auto panel = loadedPanel();
+    QList<Product> replaced { ProductData::m_products.at(UsbRow), ProductData::m_products.at(AlbumRow) };
+    ProductData::m_products = replaced;
+
+    clickCell(*panel, AlbumRow, 13);
+    QTRY_COMPARE(m_server->recordsFor("ordernew", "updateisems").size(), 1);
+    QCOMPARE(
+        StandinProcess::fieldValue(m_server->recordsFor("ordernew", "updateisems").first(), "ordergoodid"),
+        QStringLiteral("7001"));
+    QVERIFY(!ProductData::m_products.at(1).isems);
+    QVERIFY(!ProductData::m_products.at(0).isems);
+
+    // A row whose line is not in the list at all does nothing.
+    clickCell(*panel, PackageRow, 13);
+    clickCell(*panel, PackageRow, 11);
+    QTest::qWait(100);
+    QCOMPARE(m_server->recordsFor("ordernew", "updateisems").size(), 1);
+    QCOMPARE(ProductData::m_products.size(), 2);
+}
+
+void TestProductDlg::stockCheckHandsOver_data()
+{
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<bool>("upload");
+    QTest::addColumn<bool>("uploaderOpens");
+    QTest::addColumn<double>("scale");
+    QTest::newRow("unlocked, uploads asked") << false << true << true << 1.0;
+    QTest::newRow("locked, uploads asked") << true << true << false << 1.0;
+    QTest::newRow("unlocked, no uploads") << false << false << false << 1.0;
+    QTest::newRow("unlocked, no uploads, scaled") << false << false << false << 1.5;
+}
+
+void TestProductDlg::stockCheckHandsOver()
+{
+    QFETCH(bool, locked);
+    QFETCH(bool, upload);
+    QFETCH(bool, uploaderOpens);
+    QFETCH(double, scale);
+    auto panel = loadedPanel();
+    Config::scaleDpi = scale;
+    Config::isLocked = locked;
+    Config::isUpOss = upload;
+    // A print tick cleared by a click stays out of the printed lines.
+    clickCell(*panel, SelectionRow, 11);
+    m_server->clearRecords();
+
+    panel->findChild<QPushButton *>(QStringLiteral("submitButton"))->click();
+    QTRY_COMPARE(m_server->recordsFor("order", "checkstock").size(), 1);
+    QCOMPARE(fieldNamesOf(m_server->recordsFor("order", "checkstock")),
+        (QStringList { "token", "order_photo_id", "shopid", "companyid", "order_sample_infoid" }));
+    QTRY_COMPARE(ProductData::m_printProducts.size(), 6);
+    QStringList printed;
+    for (const Product &line : qAsConst(ProductData::m_printProducts))
+        printed << line.id;
+    QCOMPARE(printed, (QStringList { "7001", "7002", "7021", "7022", "7003", "7005" }));
+    QTest::qWait(100);
+    QCOMPARE(openWindows<UploadPhotoListDialog>().size(), uploaderOpens ? 1 : 0);
+    QCOMPARE(openWindows<SubmitandPrint>().size(), uploaderOpens ? 0 : 1);
+    if (uploaderOpens) {
+        QVERIFY(openWindows<UploadPhotoListDialog>().first()->isModal());
+        return;
+    }
+    SubmitandPrint *submission = openWindows<SubmitandPrint>().first();
+    QVERIFY(submission->isModal());
+    QVERIFY(submission->testAttribute(Qt::WA_DeleteOnClose));
+    const QSize size(static_cast<int>(1200 * scale), static_cast<int>(300 * scale));
+    QCOMPARE(submission->minimumSize(), size);
+    QCOMPARE(submission->maximumSize(), size);
+    // The order locked by the submission locks the panes through the panel.
+    QSignalSpy lockSpy(panel.get(), &ProductDlg::sendSetLocked);
+    emit submission->sendSetLocked();
+    QCOMPARE(lockSpy.size(), 1);
+}
+
+void TestProductDlg::uploaderSuccessOpensTheSubmission()
+{
+    auto panel = loadedPanel();
+    Config::isUpOss = true;
+    panel->queryCheckStock();
+    QTRY_COMPARE(openWindows<UploadPhotoListDialog>().size(), 1);
+    UploadPhotoListDialog *uploader = openWindows<UploadPhotoListDialog>().first();
+    // Closed without success: nothing else opens, and the button works again.
+    uploader->close();
+    QTest::qWait(50);
+    QVERIFY(openWindows<UploadPhotoListDialog>().isEmpty());
+    QVERIFY(openWindows<SubmitandPrint>().isEmpty());
+    panel->queryCheckStock();
+    QTRY_COMPARE(openWindows<UploadPhotoListDialog>().size(), 1);
+    QCOMPARE(m_server->recordsFor("order", "checkstock").size(), 2);
+    // Its success opens the submission, once.
+    uploader = openWindows<UploadPhotoListDialog>().first();
+    emit uploader->upLoadSuccess();
+    uploader->close();
+    QTRY_COMPARE(openWindows<SubmitandPrint>().size(), 1);
+    panel->queryCheckStock();
+    QTest::qWait(200);
+    QCOMPARE(openWindows<SubmitandPrint>().size(), 1);
+    QCOMPARE(m_server->recordsFor("order", "checkstock").size(), 2);
+}
+
+void TestProductDlg::stockRefusalShowsTheMessageAlone()
+{
+    ScriptedMessageBoxes boxes;
+    auto panel = loadedPanel();
+    Config::isUpOss = true;
+    ProductData::m_printProducts = { ProductData::m_products.at(AlbumRow) };
+    CannedHttpServer refusing(200, QByteArray(R"({"code": "0", "message": "入册精修库存不足"})"));
+    Config::url_post_promptstock = refusing.url();
+    panel->queryCheckStock();
+    QTRY_COMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.shown().first().title, QStringLiteral("警告"));
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("入册精修库存不足"));
+    QTest::qWait(50);
+    QVERIFY(openWindows<UploadPhotoListDialog>().isEmpty());
+    QCOMPARE(ProductData::m_printProducts.size(), 1);
+}
+
+void TestProductDlg::twoQuickPressesCheckOnce_data()
+{
+    QTest::addColumn<bool>("upload");
+    QTest::newRow("to the uploader") << true;
+    QTest::newRow("to the submission") << false;
+}
+
+void TestProductDlg::twoQuickPressesCheckOnce()
+{
+    QFETCH(bool, upload);
+    auto panel = loadedPanel();
+    Config::isUpOss = upload;
+    m_server->clearRecords();
+    QPushButton *submit = panel->findChild<QPushButton *>(QStringLiteral("submitButton"));
+    submit->click();
+    submit->click();
+    QTRY_COMPARE(openWindows<UploadPhotoListDialog>().size() + openWindows<SubmitandPrint>().size(), 1);
+    // While its window is open the button brings that window forward instead.
+    submit->click();
+    QTest::qWait(200);
+    QCOMPARE(openWindows<UploadPhotoListDialog>().size(), upload ? 1 : 0);
+    QCOMPARE(openWindows<SubmitandPrint>().size(), upload ? 0 : 1);
+    QCOMPARE(m_server->recordsFor("order", "checkstock").size(), 1);
+}
+
+void TestProductDlg::refreshAfterAnAlbumResult_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("sent");
+    QTest::newRow("with submission") << 1 << QStringList { "updatestock", "ordergoods", "checkstock" };
+    QTest::newRow("goods only") << 2 << QStringList { "updatestock", "ordergoods" };
+}
+
+void TestProductDlg::refreshAfterAnAlbumResult()
+{
+    QFETCH(int, type);
+    QFETCH(QStringList, sent);
+    auto panel = loadedPanel();
+    clickCell(*panel, AlbumRow, 0);
+    QCOMPARE(panel->photoList()->count(), 20);
+    {
+        SentRequests requests;
+        panel->refreshProduct(type);
+        QCOMPARE(requests.sent(), sent);
+    }
+    QCOMPARE(panel->photoList()->count(), 0);
+    QTRY_COMPARE(m_server->recordsFor("order", "ordergoods").size(), 2);
+    QTest::qWait(300);
+    QCOMPARE(openWindows<SubmitandPrint>().size(), type == 1 ? 1 : 0);
+}
+
+void TestProductDlg::changeWindowReloadsTheGoods()
+{
+    auto panel = loadedPanel();
+    clickCell(*panel, AlbumRow, 0);
+    QCOMPARE(panel->photoList()->count(), 20);
+    panel->findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
+    QCOMPARE(openWindows<ChangeProducts>().size(), 1);
+    ChangeProducts *change = openWindows<ChangeProducts>().first();
+    QVERIFY(!change->isModal());
+    QVERIFY(change->testAttribute(Qt::WA_DeleteOnClose));
+    m_server->clearRecords();
+    emit change->changeAllProducts({});
+    QCOMPARE(panel->photoList()->count(), 0);
+    QTRY_COMPARE(m_server->recordsFor("order", "ordergoods").size(), 1);
+}
+
+void TestProductDlg::urgencyWindowReloadsTheGoods()
+{
+    auto panel = loadedPanel();
+    QPushButton *urgent = panel->findChild<QPushButton *>(QStringLiteral("urgentButton"));
+    urgent->click();
+    urgent->click();
+    QCOMPARE(openWindows<SetUrgency>().size(), 1);
+    QTRY_VERIFY(m_server->recordsFor("order", "ordergoods").size() >= 2);
+    const int before = m_server->recordsFor("order", "ordergoods").size();
+    openWindows<SetUrgency>().first()->close();
+    QTRY_COMPARE(m_server->recordsFor("order", "ordergoods").size(), before + 1);
+    // The reload gives the panel its own lines back.
+    QTRY_COMPARE(ProductData::m_products.size(), demoRows);
+    QCOMPARE(ProductData::m_products.at(StandRow).id, QStringLiteral("7021"));
+}
+
+void TestProductDlg::statementReadOnceAndStoredLast()
+{
+    auto panel = loadedPanel();
+    QPushButton *statement = panel->findChild<QPushButton *>(QStringLiteral("pb_xfsm"));
+    QTest::mouseDClick(statement, Qt::LeftButton);
+    statement->click();
+    QTRY_COMPARE(openWindows<ConsumptionRemark>().size(), 1);
+    QTest::qWait(100);
+    QCOMPARE(openWindows<ConsumptionRemark>().size(), 1);
+    QCOMPARE(m_server->recordsFor("order", "getconsumption_statement").size(), 1);
+
+    ConsumptionRemark *window = openWindows<ConsumptionRemark>().first();
+    window->findChild<QTextEdit *>(QStringLiteral("te"))
+        ->setPlainText(QStringLiteral("含精修20张，加急费已付"));
+    window->findChild<QPushButton *>(QStringLiteral("pb_submit"))->click();
+    QTRY_COMPARE(m_server->recordsFor("order", "update_consumption_statement").size(), 1);
+    const QJsonObject stored = m_server->recordsFor("order", "update_consumption_statement").first();
+    QCOMPARE(StandinProcess::fieldNames(stored).last(), QStringLiteral("consumption_statement"));
+    QCOMPARE(StandinProcess::fieldValue(stored, "consumption_statement"),
+        QStringLiteral("含精修20张，加急费已付"));
+    QTRY_VERIFY(openWindows<ConsumptionRemark>().isEmpty());
+
+    // Opening it again reads the stored text.
+    statement->click();
+    QTRY_COMPARE(openWindows<ConsumptionRemark>().size(), 1);
+    QCOMPARE(
+        openWindows<ConsumptionRemark>().first()->findChild<QTextEdit *>(QStringLiteral("te"))->toPlainText(),
+        QStringLiteral("含精修20张，加急费已付"));
 }
 
 QTEST_MAIN(TestProductDlg)

@@ -1,0 +1,6 @@
+#include "products/droplistwidget.h"
+
+DropListWidget::DropListWidget(QWidget *parent)
+    : DropList(parent)
+{
+}

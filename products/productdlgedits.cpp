@@ -1,0 +1,403 @@
+// Edits of a goods line (quantity, P count, added P count, sheet count, requirement) and of the
+// order's requirement, each stored on the server by a post of its own, and the stock update.
+
+#include "products/productdlg.h"
+
+#include "core/config.h"
+#include "core/formpost.h"
+#include "core/messagebox.h"
+#include "delivery/orderpost.h"
+#include "photos/productdata.h"
+#include "products/productslogging.h"
+#include "products/settingnumber.h"
+#include "products/settingpage.h"
+#include "products/settingzhangshu.h"
+
+#include <QCursor>
+#include <QNetworkReply>
+#include <QStandardItemModel>
+
+namespace
+{
+const QString kCountCategory = QStringLiteral("33");
+
+// How one value of a line is shown, stored and posted. The posts differ in their field names
+// and in where "companyid" stands, and the server expects each exactly so.
+struct LineValueRoute {
+    int column;
+    QString Product::*field;
+    QString *url;
+    const char *valueField;
+    bool companyBeforeUid;
+    const char *failurePrefix;
+    const char *label;
+    void (ProductDlg::*replySlot)(QNetworkReply *);
+    const char *valueName;
+};
+
+const LineValueRoute &routeOf(ProductDlg::LineValue value)
+{
+    static const LineValueRoute routes[] = {
+        { 4, &Product::goodamount, &Config::url_post_number, "number", true, "提交数量错误：",
+            "updateordergoodnumber", &ProductDlg::queryPostNumberCallBack, "数量" },
+        { 6, &Product::goodpnumber, &Config::url_post_page, "pnumber", false, "上传P数错误：",
+            "updateordergoodpnumber", &ProductDlg::queryPostPageCallBack, "P数" },
+        { 7, &Product::p_num, &Config::url_post_addpage, "pnumber", false, "上传P数错误：",
+            "updateordergoodpnumber2", &ProductDlg::queryPostAddPageCallBack, "加P数" },
+        { 8, &Product::goodpagenumber, &Config::url_post_zhangshu, "page", false, "提交张数错误：",
+            "updateordergoodpage", &ProductDlg::queryPostZhangshuCallBack, "张数" },
+        { 9, &Product::descr, &Config::url_post_productreq, "descr", false, "提交制作要求错误：",
+            "updategooddescr", &ProductDlg::queryPostReqCallBack, "制作要求" },
+    };
+    return routes[value];
+}
+
+void tell(const QString &text)
+{
+    MessageBox::information(nullptr, QStringLiteral("提示"), text);
+}
+} // namespace
+
+// --- opening ------------------------------------------------------------------------------------
+
+void ProductDlg::openLineEditor(int row, int column)
+{
+    const Product *line = lineOfRow(row);
+    if (!line)
+        return;
+    std::optional<LineValue> value;
+    for (LineValue candidate : { Number, Page, AddPage, Zhangshu, Requirement }) {
+        if (routeOf(candidate).column == column)
+            value = candidate;
+    }
+    if (!value || !isEditable(*line, *value))
+        return;
+    if (*value == Requirement) {
+        auto *window = new ProductRequirement(nullptr);
+        window->setProData(ProductRequirement::LineMode, *line);
+        openRequirementWindow(window);
+        return;
+    }
+    // The dialog answers for the line it was opened on, whichever row is current by then.
+    const QString lineId = line->id;
+    const auto apply = [this, lineId, value](const QString &text) { applyCount(*value, lineId, text); };
+    QDialog *dialog = nullptr;
+    if (*value == Number) {
+        auto *number = new SettingNumber(nullptr);
+        connect(number, &SettingNumber::sendNumber, this, apply);
+        settingNumber = number;
+        dialog = number;
+    } else if (*value == Zhangshu) {
+        auto *sheets = new SettingZhangshu(nullptr);
+        connect(sheets, &SettingZhangshu::sendZhangshu, this, apply);
+        settingZhangshu = sheets;
+        dialog = sheets;
+    } else {
+        auto *pages = new SettingPage(nullptr);
+        if (*value == AddPage) {
+            connect(pages, &SettingPage::sendAddPage, this, apply);
+            pages->setAddPageInfo();
+        } else {
+            connect(pages, &SettingPage::sendPage, this, apply);
+        }
+        settingPage = pages;
+        dialog = pages;
+    }
+    openCountDialog(dialog);
+}
+
+void ProductDlg::openCountDialog(QDialog *dialog)
+{
+    // A count dialog only hides when it is done; nothing else would free it.
+    connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    keepEditor(dialog);
+    dialog->move(QCursor::pos());
+    dialog->show();
+}
+
+void ProductDlg::keepEditor(QWidget *editor)
+{
+    openEditors.removeAll(QPointer<QWidget>());
+    openEditors.append(editor);
+}
+
+void ProductDlg::openRequirementWindow(ProductRequirement *window)
+{
+    connect(window, &ProductRequirement::productReq, this, &ProductDlg::on_ProductReq);
+    keepEditor(window);
+    window->show();
+}
+
+void ProductDlg::onrequire_menu_Triggered(QAction *action)
+{
+    if (action == allReqAction) {
+        queryAllReq();
+        return;
+    }
+    if (action != productReqAction)
+        return;
+    selectRow = currentRow();
+    const Product *line = lineOfRow(selectRow);
+    if (!line) {
+        MessageBox::information(nullptr, QString(), QStringLiteral("请选择一项产品"));
+        return;
+    }
+    if (line->isSent) {
+        MessageBox::information(nullptr, QString(), QStringLiteral("该产品已发件，无法添加制作要求"));
+        return;
+    }
+    auto *window = new ProductRequirement(nullptr);
+    window->setData(ProductRequirement::LineMode, line->descr, line->goodpnumber, line->goodamount,
+        line->goodpagenumber, line->goodtypeid, line->p_num, line->isexist, line->isChild, line->id);
+    openRequirementWindow(window);
+}
+
+// --- applying -----------------------------------------------------------------------------------
+
+bool ProductDlg::isEditable(const Product &line, LineValue value)
+{
+    const bool counted = line.goodtypeid == kCountCategory;
+    switch (value) {
+    case Number:
+        return !line.isexist && !line.isChild;
+    case Page:
+        return counted && Config::isPnumEdit;
+    case AddPage:
+    case Zhangshu:
+        return counted;
+    case Requirement:
+        return true;
+    }
+    return false;
+}
+
+Product *ProductDlg::editableLine(const QString &lineId, std::optional<LineValue> value)
+{
+    // The dialog was open for a while: the order may have been locked, the line reloaded away,
+    // sent to the factory or changed so that the value no longer applies.
+    if (Config::isLocked) {
+        tell(QStringLiteral("该订单已锁定，修改未保存"));
+        return nullptr;
+    }
+    const int index = indexOfLine(lineId);
+    if (index < 0) {
+        tell(QStringLiteral("该产品已不在订单中，修改未保存"));
+        return nullptr;
+    }
+    Product &line = ProductData::m_products[index];
+    if (line.isSent) {
+        tell(QStringLiteral("产品已发件，不可修改"));
+        return nullptr;
+    }
+    if (value && !isEditable(line, *value)) {
+        tell(QStringLiteral("该产品的") + QString::fromUtf8(routeOf(*value).valueName)
+            + QStringLiteral("不可修改，修改未保存"));
+        return nullptr;
+    }
+    return &line;
+}
+
+void ProductDlg::setCountCell(int row, int column, const QString &text)
+{
+    if (row < 0 || row >= goodsModel->rowCount())
+        return;
+    auto *cell = new QStandardItem(text);
+    cell->setTextAlignment(Qt::AlignCenter);
+    // The requirement keeps the red of an urgent line.
+    if (const QStandardItem *old = goodsModel->item(row, column))
+        cell->setForeground(old->foreground());
+    goodsModel->setItem(row, column, cell);
+}
+
+void ProductDlg::applyCount(LineValue value, const QString &lineId, const QString &text)
+{
+    Product *line = editableLine(lineId, value);
+    if (!line)
+        return;
+    const LineValueRoute &route = routeOf(value);
+    line->*route.field = text;
+    selectRow = rowOfLine(lineId);
+    setCountCell(selectRow, route.column, text);
+    postLineValue(value, lineId, text);
+}
+
+void ProductDlg::on_ProductReq(ProductRequirementResult result)
+{
+    if (result.orderId != Config::order_id) {
+        qCWarning(lcProducts) << "requirement of another order dropped";
+        return;
+    }
+    if (result.target == ProductRequirementResult::WholeOrder) {
+        if (Config::isLocked) {
+            tell(QStringLiteral("该订单已锁定，修改未保存"));
+            return;
+        }
+        ProductData::all_product_requirement = result.requirement;
+        postAllProductReq();
+        return;
+    }
+    Product *line = editableLine(result.lineId, std::nullopt);
+    if (!line)
+        return;
+    // A count is taken only where the line takes it now.
+    if (!isEditable(*line, Page))
+        result.page.reset();
+    if (!isEditable(*line, AddPage))
+        result.addPage.reset();
+    if (!isEditable(*line, Number))
+        result.number.reset();
+    if (!isEditable(*line, Zhangshu))
+        result.zhangshu.reset();
+    result.applyTo(*line);
+
+    selectRow = rowOfLine(result.lineId);
+    setCountCell(selectRow, routeOf(Requirement).column, result.requirement);
+    const std::pair<LineValue, const std::optional<QString> &> counts[] = {
+        { Page, result.page },
+        { AddPage, result.addPage },
+        { Number, result.number },
+        { Zhangshu, result.zhangshu },
+    };
+    for (const auto &count : counts) {
+        if (count.second)
+            setCountCell(selectRow, routeOf(count.first).column, *count.second);
+    }
+    postProReq(result.lineId, result.requirement);
+    for (const auto &count : counts) {
+        if (count.second)
+            postLineValue(count.first, result.lineId, *count.second);
+    }
+}
+
+// --- posts --------------------------------------------------------------------------------------
+
+void ProductDlg::postLineValue(LineValue value, const QString &lineId, const QString &text)
+{
+    const LineValueRoute &route = routeOf(value);
+    FormBody body = FormBody::withToken();
+    body.add("order_photo_id", Config::order_id)
+        .add("shopid", Config::shop_id)
+        .add("id", lineId)
+        .add(route.valueField, text);
+    if (route.companyBeforeUid)
+        body.add("companyid", Config::super_id).add("uid", Config::manager_id);
+    else
+        body.add("uid", Config::manager_id).add("companyid", Config::super_id);
+    body.add("order_sample_infoid", Config::order_sample_infoid);
+    postFromWindow(this, *route.url, body, QString::fromUtf8(route.label), route.replySlot);
+}
+
+void ProductDlg::postNumber(const QString &lineId, const QString &number)
+{
+    postLineValue(Number, lineId, number);
+}
+
+void ProductDlg::postPage(const QString &lineId, const QString &page)
+{
+    postLineValue(Page, lineId, page);
+}
+
+void ProductDlg::postAddPage(const QString &lineId, const QString &page)
+{
+    postLineValue(AddPage, lineId, page);
+}
+
+void ProductDlg::postZhangshu(const QString &lineId, const QString &zhangshu)
+{
+    postLineValue(Zhangshu, lineId, zhangshu);
+}
+
+void ProductDlg::postProReq(const QString &lineId, const QString &descr)
+{
+    postLineValue(Requirement, lineId, descr);
+}
+
+void ProductDlg::queryAllReq()
+{
+    postFromWindow(this, Config::url_query_orderdescr, orderFields(), QStringLiteral("getorderdescr"),
+        &ProductDlg::queryAllReqCallBack);
+}
+
+void ProductDlg::postAllProductReq()
+{
+    const QByteArray body = FormBody::withToken()
+                                .add("order_photo_id", Config::order_id)
+                                .add("shopid", Config::shop_id)
+                                .add("orderdescr", ProductData::all_product_requirement)
+                                .add("companyid", Config::super_id)
+                                .add("uid", Config::manager_id)
+                                .add("order_sample_infoid", Config::order_sample_infoid);
+    postFromWindow(this, Config::url_post_allproductreq, body, QStringLiteral("updateorderdescr"),
+        &ProductDlg::queryPostAllProdReqCallBack);
+}
+
+void ProductDlg::postModifyStock()
+{
+    postFromWindow(this, Config::url_post_modifystock, orderFields(), QStringLiteral("updatestock"),
+        &ProductDlg::queryModifyStockCallBack);
+}
+
+// --- replies ------------------------------------------------------------------------------------
+
+void ProductDlg::countPostReplied(QNetworkReply *reply, LineValue value)
+{
+    const LineValueRoute &route = routeOf(value);
+    const FormPost::Reply judged = FormPost::judge(reply, QString::fromUtf8(route.failurePrefix),
+        QString::fromUtf8(route.label) + QStringLiteral(" reply:"));
+    // The value may or may not have been stored: take the server's goods and stock again.
+    if (judged.outcome == FormPost::Outcome::TransferError) {
+        postModifyStock();
+        queryProducts();
+    }
+}
+
+void ProductDlg::queryPostNumberCallBack(QNetworkReply *reply)
+{
+    countPostReplied(reply, Number);
+}
+
+void ProductDlg::queryPostPageCallBack(QNetworkReply *reply)
+{
+    countPostReplied(reply, Page);
+}
+
+void ProductDlg::queryPostAddPageCallBack(QNetworkReply *reply)
+{
+    countPostReplied(reply, AddPage);
+}
+
+void ProductDlg::queryPostZhangshuCallBack(QNetworkReply *reply)
+{
+    countPostReplied(reply, Zhangshu);
+}
+
+void ProductDlg::queryPostReqCallBack(QNetworkReply *reply)
+{
+    FormPost::judge(reply, QStringLiteral("提交制作要求错误："), QStringLiteral("updategooddescr reply:"));
+}
+
+void ProductDlg::queryPostAllProdReqCallBack(QNetworkReply *reply)
+{
+    FormPost::judge(reply, QStringLiteral("提交总体要求错误："), QStringLiteral("updateorderdescr reply:"));
+}
+
+void ProductDlg::queryAllReqCallBack(QNetworkReply *reply)
+{
+    const FormPost::Reply judged = FormPost::judge(
+        reply, QStringLiteral("查询总体要求错误："), QStringLiteral("getorderdescr reply:"));
+    if (!judged.ok())
+        return;
+    auto *window = new ProductRequirement(nullptr);
+    window->setData(ProductRequirement::OrderMode,
+        FormPost::text(judged.object, QStringLiteral("orderdescr")), QString(), QString(), QString(),
+        QString(), QString(), false, false, QString());
+    openRequirementWindow(window);
+}
+
+void ProductDlg::queryModifyStockCallBack(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    // A refused stock update is not the user's business; only a failed transfer is told.
+    if (reply->error() != QNetworkReply::NoError)
+        FormPost::showTransferError(reply);
+}

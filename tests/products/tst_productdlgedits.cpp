@@ -1,0 +1,430 @@
+#include "productpanel.h"
+#include "products/productrequirement.h"
+#include "products/settingnumber.h"
+#include "products/settingpage.h"
+#include "products/settingzhangshu.h"
+
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTextEdit>
+
+using namespace ProductPanel;
+
+// The edits of a goods line's counts and requirement and of the order's requirement: what opens
+// where, the posts with their fields in each route's order, and where a late value goes.
+class TestProductDlgEdits : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void countPostedInItsFieldOrder_data();
+    void countPostedInItsFieldOrder();
+    void editorsOpenOnlyWhereTheValueIsEditable_data();
+    void editorsOpenOnlyWhereTheValueIsEditable();
+    void requirementPostsInOrder_data();
+    void requirementPostsInOrder();
+    void valueGoesToTheLineItWasOpenedFor();
+    void lateValueIsDropped_data();
+    void lateValueIsDropped();
+    void lineAndOrderRequirementWindowsAtOnce();
+    void countReplyFailures_data();
+    void countReplyFailures();
+    void orderRequirementQueryRefused();
+    void requirementMenuRefusals_data();
+    void requirementMenuRefusals();
+
+private:
+    TestSandbox m_sandbox;
+    std::unique_ptr<StandinProcess> m_server;
+};
+
+namespace
+{
+QWidget *onlyOpenEditor()
+{
+    QList<QWidget *> open;
+    for (QWidget *window : openWindows<SettingNumber>())
+        open.append(window);
+    for (QWidget *window : openWindows<SettingPage>())
+        open.append(window);
+    for (QWidget *window : openWindows<SettingZhangshu>())
+        open.append(window);
+    for (QWidget *window : openWindows<ProductRequirement>())
+        open.append(window);
+    return open.size() == 1 ? open.first() : nullptr;
+}
+
+// Types the count into an open count dialog and confirms it.
+void enterCount(QWidget *dialog, const QString &count)
+{
+    dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit"))->setText(count);
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
+}
+
+void confirmRequirement(ProductRequirement *window, const QString &text)
+{
+    window->findChild<QTextEdit *>(QStringLiteral("textEdit"))->setPlainText(text);
+    window->findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
+}
+
+const QStringList lineActions { "updategooddescr", "updateordergoodpnumber", "updateordergoodpnumber2",
+    "updateordergoodnumber", "updateordergoodpage" };
+
+int linePostCount(StandinProcess &server)
+{
+    int count = 0;
+    for (const QString &action : lineActions)
+        count += server.recordsFor("order", action.toLatin1().constData()).size();
+    return count;
+}
+} // namespace
+
+void TestProductDlgEdits::init()
+{
+    m_server = startedOrder();
+    QVERIFY(m_server);
+}
+
+void TestProductDlgEdits::cleanup()
+{
+    closeWindows<SettingNumber>();
+    closeWindows<SettingPage>();
+    closeWindows<SettingZhangshu>();
+    closeWindows<ProductRequirement>();
+    Config::isLocked = false;
+}
+
+void TestProductDlgEdits::countPostedInItsFieldOrder_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QString>("count");
+    // The quantity sends companyid before uid, the others uid first; both P counts say pnumber.
+    QTest::newRow("数量") << 4 << "updateordergoodnumber"
+                          << QStringList { "token", "order_photo_id", "shopid", "id", "number", "companyid",
+                                 "uid", "order_sample_infoid" }
+                          << "2";
+    QTest::newRow("P数") << 6 << "updateordergoodpnumber"
+                         << QStringList { "token", "order_photo_id", "shopid", "id", "pnumber", "uid",
+                                "companyid", "order_sample_infoid" }
+                         << "36";
+    QTest::newRow("加P数") << 7 << "updateordergoodpnumber2"
+                           << QStringList { "token", "order_photo_id", "shopid", "id", "pnumber", "uid",
+                                  "companyid", "order_sample_infoid" }
+                           << "8";
+    QTest::newRow("张数") << 8 << "updateordergoodpage"
+                          << QStringList { "token", "order_photo_id", "shopid", "id", "page", "uid",
+                                 "companyid", "order_sample_infoid" }
+                          << "19";
+}
+
+void TestProductDlgEdits::countPostedInItsFieldOrder()
+{
+    QFETCH(int, column);
+    QFETCH(QString, action);
+    QFETCH(QStringList, fields);
+    QFETCH(QString, count);
+    auto panel = loadedPanel();
+    doubleClickCell(*panel, AlbumRow, column);
+    QWidget *dialog = onlyOpenEditor();
+    QVERIFY(dialog);
+    enterCount(dialog, count);
+
+    QCOMPARE(panel->model()->item(AlbumRow, column)->text(), count);
+    QCOMPARE(panel->model()->item(AlbumRow, column)->textAlignment(), Qt::AlignCenter);
+    QTRY_COMPARE(m_server->recordsFor("order", action.toLatin1().constData()).size(), 1);
+    const QJsonObject record = m_server->recordsFor("order", action.toLatin1().constData()).first();
+    QCOMPARE(StandinProcess::fieldNames(record), fields);
+    QCOMPARE(StandinProcess::fieldValue(record, "id"), QStringLiteral("7001"));
+    QCOMPARE(StandinProcess::fieldValue(record, "uid"), QStringLiteral("301"));
+    QCOMPARE(StandinProcess::fieldValue(record, fields.at(4)), count);
+
+    // A reload shows what the server stored.
+    ProductDlg reloaded(nullptr);
+    QTRY_COMPARE(reloaded.model()->rowCount(), demoRows);
+    QCOMPARE(reloaded.model()->item(AlbumRow, column)->text(), count);
+}
+
+void TestProductDlgEdits::editorsOpenOnlyWhereTheValueIsEditable_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("pnumEdit");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("数量 of a package") << int(PackageRow) << 4 << true << false << false;
+    QTest::newRow("数量 of a sub-item") << int(StandRow) << 4 << true << false << false;
+    QTest::newRow("数量 of a plain line") << int(UsbRow) << 4 << true << false << true;
+    QTest::newRow("P数 of a 33 line") << int(AlbumRow) << 6 << true << false << true;
+    QTest::newRow("P数 while P counts are fixed") << int(AlbumRow) << 6 << false << false << false;
+    QTest::newRow("加P数 while P counts are fixed") << int(AlbumRow) << 7 << false << false << true;
+    QTest::newRow("P数 of another category") << int(UsbRow) << 6 << true << false << false;
+    QTest::newRow("加P数 of another category") << int(UsbRow) << 7 << true << false << false;
+    QTest::newRow("张数 of another category") << int(UsbRow) << 8 << true << false << false;
+    QTest::newRow("制作要求 of a sub-item") << int(StandRow) << 9 << true << false << true;
+    QTest::newRow("制作要求 of a package") << int(PackageRow) << 9 << true << false << true;
+    QTest::newRow("制作要求 of a sent line") << int(SentRow) << 9 << true << false << false;
+    QTest::newRow("数量 of a sent line") << int(SentRow) << 4 << true << false << false;
+    QTest::newRow("制作要求 of a locked order") << int(AlbumRow) << 9 << true << true << false;
+    QTest::newRow("名称") << int(AlbumRow) << 1 << true << false << false;
+}
+
+void TestProductDlgEdits::editorsOpenOnlyWhereTheValueIsEditable()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(bool, pnumEdit);
+    QFETCH(bool, locked);
+    QFETCH(bool, opens);
+    Config::isPnumEdit = pnumEdit;
+    auto panel = loadedPanel();
+    Config::isLocked = locked;
+    doubleClickCell(*panel, row, column);
+    QCOMPARE(onlyOpenEditor() != nullptr, opens);
+}
+
+void TestProductDlgEdits::requirementPostsInOrder_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QStringList>("posts");
+    QTest::addColumn<QStringList>("cells");
+    // A "33" line: all five, even for unchanged counts.
+    QTest::newRow("album") << int(AlbumRow) << lineActions << QStringList { "1", "30", "4", "17" };
+    // Counts the line does not take are neither posted nor touched.
+    QTest::newRow("plain line") << int(UsbRow) << QStringList { "updategooddescr", "updateordergoodnumber" }
+                                << QStringList { "1", "", "", "" };
+    QTest::newRow("sub-item") << int(StandRow) << QStringList { "updategooddescr" }
+                              << QStringList { "1", "", "", "" };
+}
+
+void TestProductDlgEdits::requirementPostsInOrder()
+{
+    QFETCH(int, row);
+    QFETCH(QStringList, posts);
+    QFETCH(QStringList, cells);
+    auto panel = loadedPanel();
+    const Product before = ProductData::m_products.at(row);
+    doubleClickCell(*panel, row, 9);
+    auto *window = qobject_cast<ProductRequirement *>(onlyOpenEditor());
+    QVERIFY(window);
+    m_server->clearRecords();
+    SentRequests sent;
+    confirmRequirement(window, QStringLiteral("封面用IMG_1005，内页按时间排"));
+    QTRY_COMPARE(linePostCount(*m_server), posts.size());
+    QCOMPARE(sent.sent(), posts);
+
+    const QJsonObject descr = m_server->recordsFor("order", "updategooddescr").first();
+    QCOMPARE(StandinProcess::fieldNames(descr),
+        (QStringList {
+            "token", "order_photo_id", "shopid", "id", "descr", "uid", "companyid", "order_sample_infoid" }));
+    QCOMPARE(StandinProcess::fieldValue(descr, "id"), before.id);
+    QCOMPARE(StandinProcess::fieldValue(descr, "descr"), QStringLiteral("封面用IMG_1005，内页按时间排"));
+
+    const Product &after = ProductData::m_products.at(row);
+    QCOMPARE(after.descr, QStringLiteral("封面用IMG_1005，内页按时间排"));
+    QCOMPARE(panel->model()->item(row, 9)->text(), after.descr);
+    QCOMPARE(after.goodpnumber, before.goodpnumber);
+    QCOMPARE(after.p_num, before.p_num);
+    QCOMPARE(after.goodpagenumber, before.goodpagenumber);
+    QCOMPARE(after.goodamount, before.goodamount);
+    const int columns[] = { 4, 6, 7, 8 };
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(panel->model()->item(row, columns[i])->text(), cells.at(i));
+}
+
+void TestProductDlgEdits::valueGoesToTheLineItWasOpenedFor()
+{
+    auto panel = loadedPanel();
+    doubleClickCell(*panel, AlbumRow, 4);
+    QWidget *dialog = onlyOpenEditor();
+    QVERIFY(dialog);
+    // The user moves on to another line before confirming.
+    clickCell(*panel, UsbRow, 0);
+    enterCount(dialog, QStringLiteral("3"));
+    QTRY_COMPARE(m_server->recordsFor("order", "updateordergoodnumber").size(), 1);
+    QCOMPARE(StandinProcess::fieldValue(m_server->recordsFor("order", "updateordergoodnumber").first(), "id"),
+        QStringLiteral("7001"));
+    QCOMPARE(ProductData::m_products.at(AlbumRow).goodamount, QStringLiteral("3"));
+    QCOMPARE(panel->model()->item(AlbumRow, 4)->text(), QStringLiteral("3"));
+    QCOMPARE(ProductData::m_products.at(UsbRow).goodamount, QStringLiteral("1"));
+}
+
+void TestProductDlgEdits::lateValueIsDropped_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("line reloaded away") << "gone"
+                                        << "该产品已不在订单中，修改未保存";
+    QTest::newRow("line sent meanwhile") << "sent"
+                                         << "产品已发件，不可修改";
+    QTest::newRow("order locked meanwhile") << "locked"
+                                            << "该订单已锁定，修改未保存";
+}
+
+void TestProductDlgEdits::lateValueIsDropped()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, box);
+    ScriptedMessageBoxes boxes;
+    auto panel = loadedPanel();
+    doubleClickCell(*panel, UsbRow, 4);
+    QWidget *count = onlyOpenEditor();
+    QVERIFY(count);
+    doubleClickCell(*panel, UsbRow, 9);
+    auto *requirement = openWindows<ProductRequirement>().value(0);
+    QVERIFY(requirement);
+
+    // A reload while the dialogs are open: the line is gone or sent, or the order got locked.
+    QList<Product> lines = ProductData::m_products;
+    if (change == QLatin1String("gone"))
+        lines.removeAt(UsbRow);
+    if (change == QLatin1String("sent"))
+        lines[UsbRow].isSent = true;
+    panel->refreshTabel(lines);
+    Config::isLocked = change == QLatin1String("locked");
+    // The row that now stands where the line was must not take the value either.
+    goodsTable(*panel)->setCurrentIndex(panel->model()->index(0, 0));
+
+    enterCount(count, QStringLiteral("5"));
+    confirmRequirement(requirement, QStringLiteral("不该保存"));
+    QTest::qWait(200);
+    QCOMPARE(linePostCount(*m_server), 0);
+    QCOMPARE(boxes.shown().size(), 2);
+    QCOMPARE(boxes.shown().first().text, box);
+    for (const Product &line : qAsConst(ProductData::m_products)) {
+        QVERIFY(line.descr != QStringLiteral("不该保存"));
+        QVERIFY(line.goodamount != QStringLiteral("5"));
+    }
+}
+
+void TestProductDlgEdits::lineAndOrderRequirementWindowsAtOnce()
+{
+    auto panel = loadedPanel();
+    doubleClickCell(*panel, AlbumRow, 9);
+    QMenu *menu = panel->findChild<QPushButton *>(QStringLiteral("requireButton"))->menu();
+    QVERIFY(menu);
+    QCOMPARE(menu->actions().size(), 2);
+    menu->actions().at(1)->trigger();
+    QTRY_COMPARE(openWindows<ProductRequirement>().size(), 2);
+    ProductRequirement *line = nullptr;
+    ProductRequirement *order = nullptr;
+    for (ProductRequirement *window : openWindows<ProductRequirement>())
+        (window->currentMode() == ProductRequirement::OrderMode ? order : line) = window;
+    QVERIFY(line && order);
+    m_server->clearRecords();
+
+    // The window opened first still serves its line, the later one the order.
+    confirmRequirement(line, QStringLiteral("相册封面烫金"));
+    QTRY_COMPARE(m_server->recordsFor("order", "updategooddescr").size(), 1);
+    QCOMPARE(StandinProcess::fieldValue(m_server->recordsFor("order", "updategooddescr").first(), "id"),
+        QStringLiteral("7001"));
+    confirmRequirement(order, QStringLiteral("全部照片统一暖色调"));
+    QTRY_COMPARE(m_server->recordsFor("order", "updateorderdescr").size(), 1);
+    const QJsonObject stored = m_server->recordsFor("order", "updateorderdescr").first();
+    QCOMPARE(StandinProcess::fieldNames(stored),
+        (QStringList {
+            "token", "order_photo_id", "shopid", "orderdescr", "companyid", "uid", "order_sample_infoid" }));
+    QCOMPARE(StandinProcess::fieldValue(stored, "orderdescr"), QStringLiteral("全部照片统一暖色调"));
+    QCOMPARE(ProductData::all_product_requirement, QStringLiteral("全部照片统一暖色调"));
+    QCOMPARE(ProductData::m_products.at(AlbumRow).descr, QStringLiteral("相册封面烫金"));
+    QTest::qWait(100);
+    QCOMPARE(m_server->recordsFor("order", "updategooddescr").size(), 1);
+
+    // 总体制作要求 opens with what the server stored.
+    closeWindows<ProductRequirement>();
+    menu->actions().at(1)->trigger();
+    QTRY_COMPARE(openWindows<ProductRequirement>().size(), 1);
+    QCOMPARE(openWindows<ProductRequirement>()
+                 .first()
+                 ->findChild<QTextEdit *>(QStringLiteral("textEdit"))
+                 ->toPlainText(),
+        QStringLiteral("全部照片统一暖色调"));
+}
+
+void TestProductDlgEdits::countReplyFailures_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<bool>("resynchronises");
+    QTest::newRow("transport error") << 500 << QByteArray("{}") << "网络请求错误\n500" << true;
+    QTest::newRow("refusal") << 200 << QByteArray(R"({"code": "0", "message": "数量超出套餐"})")
+                             << "提交数量错误：数量超出套餐" << false;
+}
+
+void TestProductDlgEdits::countReplyFailures()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, box);
+    QFETCH(bool, resynchronises);
+    ScriptedMessageBoxes boxes;
+    auto panel = loadedPanel();
+    CannedHttpServer failing(status, body);
+    Config::url_post_number = failing.url();
+    doubleClickCell(*panel, UsbRow, 4);
+    QWidget *dialog = onlyOpenEditor();
+    QVERIFY(dialog);
+    m_server->clearRecords();
+    enterCount(dialog, QStringLiteral("6"));
+    QCOMPARE(panel->model()->item(UsbRow, 4)->text(), QStringLiteral("6"));
+    QTRY_COMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.shown().first().title, QStringLiteral("警告"));
+    QCOMPARE(boxes.shown().first().text, box);
+    if (resynchronises) {
+        // The stock update and the goods query bring the server's quantity back.
+        QTRY_COMPARE(m_server->recordsFor("order", "updatestock").size(), 1);
+        QCOMPARE(fieldNamesOf(m_server->recordsFor("order", "updatestock")),
+            (QStringList { "token", "order_photo_id", "shopid", "companyid", "order_sample_infoid" }));
+        QTRY_COMPARE(m_server->recordsFor("order", "ordergoods").size(), 1);
+        QTRY_COMPARE(panel->model()->item(UsbRow, 4)->text(), QStringLiteral("1"));
+    } else {
+        QTest::qWait(200);
+        QVERIFY(m_server->recordsFor("order", "updatestock").isEmpty());
+        QVERIFY(m_server->recordsFor("order", "ordergoods").isEmpty());
+        QCOMPARE(panel->model()->item(UsbRow, 4)->text(), QStringLiteral("6"));
+    }
+}
+
+void TestProductDlgEdits::orderRequirementQueryRefused()
+{
+    ScriptedMessageBoxes boxes;
+    auto panel = loadedPanel();
+    CannedHttpServer refusing(200, QByteArray(R"({"code": "0", "message": "订单不存在"})"));
+    Config::url_query_orderdescr = refusing.url();
+    panel->findChild<QPushButton *>(QStringLiteral("requireButton"))->menu()->actions().at(1)->trigger();
+    QTRY_COMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("查询总体要求错误：订单不存在"));
+    QTest::qWait(100);
+    QVERIFY(openWindows<ProductRequirement>().isEmpty());
+}
+
+void TestProductDlgEdits::requirementMenuRefusals_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("no line") << -1 << "请选择一项产品";
+    QTest::newRow("sent line") << int(SentRow) << "该产品已发件，无法添加制作要求";
+}
+
+void TestProductDlgEdits::requirementMenuRefusals()
+{
+    QFETCH(int, row);
+    QFETCH(QString, box);
+    ScriptedMessageBoxes boxes;
+    auto panel = loadedPanel();
+    if (row >= 0)
+        clickCell(*panel, row, 0);
+    QMenu *menu = panel->findChild<QPushButton *>(QStringLiteral("requireButton"))->menu();
+    menu->actions().at(0)->trigger();
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.shown().first().title, QString());
+    QCOMPARE(boxes.shown().first().text, box);
+    QVERIFY(openWindows<ProductRequirement>().isEmpty());
+}
+
+QTEST_MAIN(TestProductDlgEdits)
+#include "tst_productdlgedits.moc"

@@ -1,0 +1,331 @@
+#include "albumorder.h"
+#include "core/dirserver.h"
+#include "photos/imagedata.h"
+#include "productpanel.h"
+#include "products/droplistwidget.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QSignalSpy>
+
+using namespace ProductPanel;
+
+// The photos of a goods line: the three roads of adding with the duplicate rule, removing and
+// cutting, the whole-list post (one per line in flight), the thumbnails, and the lock.
+class TestProductDlgPhotos : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void dropAddsTheAlbumSelection();
+    void addRefusals_data();
+    void addRefusals();
+    void allDuplicatesStillPostTheList();
+    void lockedOrderTakesNoPhotos_data();
+    void lockedOrderTakesNoPhotos();
+    void deleteTakesTheFirstOfEqualNames();
+    void cutAndPasteIntoTwoLines();
+    void photoListPostsOneAtATime();
+    void thumbnailsOfTheLineShown();
+
+private:
+    TestSandbox m_sandbox;
+    std::unique_ptr<StandinProcess> m_server;
+};
+
+namespace
+{
+// What the selection window answers to getPicNamelist: the album panel's selection.
+void answerDropsWith(ProductDlg &panel, const QStringList &selection)
+{
+    QObject::connect(&panel, &ProductDlg::getPicNamelist, &panel, [&panel, selection] {
+        QStringList names = selection;
+        panel.setPicNames(names);
+    });
+}
+
+// Drops something unrelated on the photo list, as a drag from the album panel would.
+void dropOnList(ProductDlg &panel)
+{
+    QMimeData data;
+    data.setText(QStringLiteral("whatever the drag carried"));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(panel.photoList()->viewport(), &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(panel.photoList()->viewport(), &drop);
+}
+
+QList<QJsonObject> photoPosts(StandinProcess &server)
+{
+    return server.recordsFor("order", "updategoodpicpath");
+}
+
+void selectPhotos(ProductDlg &panel, const QList<int> &indexes)
+{
+    panel.photoList()->clearSelection();
+    for (int index : indexes)
+        panel.photoList()->item(index)->setSelected(true);
+}
+} // namespace
+
+void TestProductDlgPhotos::init()
+{
+    m_server = startedOrder();
+    QVERIFY(m_server);
+}
+
+void TestProductDlgPhotos::cleanup()
+{
+    Config::isLocked = false;
+    DirServer::setOrderPath(QString());
+    ImageData::getInstance()->clearImages();
+}
+
+void TestProductDlgPhotos::dropAddsTheAlbumSelection()
+{
+    ScriptedMessageBoxes boxes;
+    auto panel = loadedPanel();
+    answerDropsWith(*panel, { "IMG_1003.jpg", "IMG_2001.jpg", "IMG_1005.jpg", "IMG_2002.jpg" });
+    clickCell(*panel, AlbumRow, 0);
+    QCOMPARE(panel->photoList()->count(), 20);
+    QSignalSpy announced(panel.get(), &ProductDlg::updateImage);
+
+    dropOnList(*panel);
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.shown().first().title, QStringLiteral("照片已存在"));
+    QCOMPARE(
+        boxes.shown().first().text, QStringLiteral("以下照片在该产品中已存在\nIMG_1003.jpg,IMG_1005.jpg,"));
+    const QStringList picpath = ProductData::m_products.at(AlbumRow).picpath;
+    QCOMPARE(picpath.size(), 22);
+    QCOMPARE(picpath.mid(20), (QStringList { "IMG_2001.jpg", "IMG_2002.jpg" }));
+    QCOMPARE(panel->photoList()->count(), 22);
+    QCOMPARE(panel->photoList()->item(21)->toolTip(), QStringLiteral("IMG_2002.jpg"));
+    QCOMPARE(panel->model()->item(AlbumRow, 1)->text(), QStringLiteral("婚纱精修相册(22)"));
+    QCOMPARE(announced.size(), 1);
+    QCOMPARE(announced.first().first().toStringList(), picpath);
+
+    QTRY_COMPARE(photoPosts(*m_server).size(), 1);
+    const QJsonObject post = photoPosts(*m_server).first();
+    QCOMPARE(StandinProcess::fieldNames(post),
+        (QStringList { "token", "order_photo_id", "shopid", "uid", "id", "companyid", "order_sample_infoid",
+            "picpath" }));
+    QCOMPARE(StandinProcess::fieldValue(post, "id"), QStringLiteral("7001"));
+    QCOMPARE(StandinProcess::fieldValue(post, "picpath"), picpath.join(QLatin1Char('|')));
+
+    // A reload shows what was stored.
+    ProductDlg reloaded(nullptr);
+    QTRY_COMPARE(reloaded.model()->rowCount(), demoRows);
+    QCOMPARE(reloaded.model()->item(AlbumRow, 1)->text(), QStringLiteral("婚纱精修相册(22)"));
+}
+
+void TestProductDlgPhotos::addRefusals_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("viewer");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("drop without a line") << -1 << false << "请选择一项产品";
+    QTest::newRow("viewer without a line") << -1 << true << "请选择一项产品";
+    QTest::newRow("drop on a sent line") << int(SentRow) << false << "产品已发件，不可修改";
+    QTest::newRow("viewer on a sent line") << int(SentRow) << true << "产品已发件，不可修改";
+    QTest::newRow("drop on a package") << int(PackageRow) << false << "";
+    QTest::newRow("viewer on a package") << int(PackageRow) << true << "";
+}
+
+void TestProductDlgPhotos::addRefusals()
+{
+    QFETCH(int, row);
+    QFETCH(bool, viewer);
+    QFETCH(QString, box);
+    ScriptedMessageBoxes boxes;
+    auto panel = loadedPanel();
+    answerDropsWith(*panel, { "IMG_2001.jpg" });
+    if (row >= 0)
+        clickCell(*panel, row, 0);
+    const QList<Product> before = ProductData::m_products;
+    if (viewer) {
+        QStringList names { "IMG_2001.jpg" };
+        panel->setPicNames(names);
+        panel->addToProduct1();
+    } else {
+        dropOnList(*panel);
+    }
+    QCOMPARE(boxes.shown().size(), box.isEmpty() ? 0 : 1);
+    if (!box.isEmpty()) {
+        QCOMPARE(boxes.shown().first().title, QString());
+        QCOMPARE(boxes.shown().first().text, box);
+    }
+    for (int i = 0; i < before.size(); ++i)
+        QCOMPARE(ProductData::m_products.at(i).picpath, before.at(i).picpath);
+    QTest::qWait(100);
+    QVERIFY(photoPosts(*m_server).isEmpty());
+}
+
+void TestProductDlgPhotos::allDuplicatesStillPostTheList()
+{
+    ScriptedMessageBoxes boxes;
+    auto panel = loadedPanel();
+    clickCell(*panel, SelectionRow, 0);
+    QStringList names { "IMG_1027.jpg" };
+    panel->setPicNames(names);
+    panel->addToProduct1();
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(ProductData::m_products.at(SelectionRow).picpath.size(), 5);
+    QTRY_COMPARE(photoPosts(*m_server).size(), 1);
+    QCOMPARE(StandinProcess::fieldValue(photoPosts(*m_server).first(), "picpath"),
+        QStringLiteral("IMG_1026.jpg|IMG_1027.jpg|IMG_1028.jpg|IMG_1029.jpg|IMG_1030.jpg"));
+}
+
+void TestProductDlgPhotos::lockedOrderTakesNoPhotos_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("drop") << "drop";
+    QTest::newRow("viewer") << "viewer";
+    QTest::newRow("paste") << "paste";
+    QTest::newRow("delete") << "delete";
+}
+
+void TestProductDlgPhotos::lockedOrderTakesNoPhotos()
+{
+    QFETCH(QString, road);
+    ScriptedMessageBoxes boxes;
+    auto panel = loadedPanel();
+    answerDropsWith(*panel, { "IMG_2001.jpg" });
+    // A cut made before the lock, the photos of a line on show.
+    clickCell(*panel, AlbumRow, 0);
+    selectPhotos(*panel, { 0 });
+    panel->cutImgAction();
+    QTRY_COMPARE(photoPosts(*m_server).size(), 1);
+    clickCell(*panel, UsbRow, 0);
+    const QList<Product> before = ProductData::m_products;
+
+    Config::isLocked = true;
+    panel->setLocked();
+    if (road == QLatin1String("drop")) {
+        dropOnList(*panel);
+    } else if (road == QLatin1String("viewer")) {
+        QStringList names { "IMG_2001.jpg" };
+        panel->setPicNames(names);
+        panel->addToProduct1();
+    } else if (road == QLatin1String("paste")) {
+        panel->tbCopyAction();
+    } else {
+        clickCell(*panel, AlbumRow, 0);
+        selectPhotos(*panel, { 0 });
+        panel->deletePhoto();
+    }
+    QTest::qWait(100);
+    QVERIFY(boxes.shown().isEmpty());
+    for (int i = 0; i < before.size(); ++i)
+        QCOMPARE(ProductData::m_products.at(i).picpath, before.at(i).picpath);
+    QCOMPARE(photoPosts(*m_server).size(), 1);
+}
+
+void TestProductDlgPhotos::deleteTakesTheFirstOfEqualNames()
+{
+    auto panel = loadedPanel();
+    QList<Product> lines = ProductData::m_products;
+    lines[UsbRow].picpath = QStringList { "IMG_1001.jpg", "IMG_1002.jpg", "IMG_1001.jpg" };
+    panel->refreshTabel(lines);
+    clickCell(*panel, UsbRow, 0);
+    QCOMPARE(panel->photoList()->count(), 3);
+    QSignalSpy announced(panel.get(), &ProductDlg::updateImage);
+    selectPhotos(*panel, { 2 });
+    panel->deletePhoto();
+    QCOMPARE(ProductData::m_products.at(UsbRow).picpath, (QStringList { "IMG_1002.jpg", "IMG_1001.jpg" }));
+    QCOMPARE(panel->photoList()->count(), 2);
+    QCOMPARE(panel->model()->item(UsbRow, 1)->text(), QStringLiteral("电子相册U盘(2)"));
+    QCOMPARE(announced.first().first().toStringList(), QStringList { "IMG_1001.jpg" });
+    QTRY_COMPARE(photoPosts(*m_server).size(), 1);
+    QCOMPARE(StandinProcess::fieldValue(photoPosts(*m_server).first(), "picpath"),
+        QStringLiteral("IMG_1002.jpg|IMG_1001.jpg"));
+}
+
+void TestProductDlgPhotos::cutAndPasteIntoTwoLines()
+{
+    auto panel = loadedPanel();
+    clickCell(*panel, AlbumRow, 0);
+    selectPhotos(*panel, { 1, 3 });
+    panel->cutImgAction();
+    QCOMPARE(ProductData::m_products.at(AlbumRow).picpath.size(), 18);
+    QVERIFY(!ProductData::m_products.at(AlbumRow).picpath.contains(QStringLiteral("IMG_1002.jpg")));
+
+    // Into the plain line by the table's menu road, then into the package, which takes pastes.
+    clickCell(*panel, UsbRow, 0);
+    panel->tbCopyAction();
+    clickCell(*panel, PackageRow, 0);
+    panel->tbCopyAction();
+    QCOMPARE(ProductData::m_products.at(UsbRow).picpath, (QStringList { "IMG_1002.jpg", "IMG_1004.jpg" }));
+    QCOMPARE(ProductData::m_products.at(PackageRow).picpath.mid(4),
+        (QStringList { "IMG_1002.jpg", "IMG_1004.jpg" }));
+    QCOMPARE(panel->photoList()->count(), 6);
+    QTRY_COMPARE(photoPosts(*m_server).size(), 3);
+    QStringList ids;
+    for (const QJsonObject &post : photoPosts(*m_server))
+        ids << StandinProcess::fieldValue(post, "id");
+    ids.sort();
+    QCOMPARE(ids, (QStringList { "7001", "7002", "7005" }));
+}
+
+void TestProductDlgPhotos::photoListPostsOneAtATime()
+{
+    auto panel = loadedPanel();
+    clickCell(*panel, UsbRow, 0);
+    SentRequests sent;
+    // Three adds before any reply can come back: the first list leaves, the next waits and is
+    // replaced by the last.
+    for (const char *name : { "IMG_2001.jpg", "IMG_2002.jpg", "IMG_2003.jpg" }) {
+        QStringList names { QString::fromLatin1(name) };
+        panel->setPicNames(names);
+        panel->addToProduct1();
+    }
+    QCOMPARE(sent.sent(), QStringList { "updategoodpicpath" });
+    QTRY_COMPARE(photoPosts(*m_server).size(), 2);
+    QTest::qWait(200);
+    QCOMPARE(photoPosts(*m_server).size(), 2);
+    QCOMPARE(
+        StandinProcess::fieldValue(photoPosts(*m_server).first(), "picpath"), QStringLiteral("IMG_2001.jpg"));
+    QCOMPARE(StandinProcess::fieldValue(photoPosts(*m_server).last(), "picpath"),
+        QStringLiteral("IMG_2001.jpg|IMG_2002.jpg|IMG_2003.jpg"));
+
+    ProductDlg reloaded(nullptr);
+    QTRY_COMPARE(reloaded.model()->rowCount(), demoRows);
+    QCOMPARE(ProductData::m_products.at(UsbRow).picpath.size(), 3);
+}
+
+void TestProductDlgPhotos::thumbnailsOfTheLineShown()
+{
+    AlbumOrder order(m_sandbox.filePath(QStringLiteral("local/XP100001")));
+    order.add(QStringLiteral("成品"), QStringLiteral("IMG_1021.jpg"), Qt::red);
+    order.add(QStringLiteral("成品"), QStringLiteral("IMG_1022.jpg"), Qt::blue);
+    DirServer::setOrderPath(order.folder());
+    ImageData::getInstance()->importImage(PHOTO_RAW);
+    auto panel = loadedPanel();
+    clickCell(*panel, PackageRow, 0);
+    QCOMPARE(panel->photoList()->count(), 4);
+    QTRY_VERIFY(!panel->photoList()->item(1)->icon().isNull());
+    QTRY_VERIFY(!panel->photoList()->item(0)->icon().isNull());
+    QVERIFY(AlbumOrder::centreColour(panel->photoList()->item(0)->icon()).red() > 200);
+    QVERIFY(AlbumOrder::centreColour(panel->photoList()->item(1)->icon()).blue() > 200);
+    // Photos not among the finished ones stay without an icon.
+    QTest::qWait(100);
+    QVERIFY(panel->photoList()->item(3)->icon().isNull());
+
+    // A thumbnail made for another line, or past the list, is dropped.
+    QPixmap green(20, 20);
+    green.fill(Qt::green);
+    panel->updateThumbIcon(AlbumRow, 3, green, 0);
+    panel->updateThumbIcon(PackageRow, 7, green, 0);
+    QVERIFY(panel->photoList()->item(3)->icon().isNull());
+
+    // A click on a thumbnail shows that photo.
+    QSignalSpy shown(panel.get(), &ProductDlg::showImage);
+    emit panel->photoList()->itemClicked(panel->photoList()->item(1));
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(ImageData::getInstance()->getCurrentImage().GetImageName(), QStringLiteral("IMG_1022.jpg"));
+    emit panel->photoList()->itemClicked(panel->photoList()->item(3));
+    QCOMPARE(shown.size(), 1);
+}
+
+QTEST_MAIN(TestProductDlgPhotos)
+#include "tst_productdlgphotos.moc"
