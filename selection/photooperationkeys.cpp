@@ -49,7 +49,7 @@ void PhotoOperation::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (deleteButton->isChecked() && matches(DeletedOrdering)) {
-        Config::recoverPhotoSortType = Config::recoverPhotoSortType == QLatin1String("创建日期排序")
+        Config::recoverPhotoSortType = Config::recoverPhotoSortType == QStringLiteral("创建日期排序")
             ? QStringLiteral("编号排序")
             : QStringLiteral("创建日期排序");
         showWhichType(currentType);

@@ -61,6 +61,7 @@ private slots:
 
     void shortcutTable_data();
     void shortcutTable();
+    void rejectedOrderingListsAnew();
     void shiftShowsTheCounterUntilReleased();
     void videos_data();
     void videos();
@@ -295,6 +296,38 @@ void TestPhotoOperationKeys::shortcutTable()
         seen.append(QStringLiteral("counter:") + (shown.first().toBool() ? "true" : "false"));
     QVERIFY2(seen == effects, qPrintable(seen.join(QLatin1Char('|'))));
     Config::orderMode = 0;
+}
+
+void TestPhotoOperationKeys::rejectedOrderingListsAnew()
+{
+    // Newest first by date is the reverse of the numbers here.
+    m_order->add(QStringLiteral("成品"), QStringLiteral("a.jpg"), kBlue);
+    const QStringList byNumber { "IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg" };
+    for (int i = 0; i < byNumber.size(); ++i) {
+        m_order->add(QStringLiteral("汰片"), byNumber.at(i), kBlue);
+        QFile file(m_order->folder() + QStringLiteral("汰片/") + byNumber.at(i));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-1000 + 100 * i), QFileDevice::FileModificationTime));
+    }
+    Config::recoverPhotoSortType = QStringLiteral("创建日期排序");
+    auto panel = openPanel();
+    auto *list = panel->findChild<QListWidget *>("listWidget");
+    const auto shown = [list] {
+        QStringList names;
+        for (int row = 0; row < list->count(); ++row)
+            names.append(list->item(row)->toolTip());
+        return names;
+    };
+    QSignalSpy relisted(panel.get(), &PhotoOperation::sendPhotoModel);
+    QTest::keyClick(panel.get(), Qt::Key_F3);
+    QTRY_VERIFY_WITH_TIMEOUT(!relisted.isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(listed(panel.get()), 10000);
+    QCOMPARE(shown(), (QStringList { "IMG_3.jpg", "IMG_2.jpg", "IMG_1.jpg" }));
+
+    QTest::keyClick(panel.get(), Qt::Key_F7);
+    QTRY_VERIFY_WITH_TIMEOUT(listed(panel.get()), 10000);
+    QCOMPARE(Config::recoverPhotoSortType, QStringLiteral("编号排序"));
+    QCOMPARE(shown(), byNumber);
 }
 
 void TestPhotoOperationKeys::shiftShowsTheCounterUntilReleased()
