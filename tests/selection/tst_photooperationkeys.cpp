@@ -90,15 +90,9 @@ void TestPhotoOperationKeys::init()
     m_server.clearRecords();
     useDemoOrder();
     std::copy(std::begin(m_defaults), std::end(m_defaults), std::begin(Config::shotCutKey));
-    Config::isShowThumbName = false;
-    Config::orderMode = 0;
-    Config::isDelWarn = false;
-    Config::isRecoverWarn = false;
-    Config::isDelOrigin = false;
-    Config::is_del_design_photo = false;
+    AlbumOrder::useQuietAlbumSettings();
     Config::isShowSpVideo = false;
     Config::isShowJxVideo = false;
-    Config::recoverPhotoSortType = QStringLiteral("编号排序");
     Config::mountRoot = m_sandbox.filePath(QStringLiteral("share"));
     ProductData::m_products.clear();
     ProductData::localOrderPath = m_sandbox.filePath(QStringLiteral("orders/%1/").arg(++m_orders));

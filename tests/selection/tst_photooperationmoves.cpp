@@ -98,14 +98,7 @@ void TestPhotoOperationMoves::init()
     m_server.clearRecords();
     useDemoOrder();
     Config::manager_id = QStringLiteral("2001");
-    Config::isShowThumbName = false;
-    Config::orderMode = 0;
-    Config::isDelWarn = false;
-    Config::isRecoverWarn = false;
-    Config::isDelOrigin = false;
-    Config::is_del_design_photo = false;
-    Config::is_del_design_prompt = false;
-    Config::recoverPhotoSortType = QStringLiteral("编号排序");
+    AlbumOrder::useQuietAlbumSettings();
     Config::mountRoot = m_sandbox.filePath(QStringLiteral("share"));
     ProductData::m_products.clear();
     ProductData::localOrderPath = m_sandbox.filePath(QStringLiteral("orders/%1/").arg(++m_orders));
