@@ -24,7 +24,7 @@ class FamilyHoles
 public:
     // More holes than this in one template are ignored: the count comes from a text file
     // anyone can edit, and each hole costs a texture.
-    static const int maxHoles = 64;
+    static constexpr int maxHoles = 64;
 
     // The template's path with its last extension replaced by "txt".
     static QString holeFilePath(const QString &templatePath);
