@@ -322,6 +322,13 @@ void TestPhotoOperationKeys::rejectedOrderingListsAnew()
     QTRY_VERIFY_WITH_TIMEOUT(listed(panel.get()), 10000);
     QCOMPARE(Config::recoverPhotoSortType, QStringLiteral("编号排序"));
     QCOMPARE(shown(), byNumber);
+
+    // The shop's fixed shuffle gives way to the date at the first press.
+    Config::recoverPhotoSortType = QStringLiteral("固定规则乱序");
+    QTest::keyClick(panel.get(), Qt::Key_F7);
+    QTRY_VERIFY_WITH_TIMEOUT(listed(panel.get()), 10000);
+    QCOMPARE(Config::recoverPhotoSortType, QStringLiteral("创建日期排序"));
+    QCOMPARE(shown(), (QStringList { "IMG_3.jpg", "IMG_2.jpg", "IMG_1.jpg" }));
 }
 
 void TestPhotoOperationKeys::shiftShowsTheCounterUntilReleased()
