@@ -362,7 +362,7 @@ void SetUrgency::queryPostShopTimeFieldCallBack(QNetworkReply *reply)
     const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
     if (!document.isObject())
         return;
-    qCDebug(lcChanges) << "timefieldobj" << document.object();
+    qCDebug(lcChanges).noquote() << "timefieldobj" << FormPost::masked(document.object());
     shopTimeFields.clear();
     ui->comboBox->clear();
     const QJsonArray fields = document.object().value(QStringLiteral("getphotoarea")).toArray();

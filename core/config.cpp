@@ -8,12 +8,6 @@
 #include <QStandardPaths>
 #include <algorithm>
 
-const int Config::THUMB_SIZE_1 = 1000;
-const int Config::THUMB_SIZE_2 = 1920;
-const int Config::THUMB_SIZE_3 = 2550;
-const int Config::THUMB_SIZE_MID = 2250;
-const int Config::THUMB_SIZE_SMALL = 1000;
-
 double Config::scaleDpi = 1.0;
 int Config::ScreenWidth = 0;
 int Config::ScreenHeight = 0;

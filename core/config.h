@@ -28,11 +28,12 @@ public:
     static void print(QString text);
     static bool matchesShortcut(int index, int modifiers, int key);
 
-    static const int THUMB_SIZE_1;
-    static const int THUMB_SIZE_2;
-    static const int THUMB_SIZE_3;
-    static const int THUMB_SIZE_MID;
-    static const int THUMB_SIZE_SMALL;
+    // Inline constants: taken by reference (std::min) they still need no definition elsewhere.
+    static constexpr int THUMB_SIZE_1 = 1000;
+    static constexpr int THUMB_SIZE_2 = 1920;
+    static constexpr int THUMB_SIZE_3 = 2550;
+    static constexpr int THUMB_SIZE_MID = 2250;
+    static constexpr int THUMB_SIZE_SMALL = 1000;
 
     static double scaleDpi;
     static int ScreenWidth;

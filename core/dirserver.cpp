@@ -1,6 +1,9 @@
 #include "core/dirserver.h"
 
+#include "core/fileoperation.h"
+
 #include <QDir>
+#include <QFileInfo>
 
 QString DirServer::dir_server;
 QString DirServer::dir_order;
@@ -157,4 +160,18 @@ QString DirServer::getLivingRoomHomeModelPath()
 QString DirServer::getOtherHomeModelPath()
 {
     return dir_family + QStringLiteral("模板/其他/");
+}
+
+bool DirServer::isInsideOrder(const QString &folder)
+{
+    const QString order = QFileInfo(FileOperation::existingPath(dir_order)).canonicalFilePath();
+    if (order.isEmpty() || !QDir::isAbsolutePath(folder))
+        return false;
+    const QFileInfo info(FileOperation::existingPath(folder));
+    if (info.exists())
+        return info.canonicalFilePath().startsWith(order + QLatin1Char('/'));
+    // A link that leads nowhere yet would lead wherever someone points it.
+    if (info.isSymLink())
+        return false;
+    return QFileInfo(info.absolutePath()).canonicalFilePath() == order;
 }

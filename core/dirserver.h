@@ -39,6 +39,10 @@ public:
     static QString getMarkerPath();
     static QString getClipThumbPath();
 
+    // True when `folder`, followed through any links, lies inside the opened order's folder, as
+    // an album folder must; a folder not made yet counts when it would be made right in it.
+    static bool isInsideOrder(const QString &folder);
+
     static QString getBedRoomHomeModelPath();
     static QString getLivingRoomHomeModelPath();
     static QString getOtherHomeModelPath();

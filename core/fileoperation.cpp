@@ -7,9 +7,16 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 namespace
@@ -20,6 +27,140 @@ bool occupied(const QString &path)
 {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
+}
+
+// The names of the folders the case-insensitive lookup looked into, so that a pass over an album
+// lists each folder once rather than once per missing file (on a network share a listing is the
+// slow part). A listing holds while the folder's modification time stays what it was; the
+// program's own writes keep it up to date or drop it.
+class FolderListings
+{
+public:
+    // The name in `folder` equal to `name` ignoring case, the first by name; empty when none.
+    QString find(const QString &folder, const QString &name)
+    {
+        const qint64 modified = modifiedTime(folder);
+        {
+            QMutexLocker lock(&m_mutex);
+            const auto cached = m_listings.constFind(folder);
+            if (cached != m_listings.constEnd() && modified != 0 && cached->modified == modified)
+                return cached->byFoldedName.value(name.toCaseFolded());
+        }
+        Listing listing;
+        listing.modified = modified;
+        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        while (it.hasNext()) {
+            it.next();
+            add(listing, it.fileName());
+        }
+        const QString found = listing.byFoldedName.value(name.toCaseFolded());
+        QMutexLocker lock(&m_mutex);
+        if (m_listings.size() >= kMostFolders)
+            m_listings.clear();
+        m_listings.insert(folder, std::move(listing));
+        return found;
+    }
+
+    void forget(const QString &folder)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_listings.remove(folder);
+    }
+
+    void noteWritten(const QString &folder, const QString &name)
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto cached = m_listings.find(folder);
+        if (cached == m_listings.end())
+            return;
+        add(*cached, name);
+        cached->modified = modifiedTime(folder);
+    }
+
+private:
+    struct Listing {
+        qint64 modified = 0;
+        QHash<QString, QString> byFoldedName;
+    };
+    static constexpr int kMostFolders = 256;
+
+    // Of several spellings on a case-sensitive disk the first by name wins, so the choice is stable.
+    static void add(Listing &listing, const QString &name)
+    {
+        QString &kept = listing.byFoldedName[name.toCaseFolded()];
+        if (kept.isEmpty() || name < kept)
+            kept = name;
+    }
+
+    static qint64 modifiedTime(const QString &folder)
+    {
+        struct stat info {
+        };
+        if (::stat(QFile::encodeName(folder).constData(), &info) != 0)
+            return 0;
+        return qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    }
+
+    QMutex m_mutex;
+    QHash<QString, Listing> m_listings;
+};
+
+FolderListings &listings()
+{
+    static FolderListings folders;
+    return folders;
+}
+
+void forgetListing(const QString &folder)
+{
+    listings().forget(folder);
+}
+
+enum class Placed { Done, OtherFileSystem, Failed };
+
+Placed placedAfter(int error)
+{
+    return error == EXDEV ? Placed::OtherFileSystem : Placed::Failed;
+}
+
+bool copyWhole(QFile &in, QFile &out)
+{
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 got = in.read(buffer, sizeof buffer);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        if (out.write(buffer, got) != got)
+            return false;
+    }
+    // Written means on the disk: a full disk shows here at the latest, not after the source is gone.
+    return out.flush() && ::fsync(out.handle()) == 0 && out.size() == in.size();
+}
+
+bool sameContent(QFile &a, QFile &b)
+{
+    if (!a.seek(0) || !b.seek(0))
+        return false;
+    const qint64 chunk = 64 * 1024;
+    for (;;) {
+        const QByteArray left = a.read(chunk);
+        const QByteArray right = b.read(chunk);
+        if (left != right)
+            return false;
+        if (left.isEmpty())
+            return a.atEnd() && b.atEnd();
+    }
+}
+
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 bool replaceAtomically(const QString &source, const QString &target)
@@ -47,6 +188,76 @@ bool replaceAtomically(const QString &source, const QString &target)
     return out.commit();
 }
 
+// Puts `from` at `to` in one step, never replacing what lies at `to`.
+Placed renameWithoutReplacing(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+#if defined(__linux__)
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return Placed::Done;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return placedAfter(errno);
+#elif defined(__APPLE__)
+    if (::renamex_np(source.constData(), target.constData(), RENAME_EXCL) == 0)
+        return Placed::Done;
+    if (errno != ENOTSUP)
+        return placedAfter(errno);
+#endif
+    // A file system without an exclusive rename: a hard link refuses an existing name as well.
+    if (::link(source.constData(), target.constData()) == 0) {
+        if (::unlink(source.constData()) == 0)
+            return Placed::Done;
+        const int error = errno;
+        ::unlink(target.constData());
+        return placedAfter(error);
+    }
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != ENOSYS)
+        return placedAfter(errno);
+    // Neither is offered (some network shares): the name is checked just before the rename.
+    struct stat existing {
+    };
+    if (::lstat(target.constData(), &existing) == 0)
+        return Placed::Failed;
+    return ::rename(source.constData(), target.constData()) == 0 ? Placed::Done : placedAfter(errno);
+}
+
+// Copies `source` whole into a temporary file beside `target`, checks it against the source and
+// only then puts it at `target` and removes the source. Any failure removes the temporary file
+// (or the placed copy) and leaves the source as it was.
+bool moveByCopy(const QString &source, const QString &target)
+{
+    if (QFileInfo(source).isSymLink()) {
+        qCWarning(lcCore) << "a link is not copied to another file system:" << source;
+        return false;
+    }
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QFileInfo targetInfo(target);
+    QTemporaryFile copy(targetInfo.absolutePath() + QLatin1Char('/') + targetInfo.fileName()
+        + QStringLiteral(".XXXXXX.part"));
+    if (!copy.open())
+        return false;
+    if (!copyWhole(in, copy) || !sameContent(in, copy)) {
+        qCWarning(lcCore) << "copy to the other file system failed, photo kept:" << source;
+        return false;
+    }
+    copy.setPermissions(in.permissions());
+    copy.close();
+    if (renameWithoutReplacing(copy.fileName(), target) != Placed::Done)
+        return false;
+    copy.setAutoRemove(false);
+    syncFolder(targetInfo.absolutePath());
+    in.close();
+    if (!QFile::remove(source)) {
+        // Two copies would leave the caller unsure which is the photo; ours goes again.
+        QFile::remove(target);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString FileOperation::existingPath(const QString &path)
@@ -66,19 +277,17 @@ QString FileOperation::existingPath(const QString &path)
     const QString parent = slash == 0 ? QStringLiteral("/") : existingPath(trimmed.left(slash));
     const QString prefix = parent.endsWith(QLatin1Char('/')) ? parent : parent + QLatin1Char('/');
     if (QFileInfo(parent).isDir()) {
-        // Of several spellings on a case-sensitive disk, take the first by name so the choice is stable.
-        QString found;
-        QDirIterator it(parent, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        while (it.hasNext()) {
-            it.next();
-            const QString candidate = it.fileName();
-            if (candidate.compare(name, Qt::CaseInsensitive) == 0 && (found.isEmpty() || candidate < found))
-                found = candidate;
-        }
+        const QString found = listings().find(parent, name);
         if (!found.isEmpty())
             return prefix + found + trailing;
     }
     return prefix + name + trailing;
+}
+
+void FileOperation::noteWritten(const QString &path)
+{
+    const QFileInfo info(path);
+    listings().noteWritten(info.absolutePath(), info.fileName());
 }
 
 bool FileOperation::usable(const QString &path, const char *operation)
@@ -113,37 +322,39 @@ bool FileOperation::fileMove(const QString &src, const QString &dst, const bool 
         return true;
     const QString target = existingPath(dst);
     if (occupied(target)) {
-        if (sameFile(source, target))
+        // Only the photo's own entry spelled in another case is "itself"; a link elsewhere
+        // (hard or symbolic) leaves the photo where it is, so that is no move.
+        if (sameFile(source, target) && QFileInfo(source).absoluteFilePath().compare(
+                                            QFileInfo(target).absoluteFilePath(), Qt::CaseInsensitive)
+                == 0)
             return true;
         qCWarning(lcCore) << "fileMove refused: the target already exists:" << target;
         return false;
     }
+    // At most the target's own folder is made, and only inside a folder that exists: a share
+    // that vanished must not leave a tree of empty folders on the local disk.
     const QString folder = QFileInfo(target).absolutePath();
-    if (!folder.isEmpty() && !QDir(folder).exists() && !QDir().mkpath(folder))
-        return false;
+    if (!QFileInfo(folder).isDir()) {
+        if (!QFileInfo(QFileInfo(folder).absolutePath()).isDir() || !QDir().mkdir(folder)) {
+            qCWarning(lcCore) << "fileMove refused: no folder to move into:" << folder;
+            return false;
+        }
+        forgetListing(QFileInfo(folder).absolutePath());
+    }
 
-    QFile file(source);
-    bool renamed = file.rename(target);
-    if (!renamed) {
-        file.close();
-        QFile again(source);
-        renamed = again.rename(target);
-    }
-    const bool arrived = QFileInfo(target).isFile();
-    const bool left = !occupied(source);
-    if (arrived && left) {
-        const QDateTime now = QDateTime::currentDateTime();
-        ChangeFileDateTime(now, now, target);
-        return true;
-    }
-    // The target did not exist before, so a copy that appeared while the source stayed is ours.
-    if (renamed && arrived && !sameFile(source, target))
-        QFile::remove(target);
-    if (!arrived && left)
-        qCCritical(lcCore) << "fileMove lost track of" << source << "moving it to" << target;
-    else
+    const Placed placed = renameWithoutReplacing(source, target);
+    bool moved = placed == Placed::Done;
+    if (placed == Placed::OtherFileSystem)
+        moved = moveByCopy(source, target);
+    forgetListing(QFileInfo(source).absolutePath());
+    forgetListing(folder);
+    if (!moved) {
         qCWarning(lcCore) << "fileMove failed:" << source << "->" << target;
-    return false;
+        return false;
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    ChangeFileDateTime(now, now, target);
+    return true;
 }
 
 int FileOperation::ChangeFileDateTime(QDateTime first, QDateTime second, QString path)
@@ -175,6 +386,7 @@ bool FileOperation::copyFile(QString src, QString dst, bool overwrite)
         // The old file stays whole until the new one is complete beside it.
         return overwrite && QFileInfo(target).isFile() && replaceAtomically(source, target);
     }
+    forgetListing(QFileInfo(target).absolutePath());
     return QFile::copy(source, target);
 }
 
@@ -210,11 +422,17 @@ bool FileOperation::removeFile(QString path)
 {
     if (!usable(path, "removeFile"))
         return false;
-    QFile file(existingPath(path));
-    // Adds the write bit rather than replacing the permissions, so a failed removal leaves a readable file.
-    if (file.exists())
-        file.setPermissions(file.permissions() | QFileDevice::WriteOwner);
-    return file.remove();
+    const QString target = existingPath(path);
+    const QByteArray name = QFile::encodeName(target);
+    forgetListing(QFileInfo(target).absolutePath());
+    // Adds the write bit rather than replacing the permissions, so a failed removal leaves a
+    // readable file. A link is never followed: what it points to may lie outside the order, and
+    // the link itself is removed as a link.
+    struct stat info {
+    };
+    if (::lstat(name.constData(), &info) == 0 && S_ISREG(info.st_mode))
+        ::fchmodat(AT_FDCWD, name.constData(), (info.st_mode & 07777) | S_IWUSR, AT_SYMLINK_NOFOLLOW);
+    return ::unlink(name.constData()) == 0;
 }
 
 bool FileOperation::removeDir(QString path)
@@ -225,6 +443,8 @@ bool FileOperation::removeDir(QString path)
     QDir dir(folder);
     if (!dir.exists() || QFileInfo(folder).isSymLink())
         return false;
+    forgetListing(folder);
+    forgetListing(QFileInfo(folder).absolutePath());
     if (dir.isRoot()) {
         qCWarning(lcCore) << "removeDir refused a root folder:" << folder;
         return false;
@@ -261,6 +481,7 @@ bool FileOperation::makeDir(QString path)
     const QString folder = existingPath(path);
     if (QDir(folder).exists())
         return true;
+    forgetListing(QFileInfo(folder).absolutePath());
     return QDir().mkdir(folder);
 }
 

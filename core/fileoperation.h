@@ -16,6 +16,9 @@ public:
     // the share may hold "IMG_1.JPG"; when the exact path is missing, each missing part is
     // looked up case-insensitively in its folder. A part found nowhere stays as given.
     static QString existingPath(const QString &path);
+    // Tells the lookup that the program itself has just written the file at `path`, so the
+    // folder's remembered listing stays valid instead of being read again.
+    static void noteWritten(const QString &path);
 
     // Moves a file. True only when the file arrived at dst and left src; an existing file at
     // dst is never removed to make room, whatever overwrite says (a caller replacing a derived

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
@@ -18,14 +19,23 @@ QSslConfiguration verifyingTlsConfiguration()
 {
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (!Config::extraCaFile.isEmpty()) {
+    if (Config::extraCaFile.isEmpty())
+        return tls;
+    // Reading the system's list parses every certificate file: once per setting, not per request.
+    static QMutex lock;
+    static QString listFor;
+    static QList<QSslCertificate> trusted;
+    const QMutexLocker locker(&lock);
+    if (listFor != Config::extraCaFile) {
         const QList<QSslCertificate> extra = QSslCertificate::fromPath(Config::extraCaFile);
         if (extra.isEmpty())
             qCWarning(lcNet) << "no certificate read from" << Config::extraCaFile;
-        QList<QSslCertificate> cas = tls.caCertificates();
-        cas += extra;
-        tls.setCaCertificates(cas);
+        // Setting a list replaces the system's, which would otherwise be loaded on demand: the
+        // extra CA comes on top of them, so every other host still verifies.
+        trusted = QSslConfiguration::systemCaCertificates() + extra;
+        listFor = Config::extraCaFile;
     }
+    tls.setCaCertificates(trusted);
     return tls;
 }
 
@@ -59,13 +69,24 @@ QNetworkReply *FormPost::send(
     return reply;
 }
 
+QNetworkReply *FormPost::send(QNetworkAccessManager *manager, const QString &url, const QByteArray &body,
+    const QString &urlLabel, const QString &bodyLabel, LogOrder order)
+{
+    QNetworkReply *reply = manager->post(request(url, body.size()), body);
+    const QString urlLine = urlLabel + maskedUrl(url);
+    const QString bodyLine = bodyLabel + masked(QString::fromUtf8(maskedBody(body)));
+    qCDebug(lcNet).noquote() << (order == LogOrder::UrlFirst ? urlLine : bodyLine);
+    qCDebug(lcNet).noquote() << (order == LogOrder::UrlFirst ? bodyLine : urlLine);
+    return reply;
+}
+
 FormPost::Reply FormPost::judge(
     QNetworkReply *reply, const QString &failurePrefix, const QString &logLabel, bool okButton)
 {
     Reply result;
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
-        qCDebug(lcNet) << logLabel << "http error:" << reply->errorString();
+        qCDebug(lcNet).noquote() << logLabel << "http error:" << masked(reply->errorString());
         showTransferError(reply, okButton);
         result.outcome = Outcome::TransferError;
         return result;
@@ -77,7 +98,7 @@ FormPost::Reply FormPost::judge(
         qCDebug(lcNet).noquote() << logLabel << "reply is not a JSON object:" << parseError.errorString();
         return result;
     }
-    qCDebug(lcNet).noquote() << logLabel << QString::fromUtf8(document.toJson(QJsonDocument::Indented));
+    qCDebug(lcNet).noquote() << logLabel << masked(QString::fromUtf8(document.toJson(QJsonDocument::Indented)));
     result.object = document.object();
     if (!isSuccess(result.object)) {
         const QMessageBox::StandardButton button = okButton ? QMessageBox::Ok : QMessageBox::Yes;
@@ -129,15 +150,30 @@ QByteArray FormPost::maskedBody(const QByteArray &body)
 
 QString FormPost::maskedUrl(const QString &url)
 {
-    static const QRegularExpression secret(QStringLiteral("([?&](?:token|password)=)[^&#]*"));
-    QString masked = url;
-    masked.replace(secret, QStringLiteral("\\1******"));
-    return masked;
+    return masked(url);
+}
+
+QString FormPost::masked(const QString &text)
+{
+    // In an address or a form body the value runs to the next field; in an error text or a reply
+    // it also ends at a blank or a quote.
+    static const QRegularExpression secret(QStringLiteral("((?:^|[?&\\s\"])(?:token|password)=)[^&#\\s\"]*"));
+    QString result = text;
+    result.replace(secret, QStringLiteral("\\1******"));
+    // The token itself wherever it stands (a reply that echoes it, a path that holds it).
+    if (Config::token.size() >= 8)
+        result.replace(Config::token, QStringLiteral("******"));
+    return result;
+}
+
+QString FormPost::masked(const QJsonObject &object)
+{
+    return masked(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
 }
 
 QString FormPost::bodyForLog(const QByteArray &body)
 {
-    QString text = QString::fromUtf8(maskedBody(body));
+    QString text = masked(QString::fromUtf8(maskedBody(body)));
     text.replace(QLatin1Char('='), QLatin1String(": "));
     text.replace(QLatin1Char('&'), QLatin1String("\n "));
     return text;

@@ -33,6 +33,11 @@ public:
     // Posts the body and logs it under "<label> Paras:" and "<label> Url:", token and password masked.
     static QNetworkReply *send(
         QNetworkAccessManager *manager, const QString &url, const QByteArray &body, const QString &label);
+    enum class LogOrder { UrlFirst, BodyFirst };
+    // The same for requests whose log lines carry labels of their own: `urlLabel` followed by the
+    // URL and `bodyLabel` followed by the body as sent, in the order given, masked alike.
+    static QNetworkReply *send(QNetworkAccessManager *manager, const QString &url, const QByteArray &body,
+        const QString &urlLabel, const QString &bodyLabel, LogOrder order);
     // Judges a reply in a window's own slot and disposes of it. Failure boxes have no parent; their
     // single button is Yes, or OK where the window's boxes have that.
     static Reply judge(
@@ -46,6 +51,10 @@ public:
 
     static QByteArray maskedBody(const QByteArray &body);
     static QString maskedUrl(const QString &url);
+    // The one masking of the log: any text that may hold an address, a body or a reply (an error
+    // text of the network layer names the address) with the token and the password hidden.
+    static QString masked(const QString &text);
+    static QString masked(const QJsonObject &object);
     // The body as the log shows it: one field per line, "name: value".
     static QString bodyForLog(const QByteArray &body);
 };

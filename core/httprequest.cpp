@@ -2,7 +2,10 @@
 
 #include "core/formpost.h"
 #include "core/logging.h"
+#include "core/picturelimit.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -44,7 +47,7 @@ void HttpRequest::netReply(QNetworkReply *reply)
     if (reply->error() != QNetworkReply::NoError) {
         FormPost::showTransferError(reply, true);
         emit netErrorInfo(reply->errorString());
-        qCDebug(lcNet) << "http error:" << reply->errorString();
+        qCDebug(lcNet).noquote() << "http error:" << FormPost::masked(reply->errorString());
         return;
     }
     QJsonParseError parseError;
@@ -57,7 +60,8 @@ void HttpRequest::netReply(QNetworkReply *reply)
     if (!document.isObject())
         return;
     if (reply->request().attribute(QNetworkRequest::User).toBool())
-        qCDebug(lcNet).noquote() << "JsonObj:" << QString::fromUtf8(document.toJson(QJsonDocument::Indented));
+        qCDebug(lcNet).noquote() << "JsonObj:"
+                                 << FormPost::masked(QString::fromUtf8(document.toJson(QJsonDocument::Indented)));
     emit netSuccessInfo(document.object());
 }
 
@@ -66,11 +70,15 @@ void HttpRequest::netPixmapReply(QNetworkReply *reply)
     reply->deleteLater();
     deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
-        qCDebug(lcNet) << "picture download failed:" << reply->errorString();
+        qCDebug(lcNet).noquote() << "picture download failed:" << FormPost::masked(reply->errorString());
         return;
     }
-    QPixmap picture;
-    picture.loadFromData(reply->readAll());
+    const QByteArray bytes = reply->readAll();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QPixmap picture = QPixmap::fromImage(PictureLimit::read(reader, FormPost::maskedUrl(reply->url().toString())));
     // The label may have closed while the picture was on its way.
     if (targetLabel)
         targetLabel->setPixmap(picture);

@@ -376,7 +376,7 @@ void SettingEMSDialog::getPhoneExpressInfo(QNetworkReply *reply)
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
         return;
     qCDebug(lcDelivery).noquote() << "phone expressinfo:"
-                                  << QString::fromUtf8(document.toJson(QJsonDocument::Indented));
+                                  << FormPost::masked(QString::fromUtf8(document.toJson(QJsonDocument::Indented)));
     const QJsonObject obj = document.object();
     if (!FormPost::isSuccess(obj))
         return;

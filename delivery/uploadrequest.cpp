@@ -93,7 +93,7 @@ QNetworkReply *UploadRequest::post(QNetworkAccessManager *manager, const QString
     QNetworkReply *reply = manager->post(request, body);
     body->setParent(reply);
     qCDebug(lcDelivery).noquote() << "upload url:" << FormPost::maskedUrl(Config::url_uploadimgurl);
-    qCDebug(lcDelivery).noquote() << "upload paras:" << path << QString::fromUtf8(FormPost::maskedBody(log));
+    qCDebug(lcDelivery).noquote() << "upload paras:" << path << FormPost::masked(QString::fromUtf8(FormPost::maskedBody(log)));
     return reply;
 }
 
@@ -115,8 +115,7 @@ bool UploadRequest::succeeded(QNetworkReply::NetworkError error, const QByteArra
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
         return false;
     const QJsonObject object = document.object();
-    qCDebug(lcDelivery).noquote() << "upload obj=="
-                                  << QString::fromUtf8(document.toJson(QJsonDocument::Compact));
+    qCDebug(lcDelivery).noquote() << "upload obj==" << FormPost::masked(object);
     // The upload script answers {} when it took the file; a refusal comes in the usual form.
     return !object.contains(QStringLiteral("code")) || FormPost::isSuccess(object);
 }

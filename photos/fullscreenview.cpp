@@ -428,6 +428,9 @@ void FullScreenView::stopGif()
     if (photo.GetPicType() != PHOTO_FINE || !photo.getProductId().isEmpty())
         return;
     const QString name = photo.GetImageName();
+    // Known before the move: afterwards the position of a moved first photo lies just before the
+    // new first one, and a step forward lands on the first photo as it does after the last.
+    const bool wasLast = library()->isLastOne();
     // Only a photo whose file really left the album is reported as removed.
     if (library()->fullScreenViewfineImageToDeleted(QStringList { name }).contains(name))
         deletedNames.append(name);
@@ -437,7 +440,7 @@ void FullScreenView::stopGif()
     }
     scaleLevel = 0;
     library()->iteratorMoveNext();
-    if (library()->isFirstOne()) {
+    if (wasLast) {
         library()->iteratorMoveEnd();
         showPhoto();
         showLastOneLab();

@@ -490,41 +490,59 @@ void ImageData::removeFrom(ListId id, int index)
     m_positionIndex = qBound(-1, m_positionIndex, images.size());
 }
 
-bool ImageData::moveOne(
-    const Image &photo, PHOTOTYPE target, const QString &albumWord, const QString &failureText)
+bool ImageData::moveOne(const Image &photo, PHOTOTYPE target)
 {
     const QString source = photo.GetBigImagePath();
     Image moved = photo;
     moved.SetPhotoType(target);
+    const QString destination = moved.GetBigImagePath();
+    // An album folder that leads out of the order (a link) would put the photo elsewhere.
+    if (!DirServer::isInsideOrder(QFileInfo(source).absolutePath())
+        || !DirServer::isInsideOrder(QFileInfo(destination).absolutePath())) {
+        qCWarning(lcPhotos) << "photo not moved: its album folder is not inside the order:" << source << "->"
+                            << destination;
+        return false;
+    }
     // fileMove refuses a missing source and an occupied target and removes only what it created.
-    if (FileOperation::fileMove(source, moved.GetBigImagePath(), true))
+    if (FileOperation::fileMove(source, destination, true))
         return true;
-    qCWarning(lcPhotos) << "photo not moved:" << source << "->" << moved.GetBigImagePath();
-    MessageBox::information(
-        nullptr, QStringLiteral("警告"), albumWord + FileOperation::getFileName(source) + failureText);
+    qCWarning(lcPhotos) << "photo not moved:" << source << "->" << destination;
     return false;
+}
+
+void ImageData::reportStayed(const QString &albumWord, const QStringList &names, const QString &failureText)
+{
+    // One box for the whole batch, however many photos stayed.
+    if (!names.isEmpty())
+        MessageBox::information(
+            nullptr, QStringLiteral("警告"), albumWord + names.join(QStringLiteral("、")) + failureText);
 }
 
 QStringList ImageData::moveFirstMatches(ListId from, const QStringList &names, PHOTOTYPE target,
     const QString &albumWord, const QString &failureText)
 {
     QStringList moved;
+    QStringList stayed;
     for (const QString &name : names) {
         const int index = indexOfName(*list(from), name);
         if (index < 0)
             continue;
         const Image photo = list(from)->at(index);
-        if (!moveOne(photo, target, albumWord, failureText))
+        if (!moveOne(photo, target)) {
+            stayed.append(FileOperation::getFileName(photo.GetBigImagePath()));
             continue;
+        }
         removeFrom(from, index);
         moved.append(FileOperation::getFileName(photo.GetBigImagePath()));
     }
+    reportStayed(albumWord, stayed, failureText);
     return moved;
 }
 
 QStringList ImageData::rejectFine(const QStringList &names)
 {
     QStringList moved;
+    QStringList stayed;
     for (const QString &name : names) {
         const int index = indexOfName(m_fineImages, name);
         if (index < 0)
@@ -535,15 +553,17 @@ QStringList ImageData::rejectFine(const QStringList &names)
             qCWarning(lcPhotos) << "a photo used by goods lines is not rejected:" << name;
             continue;
         }
-        if (!moveOne(photo, PHOTO_DELETED, QStringLiteral("成品"),
-                QStringLiteral("移至汰片失败，请检查是否有其他软件使用")))
+        if (!moveOne(photo, PHOTO_DELETED)) {
+            stayed.append(FileOperation::getFileName(photo.GetBigImagePath()));
             continue;
+        }
         removeFrom(ListId::Fine, index);
         const int unused = indexOfName(m_unusedImages, name);
         if (unused >= 0)
             removeFrom(ListId::Unused, unused);
         moved.append(name);
     }
+    reportStayed(QStringLiteral("成品"), stayed, QStringLiteral("移至汰片失败，请检查是否有其他软件使用"));
     return moved;
 }
 
@@ -564,18 +584,21 @@ QStringList ImageData::fullScreenViewfineImageToDeleted(QStringList names)
 QStringList ImageData::deletedImageToFine(QStringList names)
 {
     QStringList moved;
+    QStringList stayed;
     for (const QString &name : qAsConst(names)) {
         for (int index = indexOfName(m_deletedImages, name); index >= 0;) {
-            if (moveOne(m_deletedImages.at(index), PHOTO_FINE, QStringLiteral("汰片"),
-                    QStringLiteral("移至成品失败"))) {
+            const Image photo = m_deletedImages.at(index);
+            if (moveOne(photo, PHOTO_FINE)) {
                 removeFrom(ListId::Deleted, index);
                 moved.append(name);
                 index = indexOfName(m_deletedImages, name, index);
             } else {
+                stayed.append(FileOperation::getFileName(photo.GetBigImagePath()));
                 index = indexOfName(m_deletedImages, name, index + 1);
             }
         }
     }
+    reportStayed(QStringLiteral("汰片"), stayed, QStringLiteral("移至成品失败"));
     return moved;
 }
 
@@ -606,8 +629,8 @@ void ImageData::postDesignDeletionLog(const QStringList &moved)
                                 .add("order_sample_infoid", Config::order_sample_infoid)
                                 .add("version", Config::version)
                                 .addToken();
-    QNetworkReply *reply
-        = FormPost::send(m_manager, Config::url_del_design_logpost, body, QStringLiteral("del_img"));
+    QNetworkReply *reply = FormPost::send(m_manager, Config::url_del_design_logpost, body,
+        QStringLiteral("del_img_url=="), QStringLiteral("postData=="), FormPost::LogOrder::UrlFirst);
     // Nothing is read from the reply; a failed log leaves the moved photos moved.
     QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
 }
@@ -615,14 +638,17 @@ void ImageData::postDesignDeletionLog(const QStringList &moved)
 QStringList ImageData::deleteRawImage(QStringList names)
 {
     QStringList deleted;
+    QStringList stayed;
     for (const QString &name : qAsConst(names)) {
         for (int index = indexOfName(m_rawImages, name); index >= 0;) {
             const Image photo = m_rawImages.at(index);
-            FileOperation::removeFile(photo.GetBigImagePath());
-            if (FileOperation::isFileExist(photo.GetBigImagePath())) {
-                MessageBox::information(nullptr, QStringLiteral("警告"),
-                    QStringLiteral("照片") + FileOperation::getFileName(photo.GetBigImagePath())
-                        + QStringLiteral("删除失败，请重试"));
+            const QString path = photo.GetBigImagePath();
+            // Only a file this call removed counts: one that cannot be seen (the share went away)
+            // was not deleted, and a raw album leading out of the order is never touched.
+            const bool removed = DirServer::isInsideOrder(QFileInfo(path).absolutePath())
+                && FileOperation::removeFile(path) && !FileOperation::isFileExist(path);
+            if (!removed) {
+                stayed.append(FileOperation::getFileName(path));
                 index = indexOfName(m_rawImages, name, index + 1);
                 continue;
             }
@@ -635,5 +661,6 @@ QStringList ImageData::deleteRawImage(QStringList names)
             index = indexOfName(m_rawImages, name, index);
         }
     }
+    reportStayed(QStringLiteral("照片"), stayed, QStringLiteral("删除失败，请重试"));
     return deleted;
 }

@@ -24,6 +24,9 @@ public:
 
     void importImage(PHOTOTYPE kind);
     PHOTOTYPE getType() const { return m_type; }
+    // The current filter of the finished album, as the last setType left it (the product panel
+    // looks a goods line's photo up under it).
+    SELETYPE getSeleType() const { return m_seleType; }
     QList<Image> &getImagelist(SELETYPE filter);
     QList<Image> &GetSeletedImages() { return m_fineImages; }
     QList<Image> &GetDesignImages() { return m_designImages; }
@@ -99,7 +102,9 @@ private:
     const QList<Image> &positionList() const;
     void removeFrom(ListId id, int index);
     void replaceSubList(ListId id, const QList<Image> &images);
-    bool moveOne(const Image &photo, PHOTOTYPE target, const QString &albumWord, const QString &failureText);
+    // Moves one photo's file into the target album's folder; false when it stayed.
+    bool moveOne(const Image &photo, PHOTOTYPE target);
+    static void reportStayed(const QString &albumWord, const QStringList &names, const QString &failureText);
     QStringList moveFirstMatches(ListId from, const QStringList &names, PHOTOTYPE target,
         const QString &albumWord, const QString &failureText);
     QStringList rejectFine(const QStringList &names);

@@ -39,6 +39,8 @@ ImageEditer::ImageEditer(QWidget *parent)
 
 ImageEditer::~ImageEditer()
 {
+    // A save the viewer started on the pool must not write on for a canvas that is gone.
+    const QMutexLocker saving(&rotationSaves());
     // A loader still reading must finish before its thread object goes; its result is no
     // longer wanted, so it is cut off first.
     m_retiredLoaders.append(m_loadThread);
@@ -68,6 +70,12 @@ void ImageEditer::showImage(QImage image, QString path, QRect crop, PHOTOTYPE ty
         startDraw(image, crop, type, ellipse, effect);
     }
     m_imagePath = path;
+    Image shown;
+    shown.SetPhotoType(type);
+    shown.Setpath(path);
+    const QStringList paths = rotationPaths(shown);
+    const QMutexLocker lock(&m_pinLock);
+    m_shownPaths = paths;
 }
 
 void ImageEditer::showImage(QImage image, QRect crop, PHOTOTYPE type, bool ellipse)
@@ -172,10 +180,18 @@ void ImageEditer::rotateAntiClockWise()
 
 int ImageEditer::roll_angle() const
 {
+    const QMutexLocker lock(&m_pinLock);
+    m_pinnedPaths = m_shownPaths;
     return m_rollAngle;
 }
 
 // ---- saving a turn --------------------------------------------------------------------
+
+QMutex &ImageEditer::rotationSaves()
+{
+    static QMutex saves;
+    return saves;
+}
 
 QStringList ImageEditer::rotationPaths(const Image &photo)
 {
@@ -185,8 +201,15 @@ QStringList ImageEditer::rotationPaths(const Image &photo)
 void ImageEditer::saveRotation(int direction)
 {
     const int angle = m_rollAngle;
+    if (m_rotationWatcher && m_rotationWatcher->isRunning()) {
+        // Queued behind the running save it would turn the files again by the whole angle; the
+        // running save ends with its own rotateFinished().
+        MessageBox::information(
+            this, QStringLiteral("提示"), QStringLiteral("上一次旋转正在保存，请稍候再保存"));
+        return;
+    }
     // A whole turn changes nothing; re-encoding the files would only cost quality.
-    if (angle % 360 == 0 || m_imagePath.isEmpty() || (m_rotationWatcher && m_rotationWatcher->isRunning())) {
+    if (angle % 360 == 0 || m_imagePath.isEmpty()) {
         QMetaObject::invokeMethod(this, &ImageEditer::rotateFinished, Qt::QueuedConnection);
         return;
     }
@@ -201,19 +224,46 @@ void ImageEditer::saveRotation(int direction)
         connect(
             m_rotationWatcher, &QFutureWatcher<QStringList>::finished, this, &ImageEditer::onRotationSaved);
     }
-    m_rotationWatcher->setFuture(QtConcurrent::run(&ImageEditer::updateImageLib, paths, direction, angle));
+    // The job holds no pointer to the canvas, which may be closed before the pool gets to it.
+    m_rotationWatcher->setFuture(QtConcurrent::run([paths, direction, angle] {
+        const QMutexLocker saving(&rotationSaves());
+        return updateImageLib(paths, direction, angle);
+    }));
 }
 
 void ImageEditer::onRotationSaved()
 {
-    const QStringList failed = m_rotationWatcher->result();
-    if (!failed.isEmpty()) {
-        QStringList names;
-        for (const QString &path : failed)
-            names.append(QFileInfo(path).fileName());
-        MessageBox::warning(this, QStringLiteral("警告"),
-            QStringLiteral("照片旋转保存失败：\n") + names.join(QLatin1Char('\n')));
+    reportUnturned(m_rotationWatcher->result());
+    emit rotateFinished();
+}
+
+void ImageEditer::reportUnturned(const QStringList &failed)
+{
+    if (failed.isEmpty())
+        return;
+    QStringList names;
+    for (const QString &path : failed)
+        names.append(QFileInfo(path).fileName());
+    MessageBox::warning(
+        this, QStringLiteral("警告"), QStringLiteral("照片旋转保存失败：\n") + names.join(QLatin1Char('\n')));
+}
+
+void ImageEditer::updateImageLib(int direction, int angle)
+{
+    QStringList paths;
+    {
+        const QMutexLocker lock(&m_pinLock);
+        paths = m_pinnedPaths.isEmpty() ? m_shownPaths : m_pinnedPaths;
+        m_pinnedPaths.clear();
     }
+    QStringList failed;
+    if (angle % 360 != 0 && !paths.isEmpty()) {
+        const QMutexLocker saving(&rotationSaves());
+        failed = updateImageLib(paths, direction, angle);
+    }
+    // Queued before the signal, so the user reads what failed before the viewer reloads the photo.
+    if (!failed.isEmpty())
+        QMetaObject::invokeMethod(this, [this, failed] { reportUnturned(failed); }, Qt::QueuedConnection);
     emit rotateFinished();
 }
 
@@ -228,8 +278,13 @@ QStringList ImageEditer::updateImageLib(const QStringList &paths, int direction,
         // Thumbnails not made yet are made later from the turned photo.
         if (i > 0 && !QFileInfo(path).isFile())
             continue;
-        const QImage image = ImageOperation::loadImage(path, QSize());
+        // The photo itself is written back only when it decoded cleanly: a damaged file would be
+        // replaced by its turned copy with grey where the data is missing.
+        QString problem;
+        const QImage image
+            = i == 0 ? ImageOperation::loadWhole(path, &problem) : ImageOperation::loadImage(path, QSize(), &problem);
         if (image.isNull()) {
+            qCWarning(lcPhotos).noquote() << "not turned:" << path << problem;
             failed.append(path);
             // Thumbnails turned over an unturned photo would disagree with it.
             if (i == 0)

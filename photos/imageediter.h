@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QList>
+#include <QMutex>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -37,6 +38,9 @@ public:
 
     void rotateClockWise();
     void rotateAntiClockWise();
+    // The degrees turned since the photo was shown. Reading it also pins the photo shown now as
+    // the one a save with this angle turns (`updateImageLib(int, int)`), so the files written are
+    // those of the photo the user turned even if another is shown by the time the pool runs it.
     int roll_angle() const;
     // Saves the turn of the photo shown now into its photo file and its two large thumbnails,
     // on the thread pool. The photo is pinned here, on the GUI thread, so the files written
@@ -44,6 +48,12 @@ public:
     // `direction` is the viewer's last turn (0 clockwise, 1 anticlockwise). Emits
     // `rotateFinished()` on the GUI thread when done; failures are reported to the user.
     void saveRotation(int direction);
+    // The viewer's form, started on the global pool with QtConcurrent::run and the viewer's last
+    // turn (0 clockwise, 1 anticlockwise) and `roll_angle()`: turns the files of the photo pinned
+    // when that angle was read (the photo shown, if the angle was never read), tells the user on
+    // the GUI thread what could not be turned and emits `rotateFinished()`. The canvas must
+    // outlive the job; its destructor waits for one that is running.
+    void updateImageLib(int direction, int angle);
     // The work of a save: turns each existing file by `angle` and replaces it through a
     // temporary file. Returns the paths that could not be turned. Runs on a pool thread.
     static QStringList updateImageLib(const QStringList &paths, int direction, int angle);
@@ -117,6 +127,9 @@ private:
     QImage screenFitted(const QImage &image) const;
     void retireLoader();
     void onRotationSaved();
+    void reportUnturned(const QStringList &failed);
+    // Held while a save writes: one save at a time, and a canvas waits for it before it goes.
+    static QMutex &rotationSaves();
 
     int m_mode = 0;
     QPoint m_pressPoint;
@@ -154,4 +167,9 @@ private:
     qint64 m_fittedKey = 0;
     QSize m_browseFittedFor;
     QFutureWatcher<QStringList> *m_rotationWatcher = nullptr;
+    // The three files of the photo shown, and of the photo whose angle was read last; written on
+    // the GUI thread, taken by the save on a pool thread.
+    mutable QMutex m_pinLock;
+    QStringList m_shownPaths;
+    mutable QStringList m_pinnedPaths;
 };

@@ -1,5 +1,6 @@
 #include "photos/imagefilewriter.h"
 
+#include "core/fileoperation.h"
 #include "core/logging.h"
 
 #include <QBuffer>
@@ -84,5 +85,6 @@ bool ImageFileWriter::write(const QImage &image, const QString &path, int qualit
         return false;
     }
     temporary.setAutoRemove(false);
+    FileOperation::noteWritten(path);
     return true;
 }

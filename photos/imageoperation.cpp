@@ -2,9 +2,12 @@
 
 #include "core/fileoperation.h"
 #include "core/logging.h"
+#include "core/picturelimit.h"
 #include "photos/exiforientation.h"
+#include "photos/jpegcheck.h"
 #include "photos/thumbnailchain.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -23,6 +26,8 @@ const QColor kBadgeTextColour(246, 42, 53);
 const int kBadgeHeight = 13;
 const int kBadgeLeft = 6;
 const int kReferenceSide = 1000;
+// A photo file larger than this is not read into memory whole to be rewritten.
+const qint64 kMostFileBytes = qint64(1) << 30;
 
 // QPainter cannot paint on one-bit or palette pictures.
 QImage paintable(const QImage &image)
@@ -47,9 +52,18 @@ int clampChannel(double value)
 QImage ImageOperation::readTolerant(
     const QString &path, const std::function<QSize(const QSize &)> &decodeSize)
 {
+    return readTolerant(path, decodeSize, nullptr);
+}
+
+QImage ImageOperation::readTolerant(
+    const QString &path, const std::function<QSize(const QSize &)> &decodeSize, QString *problem)
+{
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (problem)
+            *problem = QStringLiteral("文件无法打开");
         return QImage();
+    }
     const QByteArray suffixFormat = QFileInfo(path).suffix().toLower().toLatin1();
 
     QImage image;
@@ -59,7 +73,18 @@ QImage ImageOperation::readTolerant(
             break;
         QImageReader reader(&file, format);
         reader.setAutoTransform(false);
-        const QSize size = decodeSize(reader.size());
+        // Nothing is decoded before the declared size is known and allowed.
+        const QSize declared = reader.size();
+        if (!declared.isValid())
+            continue;
+        const QString refused = PictureLimit::refusal(declared);
+        if (!refused.isEmpty()) {
+            qCWarning(lcPhotos).noquote() << refused + QStringLiteral("，未读取：") + path;
+            if (problem)
+                *problem = refused;
+            return QImage();
+        }
+        const QSize size = decodeSize(declared);
         if (size.isValid() && size.width() > 0 && size.height() > 0)
             reader.setScaledSize(size);
         image = reader.read();
@@ -67,12 +92,58 @@ QImage ImageOperation::readTolerant(
             break;
     }
     file.close();
+    if (image.isNull() && problem)
+        *problem = QStringLiteral("文件不是可以读取的图片");
     return image;
 }
 
 QImage ImageOperation::loadImage(const QString &path, QSize size)
 {
     return readTolerant(path, [size](const QSize &) { return size; });
+}
+
+QImage ImageOperation::loadImage(const QString &path, QSize size, QString *problem)
+{
+    return readTolerant(path, [size](const QSize &) { return size; }, problem);
+}
+
+QImage ImageOperation::loadWhole(const QString &path, QString *problem)
+{
+    const auto fail = [problem](const QString &why) {
+        if (problem)
+            *problem = why;
+        return QImage();
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("文件无法打开"));
+    if (file.size() > kMostFileBytes)
+        return fail(QStringLiteral("文件过大"));
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() != file.size())
+        return fail(QStringLiteral("文件无法完整读取"));
+    file.close();
+
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(false);
+    const QSize declared = reader.size();
+    const QString refused = PictureLimit::refusal(declared);
+    if (!refused.isEmpty())
+        return fail(refused);
+    if (JpegCheck::isJpeg(bytes)) {
+        const JpegCheck::Result check = JpegCheck::check(bytes);
+        if (!check.whole)
+            return fail(QStringLiteral("图片数据不完整或已损坏（%1）").arg(check.problem));
+    }
+    const QImage image = reader.read();
+    if (image.isNull())
+        return fail(QStringLiteral("图片无法解码（%1）").arg(reader.errorString()));
+    if (image.size() != declared)
+        return fail(QStringLiteral("解码尺寸与图片声明的尺寸不符"));
+    return image;
 }
 
 QPixmap ImageOperation::loadPixmap(const QString &path)

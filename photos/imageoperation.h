@@ -18,11 +18,21 @@ public:
     ImageOperation() = default;
 
     // The picture at `path`; with a valid non-empty `size` decoded straight to exactly that size.
+    // A picture whose declared size is above the program's limit is refused before decoding.
     static QImage loadImage(const QString &path, QSize size);
+    // The same, telling in `problem` why nothing came back.
+    static QImage loadImage(const QString &path, QSize size, QString *problem);
+    // The picture at `path` only when it decoded cleanly (no decoder error or warning, the data
+    // ends properly, the decoded size is the declared size): what may be turned and written back
+    // over a photo. Otherwise null, with the reason in `problem`.
+    static QImage loadWhole(const QString &path, QString *problem);
     // Opens `path`, decodes by the suffix's format and then, should that fail, by content. Before
-    // each decode `decodeSize` gets the stored size as the reader sees it (invalid when unknown)
-    // and answers the size to decode to (invalid for the stored size).
+    // each decode `decodeSize` gets the stored size as the reader sees it and answers the size to
+    // decode to (invalid for the stored size); a picture without a readable size, or one above the
+    // program's limit, is not decoded.
     static QImage readTolerant(const QString &path, const std::function<QSize(const QSize &)> &decodeSize);
+    static QImage readTolerant(
+        const QString &path, const std::function<QSize(const QSize &)> &decodeSize, QString *problem);
 
     // The list icon of a photo from its list thumbnail, making the missing thumbnail files first.
     static QPixmap getThumb(Image photo, int size);

@@ -31,7 +31,9 @@ QString ProductData::useMarks(const QString &name)
 {
     QString marks;
     for (int k = 0; k < m_products.size(); ++k) {
-        if (m_products.at(k).usesPhoto(name))
+        // A line that lists the photo twice uses it twice: each listing is a mark.
+        const int uses = m_products.at(k).picpath.count(name);
+        for (int use = 0; use < uses; ++use)
             marks += QStringLiteral("用") + QString::number(k + 1);
     }
     return marks;

@@ -29,6 +29,7 @@ public:
     static void refillPrintProducts();
     // The changed photo names, announced once per goods load: returns them and clears the list.
     static QStringList takeChangedPhotos();
-    // The goods-use marks of a photo: "用" and the 1-based position of each line listing it.
+    // The goods-use marks of a photo: "用" and the 1-based position of a line, once for each time
+    // the line lists it.
     static QString useMarks(const QString &name);
 };

@@ -11,7 +11,7 @@
 class ThumbnailChain
 {
 public:
-    static const int kListSide = 200;
+    static constexpr int kListSide = 200;
 
     // Paths that are not absolute (an order folder never set) make the chain do nothing, rather
     // than read and write beside the working folder.

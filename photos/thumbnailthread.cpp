@@ -2,16 +2,19 @@
 
 #include "core/dirserver.h"
 #include "core/fileoperation.h"
+#include "core/picturelimit.h"
 #include "core/logging.h"
 #include "photos/imagedata.h"
 #include "photos/imagefilewriter.h"
 #include "photos/imageoperation.h"
 #include "photos/thumbnailchain.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QPixmap>
 
 namespace
@@ -22,21 +25,30 @@ const int kTemplateIconSide = 100;
 
 std::atomic<const std::atomic<bool> *> g_fullScreenFlag { nullptr };
 
-// The file a reply is about, while its slot runs; GUI thread only.
+// The file a reply is about and what the job has to say about it, while its slot runs; GUI
+// thread only.
 QString g_replyFileName;
+QString g_replyNote;
 
 class ReplyNameScope
 {
 public:
-    explicit ReplyNameScope(const QString &name)
-        : m_previous(g_replyFileName)
+    ReplyNameScope(const QString &name, const QString &note)
+        : m_previousName(g_replyFileName)
+        , m_previousNote(g_replyNote)
     {
         g_replyFileName = name;
+        g_replyNote = note;
     }
-    ~ReplyNameScope() { g_replyFileName = m_previous; }
+    ~ReplyNameScope()
+    {
+        g_replyFileName = m_previousName;
+        g_replyNote = m_previousNote;
+    }
 
 private:
-    QString m_previous;
+    QString m_previousName;
+    QString m_previousNote;
 };
 
 QString fileNameOf(const QString &path)
@@ -165,6 +177,11 @@ QString ThumbnailThread::replyFileName()
     return g_replyFileName;
 }
 
+QString ThumbnailThread::replyNote()
+{
+    return g_replyNote;
+}
+
 void ThumbnailThread::setFullScreenFlag(const std::atomic<bool> *flag)
 {
     g_fullScreenFlag = flag;
@@ -212,6 +229,12 @@ void ThumbnailThread::run()
 
 void ThumbnailThread::reply(const QString &fileName, const std::function<void(QWidget *)> &call) const
 {
+    reply(fileName, QString(), call);
+}
+
+void ThumbnailThread::reply(
+    const QString &fileName, const QString &note, const std::function<void(QWidget *)> &call) const
+{
     QCoreApplication *application = QCoreApplication::instance();
     if (!m_receiver || !application)
         return;
@@ -220,10 +243,10 @@ void ThumbnailThread::reply(const QString &fileName, const std::function<void(QW
     const QPointer<QWidget> receiver = m_receiver;
     QMetaObject::invokeMethod(
         application,
-        [receiver, fileName, call] {
+        [receiver, fileName, note, call] {
             if (!receiver)
                 return;
-            const ReplyNameScope scope(fileName);
+            const ReplyNameScope scope(fileName, note);
             call(receiver.data());
         },
         Qt::QueuedConnection);
@@ -297,7 +320,10 @@ void ThumbnailThread::getFamilyThumb()
     QFile file(m_filePath);
     if (file.open(QIODevice::ReadOnly))
         bytes = file.readAll();
-    const QImage picture = QImage::fromData(bytes);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QImage picture = PictureLimit::read(reader, m_filePath);
     const QImage icon = ImageOperation::getSquareImage(
         ThumbnailChain::fitted(picture, kTemplateIconSide, Qt::SmoothTransformation));
     const int index = m_index;
@@ -358,24 +384,27 @@ void ThumbnailThread::phototoup()
         const QString path = FileOperation::existingPath(photo.GetBigImagePath());
         bool changed = false;
         QImage icon;
+        QString note;
         // Only a real turn rewrites the customer's file; upright, mirrored or unreadable tags
-        // leave it untouched.
+        // leave it untouched, and so does a photo that does not decode cleanly: its turned copy
+        // would carry the damage (grey where data is missing) into the only file there is.
         const int direction = QDir::isAbsolutePath(path) ? ImageOperation::getDirection(path) : 1;
         if (direction == 3 || direction == 6 || direction == 8) {
-            QByteArray bytes;
-            QFile file(path);
-            if (file.open(QIODevice::ReadOnly))
-                bytes = file.readAll();
-            file.close();
-            const QImage picture = QImage::fromData(bytes);
-            if (!picture.isNull()
-                && ImageFileWriter::write(ImageOperation::rotateImage(picture, direction), path, 100,
-                    ImageFileWriter::Check::ReadBack)) {
+            QString problem;
+            const QImage picture = ImageOperation::loadWhole(path, &problem);
+            if (picture.isNull()) {
+                note = QStringLiteral("照片未转正：") + problem;
+                qCWarning(lcPhotos).noquote() << note << path;
+            } else if (ImageFileWriter::write(ImageOperation::rotateImage(picture, direction), path, 100,
+                           ImageFileWriter::Check::ReadBack)) {
                 changed = true;
                 icon = ImageOperation::thumbEnforcePicture(photo, kListIconSize);
+            } else {
+                note = QStringLiteral("照片未转正：转正后的文件无法写入");
+                qCWarning(lcPhotos).noquote() << note << path;
             }
         }
-        reply(photo.GetImageName(), [changed, icon](QWidget *receiver) {
+        reply(photo.GetImageName(), note, [changed, icon](QWidget *receiver) {
             QMetaObject::invokeMethod(receiver, "phototoupOneFinishSlot", Qt::DirectConnection,
                 Q_ARG(bool, changed), Q_ARG(QPixmap, QPixmap::fromImage(icon)));
         });

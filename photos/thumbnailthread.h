@@ -47,6 +47,9 @@ public:
     // asker whose list changed meanwhile can tell whether the row still shows it. Empty outside a
     // reply; read it on the GUI thread only, like QObject::sender().
     static QString replyFileName();
+    // Inside a reply slot of the upright pass: why the photo was left as it is (a picture above
+    // the size limit, damaged data, a failed write); empty when it was turned or needed no turn.
+    static QString replyNote();
 
     // Jobs asked with onlyWhileFullScreen deliver only while this flag is set. The full-screen
     // viewer points it at its open flag; until it does, such jobs deliver nothing.
@@ -68,6 +71,7 @@ private:
     static bool fullScreenOpen();
     // Runs `call` on the GUI thread with the asker, if it still exists by then.
     void reply(const QString &fileName, const std::function<void(QWidget *)> &call) const;
+    void reply(const QString &fileName, const QString &note, const std::function<void(QWidget *)> &call) const;
 
     Image m_image;
     int m_index = 0;

@@ -2,6 +2,7 @@
 
 #include "core/config.h"
 #include "core/logging.h"
+#include "core/picturelimit.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -50,15 +51,16 @@ void ThumbThread::loadImg()
         else if (Config::show_mode == 5)
             longSide = Config::THUMB_SIZE_3;
     }
+    // The declared size is judged before it is used for anything: a hostile header may declare any.
     const QSize size = reader.size();
-    if (longSide > 0 && size.width() > 0 && size.height() > 0) {
+    if (longSide > 0 && PictureLimit::allows(size)) {
         if (size.width() >= size.height())
-            reader.setScaledSize(QSize(longSide, size.height() * longSide / size.width()));
+            reader.setScaledSize(QSize(longSide, int(qint64(size.height()) * longSide / size.width())));
         else
-            reader.setScaledSize(QSize(size.width() * longSide / size.height(), longSide));
+            reader.setScaledSize(QSize(int(qint64(size.width()) * longSide / size.height()), longSide));
         readFullSize = false;
     }
-    const QImage image = reader.read();
+    const QImage image = PictureLimit::read(reader, m_path);
     qCDebug(lcPhotos) << "用时：" << clock.elapsed();
     if (image.isNull()) {
         qCDebug(lcPhotos) << "aa";

@@ -140,11 +140,22 @@ QStringList SearchOrder::headers(bool withComboName, bool withComboPrice)
 void SearchOrder::post(const QString &url, const QByteArray &body, const QString &label,
     void (SearchOrder::*handler)(QNetworkReply *))
 {
+    FormPost::send(newManager(handler), url, body, label);
+}
+
+void SearchOrder::post(const QString &url, const QByteArray &body, const QString &urlLabel,
+    const QString &bodyLabel, FormPost::LogOrder order, void (SearchOrder::*handler)(QNetworkReply *))
+{
+    FormPost::send(newManager(handler), url, body, urlLabel, bodyLabel, order);
+}
+
+QNetworkAccessManager *SearchOrder::newManager(void (SearchOrder::*handler)(QNetworkReply *))
+{
     manager = new QNetworkAccessManager(this);
     connect(manager, &QNetworkAccessManager::finished, this, handler);
     // A manager serves one request and goes once its reply has been handled.
     connect(manager, &QNetworkAccessManager::finished, manager, &QObject::deleteLater);
-    FormPost::send(manager, url, body, label);
+    return manager;
 }
 
 void SearchOrder::setSearching(bool searching)
@@ -409,7 +420,8 @@ void SearchOrder::selectRowR(const QModelIndex &index)
 {
     if (index.row() < 0 || index.row() >= orderList.size() || index.column() != 1)
         return;
-    const order &row = orderList.at(index.row());
+    // A copy: a search reply arriving while the question below waits rebuilds orderList.
+    const order row = orderList.at(index.row());
     if (Config::locked_status == QLatin1String("0")) {
         MessageBox::information(nullptr, QStringLiteral("警告"), QStringLiteral("暂无操作权限"));
         return;
@@ -428,8 +440,8 @@ void SearchOrder::postQueryOrderDoLock(bool locked, QString orderPhotoId)
                                 .add("superid", Config::super_id)
                                 .add("uid", Config::manager_id)
                                 .add("islock", locked ? QStringLiteral("0") : QStringLiteral("1"));
-    post(Config::url_update_orderstorck, body, QStringLiteral("url_query_orderstorck"),
-        &SearchOrder::queryLockedInfoCallBack);
+    post(Config::url_update_orderstorck, body, QStringLiteral("url_query_orderstorck="),
+        QStringLiteral("postData="), FormPost::LogOrder::BodyFirst, &SearchOrder::queryLockedInfoCallBack);
 }
 
 void SearchOrder::queryLockedInfoCallBack(QNetworkReply *reply)
@@ -537,8 +549,8 @@ void SearchOrder::req_syncToN8Path()
         return;
     n8Busy = true;
     const QByteArray body = FormBody::withToken().add("shopid", Config::shop_id).add("uid", Config::uid);
-    post(Config::url_storesn8path, body, QStringLiteral("获取需要导入N8的员工和产品"),
-        &SearchOrder::query_storesn8paths);
+    post(Config::url_storesn8path, body, QStringLiteral("获取需要导入N8的员工和产品 url=="),
+        QStringLiteral("postData=="), FormPost::LogOrder::UrlFirst, &SearchOrder::query_storesn8paths);
 }
 
 void SearchOrder::query_storesn8paths(QNetworkReply *reply)
@@ -547,7 +559,7 @@ void SearchOrder::query_storesn8paths(QNetworkReply *reply)
     const FormPost::Reply answer = FormPost::judge(reply, QString(), QStringLiteral("query order Json:"));
     if (!answer.ok())
         return;
-    qCDebug(lcSignin) << "n8的各个分店的数据===" << answer.object;
+    qCDebug(lcSignin).noquote() << "n8的各个分店的数据===" << FormPost::masked(answer.object);
     ui->pb_n8sync->setText(QStringLiteral("同步全部员工/产品到N8,解析数据中,请稍后..."));
     auto *worker = new N8thread(this, this);
     worker->stores = answer.object.value(QStringLiteral("stores")).toArray();

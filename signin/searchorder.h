@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/formpost.h"
 #include "signin/order.h"
 #include "signin/shops.h"
 
@@ -81,6 +82,9 @@ protected:
 private:
     void post(const QString &url, const QByteArray &body, const QString &label,
         void (SearchOrder::*handler)(QNetworkReply *));
+    void post(const QString &url, const QByteArray &body, const QString &urlLabel, const QString &bodyLabel,
+        FormPost::LogOrder order, void (SearchOrder::*handler)(QNetworkReply *));
+    QNetworkAccessManager *newManager(void (SearchOrder::*handler)(QNetworkReply *));
     void runOrderSearch();
     void postSearch(const char *fieldOrder, const char *type, const char *valueField, const QString &value);
     void setSearching(bool searching);

@@ -115,7 +115,7 @@ void WebLogin::httpCheckUpdateJson(QJsonObject jsonInfo)
     if (!FormPost::isSuccess(jsonInfo))
         return;
     const QJsonObject app = jsonInfo.value(QStringLiteral("data")).toObject();
-    qCDebug(lcSignin) << "appJson==" << app;
+    qCDebug(lcSignin).noquote() << "appJson==" << FormPost::masked(app);
     const auto text = [&app](const char *key) { return FormPost::text(app, QLatin1String(key)); };
     const QString fileName = text("file_name");
     // The server's file name becomes a path on this computer: only a plain name in the working folder.

@@ -33,6 +33,7 @@ int main(int argc, char **argv)
     registerMediaRoutes(server);
     registerViewerRoutes(server);
     registerDeliveryRoutes(server);
+    registerSheetsRoutes(server);
     registerProductsRoutes(server);
     registerUploadRoutes(server);
     registerChangesRoutes(server);

@@ -46,6 +46,8 @@ void registerSelectionRoutes(StandinServer &server)
                 { QStringLiteral("shipai"), order.value(QStringLiteral("shipai")).toArray() },
                 { QStringLiteral("jingxiu"), order.value(QStringLiteral("jingxiu")).toArray() },
                 { QStringLiteral("orderpicdescr"), order.value(QStringLiteral("orderpicdescr")).toArray() },
+                // The production sheet asks the same route: an order may have its sheet ready.
+                { QStringLiteral("html"), readyProductionSheet(data, orderId(request)) },
             });
         });
 

@@ -160,7 +160,21 @@ void StandinServer::serve(
     if (reply.delayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
     response.status = reply.status;
-    response.set_content(reply.body.toStdString(), reply.contentType.toStdString());
+    if (!reply.chunked) {
+        response.set_content(reply.body.toStdString(), reply.contentType.toStdString());
+        return;
+    }
+    const auto body = std::make_shared<QByteArray>(reply.body);
+    response.set_chunked_content_provider(
+        reply.contentType.toStdString(), [body](size_t offset, httplib::DataSink &sink) {
+            // A few pieces, so that the client reads the body in parts.
+            const size_t size = size_t(body->size());
+            if (offset < size)
+                sink.write(body->constData() + offset, std::min(size / 3 + 1, size - offset));
+            else
+                sink.done();
+            return true;
+        });
 }
 
 int StandinServer::bind(const QString &host, int port)

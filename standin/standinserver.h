@@ -61,6 +61,7 @@ struct StandinReply {
     QByteArray body;
     QByteArray contentType = "application/json; charset=utf-8";
     int delayMs = 0; // waited out after the data lock is released
+    bool chunked = false; // sent in pieces, without a Content-Length
 };
 
 // Stands in for the studio server: routes keyed by group, module and action of the query.
@@ -119,6 +120,9 @@ void registerViewerRoutes(StandinServer &server);
 void registerDeliveryRoutes(StandinServer &server);
 void registerProductsRoutes(StandinServer &server);
 void registerUploadRoutes(StandinServer &server);
+void registerSheetsRoutes(StandinServer &server);
+// The production sheet the studio server has ready for an order, if any.
+QString readyProductionSheet(const StandinData &data, const QString &orderId);
 void registerChangesRoutes(StandinServer &server);
 void registerSelectionRoutes(StandinServer &server);
 // The shop's room-template and background-music folders, as the shop picture-path reply gives them.

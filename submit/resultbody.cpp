@@ -89,11 +89,9 @@ ResultBody::Value ResultBody::periodIdOrZero(QString SubmissionForm::*date, QStr
     };
 }
 
-const ResultBody::FieldList &ResultBody::selectionResult()
+ResultBody::FieldList ResultBody::leadingFields()
 {
-    // The server reads the three choices as 3 未定/未确认, 1 and 2.
-    static const ChoiceCodes choiceCodes { "3", "1", "2" };
-    static const FieldList fields {
+    return {
         { "token", setting(&Config::token) },
         { "order_photo_id", setting(&Config::order_id) },
         { "shopid", setting(&Config::shop_id) },
@@ -113,28 +111,106 @@ const ResultBody::FieldList &ResultBody::selectionResult()
         { "getphotodate", pickupDate() },
         { "getphotoareaid", pickupPeriodId() },
         { "t_movie_time", nonEmpty(&SubmissionForm::microVideoDate) },
-        { "CompareDate", dateOrZero(&SubmissionForm::checkBoardDate) },
-        { "kanbanareaid",
-            periodIdOrZero(&SubmissionForm::checkBoardDate, &SubmissionForm::checkBoardTimeId) },
-        { "checktruing", dateOrZero(&SubmissionForm::preciseRepairDate) },
-        { "kanjingxiuareaid",
-            periodIdOrZero(&SubmissionForm::preciseRepairDate, &SubmissionForm::preciseRepairTimeId) },
-        { "type", flag(&SubmissionForm::partlySelected, "1", "0") },
-        { "isurgentphoto", flag(&SubmissionForm::urgentPhotos, "1", "0") },
-        { "good_type", choice(&SubmissionForm::goodType, choiceCodes) },
-        { "islook_effect", choice(&SubmissionForm::lookEffect, choiceCodes) },
-        { "kjxway", choice(&SubmissionForm::retouchViewing, choiceCodes) },
-        { "isems", flag(&SubmissionForm::express, "2", "0") },
-        { "finalpicpaths", text(&SubmissionForm::finalPicPaths) },
-        { "finalpicnum", number(&SubmissionForm::finalImageNum) },
-        { "deletepicpaths", text(&SubmissionForm::deletePicPaths) },
-        { "deletepicnum", number(&SubmissionForm::deletedImageNum) },
-        { "twosales", text(&SubmissionForm::selectionAmount) },
-        { "one_price", text(&SubmissionForm::currentAmount) },
-        { "two_price", text(&SubmissionForm::repurchaseAmount) },
-        { "role12", text(&SubmissionForm::selectorId) },
-        { "fwqlc_num", number(&SubmissionForm::fineFileNum) },
     };
+}
+
+const ResultBody::FieldList &ResultBody::selectionResult()
+{
+    // The server reads the three choices as 3 未定/未确认, 1 and 2.
+    static const ChoiceCodes choiceCodes { "3", "1", "2" };
+    static const FieldList fields = leadingFields()
+        + FieldList {
+              { "CompareDate", dateOrZero(&SubmissionForm::checkBoardDate) },
+              { "kanbanareaid",
+                  periodIdOrZero(&SubmissionForm::checkBoardDate, &SubmissionForm::checkBoardTimeId) },
+              { "checktruing", dateOrZero(&SubmissionForm::preciseRepairDate) },
+              { "kanjingxiuareaid",
+                  periodIdOrZero(&SubmissionForm::preciseRepairDate, &SubmissionForm::preciseRepairTimeId) },
+              { "type", flag(&SubmissionForm::partlySelected, "1", "0") },
+              { "isurgentphoto", flag(&SubmissionForm::urgentPhotos, "1", "0") },
+              { "good_type", choice(&SubmissionForm::goodType, choiceCodes) },
+              { "islook_effect", choice(&SubmissionForm::lookEffect, choiceCodes) },
+              { "kjxway", choice(&SubmissionForm::retouchViewing, choiceCodes) },
+              { "isems", flag(&SubmissionForm::express, "2", "0") },
+              { "finalpicpaths", text(&SubmissionForm::finalPicPaths) },
+              { "finalpicnum", number(&SubmissionForm::finalImageNum) },
+              { "deletepicpaths", text(&SubmissionForm::deletePicPaths) },
+              { "deletepicnum", number(&SubmissionForm::deletedImageNum) },
+              { "twosales", text(&SubmissionForm::selectionAmount) },
+              { "one_price", text(&SubmissionForm::currentAmount) },
+              { "two_price", text(&SubmissionForm::repurchaseAmount) },
+              { "role12", text(&SubmissionForm::selectorId) },
+              { "fwqlc_num", number(&SubmissionForm::fineFileNum) },
+          };
+    return fields;
+}
+
+ResultBody::Value ResultBody::periodIdWithDate(
+    QString SubmissionForm::*date, QString SubmissionForm::*periodId)
+{
+    return [date, periodId](const SubmissionForm &form) {
+        if ((form.*date).isEmpty() || (form.*periodId).isEmpty())
+            return std::optional<QString>();
+        return std::optional<QString>(form.*periodId);
+    };
+}
+
+const ResultBody::FieldList &ResultBody::expressResult()
+{
+    static const FieldList fields = leadingFields()
+        + FieldList {
+              { "CompareDate", dateOrZero(&SubmissionForm::checkBoardDate) },
+              { "kanbanareaid",
+                  periodIdOrZero(&SubmissionForm::checkBoardDate, &SubmissionForm::checkBoardTimeId) },
+              { "type", flag(&SubmissionForm::partlySelected, "1", "0") },
+              { "isurgentphoto", flag(&SubmissionForm::urgentPhotos, "1", "0") },
+              { "isems", flag(&SubmissionForm::express, "2", "0") },
+              { "finalpicpaths", text(&SubmissionForm::finalPicPaths) },
+              { "finalpicnum", number(&SubmissionForm::finalImageNum) },
+              { "deletepicpaths", text(&SubmissionForm::deletePicPaths) },
+              { "deletepicnum", number(&SubmissionForm::deletedImageNum) },
+              { "twosales", text(&SubmissionForm::selectionAmount) },
+              { "one_price", text(&SubmissionForm::currentAmount) },
+              { "two_price", text(&SubmissionForm::repurchaseAmount) },
+              { "checktruing", dateOrZero(&SubmissionForm::preciseRepairDate) },
+              { "kanjingxiuareaid",
+                  periodIdOrZero(&SubmissionForm::preciseRepairDate, &SubmissionForm::preciseRepairTimeId) },
+              { "role12", text(&SubmissionForm::selectorId) },
+              { "fwqlc_num", number(&SubmissionForm::fineFileNum) },
+          };
+    return fields;
+}
+
+const ResultBody::FieldList &ResultBody::thumbnailResult()
+{
+    // This path has always coded the first radio of each choice group as "0".
+    static const ChoiceCodes choiceCodes { "0", "1", "2" };
+    static const FieldList fields = leadingFields()
+        + FieldList {
+              { "CompareDate", nonEmpty(&SubmissionForm::checkBoardDate) },
+              { "kanbanareaid",
+                  periodIdWithDate(&SubmissionForm::checkBoardDate, &SubmissionForm::checkBoardTimeId) },
+              { "checktruing", dateOrZero(&SubmissionForm::preciseRepairDate) },
+              { "kanjingxiuareaid",
+                  periodIdOrZero(&SubmissionForm::preciseRepairDate, &SubmissionForm::preciseRepairTimeId) },
+              { "type", flag(&SubmissionForm::partlySelected, "1", "0") },
+              { "isurgentphoto", flag(&SubmissionForm::urgentPhotos, "1", "0") },
+              { "CompareDate", text(&SubmissionForm::checkBoardButtonText) },
+              { "good_type", choice(&SubmissionForm::goodType, choiceCodes) },
+              { "islook_effect", choice(&SubmissionForm::lookEffect, choiceCodes) },
+              { "kjxway", choice(&SubmissionForm::retouchViewing, choiceCodes) },
+              { "finalpicpaths", text(&SubmissionForm::finalPicPaths) },
+              { "finalpicnum", number(&SubmissionForm::finalImageNum) },
+              { "deletepicpaths", text(&SubmissionForm::deletePicPaths) },
+              { "deletepicnum", number(&SubmissionForm::deletedImageNum) },
+              { "isems", flag(&SubmissionForm::express, "2", "0") },
+              { "twosales", text(&SubmissionForm::selectionAmount) },
+              { "one_price", text(&SubmissionForm::currentAmount) },
+              { "two_price", text(&SubmissionForm::repurchaseAmount) },
+              { "checktruing", text(&SubmissionForm::preciseRepairButtonText) },
+              { "role12", text(&SubmissionForm::selectorId) },
+              { "fwqlc_num", number(&SubmissionForm::fineFileNum) },
+          };
     return fields;
 }
 

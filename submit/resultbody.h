@@ -28,6 +28,11 @@ public:
 
     // 提交选片结果: "token" and 37 fields.
     static const FieldList &selectionResult();
+    // 快递单: "token" and 34 fields, without the three choices.
+    static const FieldList &expressResult();
+    // 成品缩略图: "token" and 39 fields; "CompareDate" and "checktruing" go twice, the second time
+    // as their buttons show them.
+    static const FieldList &thumbnailResult();
 
     static QByteArray build(const FieldList &fields, const SubmissionForm &form);
     // The token and the order's five fields: the whole body of the order-detail, delivery-address
@@ -47,4 +52,10 @@ public:
     static Value dateOrZero(QString SubmissionForm::*date);
     // "0" without a date; the period id with a date, left out when the date has no period id.
     static Value periodIdOrZero(QString SubmissionForm::*date, QString SubmissionForm::*periodId);
+    // The period id only with a date, and only when there is one.
+    static Value periodIdWithDate(QString SubmissionForm::*date, QString SubmissionForm::*periodId);
+
+private:
+    // The token and the 18 fields every result post begins with, up to "t_movie_time".
+    static FieldList leadingFields();
 };

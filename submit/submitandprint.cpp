@@ -10,11 +10,14 @@
 #include "photos/imagedata.h"
 #include "photos/productdata.h"
 #include "submit/deletionrecord.h"
+#include "submit/printemsinfo.h"
 #include "submit/rejectedphotos.h"
 #include "submit/resultbody.h"
 #include "submit/submissionchecks.h"
 #include "submit/submitdates.h"
 #include "submit/submitlogging.h"
+#include "submit/thumbnailviewwindow.h"
+#include "submit/webviewwindow.h"
 
 #include "ui_submitandprint.h"
 
@@ -245,7 +248,8 @@ void SubmitandPrint::queryOrderInfoCallBack(QNetworkReply *reply)
     setWindowTitle(submitTitle);
     if (submitted == 0) {
         if (!answer.ok()) {
-            offerOrderDetailRetry(QStringLiteral("订单信息未取到，暂不能提交。是否重新查询订单信息？"));
+            offerRetry(QStringLiteral("订单信息未取到，暂不能提交。是否重新查询订单信息？"),
+                &SubmitandPrint::postQueryOrderInfo);
             return;
         }
         fillForm(answer.object);
@@ -255,21 +259,35 @@ void SubmitandPrint::queryOrderInfoCallBack(QNetworkReply *reply)
     }
     if (!answer.ok()) {
         // The result is in and the order locked: only the detail is asked for again, never the result.
-        offerOrderDetailRetry(QStringLiteral("选片结果已提交成功，但订单信息未取到。是否重新查询订单信息？"));
+        offerRetry(QStringLiteral("选片结果已提交成功，但订单信息未取到。是否重新查询订单信息？"),
+            &SubmitandPrint::postQueryOrderInfo);
         return;
     }
     handOverToProductionSheet(answer.object);
 }
 
-void SubmitandPrint::offerOrderDetailRetry(const QString &question)
+void SubmitandPrint::offerRetry(const QString &question, void (SubmitandPrint::*again)())
 {
     if (MessageBox::question(this, QStringLiteral("提示"), question) == QMessageBox::Yes)
-        postQueryOrderInfo();
+        (this->*again)();
+    else if (submitted == 0)
+        endSubmission();
+    // After an accepted result the guard stays up: the result is never posted twice.
+}
+
+SheetHandOver::FormChoices SubmitandPrint::sheetChoices() const
+{
+    return { ui->pushButton_urgentDate->text(), ui->checkBox->isChecked(),
+        ui->checkBox_chengpin->isChecked() };
 }
 
 void SubmitandPrint::handOverToProductionSheet(const QJsonObject &detail)
 {
-    Q_UNUSED(detail)
+    // The order locked when its result was accepted.
+    auto *sheet = new WebViewWindow(nullptr);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    SheetHandOver::fillProductionSheet(sheet, detail, sampleResultHtml, sheetChoices());
+    sheet->showMaximized();
     endSubmission();
     close();
 }
@@ -525,6 +543,7 @@ void SubmitandPrint::on_pushButton_2_clicked()
 {
     if (!beginSubmission())
         return;
+    path = Path::Result;
     if (ui->radioButton_isEMS->isChecked()) {
         postQueryEmsInfo();
         return;
@@ -534,11 +553,28 @@ void SubmitandPrint::on_pushButton_2_clicked()
 
 void SubmitandPrint::continueSubmission()
 {
+    // An order locked before posts no express result: its express data is asked for at once.
+    if (path == Path::Express && Config::isLocked) {
+        postQueryPrintEmsInfo();
+        lockOrder();
+        return;
+    }
     // An order locked before skips the goods and count checks, not those of the post.
-    if (Config::isLocked || passesGoodsAndCountChecks())
-        postSecondSumInfo();
-    else
+    if (!Config::isLocked && !passesGoodsAndCountChecks()) {
         endSubmission();
+        return;
+    }
+    switch (path) {
+    case Path::Result:
+        postSecondSumInfo();
+        break;
+    case Path::Express:
+        postPrintEmsInfo();
+        break;
+    case Path::Thumbnails:
+        postPrintThumbnailSumInfo();
+        break;
+    }
 }
 
 void SubmitandPrint::postSecondSumInfo()
@@ -568,13 +604,23 @@ void SubmitandPrint::queryPostSecondSumCallBack(QNetworkReply *reply)
         endSubmission();
         return;
     }
+    if (acceptResult(answer.object) && deleteRejected)
+        cleanUpRejectedPhotos();
+    postQueryOrderInfo();
+}
+
+bool SubmitandPrint::acceptResult(const QJsonObject &reply)
+{
     // From here on the order is locked everywhere; nothing below posts the result again.
     submitted = 1;
-    const bool openedUnlocked = lockOrder();
-    if (openedUnlocked && deleteRejected)
+    sampleResultHtml = text(reply, "samepleresulthtml");
+    return lockOrder();
+}
+
+void SubmitandPrint::askToRemoveRejectedPhotos()
+{
+    if (MessageBox::question(nullptr, QString(), QStringLiteral("是否删除汰片？")) == QMessageBox::Yes)
         cleanUpRejectedPhotos();
-    sampleResultHtml = text(answer.object, "samepleresulthtml");
-    postQueryOrderInfo();
 }
 
 void SubmitandPrint::postQueryEmsInfo()
@@ -602,12 +648,17 @@ bool SubmitandPrint::hasDeliveryAddress(QNetworkReply *reply)
         return true;
     qCDebug(lcSubmit) << "2123232" << address;
     warn(QStringLiteral("请输入快递信息"));
+    openAddressEditor();
+    return false;
+}
+
+void SubmitandPrint::openAddressEditor()
+{
     // Once an address is saved the employee submits again; the editor's signal is not needed.
     auto *editor = new SettingEMSDialog(nullptr);
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->setModal(true);
     editor->show();
-    return false;
 }
 
 void SubmitandPrint::on_radioButton_clicked()
@@ -740,4 +791,152 @@ void SubmitandPrint::on_pb_wyxdate_clicked()
 void SubmitandPrint::on_wyxDateSelected(QString date)
 {
     ui->pb_wyxdate->setText(date);
+}
+
+void SubmitandPrint::on_radioButton_isPartEMS_clicked()
+{
+    const QList<Product> &lines = ProductData::m_printProducts;
+    const auto express = std::count_if(
+        lines.cbegin(), lines.cend(), [](const Product &line) { return line.isems && !line.isSent; });
+    if (express == 0 || express == lines.size()) {
+        warn(express == 0 ? QStringLiteral("至少选择一个产品快递！") : QStringLiteral("请选择全部快递！"));
+        ui->radioButton->setChecked(true);
+        return;
+    }
+    Config::IsAllEms = false;
+    openAddressEditor();
+}
+
+void SubmitandPrint::on_pushButtonEMS_clicked()
+{
+    if (!ui->radioButton_isEMS->isChecked()) {
+        warn(QStringLiteral("请选择快递，请重新设置"));
+        return;
+    }
+    if (!beginSubmission())
+        return;
+    path = Path::Express;
+    postQueryEmsInfo();
+}
+
+void SubmitandPrint::postResult(const ResultBody::FieldList &fields, const QString &missingAmountText,
+    const QString &label, void (SubmitandPrint::*handler)(QNetworkReply *))
+{
+    const SubmissionForm form = formValues();
+    const QString refusal = SubmissionChecks::resultRefusal(form, missingAmountText);
+    if (!refusal.isEmpty()) {
+        warn(refusal);
+        endSubmission();
+        return;
+    }
+    setWindowTitle(QStringLiteral("正在提交..."));
+    post(Config::url_post_twosales_2, ResultBody::build(fields, form), label, handler);
+}
+
+bool SubmitandPrint::acceptResultAndAsk(QNetworkReply *reply, const QString &logLabel)
+{
+    const FormPost::Reply answer = FormPost::judge(reply, QStringLiteral("提交打印错误："), logLabel);
+    setWindowTitle(submitTitle);
+    if (!answer.ok()) {
+        endSubmission();
+        return false;
+    }
+    if (acceptResult(answer.object))
+        askToRemoveRejectedPhotos();
+    return true;
+}
+
+void SubmitandPrint::postPrintEmsInfo()
+{
+    // This path has never required 本次选片金额.
+    postResult(ResultBody::expressResult(), QString(), QStringLiteral("post emsPrint"),
+        &SubmitandPrint::queryPostEmsCallBack);
+}
+
+void SubmitandPrint::queryPostEmsCallBack(QNetworkReply *reply)
+{
+    if (acceptResultAndAsk(reply, QStringLiteral("post emsPrint Json:")))
+        postQueryPrintEmsInfo();
+}
+
+void SubmitandPrint::postQueryPrintEmsInfo()
+{
+    if (ui->radioButton_isEMS->isChecked())
+        postQueryInfo();
+    else
+        endSubmission();
+}
+
+void SubmitandPrint::postQueryInfo()
+{
+    setWindowTitle(QStringLiteral("正在提交..."));
+    post(Config::url_query_printproductinfo, ResultBody::orderQuery(), QStringLiteral("EMSInfo"),
+        &SubmitandPrint::queryInfoCallBack);
+}
+
+void SubmitandPrint::queryInfoCallBack(QNetworkReply *reply)
+{
+    const FormPost::Reply answer
+        = FormPost::judge(reply, QStringLiteral("订单产品查询错误"), QStringLiteral("emsinfo Json:"));
+    if (!answer.ok()) {
+        if (answer.outcome == FormPost::Outcome::NotAnObject)
+            setWindowTitle(submitTitle);
+        offerRetry(QStringLiteral("快递单数据未取到。是否重新查询？"), &SubmitandPrint::postQueryInfo);
+        return;
+    }
+    auto *form = new PrintEmsInfo(nullptr);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    if (!SheetHandOver::fillEmsForm(form, answer.object, ui->pushButton_urgentDate->text()))
+        MessageBox::information(nullptr, QStringLiteral("提示"), QStringLiteral("没有查询到任何产品"));
+    form->showMaximized();
+    endSubmission();
+    close();
+}
+
+void SubmitandPrint::on_pushButton_thumbnail_clicked()
+{
+    if (!beginSubmission())
+        return;
+    path = Path::Thumbnails;
+    if (ui->radioButton_isEMS->isChecked())
+        postQueryEmsInfo();
+    else
+        continueSubmission();
+}
+
+void SubmitandPrint::postPrintThumbnailSumInfo()
+{
+    qCDebug(lcSubmit) << "checkStr is:" << ui->pushButton_preciseRepairDate->text();
+    postResult(ResultBody::thumbnailResult(), QStringLiteral("请填写本次选片金额"),
+        QStringLiteral("submit9 sum"), &SubmitandPrint::queryPostThumbnailCallBack);
+}
+
+void SubmitandPrint::queryPostThumbnailCallBack(QNetworkReply *reply)
+{
+    if (acceptResultAndAsk(reply, QStringLiteral("queryPostobj")))
+        postQueryOrderThumbnailInfo();
+}
+
+void SubmitandPrint::postQueryOrderThumbnailInfo()
+{
+    post(Config::url_query_printinfo, ResultBody::orderQuery(), QStringLiteral("query thumbnail"),
+        &SubmitandPrint::queryOrderThumbnailInfoCallBack);
+}
+
+void SubmitandPrint::queryOrderThumbnailInfoCallBack(QNetworkReply *reply)
+{
+    const FormPost::Reply answer = FormPost::judge(
+        reply, QStringLiteral("查询订单信息错误："), QStringLiteral("query thumbnail JOSN:"));
+    setWindowTitle(submitTitle);
+    if (!answer.ok()) {
+        offerRetry(QStringLiteral("选片结果已提交成功，但订单信息未取到。是否重新查询订单信息？"),
+            &SubmitandPrint::postQueryOrderThumbnailInfo);
+        return;
+    }
+    auto *sheet = new ThumbnailViewWindow(nullptr);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    SheetHandOver::fillThumbnailSheet(sheet, answer.object, sheetChoices());
+    sheet->showMaximized();
+    endSubmission();
+    close();
 }

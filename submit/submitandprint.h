@@ -1,6 +1,8 @@
 #pragma once
 
 #include "changes/Calendar/schedulewidget.h"
+#include "submit/resultbody.h"
+#include "submit/sheethandover.h"
 #include "submit/submissionform.h"
 
 #include <QDialog>
@@ -82,6 +84,24 @@ public slots:
     void on_pb_wyxdate_clicked();
     void on_wyxDateSelected(QString date);
 
+    // 快递单: the address check, the result with the express field list, the express print data
+    // and the express charge form.
+    void on_pushButtonEMS_clicked();
+    void postPrintEmsInfo();
+    void queryPostEmsCallBack(QNetworkReply *reply);
+    void postQueryPrintEmsInfo();
+    void postQueryInfo();
+    void queryInfoCallBack(QNetworkReply *reply);
+    void on_radioButton_isPartEMS_clicked();
+
+    // 成品缩略图 (its button stays hidden): the result with its own field list, the order detail
+    // again and the thumbnail sheet.
+    void on_pushButton_thumbnail_clicked();
+    void postPrintThumbnailSumInfo();
+    void queryPostThumbnailCallBack(QNetworkReply *reply);
+    void postQueryOrderThumbnailInfo();
+    void queryOrderThumbnailInfoCallBack(QNetworkReply *reply);
+
 private:
     void post(const QString &url, const QByteArray &body, const QString &label,
         void (SubmitandPrint::*handler)(QNetworkReply *));
@@ -96,8 +116,23 @@ private:
         void (SubmitandPrint::*receiver)(TimeSchedule));
     void closeSchedule();
     void setSubmitButtonsEnabled(bool enabled);
-    void offerOrderDetailRetry(const QString &question);
+    // Asks whether to send a follow-up request once more. Declined before any result was
+    // accepted, the submission ends and may be started again.
+    void offerRetry(const QString &question, void (SubmitandPrint::*again)());
     void handOverToProductionSheet(const QJsonObject &detail);
+    // An accepted result: the order locks at once and the server's page is kept. True when the
+    // order was not locked before.
+    bool acceptResult(const QJsonObject &reply);
+    // The express and thumbnail paths ask instead of reading 是否删除汰片.
+    void askToRemoveRejectedPhotos();
+    // Posts the result with the given field list once the form passes the result checks.
+    void postResult(const ResultBody::FieldList &fields, const QString &missingAmountText,
+        const QString &label, void (SubmitandPrint::*handler)(QNetworkReply *));
+    // The result reply of the express and thumbnail paths: true when it was accepted (and the
+    // question about the rejected photos asked); otherwise the submission has ended.
+    bool acceptResultAndAsk(QNetworkReply *reply, const QString &logLabel);
+    void openAddressEditor();
+    SheetHandOver::FormChoices sheetChoices() const;
     static void warn(const QString &text);
 
     QString isTwoBuy = QStringLiteral("0");
@@ -133,4 +168,7 @@ private:
 
     bool formFilled = false;
     bool submitting = false;
+    // The submit button whose path is under way: the address check goes on along it.
+    enum class Path { Result, Express, Thumbnails };
+    Path path = Path::Result;
 };

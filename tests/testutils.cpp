@@ -7,10 +7,19 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTest>
 #include <QUrlQuery>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 TestSandbox::TestSandbox()
 {
@@ -190,4 +199,158 @@ QByteArray readTestFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+namespace
+{
+int runInChild(const std::function<void()> &limits, const std::function<int()> &work, qint64 *peakKilobytes)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        limits();
+        ::_exit(work());
+    }
+    int status = 0;
+    struct rusage usage {
+    };
+    while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) { }
+    if (peakKilobytes)
+        *peakKilobytes = usage.ru_maxrss;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void setLimit(int resource, qint64 limit)
+{
+    struct rlimit value {
+    };
+    value.rlim_cur = value.rlim_max = static_cast<rlim_t>(limit);
+    ::setrlimit(resource, &value);
+}
+} // namespace
+
+int runWithFileSizeLimit(qint64 limit, const std::function<int()> &work)
+{
+    return runInChild(
+        [limit] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            setLimit(RLIMIT_FSIZE, limit);
+        },
+        work, nullptr);
+}
+
+int runWithMemoryLimit(qint64 memoryLimit, const std::function<int()> &work, qint64 *peakKilobytes)
+{
+    return runInChild(
+        [memoryLimit] {
+#if !defined(__SANITIZE_ADDRESS__)
+            setLimit(RLIMIT_AS, memoryLimit);
+#else
+            Q_UNUSED(memoryLimit)
+#endif
+        },
+        work, peakKilobytes);
+}
+
+namespace
+{
+dev_t deviceOf(const QString &path)
+{
+    struct stat info {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_dev : dev_t(0);
+}
+
+QStringList &capturedLines()
+{
+    static QStringList lines;
+    return lines;
+}
+
+QtMessageHandler previousHandler = nullptr;
+
+void captureLine(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    capturedLines().append(message);
+}
+} // namespace
+
+OtherFileSystemDir::OtherFileSystemDir(const QString &sandbox)
+    : m_dir(QStringLiteral("/dev/shm/xuanpian-test-XXXXXX"))
+{
+    m_valid = m_dir.isValid() && deviceOf(m_dir.path()) != deviceOf(sandbox);
+}
+
+LogCapture::LogCapture()
+{
+    capturedLines().clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("xuanpian.*.debug=true"));
+    previousHandler = qInstallMessageHandler(captureLine);
+}
+
+LogCapture::~LogCapture()
+{
+    qInstallMessageHandler(previousHandler);
+}
+
+QStringList LogCapture::lines()
+{
+    return capturedLines();
+}
+
+int LogCapture::find(const QString &prefix)
+{
+    const QStringList all = capturedLines();
+    for (int i = 0; i < all.size(); ++i) {
+        if (all.at(i).startsWith(prefix))
+            return i;
+    }
+    return -1;
+}
+
+FolderListingCounter::FolderListingCounter()
+    : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+{
+}
+
+FolderListingCounter::~FolderListingCounter()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool FolderListingCounter::watch(const QString &folder)
+{
+    if (m_fd < 0)
+        return false;
+    const int wd = ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN | IN_ONLYDIR);
+    if (wd < 0)
+        return false;
+    m_folders.insert(wd, folder);
+    m_counts.insert(folder, 0);
+    return true;
+}
+
+int FolderListingCounter::listings(const QString &folder)
+{
+    drain();
+    return m_counts.value(folder);
+}
+
+void FolderListingCounter::drain()
+{
+    alignas(struct inotify_event) char buffer[16 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(m_fd, buffer, sizeof buffer);
+        if (got <= 0)
+            return;
+        for (ssize_t at = 0; at < got;) {
+            const auto *event = reinterpret_cast<const struct inotify_event *>(buffer + at);
+            // An event without a name is about the watched folder itself: it was opened to be read.
+            if ((event->mask & IN_OPEN) && event->len == 0)
+                ++m_counts[m_folders.value(event->wd)];
+            at += ssize_t(sizeof(struct inotify_event)) + event->len;
+        }
+    }
 }

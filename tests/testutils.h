@@ -3,6 +3,7 @@
 #include "core/messagebox.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QProcess>
@@ -10,6 +11,8 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTemporaryDir>
+
+#include <functional>
 
 // A folder of the test's own, with HOME and the standard paths pointed inside it.
 class TestSandbox
@@ -93,3 +96,57 @@ int closedPort();
 // Writes a file with its folder chain; reads one back (empty when missing).
 bool writeTestFile(const QString &path, const QByteArray &content);
 QByteArray readTestFile(const QString &path);
+
+// Runs `work` in a forked child whose files may grow to at most `limit` bytes, SIGXFSZ ignored, so
+// a write past the limit fails as on a full disk instead of killing the child. Returns the
+// child's exit code (work's result), or -1 when it did not exit normally.
+int runWithFileSizeLimit(qint64 limit, const std::function<int()> &work);
+// Runs `work` in a forked child whose memory is capped near `memoryLimit` bytes (no cap under
+// AddressSanitizer, which reserves address space of its own), so a decode that runs away fails
+// there instead of straining the machine. Returns work's result (-1 when the child did not exit
+// normally) and the child's peak resident memory in `peakKilobytes`.
+int runWithMemoryLimit(qint64 memoryLimit, const std::function<int()> &work, qint64 *peakKilobytes);
+
+// A folder on another file system than the sandbox (a move into it cannot be a rename); invalid
+// when the machine offers none.
+class OtherFileSystemDir
+{
+public:
+    OtherFileSystemDir(const QString &sandbox);
+    bool isValid() const { return m_valid; }
+    QString filePath(const QString &relative) const { return m_dir.filePath(relative); }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_valid = false;
+};
+
+// Collects every log line while it lives, debug lines included.
+class LogCapture
+{
+public:
+    LogCapture();
+    ~LogCapture();
+    QString text() const { return lines().join(QLatin1Char('\n')); }
+    static QStringList lines();
+    // The position of the first line that starts with `prefix`, -1 when none does.
+    static int find(const QString &prefix);
+};
+
+// Counts how often folders are opened for listing (inotify), to see that a pass does not list
+// a folder over and over.
+class FolderListingCounter
+{
+public:
+    FolderListingCounter();
+    ~FolderListingCounter();
+    bool watch(const QString &folder);
+    // Listings of the folder since it was watched.
+    int listings(const QString &folder);
+
+private:
+    void drain();
+    int m_fd = -1;
+    QHash<int, QString> m_folders;
+    QHash<QString, int> m_counts;
+};

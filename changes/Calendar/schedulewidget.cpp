@@ -276,7 +276,7 @@ void ScheduleDialog::dayChangedAction(const QDate &date)
 
 void ScheduleDialog::replyDaySchedule(QJsonObject jsonInfo)
 {
-    qCDebug(lcChanges) << "jsonInfo==" << jsonInfo;
+    qCDebug(lcChanges).noquote() << "jsonInfo==" << FormPost::masked(jsonInfo);
     const QJsonArray periods = jsonInfo.value(QStringLiteral("levelDuty")).toArray();
     if (periods.isEmpty()) {
         rowCount = 0;

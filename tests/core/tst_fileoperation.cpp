@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include <unistd.h>
 #include <utime.h>
 
 namespace
@@ -39,14 +40,21 @@ private slots:
     void moveBlockedByFolders_data();
     void moveBlockedByFolders();
     void moveFindsSourceIgnoringCase();
+    void moveOntoALinkOfThePhotoIsRefused_data();
+    void moveOntoALinkOfThePhotoIsRefused();
+    void moveAcrossFileSystems();
+    void failedWriteAcrossFileSystemsKeepsThePhoto_data();
+    void failedWriteAcrossFileSystemsKeepsThePhoto();
 
     void existingPath_data();
     void existingPath();
     void relativePathsAreRefused();
+    void lookupListsAFolderOncePerPass();
 
     void copyFile();
     void copyDir();
     void removeFileKeepsPermissionsOnFailure();
+    void removeFileRemovesALinkAsALink();
     void removeDir();
     void removeDirLeavesLinkedFoldersAlone();
     void makeDir();
@@ -83,10 +91,18 @@ void TestFileOperation::cleanup()
 void TestFileOperation::moveIntoMissingFolderChain()
 {
     const QString src = at(QStringLiteral("order/成品/IMG_0001.jpg"));
-    const QString dst = at(QStringLiteral("order/汰片/deeper/still/IMG_0001.jpg"));
     QVERIFY(writeTestFile(src, "photo bytes"));
     ageFile(src);
 
+    // The target's own folder is made; nothing above it, as a share that vanished would leave
+    // the whole chain on the local disk.
+    QVERIFY(!FileOperation::fileMove(src, at(QStringLiteral("order/汰片/deeper/IMG_0001.jpg")), true));
+    QVERIFY(!QFileInfo::exists(at(QStringLiteral("order/汰片"))));
+    QVERIFY(!FileOperation::fileMove(src, at(QStringLiteral("gone/order/汰片/IMG_0001.jpg")), true));
+    QVERIFY(!QFileInfo::exists(at(QStringLiteral("gone"))));
+    QCOMPARE(readTestFile(src), QByteArray("photo bytes"));
+
+    const QString dst = at(QStringLiteral("order/汰片/IMG_0001.jpg"));
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     QVERIFY(FileOperation::fileMove(src, dst, true));
     QVERIFY(!QFile::exists(src));
@@ -188,6 +204,81 @@ void TestFileOperation::moveFindsSourceIgnoringCase()
     QCOMPARE(readTestFile(at(QStringLiteral("成品/IMG_1.jpg"))), QByteArray("raw"));
 }
 
+void TestFileOperation::moveOntoALinkOfThePhotoIsRefused_data()
+{
+    QTest::addColumn<bool>("symbolic");
+    QTest::newRow("hard link") << false;
+    QTest::newRow("symbolic link") << true;
+}
+
+void TestFileOperation::moveOntoALinkOfThePhotoIsRefused()
+{
+    QFETCH(bool, symbolic);
+    const QString src = at(QStringLiteral("order/成品/a.jpg"));
+    const QString dst = at(QStringLiteral("order/汰片/a.jpg"));
+    QVERIFY(writeTestFile(src, "the photo"));
+    QVERIFY(QDir().mkpath(at(QStringLiteral("order/汰片"))));
+    if (symbolic)
+        QVERIFY(QFile::link(src, dst));
+    else
+        QCOMPARE(::link(QFile::encodeName(src).constData(), QFile::encodeName(dst).constData()), 0);
+
+    // The photo never left its album: a success would drop it from the library's list.
+    QVERIFY(!FileOperation::fileMove(src, dst, true));
+    QCOMPARE(readTestFile(src), QByteArray("the photo"));
+    QCOMPARE(QFileInfo(dst).isSymLink(), symbolic);
+}
+
+void TestFileOperation::moveAcrossFileSystems()
+{
+    const OtherFileSystemDir other(m_sandbox->path());
+    if (!other.isValid())
+        QSKIP("no second file system to move across");
+    const QString src = at(QStringLiteral("order/成品/a.jpg"));
+    const QByteArray photo = QByteArray(300 * 1024, 'p') + "end";
+    QVERIFY(writeTestFile(src, photo));
+    ageFile(src);
+    QVERIFY(QDir().mkpath(other.filePath(QStringLiteral("汰片"))));
+    QVERIFY(writeTestFile(other.filePath(QStringLiteral("汰片/b.jpg")), "taken"));
+
+    QVERIFY(!FileOperation::fileMove(src, other.filePath(QStringLiteral("汰片/b.jpg")), true));
+    QCOMPARE(readTestFile(other.filePath(QStringLiteral("汰片/b.jpg"))), QByteArray("taken"));
+    QVERIFY(FileOperation::fileMove(src, other.filePath(QStringLiteral("汰片/a.jpg")), true));
+    QVERIFY(!QFileInfo::exists(src));
+    QCOMPARE(readTestFile(other.filePath(QStringLiteral("汰片/a.jpg"))), photo);
+    QVERIFY(QFileInfo(other.filePath(QStringLiteral("汰片/a.jpg"))).lastModified() > longAgo.addYears(10));
+    QCOMPARE(QDir(other.filePath(QStringLiteral("汰片"))).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+void TestFileOperation::failedWriteAcrossFileSystemsKeepsThePhoto_data()
+{
+    QTest::addColumn<qint64>("room");
+    QTest::newRow("disk full early") << qint64(100 * 1024);
+    QTest::newRow("disk full at the last write") << qint64(300 * 1024 - 1000);
+}
+
+void TestFileOperation::failedWriteAcrossFileSystemsKeepsThePhoto()
+{
+    QFETCH(qint64, room);
+    const OtherFileSystemDir other(m_sandbox->path());
+    if (!other.isValid())
+        QSKIP("no second file system to move across");
+    const QString src = at(QStringLiteral("order/成品/a.jpg"));
+    QByteArray photo(300 * 1024, Qt::Uninitialized);
+    for (int i = 0; i < photo.size(); ++i)
+        photo[i] = char(i * 7);
+    QVERIFY(writeTestFile(src, photo));
+    const QString folder = other.filePath(QStringLiteral("汰片"));
+    QVERIFY(QDir().mkpath(folder));
+
+    // The disk fills up part way through the copy.
+    const int moved = runWithFileSizeLimit(
+        room, [&] { return FileOperation::fileMove(src, folder + QStringLiteral("/a.jpg"), true) ? 1 : 0; });
+    QCOMPARE(moved, 0);
+    QCOMPARE(readTestFile(src), photo);
+    QVERIFY(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
+}
+
 void TestFileOperation::existingPath_data()
 {
     QTest::addColumn<QString>("asked");
@@ -213,6 +304,31 @@ void TestFileOperation::existingPath()
     QVERIFY(writeTestFile(at(QStringLiteral("Order/Photo/IMG_1.JPG")), "x"));
     QCOMPARE(FileOperation::existingPath(at(asked)), at(expected));
     QVERIFY(FileOperation::isFileExist(at(QStringLiteral("order/photo/img_1.jpg"))));
+}
+
+void TestFileOperation::lookupListsAFolderOncePerPass()
+{
+    const QString folder = at(QStringLiteral("order/thumbnail100"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(writeTestFile(folder + QStringLiteral("/OLD.JPG"), "old"));
+    FolderListingCounter counter;
+    QVERIFY(counter.watch(folder));
+
+    // A first thumbnail pass: each photo's thumbnail is missing, looked up, then written.
+    for (int i = 0; i < 40; ++i) {
+        const QString thumb = folder + QStringLiteral("/IMG_%1.jpg").arg(i);
+        QCOMPARE(FileOperation::existingPath(thumb), thumb);
+        QVERIFY(writeTestFile(thumb, "thumb"));
+        FileOperation::noteWritten(thumb);
+    }
+    QCOMPARE(FileOperation::existingPath(folder + QStringLiteral("/old.jpg")), folder + QStringLiteral("/OLD.JPG"));
+    QVERIFY(counter.listings(folder) <= 1);
+
+    // What another program puts into the folder is still found under its own spelling.
+    QVERIFY(writeTestFile(folder + QStringLiteral("/NEW.JPG"), "new"));
+    QCOMPARE(FileOperation::existingPath(folder + QStringLiteral("/new.jpg")), folder + QStringLiteral("/NEW.JPG"));
+    QVERIFY(QFile::remove(folder + QStringLiteral("/NEW.JPG")));
+    QCOMPARE(FileOperation::existingPath(folder + QStringLiteral("/new.jpg")), folder + QStringLiteral("/new.jpg"));
 }
 
 void TestFileOperation::relativePathsAreRefused()
@@ -292,6 +408,22 @@ void TestFileOperation::removeFileKeepsPermissionsOnFailure()
     QVERIFY(!FileOperation::removeFile(folder));
     QVERIFY(QFileInfo(folder).isDir());
     QCOMPARE(QFile::permissions(folder) & before, before);
+}
+
+void TestFileOperation::removeFileRemovesALinkAsALink()
+{
+    const QString outside = at(QStringLiteral("elsewhere/keep.jpg"));
+    QVERIFY(writeTestFile(outside, "not the order's"));
+    QVERIFY(QFile::setPermissions(outside, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    const QString link = at(QStringLiteral("order/照片/a.jpg"));
+    QVERIFY(QDir().mkpath(at(QStringLiteral("order/照片"))));
+    QVERIFY(QFile::link(outside, link));
+
+    QVERIFY(FileOperation::removeFile(link));
+    QVERIFY(!QFileInfo(link).isSymLink());
+    QCOMPARE(readTestFile(outside), QByteArray("not the order's"));
+    const QFileDevice::Permissions ownerAndGroup(0x7070);
+    QCOMPARE(QFile::permissions(outside) & ownerAndGroup, QFileDevice::ReadOwner | QFileDevice::ReadGroup);
 }
 
 void TestFileOperation::removeDir()

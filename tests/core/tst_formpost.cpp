@@ -5,6 +5,8 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QtTest>
 
 namespace
@@ -40,6 +42,11 @@ private slots:
     void logIsMasked();
     void maskedUrl_data();
     void maskedUrl();
+    void transferErrorLogIsMasked_data();
+    void transferErrorLogIsMasked();
+    void ownLabels_data();
+    void ownLabels();
+    void extraCaComesOnTopOfTheSystems();
 
 private:
     TestSandbox m_sandbox;
@@ -193,6 +200,11 @@ void TestFormPost::maskedUrl_data()
                               << "https://h/index.php?g=QvzplusKmo&m=order&a=ordermessage";
     QTest::newRow("token in middle") << "https://h/x?token=abc&m=1"
                                      << "https://h/x?token=******&m=1";
+    QTest::newRow("transfer error text")
+        << "Error transferring https://h/index.php?m=order&a=x&token=abc - server replied: Not Found"
+        << "Error transferring https://h/index.php?m=order&a=x&token=****** - server replied: Not Found";
+    QTest::newRow("the token alone") << "path /0123456789abcdef0123456789abcdef/x"
+                                     << "path /******/x";
 }
 
 void TestFormPost::maskedUrl()
@@ -200,6 +212,86 @@ void TestFormPost::maskedUrl()
     QFETCH(QString, url);
     QFETCH(QString, masked);
     QCOMPARE(FormPost::maskedUrl(url), masked);
+}
+
+void TestFormPost::transferErrorLogIsMasked_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::newRow("server replied 404") << 404;
+    QTest::newRow("server replied 500") << 500;
+    QTest::newRow("nobody listening") << 0;
+}
+
+void TestFormPost::transferErrorLogIsMasked()
+{
+    QFETCH(int, status);
+    ScriptedMessageBoxes boxes;
+    CannedHttpServer canned(status == 0 ? 200 : status, "not found");
+    const QString address = status == 0
+        ? QStringLiteral("http://127.0.0.1:%1/index.php?g=QvzplusKmo&m=order&a=getorderpicmark").arg(closedPort())
+        : canned.url();
+    const LogCapture log;
+    const FormPost::Reply reply = postAndJudge(
+        address + QStringLiteral("&token=") + Config::token, FormBody::withToken(), QString());
+    QCOMPARE(int(reply.outcome), int(FormPost::Outcome::TransferError));
+    QVERIFY(log.text().contains(QStringLiteral("http error:")));
+    QVERIFY2(!log.text().contains(Config::token), qPrintable(log.text()));
+}
+
+void TestFormPost::ownLabels_data()
+{
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("address first") << int(FormPost::LogOrder::UrlFirst)
+                                   << QStringList { "url==", "postData==" };
+    QTest::newRow("body first") << int(FormPost::LogOrder::BodyFirst) << QStringList { "postData=", "url_x=" };
+}
+
+void TestFormPost::ownLabels()
+{
+    QFETCH(int, order);
+    QFETCH(QStringList, lines);
+    CannedHttpServer canned(200, R"({"code":"1"})");
+    const QByteArray body
+        = FormBody().add("username", QStringLiteral("zhang")).add("password", QStringLiteral("secret")).addToken();
+    const QString url = canned.url() + QStringLiteral("&token=") + Config::token;
+    QStringList logged;
+    {
+        const LogCapture log;
+        QNetworkAccessManager manager;
+        QNetworkReply *reply = FormPost::send(
+            &manager, url, body, lines.at(order == 0 ? 0 : 1), lines.at(order == 0 ? 1 : 0), FormPost::LogOrder(order));
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(reply->isFinished() || finished.wait(10000));
+        reply->deleteLater();
+        logged = LogCapture::lines();
+    }
+    QCOMPARE(logged.size(), 2);
+    const QString urlLine = FormPost::maskedUrl(url);
+    const QString bodyLine = QStringLiteral("username=zhang&password=******&token=******");
+    QCOMPARE(logged.at(0), lines.at(0) + (order == 0 ? urlLine : bodyLine));
+    QCOMPARE(logged.at(1), lines.at(1) + (order == 0 ? bodyLine : urlLine));
+    QVERIFY(!logged.join(QString()).contains(Config::token));
+}
+
+void TestFormPost::extraCaComesOnTopOfTheSystems()
+{
+    const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
+    if (system.isEmpty())
+        QSKIP("this machine has no system CA certificates");
+    const QString file = QStringLiteral(TESTS_SOURCE_DIR "/data/studio-test-ca.pem");
+    const QList<QSslCertificate> extra = QSslCertificate::fromPath(file);
+    QCOMPARE(extra.size(), 1);
+    Config::extraCaFile = file;
+    const QSslConfiguration tls = FormPost::request(QStringLiteral("https://studio.example/index.php"), 0)
+                                      .sslConfiguration();
+    Config::extraCaFile.clear();
+
+    QCOMPARE(tls.peerVerifyMode(), QSslSocket::VerifyPeer);
+    const QList<QSslCertificate> trusted = tls.caCertificates();
+    QVERIFY(trusted.contains(extra.first()));
+    for (const QSslCertificate &certificate : system)
+        QVERIFY2(trusted.contains(certificate), qPrintable(certificate.subjectDisplayName()));
 }
 
 QTEST_MAIN(TestFormPost)

@@ -13,6 +13,7 @@ private slots:
     void replies_data();
     void replies();
     void transferErrorShowsOkBox();
+    void transferErrorLogIsMasked();
     void tokenEndpointAgainstStandin();
     void pictureIntoLabel();
 };
@@ -62,6 +63,20 @@ void TestHttpRequest::transferErrorShowsOkBox()
     QCOMPARE(boxes.shown().first().title, QStringLiteral("警告"));
     QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n"));
     QCOMPARE(boxes.shown().first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+void TestHttpRequest::transferErrorLogIsMasked()
+{
+    ScriptedMessageBoxes boxes;
+    Config::token = QStringLiteral("0123456789abcdef0123456789abcdef");
+    CannedHttpServer canned(404, "missing");
+    const LogCapture log;
+    HttpRequest *request = HttpRequest::startNetRequest(
+        canned.url() + QStringLiteral("&token=") + Config::token, FormBody::withToken(), true);
+    QSignalSpy errorSpy(request, &HttpRequest::netErrorInfo);
+    QVERIFY(errorSpy.wait(10000));
+    QVERIFY(log.text().contains(QStringLiteral("http error:")));
+    QVERIFY2(!log.text().contains(Config::token), qPrintable(log.text()));
 }
 
 void TestHttpRequest::tokenEndpointAgainstStandin()

@@ -54,7 +54,7 @@ int main(int argc, char **argv)
         return 1;
     }
     server.useForConfig();
-    useDemoOrder();
+    useDeliveryDemoOrder();
     // Success notices would stop the run; they are answered at once.
     MessageBox::setScript([](const MessageBox::Request &request) { return request.defaultButton; });
 

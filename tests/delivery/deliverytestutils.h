@@ -12,14 +12,14 @@
 
 #include <memory>
 
-// The demo order of the stand-in, as the order desk leaves it in Config.
-inline void useDemoOrder()
+// The demo order of the stand-in, as the order desk leaves it in Config, with the order number
+// and the signed-in employee the delivery posts carry. A name of its own: a second definition of
+// the shared useDemoOrder() would leave the linker to pick one of the two.
+inline void useDeliveryDemoOrder()
 {
-    Config::order_id = QStringLiteral("5001");
+    useDemoOrder();
     Config::orderOneId = QStringLiteral("O20240001");
-    Config::shop_id = QStringLiteral("101");
     Config::super_id = QStringLiteral("1");
-    Config::order_sample_infoid = QStringLiteral("8001");
     Config::manager_id = QStringLiteral("77");
 }
 
@@ -69,7 +69,7 @@ struct StandinWithProxy {
             return false;
         server->useForConfig();
         proxy = std::make_unique<HoldingProxy>(server->baseUrl());
-        useDemoOrder();
+        useDeliveryDemoOrder();
         return true;
     }
     void stop()

@@ -521,7 +521,8 @@ void TestUploadPhotoListDialog::lazyPreviews()
     QTRY_VERIFY(near(iconColour(table->item(0, 0)), Qt::red));
     const int lastVisible = table->rowAt(table->viewport()->height() - 2);
     QVERIFY(lastVisible > 0);
-    QVERIFY(near(iconColour(table->item(lastVisible + 2, 0)), Qt::red));
+    // The previews come back from the pool in any order.
+    QTRY_VERIFY(near(iconColour(table->item(lastVisible + 2, 0)), Qt::red));
     QVERIFY(near(iconColour(table->item(lastVisible + 3, 0)), kLoadingFill));
     QCOMPARE(table->item(0, 0)->icon().availableSizes().value(0), QSize(48, 31));
 

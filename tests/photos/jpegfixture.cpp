@@ -102,3 +102,35 @@ bool JpegFixture::write(const QString &path, const QByteArray &bytes)
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
+
+QByteArray JpegFixture::withDeclaredSize(const QByteArray &jpeg, const QSize &size)
+{
+    QByteArray out = jpeg;
+    // Walk the segments to the frame header (SOF0 to SOF2): marker, length, precision, height, width.
+    for (int at = 2; at + 9 < out.size();) {
+        if (uchar(out.at(at)) != 0xFF)
+            break;
+        const uchar marker = uchar(out.at(at + 1));
+        const int length = (uchar(out.at(at + 2)) << 8) | uchar(out.at(at + 3));
+        if (marker >= 0xC0 && marker <= 0xC2) {
+            out[at + 5] = char(size.height() >> 8);
+            out[at + 6] = char(size.height() & 0xFF);
+            out[at + 7] = char(size.width() >> 8);
+            out[at + 8] = char(size.width() & 0xFF);
+            return out;
+        }
+        at += 2 + length;
+    }
+    return out;
+}
+
+QImage JpegFixture::detailed(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = qRgb((x * 255) / size.width(), (y * 255) / size.height(), ((x * 7) ^ (y * 13)) & 0xFF);
+    }
+    return image;
+}

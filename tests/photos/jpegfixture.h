@@ -17,5 +17,10 @@ public:
     static QByteArray withOrientation(const QByteArray &jpeg, int orientation, ByteOrder order);
     // `jpeg` with a comment segment inserted after the start marker.
     static QByteArray withComment(const QByteArray &jpeg, const QByteArray &comment);
+    // `jpeg` with the picture size in its frame header replaced: a small file that declares any size.
+    static QByteArray withDeclaredSize(const QByteArray &jpeg, const QSize &size);
+    // A photo-like picture (a gradient with fine detail) whose compressed data is large enough to
+    // cut in half and still hold a header and some rows.
+    static QImage detailed(const QSize &size);
     static bool write(const QString &path, const QByteArray &bytes);
 };

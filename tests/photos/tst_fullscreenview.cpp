@@ -61,6 +61,7 @@ private slots:
     void usedPhotoStays();
     void failedMoveIsNotReported();
     void rejectingTheLastShowsTheNewLast();
+    void rejectingTheFirstShowsTheNext();
     void rejectingTheOnlyPhotoCloses();
     void deletingTheLastDesignPhotoShowsTheFirst();
     void lockedOrderIgnoresDelete();
@@ -312,6 +313,19 @@ void tst_FullScreenView::rejectingTheLastShowsTheNewLast()
     QCOMPARE(currentName(), QStringLiteral("d.jpg"));
     QCOMPARE(m_viewer->canvas()->imageName(), QStringLiteral("d.jpg"));
     QCOMPARE(m_viewer->removedNames(), QStringList { QStringLiteral("e.jpg") });
+}
+
+void tst_FullScreenView::rejectingTheFirstShowsTheNext()
+{
+    library()->setIterator(0, SELE_ALL);
+    openViewer();
+    release(m_viewer, Qt::Key_Delete);
+    QTRY_VERIFY(QFileInfo::exists(m_sandbox->filePath(QStringLiteral("汰片/a.jpg"))));
+    // The photo that followed it, not the last one with "已经是最后一张了".
+    QCOMPARE(currentName(), QStringLiteral("b.jpg"));
+    QCOMPARE(m_viewer->canvas()->imageName(), QStringLiteral("b.jpg"));
+    QVERIFY(!m_viewer->endNoticeLabel()->isVisible());
+    QCOMPARE(m_viewer->removedNames(), QStringList { QStringLiteral("a.jpg") });
 }
 
 void tst_FullScreenView::rejectingTheOnlyPhotoCloses()

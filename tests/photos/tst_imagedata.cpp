@@ -72,6 +72,7 @@ private slots:
     void setIteratorBounds_data();
     void setIteratorBounds();
     void usedFilterHasItsOwnList();
+    void currentFilterCanBeRead();
     void setIteratorByName();
     void slideshowEndsBackAtStart();
     void replacedSubListKeepsThePhoto();
@@ -87,6 +88,11 @@ private slots:
     void designDeletionLog_data();
     void designDeletionLog();
     void deleteRawImage();
+    void rawDeletionReportsOnlyRemovedFiles();
+    void manyFailedMovesShowOneBox();
+    void albumFoldersStayInsideTheOrder_data();
+    void albumFoldersStayInsideTheOrder();
+    void vanishedShareGetsNoFolders();
 
 private:
     QString order(const QString &relative = QString()) const
@@ -397,6 +403,23 @@ void TestImageData::usedFilterHasItsOwnList()
     QCOMPARE(data()->getCurrentImage().GetImageName(), QStringLiteral("b.jpg"));
 }
 
+void TestImageData::currentFilterCanBeRead()
+{
+    photos(QStringLiteral("成品/"), { "a.jpg", "b.jpg", "c.jpg" });
+    data()->importImage(PHOTO_FINE);
+    QCOMPARE(data()->getSeleType(), SELE_ALL);
+    data()->setMyUnUsedimages({ named(QStringLiteral("a.jpg"), PHOTO_FINE), named(QStringLiteral("c.jpg"), PHOTO_FINE) });
+    data()->setType(PHOTO_FINE, SELE_UNUSED);
+    QCOMPARE(data()->getSeleType(), SELE_UNUSED);
+    // A goods line's photo clicked: looked up under the album's own filter.
+    QVERIFY(data()->setIterator(QStringLiteral("c.jpg"), data()->getSeleType()));
+    QCOMPARE(data()->getCurrentIndex(), 1);
+    QVERIFY(!data()->setIterator(QStringLiteral("b.jpg"), data()->getSeleType()));
+    QCOMPARE(data()->getSeleType(), SELE_UNUSED);
+    data()->importImage(PHOTO_FINE);
+    QCOMPARE(data()->getSeleType(), SELE_ALL);
+}
+
 void TestImageData::setIteratorByName()
 {
     photos(QStringLiteral("照片/"), { "r.jpg" });
@@ -505,6 +528,7 @@ void TestImageData::failedMovesLoseNothing_data()
     QTest::newRow("reject onto another spelling") << 0 << "other case" << rejectFailed;
     QTest::newRow("reject a photo whose file is gone") << 0 << "missing" << rejectFailed;
     QTest::newRow("reject into a blocked folder") << 0 << "file as folder" << rejectFailed;
+    QTest::newRow("reject onto a link of the photo") << 0 << "link" << rejectFailed;
     QTest::newRow("recover onto a photo of the same name") << 1 << "same name"
                                                            << "汰片a.jpg移至成品失败";
     QTest::newRow("design delete onto same name") << 2 << "same name"
@@ -531,6 +555,9 @@ void TestImageData::failedMovesLoseNothing()
         QString folder = order(to.at(operation));
         folder.chop(1);
         QVERIFY(writeTestFile(folder, "not a folder"));
+    } else if (obstacle == QLatin1String("link")) {
+        QVERIFY(QDir().mkpath(order(to.at(operation))));
+        QVERIFY(QFile::link(order(from.at(operation) + QStringLiteral("a.jpg")), targetFile));
     }
     data()->importImage(album[operation]);
     if (obstacle == QLatin1String("missing"))
@@ -567,6 +594,8 @@ void TestImageData::failedMovesLoseNothing()
     if (obstacle == QLatin1String("same name") || obstacle == QLatin1String("other case")) {
         QCOMPARE(readTestFile(targetFile), QByteArray("the other photo"));
         QCOMPARE(onDisk(to.at(operation)).size(), 1);
+    } else if (obstacle == QLatin1String("link")) {
+        QVERIFY(QFileInfo(targetFile).isSymLink());
     } else {
         QVERIFY(!QFileInfo(order(to.at(operation))).isDir());
     }
@@ -659,7 +688,12 @@ void TestImageData::designDeletionLog()
     photos(QStringLiteral("设计/"), { "d1.jpg", "设计 2.jpg" });
     data()->importImage(PHOTO_DESIGN);
 
+    const LogCapture log;
     QCOMPARE(data()->deleteDesignImage(names).join(QLatin1Char(',')), logged);
+    const int urlLine = LogCapture::find(QStringLiteral("del_img_url==") + Config::url_del_design_logpost);
+    const int bodyLine = LogCapture::find(QStringLiteral("postData==&uid=15&companyid=3&shopid=8"));
+    QVERIFY2(urlLine >= 0 && bodyLine > urlLine, qPrintable(log.text()));
+    QVERIFY(LogCapture::lines().at(bodyLine).endsWith(QStringLiteral("&token=******")));
     QTRY_COMPARE(server.recordsFor(QStringLiteral("Ordernew"), QStringLiteral("del_photo")).size(), 1);
     const QJsonObject record
         = server.recordsFor(QStringLiteral("Ordernew"), QStringLiteral("del_photo")).first();
@@ -700,6 +734,89 @@ void TestImageData::deleteRawImage()
     QCOMPARE(onDisk(QStringLiteral("设计缩略图")), QStringList { "a.jpg" });
     QCOMPARE(namesOf(data()->GetAllImages()), QStringList { "b.jpg" });
     QVERIFY(boxes.shown().isEmpty());
+}
+
+void TestImageData::rawDeletionReportsOnlyRemovedFiles()
+{
+    photos(QStringLiteral("照片/"), { "a.jpg", "b.jpg" });
+    data()->importImage(PHOTO_RAW);
+    // The share goes away under the open order: nothing can be deleted now.
+    const QString gone = m_sandbox->filePath(QStringLiteral("share/unmounted"));
+    QVERIFY(QDir().rename(order(), gone));
+    ScriptedMessageBoxes boxes;
+
+    QVERIFY(data()->deleteRawImage({ "a.jpg", "b.jpg" }).isEmpty());
+    QCOMPARE(namesOf(data()->GetAllImages()), (QStringList { "a.jpg", "b.jpg" }));
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("照片a.jpg、b.jpg删除失败，请重试"));
+    QCOMPARE(QDir(gone + QStringLiteral("/照片")).entryList(QDir::Files), (QStringList { "a.jpg", "b.jpg" }));
+}
+
+void TestImageData::manyFailedMovesShowOneBox()
+{
+    QStringList names;
+    for (int i = 0; i < 20; ++i)
+        names.append(QStringLiteral("IMG_%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+    photos(QStringLiteral("成品/"), names);
+    photos(QStringLiteral("汰片/"), names);
+    photos(QStringLiteral("成品/"), { "moves.jpg" });
+    data()->importImage(PHOTO_FINE);
+    ScriptedMessageBoxes boxes;
+
+    QCOMPARE(data()->fineImageToDeleted(names + QStringList { "moves.jpg" }), QStringList { "moves.jpg" });
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.shown().first().title, QStringLiteral("警告"));
+    QCOMPARE(boxes.shown().first().text,
+        QStringLiteral("成品") + names.join(QStringLiteral("、"))
+            + QStringLiteral("移至汰片失败，请检查是否有其他软件使用"));
+    QCOMPARE(namesOf(data()->GetSeletedImages()), names);
+}
+
+void TestImageData::albumFoldersStayInsideTheOrder_data()
+{
+    QTest::addColumn<QString>("linkedAlbum");
+    QTest::newRow("rejected album") << QStringLiteral("汰片");
+    QTest::newRow("finished album") << QStringLiteral("成品");
+    QTest::newRow("raw album") << QStringLiteral("照片");
+}
+
+void TestImageData::albumFoldersStayInsideTheOrder()
+{
+    QFETCH(QString, linkedAlbum);
+    const QString outside = m_sandbox->filePath(QStringLiteral("elsewhere"));
+    QVERIFY(writeTestFile(outside + QStringLiteral("/keep.jpg"), "not the order's"));
+    QVERIFY(QFile::link(outside, order(linkedAlbum)));
+    // The photo lies in its album, wherever that leads.
+    photos(QStringLiteral("成品/"), { "a.jpg" });
+    photos(QStringLiteral("照片/"), { "a.jpg" });
+    const QStringList outsideBefore = QDir(outside).entryList(QDir::Files);
+    ScriptedMessageBoxes boxes;
+
+    if (linkedAlbum == QStringLiteral("照片")) {
+        data()->importImage(PHOTO_RAW);
+        QVERIFY(data()->deleteRawImage({ "a.jpg" }).isEmpty());
+        QVERIFY(namesOf(data()->GetAllImages()).contains(QStringLiteral("a.jpg")));
+    } else {
+        data()->importImage(PHOTO_FINE);
+        QVERIFY(data()->fineImageToDeleted({ "a.jpg" }).isEmpty());
+        QVERIFY(namesOf(data()->GetSeletedImages()).contains(QStringLiteral("a.jpg")));
+    }
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(QDir(outside).entryList(QDir::Files), outsideBefore);
+    QCOMPARE(readTestFile(outside + QStringLiteral("/keep.jpg")), QByteArray("not the order's"));
+}
+
+void TestImageData::vanishedShareGetsNoFolders()
+{
+    photos(QStringLiteral("成品/"), { "a.jpg" });
+    data()->importImage(PHOTO_FINE);
+    QVERIFY(QDir(order()).removeRecursively());
+    ScriptedMessageBoxes boxes;
+
+    QVERIFY(data()->fineImageToDeleted({ "a.jpg" }).isEmpty());
+    QCOMPARE(boxes.shown().size(), 1);
+    QVERIFY(!QFileInfo::exists(order()));
+    QCOMPARE(namesOf(data()->GetSeletedImages()), QStringList { "a.jpg" });
 }
 
 QTEST_MAIN(TestImageData)

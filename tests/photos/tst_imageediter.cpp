@@ -5,7 +5,10 @@
 #include "testutils.h"
 #include "vieworder.h"
 
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
+#include <QtConcurrent>
 #include <QtTest>
 
 namespace
@@ -50,6 +53,9 @@ private slots:
     void rotationSaveTurnsThePhotoShownAtPress();
     void wholeTurnWritesNothing();
     void unreadablePhotoIsReported();
+    void damagedPhotoIsNotRewritten();
+    void secondSaveWhileOneRunsIsRefused();
+    void viewerStartedSaveTurnsThePinnedPhoto();
     void twoPhotoComparison();
     void gridComparison();
     void lateCompareResultsAreIgnored();
@@ -301,6 +307,90 @@ void tst_ImageEditer::unreadablePhotoIsReported()
     QCOMPARE(ViewOrder::bytes(smallPath), smallBytes);
 }
 
+void tst_ImageEditer::damagedPhotoIsNotRewritten()
+{
+    ScriptedMessageBoxes boxes;
+    ViewOrder order(m_sandbox->path());
+    order.addFinished(QStringLiteral("a.jpg"), QSize(400, 300));
+    order.open(PHOTO_FINE);
+    const Image a = ImageData::getInstance()->getCurrentImage();
+    // Half the photo's bytes: the reader would still hand out a picture, grey below the cut.
+    const QByteArray whole = ViewOrder::bytes(a.GetBigImagePath());
+    const QByteArray cut = whole.left(whole.size() / 2);
+    ViewOrder::write(a.GetBigImagePath(), cut);
+    QVERIFY(!QImage(a.GetBigImagePath()).isNull());
+    m_canvas->showImage(photo(400, 300), a.GetImageName(), a.GetTrimrc(), a.GetPicType(), false, 0);
+
+    m_canvas->rotateClockWise();
+    QSignalSpy finished(m_canvas, &ImageEditer::rotateFinished);
+    m_canvas->saveRotation(0);
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(ViewOrder::bytes(a.GetBigImagePath()), cut);
+    QCOMPARE(boxes.shown().size(), 1);
+    QVERIFY(boxes.shown().first().text.contains(QStringLiteral("a.jpg")));
+}
+
+void tst_ImageEditer::secondSaveWhileOneRunsIsRefused()
+{
+    ScriptedMessageBoxes boxes;
+    ViewOrder order(m_sandbox->path());
+    order.addFinished(QStringLiteral("a.jpg"), QSize(60, 40));
+    order.open(PHOTO_FINE);
+    const Image a = ImageData::getInstance()->getCurrentImage();
+    m_canvas->showImage(
+        QImage(a.GetBigImagePath()), a.GetImageName(), a.GetTrimrc(), a.GetPicType(), false, 0);
+    m_canvas->rotateClockWise();
+    QSignalSpy finished(m_canvas, &ImageEditer::rotateFinished);
+
+    m_canvas->saveRotation(0);
+    m_canvas->saveRotation(0);
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("上一次旋转正在保存，请稍候再保存"));
+    QVERIFY(finished.wait(10000));
+    QTest::qWait(200);
+    // One save, one signal, the photo turned once.
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(QImage(a.GetBigImagePath()).size(), QSize(40, 60));
+}
+
+void tst_ImageEditer::viewerStartedSaveTurnsThePinnedPhoto()
+{
+    ViewOrder order(m_sandbox->path());
+    order.addFinished(QStringLiteral("a.jpg"), QSize(60, 40));
+    order.addFinished(QStringLiteral("b.jpg"), QSize(60, 40));
+    order.open(PHOTO_FINE);
+    const Image a = ImageData::getInstance()->getCurrentImage();
+    m_canvas->showImage(
+        QImage(a.GetBigImagePath()), a.GetImageName(), a.GetTrimrc(), a.GetPicType(), false, 0);
+    m_canvas->rotateAntiClockWise();
+
+    // The pool is busy (a whole album's thumbnails), so the save starts only later.
+    QSemaphore release;
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int busy = pool->maxThreadCount();
+    for (int i = 0; i < busy; ++i)
+        pool->start([&release] { release.acquire(); });
+    QSignalSpy finished(m_canvas, &ImageEditer::rotateFinished);
+    // As the viewer writes it: the last turn and the canvas's angle.
+    QFuture<void> save = QtConcurrent::run(m_canvas, &ImageEditer::updateImageLib, 1, m_canvas->roll_angle());
+
+    // Meanwhile the user steps on to the next photo.
+    ImageData::getInstance()->iteratorMoveNext();
+    const Image b = ImageData::getInstance()->getCurrentImage();
+    m_canvas->showImage(
+        QImage(b.GetBigImagePath()), b.GetImageName(), b.GetTrimrc(), b.GetPicType(), false, 0);
+    release.release(busy);
+    QVERIFY(finished.wait(10000));
+    save.waitForFinished();
+    // Every blocker has its permit; they must all be done before the semaphore goes.
+    pool->waitForDone();
+
+    for (const QString &path : ImageEditer::rotationPaths(a))
+        QVERIFY2(QImage(path).height() > QImage(path).width(), qPrintable(path));
+    for (const QString &path : ImageEditer::rotationPaths(b))
+        QVERIFY2(QImage(path).height() < QImage(path).width(), qPrintable(path));
+}
+
 void tst_ImageEditer::twoPhotoComparison()
 {
     ViewOrder order(m_sandbox->path());
@@ -349,8 +439,9 @@ void tst_ImageEditer::gridComparison()
     m_canvas->showImage(photo(100, 100), QStringLiteral("p0.jpg"), QRect(), PHOTO_FINE, false, 0);
     m_canvas->showCompare(paths);
     QCOMPARE(m_canvas->compareImages().size(), 5);
-    QTRY_VERIFY(!m_canvas->compareImages().at(4).isNull());
-    QTRY_VERIFY(!m_canvas->compareImages().at(0).isNull());
+    // The loads finish in any order; every cell is checked below.
+    for (int i = 0; i < 5; ++i)
+        QTRY_VERIFY(!m_canvas->compareImages().at(i).isNull());
     QCOMPARE(m_canvas->mode(), 2);
     const QImage shot = m_canvas->grab().toImage();
     // 3 x 3 cells of 300: photos in the first five, the rest black, grid lines between.

@@ -1,6 +1,8 @@
 #include "core/dirserver.h"
 #include "jpegfixture.h"
+#include "core/picturelimit.h"
 #include "photos/imageoperation.h"
+#include "photos/thumbnailchain.h"
 #include "testutils.h"
 
 #include <QImageReader>
@@ -34,6 +36,12 @@ private slots:
     void init();
     void loadImage_data();
     void loadImage();
+    void pictureLimit_data();
+    void pictureLimit();
+    void oversizedPicturesAreRefused_data();
+    void oversizedPicturesAreRefused();
+    void onlyCleanDecodesAreWhole_data();
+    void onlyCleanDecodesAreWhole();
     void scaleRect_data();
     void scaleRect();
     void scaleRectToBox();
@@ -119,6 +127,100 @@ void TestImageOperation::loadImage()
     QCOMPARE(image.isNull(), !expected.isValid());
     if (expected.isValid())
         QCOMPARE(image.size(), expected);
+}
+
+void TestImageOperation::pictureLimit_data()
+{
+    QTest::addColumn<QSize>("declared");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("a large camera photo") << QSize(11648, 8736) << true;
+    QTest::newRow("longest side at the limit") << QSize(32768, 9155) << true;
+    QTest::newRow("side past the limit") << QSize(32769, 10) << false;
+    QTest::newRow("too many pixels") << QSize(17321, 17321) << false;
+    QTest::newRow("the hostile header") << QSize(60000, 60000) << false;
+    QTest::newRow("no size") << QSize() << false;
+    QTest::newRow("empty") << QSize(0, 10) << false;
+}
+
+void TestImageOperation::pictureLimit()
+{
+    QFETCH(QSize, declared);
+    QFETCH(bool, allowed);
+    QCOMPARE(PictureLimit::allows(declared), allowed);
+    QCOMPARE(PictureLimit::refusal(declared).isEmpty(), allowed);
+}
+
+void TestImageOperation::oversizedPicturesAreRefused_data()
+{
+    QTest::addColumn<QSize>("declared");
+    QTest::newRow("60000 x 60000 in a few hundred bytes") << QSize(60000, 60000);
+    QTest::newRow("one side too long") << QSize(40000, 100);
+    QTest::newRow("too many pixels") << QSize(20000, 16000);
+}
+
+void TestImageOperation::oversizedPicturesAreRefused()
+{
+    QFETCH(QSize, declared);
+    const QByteArray bytes
+        = JpegFixture::withDeclaredSize(JpegFixture::encode(JpegFixture::quadrants(QSize(64, 48))), declared);
+    QVERIFY(bytes.size() < 2000);
+    const QString file = path("hostile.jpg");
+    QVERIFY(JpegFixture::write(file, bytes));
+    QCOMPARE(QImageReader(file).size(), declared);
+    // The reader's plug-in is loaded before the child is made, as it is in the running program.
+    QVERIFY(!QImage::fromData(JpegFixture::encode(JpegFixture::quadrants(QSize(8, 8)))).isNull());
+
+    qint64 peakKilobytes = 0;
+    const int failures = runWithMemoryLimit(
+        qint64(2) << 30,
+        [&] {
+            int wrong = 0;
+            QString problem;
+            // The viewers' full load, the thumbnail pass and the rewrite of a turned photo.
+            if (!ImageOperation::loadImage(file, QSize(), &problem).isNull() || !problem.contains(QStringLiteral("过大")))
+                wrong |= 1;
+            if (!ThumbnailChain::decodeFitted(file, 2250).isNull())
+                wrong |= 2;
+            problem.clear();
+            if (!ImageOperation::loadWhole(file, &problem).isNull() || !problem.contains(QStringLiteral("过大")))
+                wrong |= 4;
+            return wrong;
+        },
+        &peakKilobytes);
+    QCOMPARE(failures, 0);
+    QVERIFY2(peakKilobytes < 400 * 1024, qPrintable(QString::number(peakKilobytes)));
+}
+
+void TestImageOperation::onlyCleanDecodesAreWhole_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("problem");
+    const QByteArray photo = JpegFixture::encode(JpegFixture::detailed(QSize(400, 300)));
+    // Damage the decoder can see: a marker where compressed data should go on.
+    QByteArray scrambled = photo;
+    scrambled[photo.size() / 2] = char(0xFF);
+    scrambled[photo.size() / 2 + 1] = char(0xD3);
+    QTest::newRow("whole") << photo << QString();
+    QTest::newRow("data after the end marker") << photo + QByteArray(100, 'x') << QString();
+    QTest::newRow("png") << JpegFixture::encode(JpegFixture::detailed(QSize(40, 30)), "PNG") << QString();
+    QTest::newRow("cut in half") << photo.left(photo.size() / 2) << QStringLiteral("图片数据不完整或已损坏");
+    QTest::newRow("end marker missing") << photo.left(photo.size() - 2) << QStringLiteral("图片数据不完整或已损坏");
+    QTest::newRow("a stray marker in the middle") << scrambled << QStringLiteral("图片数据不完整或已损坏");
+    QTest::newRow("not a picture") << QByteArray("hello") << QStringLiteral("图片尺寸无法读取");
+}
+
+void TestImageOperation::onlyCleanDecodesAreWhole()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, problem);
+    const QString file = path("photo.jpg");
+    QVERIFY(JpegFixture::write(file, bytes));
+    QString found;
+    const QImage image = ImageOperation::loadWhole(file, &found);
+    QCOMPARE(image.isNull(), !problem.isEmpty());
+    QVERIFY2(found.startsWith(problem), qPrintable(found));
+    if (problem.isEmpty())
+        QCOMPARE(image.size(), QImageReader(file).size());
 }
 
 void TestImageOperation::scaleRect_data()

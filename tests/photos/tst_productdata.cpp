@@ -1,3 +1,4 @@
+#include "photos/image.h"
 #include "photos/productdata.h"
 
 #include <QtTest>
@@ -84,8 +85,14 @@ void TestProductData::useMarks()
 {
     ProductData::m_products = { line(QStringLiteral("a.jpg|b.jpg"), true),
         line(QStringLiteral("c.jpg"), true), line(QStringLiteral("a.jpg|a.jpg"), false) };
-    QCOMPARE(ProductData::useMarks(QStringLiteral("a.jpg")), QStringLiteral("用1用3"));
+    // Line 3 lists a.jpg twice: two prints of it, two marks.
+    QCOMPARE(ProductData::useMarks(QStringLiteral("a.jpg")), QStringLiteral("用1用3用3"));
     QCOMPARE(ProductData::useMarks(QStringLiteral("c.jpg")), QStringLiteral("用2"));
+    Image photo;
+    photo.setProductId(ProductData::useMarks(QStringLiteral("a.jpg")));
+    QCOMPARE(photo.getProductNum(), 3);
+    ProductData::m_products = { line(QStringLiteral("a.jpg|a.jpg"), true) };
+    QCOMPARE(ProductData::useMarks(QStringLiteral("a.jpg")), QStringLiteral("用1用1"));
     QCOMPARE(ProductData::useMarks(QStringLiteral("A.jpg")), QString());
     QVERIFY(ProductData::localOrderPath.isEmpty());
 }

@@ -1,4 +1,6 @@
 #include "jpegfixture.h"
+#include "core/dirserver.h"
+#include "photos/image.h"
 #include "photos/thumbnailchain.h"
 #include "testutils.h"
 
@@ -17,6 +19,7 @@ private slots:
     void rebuildRewritesAll();
     void rebuildWithoutPhoto();
     void decodeFittedIsTolerant();
+    void firstPassListsEachFolderOnce();
 
 private:
     QString path(const QString &name) const { return m_sandbox->filePath(name); }
@@ -151,6 +154,31 @@ void TestThumbnailChain::decodeFittedIsTolerant()
         path("png.jpg"), JpegFixture::encode(JpegFixture::quadrants(QSize(500, 250)), "PNG")));
     QCOMPARE(ThumbnailChain::decodeFitted(path("png.jpg"), 200).size(), QSize(200, 100));
     QVERIFY(ThumbnailChain::decodeFitted(path("missing.jpg"), 200).isNull());
+}
+
+void TestThumbnailChain::firstPassListsEachFolderOnce()
+{
+    DirServer::setOrderPath(path("order/"));
+    const QStringList folders { DirServer::getFineImageMidThumbPath(), DirServer::getFineImageSmallThumbPath(),
+        DirServer::getFineImageThumbPath100() };
+    FolderListingCounter counter;
+    for (const QString &folder : folders) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(counter.watch(folder));
+    }
+    QVERIFY(QDir().mkpath(DirServer::getFineImagePath()));
+    const QByteArray photo = JpegFixture::encode(JpegFixture::quadrants(QSize(64, 48)));
+    for (int i = 0; i < 20; ++i) {
+        Image image;
+        QString name = QStringLiteral("IMG_%1.jpg").arg(i);
+        image.Setpath(name);
+        image.SetPhotoType(PHOTO_FINE);
+        QVERIFY(JpegFixture::write(image.GetBigImagePath(), photo));
+        QVERIFY(!ThumbnailChain::forPhoto(image).makeMissing().isNull());
+    }
+    // Every thumbnail was missing at first; on a share each listing is a slow round trip.
+    for (const QString &folder : folders)
+        QVERIFY2(counter.listings(folder) <= 1, qPrintable(folder));
 }
 
 QTEST_GUILESS_MAIN(TestThumbnailChain)

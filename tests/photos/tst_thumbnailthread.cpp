@@ -20,6 +20,7 @@ struct Reply {
     QString slot;
     QVariantList arguments;
     QString fileName;
+    QString note;
 };
 
 QList<Reply> g_replies;
@@ -55,7 +56,7 @@ public slots:
 private:
     static void record(const QString &slot, const QVariantList &arguments)
     {
-        g_replies.append({ slot, arguments, ThumbnailThread::replyFileName() });
+        g_replies.append({ slot, arguments, ThumbnailThread::replyFileName(), ThumbnailThread::replyNote() });
     }
 };
 
@@ -383,7 +384,10 @@ void TestThumbnailThread::uprightPass()
         const char *name;
         QByteArray bytes;
         bool turned;
+        // Why a turnable photo was left as it is.
+        const char *note = "";
     };
+    const QByteArray detailed = JpegFixture::encode(JpegFixture::detailed(QSize(400, 300)));
     const QList<Case> cases = {
         { "a.jpg", JpegFixture::withOrientation(picture, 1, Order::Intel), false },
         { "b.jpg", JpegFixture::withOrientation(picture, 6, Order::Intel), true },
@@ -391,7 +395,15 @@ void TestThumbnailThread::uprightPass()
         { "d.jpg", JpegFixture::withOrientation(picture, 2, Order::Motorola), false },
         { "e.jpg", picture, false },
         { "f.jpg", JpegFixture::encode(JpegFixture::quadrants(QSize(80, 40)), "PNG"), false },
-        { "g.jpg", JpegFixture::withOrientation("\xFF\xD8 not a picture", 8, Order::Intel), false },
+        { "g.jpg", JpegFixture::withOrientation("\xFF\xD8 not a picture", 8, Order::Intel), false,
+            "图片尺寸" },
+        // Cut in half: the reader would fill the missing half with grey and call it a picture.
+        { "h.jpg", JpegFixture::withOrientation(detailed, 6, Order::Intel).left(detailed.size() / 2), false,
+            "图片数据不完整或已损坏" },
+        // Declares a side past the limit in a few hundred bytes.
+        { "i.jpg",
+            JpegFixture::withOrientation(JpegFixture::withDeclaredSize(picture, QSize(33000, 40)), 8, Order::Intel),
+            false, "图片尺寸过大" },
     };
     QMap<QString, ino_t> inodes;
     for (const Case &c : cases) {
@@ -416,6 +428,9 @@ void TestThumbnailThread::uprightPass()
         QCOMPARE(reply.fileName, QString::fromLatin1(c.name));
         QCOMPARE(reply.arguments.at(0).toBool(), c.turned);
         QCOMPARE(reply.arguments.at(1).value<QPixmap>().isNull(), !c.turned);
+        QVERIFY2(reply.note.startsWith(QStringLiteral("照片未转正：") + QString::fromUtf8(c.note))
+                == (qstrlen(c.note) > 0),
+            qPrintable(reply.note));
         const QString file = order("照片/") + c.name;
         QFile on(file);
         QVERIFY(on.open(QIODevice::ReadOnly));

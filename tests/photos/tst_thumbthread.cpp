@@ -2,7 +2,12 @@
 #include "photos/thumbthread.h"
 
 #include "core/config.h"
+#include "core/picturelimit.h"
+#include "jpegfixture.h"
 #include "testutils.h"
+
+#include <QImageReader>
+#include <QtEndian>
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -16,6 +21,8 @@ private slots:
     void sizeByLoadingMode_data();
     void sizeByLoadingMode();
     void unreadableFile();
+    void oversizedPictureIsRefused_data();
+    void oversizedPictureIsRefused();
 
 private:
     TestSandbox m_sandbox;
@@ -88,6 +95,82 @@ void tst_ThumbThread::unreadableFile()
     QCOMPARE(twinLoaded.size(), 1);
     QVERIFY(twinLoaded.first().at(0).value<QImage>().isNull());
     QCOMPARE(twinLoaded.first().at(2).toBool(), true);
+}
+
+namespace
+{
+quint32 crc32(const char *data, int size)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (int i = 0; i < size; ++i) {
+        crc ^= uchar(data[i]);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A small PNG whose header declares `size` (its checksum made to match), so the reader believes it.
+QByteArray pngDeclaring(const QSize &size)
+{
+    QByteArray png = JpegFixture::encode(JpegFixture::quadrants(QSize(8, 8)), "PNG");
+    // Signature (8), chunk length (4), then "IHDR", width and height.
+    qToBigEndian(quint32(size.width()), png.data() + 16);
+    qToBigEndian(quint32(size.height()), png.data() + 20);
+    qToBigEndian(crc32(png.constData() + 12, 4 + 13), png.data() + 29);
+    return png;
+}
+} // namespace
+
+void tst_ThumbThread::oversizedPictureIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<int>("mode");
+    const QByteArray jpeg = JpegFixture::encode(JpegFixture::quadrants(QSize(64, 48)));
+    QTest::newRow("JPEG 60000 x 60000, full size")
+        << JpegFixture::withDeclaredSize(jpeg, QSize(60000, 60000)) << "jpg" << 0;
+    QTest::newRow("JPEG 60000 x 60000, scaled for the screen")
+        << JpegFixture::withDeclaredSize(jpeg, QSize(60000, 60000)) << "jpg" << 5;
+    // Scaling this size for the screen would overflow the arithmetic, were it not refused first.
+    QTest::newRow("PNG 900000 x 999999, scaled for the screen")
+        << pngDeclaring(QSize(900000, 999999)) << "png" << 5;
+}
+
+// The viewer's loader reads the declared size first: a few hundred bytes declaring a huge picture
+// give a clear refusal, not gigabytes of memory.
+void tst_ThumbThread::oversizedPictureIsRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, suffix);
+    QFETCH(int, mode);
+    const QString file = m_sandbox.filePath(QStringLiteral("hostile.") + suffix);
+    QVERIFY(writeTestFile(file, bytes));
+    QVERIFY(QImageReader(file).size().width() > PictureLimit::kLongestSide);
+    // The reader's plug-ins are loaded before the child is made, as they are in the running program.
+    QVERIFY(!QImage::fromData(JpegFixture::encode(JpegFixture::quadrants(QSize(8, 8)))).isNull());
+    const int saved = Config::show_mode;
+    Config::show_mode = mode;
+    qint64 peakKilobytes = 0;
+    const int wrong = runWithMemoryLimit(
+        qint64(2) << 30,
+        [&file] {
+            Thumb twin(file, 0, 0, false);
+            QImage shown(1, 1, QImage::Format_RGB32);
+            int replies = 0;
+            QObject::connect(&twin, &Thumb::finishScale, [&](const QImage &image, const QString &, bool) {
+                shown = image;
+                ++replies;
+            });
+            twin.start();
+            if (!twin.wait(60000))
+                return 8;
+            return (replies == 1 ? 0 : 1) | (shown.isNull() ? 0 : 2);
+        },
+        &peakKilobytes);
+    Config::show_mode = saved;
+    QCOMPARE(wrong, 0);
+    QVERIFY2(peakKilobytes < 400 * 1024, qPrintable(QString::number(peakKilobytes)));
 }
 
 QTEST_MAIN(tst_ThumbThread)

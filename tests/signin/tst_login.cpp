@@ -150,7 +150,14 @@ void TestLogin::emptyFieldsSendNothing()
 void TestLogin::signInBodyCarriesTokenLast()
 {
     ScriptedMessageBoxes boxes;
+    const LogCapture log;
     std::unique_ptr<Login> login(signIn(false));
+    // The request's own log labels, address first, secrets masked.
+    const int urlLine = LogCapture::find(QStringLiteral("url==") + Config::url_login_new);
+    const int bodyLine = LogCapture::find(QStringLiteral("postData==username=") + demoUser
+        + QStringLiteral("&password=******&version=") + Config::version + QStringLiteral("&token=******"));
+    QVERIFY2(urlLine >= 0 && bodyLine > urlLine, qPrintable(log.text()));
+    QVERIFY(!log.text().contains(demoPassword));
     QCOMPARE(login->windowTitle(), QStringLiteral("正在登录..."));
     QTRY_COMPARE_WITH_TIMEOUT(openDesks().size(), 1, 10000);
 

@@ -111,7 +111,12 @@ void TestN8SyncBaseInfoDialog::staffFileByteForByte()
     const QString folder = storeFolder(QStringLiteral("旗舰店"));
     newDialog({ store(QStringLiteral("旗舰店"), sharePath(QStringLiteral("旗舰店"))) });
     QCOMPARE(child<QLabel>("lb_message")->text(), QStringLiteral("请点击需要同步的数据类型"));
+    const LogCapture log;
     child<QPushButton>("pb_syncpeo")->click();
+    const int urlLine
+        = LogCapture::find(QStringLiteral("获取需要导入N8的分店员工和产品 url==") + Config::url_shopallpeo);
+    QVERIFY2(urlLine >= 0 && LogCapture::find(QStringLiteral("postData==token=******&shopid=101&uid=1001")) == urlLine + 1,
+        qPrintable(log.text()));
     QCOMPARE(child<QLabel>("lb_message")->text(), QStringLiteral("正在获取员工信息..."));
     QVERIFY(child<QPushButton>("pb_cancel")->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(

@@ -4,6 +4,7 @@
 #include "signin/n8syncbaseinfodialog.h"
 #include "signin/orderwindow.h"
 #include "signin/searchorder.h"
+#include "core/messagebox.h"
 #include "testutils.h"
 
 #include <QCalendarWidget>
@@ -63,6 +64,7 @@ private slots:
     void lockBody();
     void lockQuestionAnsweredNo();
     void lockNeedsPermission();
+    void lockQuestionOutlivesASearchReply();
     void qualityCheckBlocksOpening();
     void openingWritesTheOrder_data();
     void openingWritesTheOrder();
@@ -368,7 +370,13 @@ void TestSearchOrder::lockBody()
     QCOMPARE(lockCell.data().toString(), lockedBefore ? QStringLiteral("已锁定") : QStringLiteral("去锁定"));
     m_server->clearRecords();
 
+    const LogCapture log;
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(lockCell).center());
+    // The lock request's log: the body first, then the address, the token masked.
+    const int bodyLine = LogCapture::find(
+        QStringLiteral("postData=token=******&order_photo_id=") + desk->orderList.first().order_photo_id);
+    const int urlLine = LogCapture::find(QStringLiteral("url_query_orderstorck=") + Config::url_update_orderstorck);
+    QVERIFY2(bodyLine >= 0 && urlLine > bodyLine, qPrintable(log.text()));
     QCOMPARE(boxes.shown().size(), 1);
     QCOMPARE(boxes.shown().first().title, QStringLiteral("修改锁定状态"));
     QCOMPARE(boxes.shown().first().text,
@@ -426,6 +434,44 @@ void TestSearchOrder::lockNeedsPermission()
     QCOMPARE(boxes.shown().first().text, QStringLiteral("暂无操作权限"));
     QTest::qWait(200);
     QVERIFY(m_server->records().isEmpty());
+}
+
+void TestSearchOrder::lockQuestionOutlivesASearchReply()
+{
+    SearchOrder *desk = newDesk();
+    {
+        ScriptedMessageBoxes boxes;
+        searchOrderNumber(desk, QStringLiteral("XP100004"));
+    }
+    QCOMPARE(desk->orderList.size(), 1);
+    const order clicked = desk->orderList.first();
+    QVERIFY(clicked.islock);
+    auto *table = child<QTableView>(desk, "tableView");
+    const QPoint lockCell = table->visualRect(table->model()->index(0, 1)).center();
+
+    // 检索 is pressed for today's orders and, before its reply is in, the lock cell is clicked.
+    child<QComboBox>(desk, "comboBox")->setCurrentIndex(2);
+    const int searches = requests(QStringLiteral("ordermessage")).size();
+    child<QPushButton>(desk, "searchButton")->click();
+    m_server->clearRecords();
+    bool replyCameUnderTheQuestion = false;
+    MessageBox::setScript([&](const MessageBox::Request &request) {
+        if (request.title != QStringLiteral("修改锁定状态"))
+            return request.defaultButton;
+        // The question's own event loop runs; the search reply arrives and rebuilds the list.
+        replyCameUnderTheQuestion = QTest::qWaitFor([&] { return desk->orderList.size() > 1; }, 10000);
+        return QMessageBox::Yes;
+    });
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, lockCell);
+    MessageBox::clearScript();
+    QVERIFY(searches >= 1);
+    QVERIFY(replyCameUnderTheQuestion);
+
+    // The order that was clicked is the one unlocked.
+    QTRY_COMPARE_WITH_TIMEOUT(requests(QStringLiteral("lockchange")).size(), 1, 10000);
+    const Fields lock = requests(QStringLiteral("lockchange")).first();
+    QCOMPARE(value(lock, QStringLiteral("order_photo_id")), clicked.order_photo_id);
+    QCOMPARE(value(lock, QStringLiteral("islock")), QStringLiteral("0"));
 }
 
 void TestSearchOrder::qualityCheckBlocksOpening()
@@ -652,8 +698,12 @@ void TestSearchOrder::n8EntryAsksAboutUnreachableStores()
     SearchOrder *desk = newDesk();
     QVERIFY(child<QGroupBox>(desk, "gb_n8")->isVisibleTo(desk));
     auto *sync = child<QPushButton>(desk, "pb_n8sync");
+    const LogCapture log;
     sync->click();
     sync->click(); // in flight: ignored
+    const int urlLine = LogCapture::find(QStringLiteral("获取需要导入N8的员工和产品 url==") + Config::url_storesn8path);
+    QVERIFY2(urlLine >= 0 && LogCapture::find(QStringLiteral("postData==token=******&shopid=101")) == urlLine + 1,
+        qPrintable(log.text()));
     QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 1, 10000);
     QCOMPARE(requests(QStringLiteral("getn8set")).size(), 1);
     QCOMPARE(names(requests(QStringLiteral("getn8set")).first()), (QStringList { "token", "shopid", "uid" }));

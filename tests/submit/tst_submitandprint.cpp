@@ -7,10 +7,12 @@
 #include "photos/imagedata.h"
 #include "photos/productdata.h"
 #include "submit/deletionrecord.h"
+#include "submit/sheetwindow.h"
 #include "submit/submitandprint.h"
 #include "testutils.h"
 #include "unremovable.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -190,6 +192,11 @@ void TestSubmitandPrint::init()
 void TestSubmitandPrint::cleanup()
 {
     delete m_window.data();
+    // A submission that went through leaves its production sheet open.
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<SheetWindow *>(widget))
+            delete widget;
+    }
     m_canned.reset();
     m_boxes.reset();
     m_server.reset();

@@ -1,5 +1,6 @@
 #include "core/config.h"
 #include "core/singleapplication.h"
+#include "core/uilanguage.h"
 #include "selection/selectphotoview.h"
 #include "signin/login.h"
 
@@ -22,6 +23,7 @@ int main(int argc, char **argv)
     Config::loadSettings(Config::settingsFilePath(settingsArgument(argc, argv)));
 
     SingleApplication app(argc, argv);
+    UiLanguage::installChinese(&app);
     applyPrimaryScreenScale();
 
     SelectPhotoView::registerWithOrderDesk();

@@ -1,0 +1,299 @@
+#include "submit/sheetwindow.h"
+
+#include "core/config.h"
+#include "core/dirserver.h"
+#include "core/fileoperation.h"
+#include "core/messagebox.h"
+#include "photos/imagedata.h"
+#include "photos/thumbnailthread.h"
+#include "submit/sheetdownload.h"
+#include "submit/submitlogging.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTextDocument>
+#include <QTextStream>
+#include <QThreadPool>
+#include <QtWebKit/QWebSettings>
+#include <QtWebKitWidgets/QWebPage>
+#include <QtWebKitWidgets/QWebView>
+
+#include <atomic>
+#include <memory>
+
+namespace
+{
+const QString htmlFilter = QStringLiteral("网页 (*.html)");
+const QString pdfFilter = QStringLiteral("PDF(*.pdf)");
+
+// A sheet shows pictures of its own folder; anything it would fetch from elsewhere (a server
+// page may name remote addresses) is refused.
+class LocalOnlyNetworkAccess : public QNetworkAccessManager
+{
+public:
+    using QNetworkAccessManager::QNetworkAccessManager;
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override
+    {
+        const QString scheme = request.url().scheme();
+        if (scheme == QLatin1String("file") || scheme == QLatin1String("data")
+            || scheme == QLatin1String("qrc"))
+            return QNetworkAccessManager::createRequest(op, request, data);
+        qCDebug(lcSubmit) << "sheet refuses to load" << request.url().scheme() << "address";
+        return QNetworkAccessManager::createRequest(op, QNetworkRequest(QUrl()), data);
+    }
+};
+
+// The sheet's picture job, which removes the folder itself once done when the sheet has gone
+// meanwhile: a sheet closed before its pictures are written leaves nothing behind.
+class SheetPictureJob : public QRunnable
+{
+public:
+    SheetPictureJob(ThumbnailThread *job, const QString &folder, std::shared_ptr<std::atomic_bool> gone)
+        : m_job(job)
+        , m_folder(folder)
+        , m_gone(std::move(gone))
+    {
+    }
+
+    void run() override
+    {
+        m_job->run();
+        if (*m_gone)
+            FileOperation::removeDir(m_folder);
+    }
+
+private:
+    std::unique_ptr<ThumbnailThread> m_job;
+    QString m_folder;
+    std::shared_ptr<std::atomic_bool> m_gone;
+};
+
+bool startsAsPdf(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) && file.read(4) == "%PDF";
+}
+} // namespace
+
+SheetWindow::SheetWindow(const QString &finishedTitle, const QString &defaultFileName, QWidget *parent)
+    : QMainWindow(parent)
+    , m_finishedTitle(finishedTitle)
+    , m_defaultFileName(defaultFileName)
+{
+}
+
+SheetWindow::~SheetWindow()
+{
+    // Downloads write into the folder: let go of their files before it goes.
+    const QList<SheetDownload *> downloads = findChildren<SheetDownload *>();
+    qDeleteAll(downloads);
+    *m_gone = true;
+    if (!m_sheetFolder.isEmpty())
+        FileOperation::removeDir(m_sheetFolder);
+}
+
+void SheetWindow::initFrame(QWebView *view)
+{
+    m_webView = view;
+    setWindowTitle(QStringLiteral("正在生成制作单..."));
+    QWebSettings *settings = view->settings();
+    settings->setAttribute(QWebSettings::JavascriptEnabled, false);
+    settings->setAttribute(QWebSettings::JavaEnabled, false);
+    settings->setAttribute(QWebSettings::PluginsEnabled, false);
+    settings->setAttribute(QWebSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebSettings::LocalStorageEnabled, false);
+    settings->setAttribute(QWebSettings::OfflineWebApplicationCacheEnabled, false);
+    view->page()->setNetworkAccessManager(new LocalOnlyNetworkAccess(view->page()));
+    // A link in the page never replaces the sheet.
+    view->page()->setLinkDelegationPolicy(QWebPage::DelegateAllLinks);
+}
+
+bool SheetWindow::makeSheetFolder()
+{
+    const QString root = DirServer::getTempPath();
+    if (!FileOperation::makeDir(root)) {
+        qCWarning(lcSubmit) << "no temporary folder" << root;
+        return false;
+    }
+    // Named after the time as before; a second sheet within the same millisecond takes the next number.
+    qint64 stamp = QDateTime::currentMSecsSinceEpoch();
+    for (int attempt = 0; attempt < 1000; ++attempt, ++stamp) {
+        const QString folder = root + QString::number(stamp) + QLatin1Char('/');
+        if (QDir().mkdir(folder)) {
+            m_sheetFolder = folder;
+            return true;
+        }
+    }
+    qCWarning(lcSubmit) << "cannot make a sheet folder in" << root;
+    return false;
+}
+
+void SheetWindow::startThumbnailJob()
+{
+    // Without a folder there is nowhere to write the pictures: the page comes without them.
+    if (m_sheetFolder.isEmpty()) {
+        QMetaObject::invokeMethod(this, &SheetWindow::onFinishSaveThumb, Qt::QueuedConnection);
+        return;
+    }
+    // The job takes its folder from here when it is made.
+    DirServer::setWebPageThumbPath(m_sheetFolder);
+    QThreadPool::globalInstance()->start(new SheetPictureJob(
+        new ThumbnailThread(ImageData::getInstance()->GetSeletedImages(), this, 88), m_sheetFolder, m_gone));
+}
+
+void SheetWindow::showPage()
+{
+    m_shownHtml = getHTMLString();
+    const QUrl base = m_sheetFolder.isEmpty() ? QUrl() : QUrl::fromLocalFile(m_sheetFolder);
+    m_webView->setHtml(m_shownHtml, base);
+    emit pageShown();
+}
+
+void SheetWindow::pictureArrived(bool stored, const QString &missingText)
+{
+    showPage();
+    if (!stored && !missingText.isEmpty())
+        MessageBox::information(this, QStringLiteral("提示"), missingText, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool SheetWindow::pictureFolderReady(const QString &missingText)
+{
+    if (!m_sheetFolder.isEmpty())
+        return true;
+    pictureArrived(false, missingText);
+    return false;
+}
+
+SheetDownload *SheetWindow::pictureDownload(const QString &missingText)
+{
+    auto *download = new SheetDownload(this);
+    connect(download, &SheetDownload::finished, this,
+        [this, missingText](bool stored) { pictureArrived(stored, missingText); });
+    return download;
+}
+
+QString SheetWindow::barcodeAddress(bool productionSheet)
+{
+    QString address = Config::url_getbarcode + QStringLiteral("&order_photo_id=") + Config::order_id
+        + QStringLiteral("&shopid=") + Config::shop_id;
+    if (productionSheet) {
+        address += QStringLiteral("&companyid=") + Config::super_id + QStringLiteral("&serveshopid=")
+            + Config::shop_id;
+    } else {
+        address += QStringLiteral("&superid=") + Config::super_id;
+    }
+    return address + QStringLiteral("&order_sample_infoid=") + Config::order_sample_infoid
+        + QStringLiteral("&token=") + Config::token;
+}
+
+QString SheetWindow::stampedPath(const QString &suffix) const
+{
+    return m_sheetFolder + QString::number(QDateTime::currentMSecsSinceEpoch()) + suffix;
+}
+
+void SheetWindow::on_webView_loadFinished(bool ok)
+{
+    if (ok)
+        setWindowTitle(m_finishedTitle);
+}
+
+void SheetWindow::on_pushButton_print_clicked()
+{
+    print(getHTMLString());
+}
+
+void SheetWindow::print(QString html)
+{
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setOutputFormat(QPrinter::NativeFormat);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QTextDocument document;
+    document.setHtml(html);
+    document.print(&printer);
+}
+
+void SheetWindow::on_saveButton_clicked()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    QString selectedFilter = htmlFilter;
+    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("另存为"),
+        QDir(folder).filePath(m_defaultFileName), htmlFilter + QStringLiteral(";;") + pdfFilter,
+        &selectedFilter);
+    if (name.isEmpty())
+        return;
+    saveAs(name, selectedFilter);
+}
+
+QString SheetWindow::saveTarget(const QString &chosenName, const QString &selectedFilter, bool *asPdf)
+{
+    const QString suffix = QFileInfo(chosenName).suffix();
+    QString target = chosenName;
+    if (suffix.isEmpty())
+        target += selectedFilter == pdfFilter ? QStringLiteral(".pdf") : QStringLiteral(".html");
+    *asPdf = QFileInfo(target).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
+    return target;
+}
+
+bool SheetWindow::saveAs(const QString &chosenName, const QString &selectedFilter)
+{
+    bool asPdf = false;
+    const QString target = saveTarget(chosenName, selectedFilter, &asPdf);
+    return asPdf ? saveAsPDF(target) : saveAsHTML(target);
+}
+
+bool SheetWindow::saveAsHTML(QString fileName)
+{
+    QSaveFile file(fileName);
+    bool saved = false;
+    if (file.open(QIODevice::WriteOnly)) {
+        QTextStream stream(&file);
+        stream.setCodec("UTF-8");
+        stream << getHTMLString();
+        stream.flush();
+        saved = stream.status() == QTextStream::Ok && file.commit();
+    }
+    if (!saved) {
+        qCWarning(lcSubmit) << "HTML not saved:" << fileName << file.errorString();
+        MessageBox::information(this, QStringLiteral("提示"), QStringLiteral("failed to create HTML file"),
+            QMessageBox::Ok, QMessageBox::Ok);
+    }
+    return saved;
+}
+
+bool SheetWindow::saveAsPDF(QString fileName)
+{
+    // The PDF writer says nothing when it cannot write: try the target first, judge the file after.
+    bool saved = false;
+    QFile probe(fileName);
+    if (probe.open(QIODevice::WriteOnly)) {
+        probe.close();
+        QPrinter printer(QPrinter::ScreenResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(fileName);
+        QTextDocument document;
+        document.setHtml(getHTMLString());
+        document.print(&printer);
+        saved = printer.printerState() != QPrinter::Error && startsAsPdf(fileName);
+    }
+    if (!saved) {
+        qCWarning(lcSubmit) << "PDF not saved:" << fileName;
+        MessageBox::information(this, QStringLiteral("提示"), QStringLiteral("failed to create PDF file"),
+            QMessageBox::Ok, QMessageBox::Ok);
+    }
+    return saved;
+}

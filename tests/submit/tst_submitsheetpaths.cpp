@@ -1,0 +1,424 @@
+#include "core/config.h"
+#include "core/dirserver.h"
+#include "photos/imagedata.h"
+#include "photos/productdata.h"
+#include "submit/printemsinfo.h"
+#include "submit/resultbody.h"
+#include "submit/submitandprint.h"
+#include "submit/thumbnailviewwindow.h"
+#include "submit/webviewwindow.h"
+#include "testutils.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace
+{
+Product line(const QString &id, const QString &name, const QString &urgent)
+{
+    Product product;
+    product.id = id;
+    product.goodname = name;
+    product.goodamount = QStringLiteral("1");
+    product.isurgent = urgent;
+    product.isPrint = true;
+    product.isems = true;
+    return product;
+}
+
+template <typename T> T *openSheet()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *sheet = qobject_cast<T *>(widget))
+            return sheet;
+    }
+    return nullptr;
+}
+
+// A form as the window reads it for a post: an unlocked order with held dates.
+SubmissionForm filledForm()
+{
+    SubmissionForm form;
+    form.boughtRetouch = "10";
+    form.freeRetouch = "20";
+    form.blessing = "2";
+    form.idPhotos = "4";
+    form.sponsored = "";
+    form.boughtRaw = "0";
+    form.compareSelected = "6";
+    form.designPages = "30";
+    form.selectionAmount = "150.50";
+    form.currentAmount = "100";
+    form.repurchaseAmount = "50.5";
+    form.fetchDate = "2025-06-20";
+    form.fetchTimeTxt = "上午";
+    form.fetchTimeId = "1";
+    form.checkBoardDate = "2025-06-10";
+    form.checkBoardTimeId = "2";
+    form.checkBoardButtonText = "2025-06-10 下午";
+    form.preciseRepairButtonText = "";
+    form.microVideoDate = "";
+    form.goodType = SubmissionForm::FirstChoice;
+    form.lookEffect = SubmissionForm::SecondChoice;
+    form.retouchViewing = SubmissionForm::ThirdChoice;
+    form.urgentPhotos = true;
+    form.express = true;
+    form.selectorId = "12";
+    form.finalPicPaths = "1.jpg,2.jpg";
+    form.deletePicPaths = "a.jpg";
+    form.rawImageNum = 7;
+    form.otherImageNum = 3;
+    form.finalImageNum = 2;
+    form.deletedImageNum = 1;
+    form.fineFileNum = 2;
+    form.urgencyState = 2;
+    return form;
+}
+} // namespace
+
+class TestSubmitSheetPaths : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void expressBody();
+    void thumbnailBody();
+    void productionSheetHandOver();
+    void expressNeedsTheExpressChoice();
+    void expressPath_data();
+    void expressPath();
+    void lockedOrderExpressPath_data();
+    void lockedOrderExpressPath();
+    void thumbnailPath_data();
+    void thumbnailPath();
+
+private:
+    SubmitandPrint *open();
+    void fillRequired();
+    int posts(const QString &module, const QString &action) const
+    {
+        return m_server->recordsFor(module, action).size();
+    }
+    template <typename T> T *child(const char *name) const
+    {
+        return m_window->findChild<T *>(QLatin1String(name));
+    }
+    QStringList rejectedLeft() const;
+
+    std::unique_ptr<TestSandbox> m_sandbox;
+    std::unique_ptr<StandinProcess> m_server;
+    std::unique_ptr<ScriptedMessageBoxes> m_boxes;
+    QPointer<SubmitandPrint> m_window;
+    QString m_order;
+};
+
+void TestSubmitSheetPaths::init()
+{
+    m_sandbox = std::make_unique<TestSandbox>();
+    m_server = std::make_unique<StandinProcess>();
+    QVERIFY(m_server->isRunning());
+    m_server->useForConfig();
+    m_boxes = std::make_unique<ScriptedMessageBoxes>();
+    Config::order_id = "5001";
+    Config::shop_id = "101";
+    Config::super_id = "9";
+    Config::manager_id = "1001";
+    Config::order_sample_infoid = "8001";
+    Config::orderpayforkey = "XP100001";
+    Config::orderServNum = "1";
+    Config::order_photodate = "2025-06-01";
+    Config::isLocked = false;
+    Config::user_type = "0";
+    Config::url_two_barpath.clear();
+    for (QString *shown : { &Config::showbuyjx, &Config::showbuymd, &Config::showdbpxz })
+        *shown = "1";
+    ProductData::m_products = { line("7001", "婚纱精修相册", "0"), line("7002", "全家福套餐", "1") };
+    ProductData::m_printProducts = ProductData::m_products;
+    m_order = m_sandbox->filePath("share/XP100001/");
+    for (const char *name : { "成品/1.jpg", "成品/2.jpg", "汰片/a.jpg", "汰片/旧/b.jpg" })
+        QVERIFY(writeTestFile(m_order + QString::fromUtf8(name), "photo"));
+    DirServer::setOrderPath(m_order);
+    ImageData::getInstance()->importImage(PHOTO_RAW);
+}
+
+void TestSubmitSheetPaths::cleanup()
+{
+    delete m_window.data();
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<SheetWindow *>(widget))
+            delete widget;
+    }
+    m_boxes.reset();
+    m_server.reset();
+    DirServer::setOrderPath(QString());
+    ImageData::getInstance()->clearImages();
+    Config::isLocked = false;
+    m_sandbox.reset();
+}
+
+SubmitandPrint *TestSubmitSheetPaths::open()
+{
+    m_window = new SubmitandPrint(nullptr);
+    m_window->setAttribute(Qt::WA_DeleteOnClose);
+    m_window->show();
+    auto *submit = child<QPushButton>("pushButton_2");
+    if (!QTest::qWaitFor([submit] { return submit->isEnabled(); }, 10000))
+        qWarning("the order detail did not fill the form");
+    return m_window;
+}
+
+void TestSubmitSheetPaths::fillRequired()
+{
+    child<QLineEdit>("buyBoardLineEdit")->setText("10");
+    child<QLineEdit>("yangQianLineEd")->setText("6");
+    child<QLineEdit>("originPhotoNum")->setText("0");
+    child<QLineEdit>("le_dxppirce")->setText("100");
+    child<QLineEdit>("le_fgpirce")->setText("50.5");
+    child<QLineEdit>("bcxppirce_lineEdit")->setText("150.50");
+}
+
+QStringList TestSubmitSheetPaths::rejectedLeft() const
+{
+    QStringList left;
+    for (const char *name : { "a.jpg", "旧/b.jpg" }) {
+        if (QFileInfo::exists(m_order + "汰片/" + QString::fromUtf8(name)))
+            left << QString::fromUtf8(name);
+    }
+    return left;
+}
+
+void TestSubmitSheetPaths::expressBody()
+{
+    const QString token = Config::token;
+    QCOMPARE(QString::fromUtf8(ResultBody::build(ResultBody::expressResult(), filledForm())),
+        "token=" + token
+            + "&order_photo_id=5001&shopid=101&morephotonumber=10&activenumber=20&freephotonumber1=2"
+              "&freephotonumber2=4&freephotonumber3=&buynumber=0&yqnumber=6&designnum=30&companyid=9&uid=1001"
+              "&order_sample_infoid=8001&lastpic=7&lastrepairpic=3&getphotodate=2025-06-20&getphotoareaid=1"
+              "&CompareDate=2025-06-10&kanbanareaid=2&type=0&isurgentphoto=1&isems=2&finalpicpaths=1.jpg%2C2."
+              "jpg"
+              "&finalpicnum=2&deletepicpaths=a.jpg&deletepicnum=1&twosales=150.50&one_price=100&two_price=50."
+              "5"
+              "&checktruing=0&kanjingxiuareaid=0&role12=12&fwqlc_num=2");
+    QCOMPARE(ResultBody::expressResult().size(), 35);
+
+    // Locked, every line urgent, no 看版日期: the conditional fields follow.
+    SubmissionForm form = filledForm();
+    form.locked = true;
+    form.urgencyState = 1;
+    form.checkBoardDate.clear();
+    form.preciseRepairDate = "2025-06-12";
+    form.preciseRepairTimeId = "";
+    const QString body = QString::fromUtf8(ResultBody::build(ResultBody::expressResult(), form));
+    QVERIFY(!body.contains("lastpic") && !body.contains("getphotodate") && !body.contains("getphotoareaid"));
+    QVERIFY(body.contains("&CompareDate=0&kanbanareaid=0&type=0"));
+    QVERIFY(body.contains("&checktruing=2025-06-12&role12=12"));
+}
+
+void TestSubmitSheetPaths::thumbnailBody()
+{
+    const QString token = Config::token;
+    QCOMPARE(QString::fromUtf8(ResultBody::build(ResultBody::thumbnailResult(), filledForm())),
+        "token=" + token
+            + "&order_photo_id=5001&shopid=101&morephotonumber=10&activenumber=20&freephotonumber1=2"
+              "&freephotonumber2=4&freephotonumber3=&buynumber=0&yqnumber=6&designnum=30&companyid=9&uid=1001"
+              "&order_sample_infoid=8001&lastpic=7&lastrepairpic=3&getphotodate=2025-06-20&getphotoareaid=1"
+              "&CompareDate=2025-06-10&kanbanareaid=2&checktruing=0&kanjingxiuareaid=0&type=0&isurgentphoto=1"
+              "&CompareDate=2025-06-10%20%E4%B8%8B%E5%8D%88&good_type=0&islook_effect=1&kjxway=2"
+              "&finalpicpaths=1.jpg%2C2.jpg&finalpicnum=2&deletepicpaths=a.jpg&deletepicnum=1&isems=2"
+              "&twosales=150.50&one_price=100&two_price=50.5&checktruing=&role12=12&fwqlc_num=2");
+    QCOMPARE(ResultBody::thumbnailResult().size(), 40);
+
+    // Without a 看版日期 the first CompareDate and its period stay out; the second still goes.
+    SubmissionForm form = filledForm();
+    form.checkBoardDate.clear();
+    form.checkBoardButtonText.clear();
+    form.goodType = SubmissionForm::NoChoice;
+    const QString body = QString::fromUtf8(ResultBody::build(ResultBody::thumbnailResult(), form));
+    QVERIFY(body.contains("&t_movie_time") == false);
+    QVERIFY(body.contains("&getphotoareaid=1&checktruing=0&kanjingxiuareaid=0"));
+    QVERIFY(body.contains("&isurgentphoto=1&CompareDate=&good_type=&islook_effect=1"));
+    QCOMPARE(body.count("CompareDate="), 1);
+}
+
+void TestSubmitSheetPaths::productionSheetHandOver()
+{
+    open();
+    fillRequired();
+    child<QCheckBox>("checkBox")->setChecked(false);
+    const QString urgentDate = child<QPushButton>("pushButton_urgentDate")->text();
+    QTest::mouseClick(child<QPushButton>("pushButton_2"), Qt::LeftButton);
+    QTRY_VERIFY(openSheet<WebViewWindow>() != nullptr);
+    WebViewWindow *sheet = openSheet<WebViewWindow>();
+    QTRY_VERIFY(m_window.isNull());
+    QVERIFY(sheet->testAttribute(Qt::WA_DeleteOnClose));
+    QVERIFY(sheet->isMaximized());
+    QCOMPARE(Config::user_type, QStringLiteral("1"));
+    QCOMPARE(sheet->shopname, QStringLiteral("旗舰店"));
+    QCOMPARE(sheet->orderpayforkey, QStringLiteral("XP100001"));
+    QCOMPARE(sheet->selectphotoname, sheet->selectphoto);
+    QCOMPARE(sheet->address, QStringLiteral("广东省广州市天河区天河路385号太古汇二座1201"));
+    QVERIFY(sheet->getphotodate_html.endsWith(QStringLiteral(" 上午")));
+    QCOMPARE(sheet->checktruing, QStringLiteral("     看精修方式:到店看"));
+    QCOMPARE(sheet->urgentdate, urgentDate);
+    QVERIFY(!sheet->isPrintThumbnails);
+    QVERIFY(sheet->isPrintFinishedArea);
+    QCOMPARE(sheet->servicetime.size(), 1);
+    QCOMPARE(sheet->products.size(), 2);
+    QVERIFY(Config::isLocked);
+}
+
+void TestSubmitSheetPaths::expressNeedsTheExpressChoice()
+{
+    open();
+    fillRequired();
+    QVERIFY(child<QRadioButton>("radioButton")->isChecked());
+    QTest::mouseClick(child<QPushButton>("pushButtonEMS"), Qt::LeftButton);
+    QCOMPARE(m_boxes->shown().size(), 1);
+    QCOMPARE(m_boxes->shown().first().text, QStringLiteral("请选择快递，请重新设置"));
+    QTest::qWait(200);
+    QCOMPARE(posts("order", "getorderaddress"), 0);
+    QCOMPARE(posts("order", "updategetphotodate2"), 0);
+}
+
+void TestSubmitSheetPaths::expressPath_data()
+{
+    QTest::addColumn<bool>("remove");
+    QTest::newRow("rejected photos removed") << true;
+    QTest::newRow("rejected photos kept") << false;
+}
+
+void TestSubmitSheetPaths::expressPath()
+{
+    QFETCH(bool, remove);
+    open();
+    fillRequired();
+    QSignalSpy locked(m_window.data(), &SubmitandPrint::sendSetLocked);
+    child<QRadioButton>("radioButton_isEMS")->setChecked(true);
+    m_boxes->answerNext(remove ? QMessageBox::Yes : QMessageBox::No);
+    QTest::mouseClick(child<QPushButton>("pushButtonEMS"), Qt::LeftButton);
+
+    QTRY_VERIFY(openSheet<PrintEmsInfo>() != nullptr);
+    QTRY_VERIFY(m_window.isNull());
+    QCOMPARE(posts("order", "getorderaddress"), 1);
+    QCOMPARE(posts("order", "updategetphotodate2"), 1);
+    const QJsonObject result = m_server->recordsFor("order", "updategetphotodate2").first();
+    QCOMPARE(StandinProcess::fieldNames(result),
+        (QStringList { "token", "order_photo_id", "shopid", "morephotonumber", "activenumber",
+            "freephotonumber1", "freephotonumber2", "freephotonumber3", "buynumber", "yqnumber", "designnum",
+            "companyid", "uid", "order_sample_infoid", "lastpic", "lastrepairpic", "getphotodate",
+            "getphotoareaid", "CompareDate", "kanbanareaid", "type", "isurgentphoto", "isems",
+            "finalpicpaths", "finalpicnum", "deletepicpaths", "deletepicnum", "twosales", "one_price",
+            "two_price", "checktruing", "kanjingxiuareaid", "role12", "fwqlc_num" }));
+    QCOMPARE(StandinProcess::fieldValue(result, "isems"), QStringLiteral("2"));
+    QCOMPARE(posts("ordernew", "printems"), 1);
+
+    // The question, with an empty title, before the order's express data.
+    QCOMPARE(m_boxes->shown().size(), 1);
+    QCOMPARE(m_boxes->shown().first().title, QString());
+    QCOMPARE(m_boxes->shown().first().text, QStringLiteral("是否删除汰片？"));
+    QCOMPARE(rejectedLeft(), remove ? QStringList() : QStringList({ "a.jpg", "旧/b.jpg" }));
+    QCOMPARE(posts("order", "postrecord"), remove ? 1 : 0);
+    QVERIFY(Config::isLocked);
+    QCOMPARE(locked.count(), 1);
+
+    PrintEmsInfo *form = openSheet<PrintEmsInfo>();
+    QVERIFY(form->isMaximized());
+    QCOMPARE(form->selectername, QStringLiteral("秦选片"));
+    QCOMPARE(form->orderpayforkey, QStringLiteral("XP100001"));
+    QVERIFY(!form->emsInfo.getgooddate.isEmpty());
+    QCOMPARE(form->products.size(), 2);
+}
+
+void TestSubmitSheetPaths::lockedOrderExpressPath_data()
+{
+    QTest::addColumn<bool>("goods");
+    QTest::addColumn<QStringList>("notices");
+    QTest::newRow("express goods") << true << QStringList();
+    QTest::newRow("no express goods") << false << QStringList { "提示|没有查询到任何产品" };
+}
+
+void TestSubmitSheetPaths::lockedOrderExpressPath()
+{
+    QFETCH(bool, goods);
+    QFETCH(QStringList, notices);
+    std::unique_ptr<CannedHttpServer> noGoods;
+    if (!goods) {
+        noGoods = std::make_unique<CannedHttpServer>(
+            200, R"({"code":"1","selectername":"秦选片","ordergoods":[]})");
+        Config::url_query_printproductinfo = noGoods->url();
+    }
+    Config::isLocked = true;
+    open();
+    QSignalSpy locked(m_window.data(), &SubmitandPrint::sendSetLocked);
+    // A locked order's radios are disabled; its stored choice may still be express.
+    child<QRadioButton>("radioButton_isEMS")->setChecked(true);
+    QTest::mouseClick(child<QPushButton>("pushButtonEMS"), Qt::LeftButton);
+
+    QTRY_VERIFY(openSheet<PrintEmsInfo>() != nullptr);
+    QTRY_VERIFY(m_window.isNull());
+    QCOMPARE(posts("order", "updategetphotodate2"), 0);
+    QCOMPARE(posts("ordernew", "printems"), goods ? 1 : 0);
+    QCOMPARE(posts("order", "postrecord"), 0);
+    QCOMPARE(rejectedLeft(), QStringList({ "a.jpg", "旧/b.jpg" }));
+    QStringList shown;
+    for (const MessageBox::Request &box : m_boxes->shown())
+        shown << box.title + "|" + box.text;
+    QCOMPARE(shown, notices);
+    QCOMPARE(locked.count(), 1);
+    QCOMPARE(openSheet<PrintEmsInfo>()->selectername, QStringLiteral("秦选片"));
+}
+
+void TestSubmitSheetPaths::thumbnailPath_data()
+{
+    QTest::addColumn<bool>("remove");
+    QTest::newRow("rejected photos removed") << true;
+    QTest::newRow("rejected photos kept") << false;
+}
+
+void TestSubmitSheetPaths::thumbnailPath()
+{
+    QFETCH(bool, remove);
+    open();
+    fillRequired();
+    QVERIFY(child<QPushButton>("pushButton_thumbnail")->isHidden());
+    child<QCheckBox>("checkBox_chengpin")->setChecked(false);
+    m_boxes->answerNext(remove ? QMessageBox::Yes : QMessageBox::No);
+    QMetaObject::invokeMethod(m_window, "on_pushButton_thumbnail_clicked");
+
+    QTRY_VERIFY(openSheet<ThumbnailViewWindow>() != nullptr);
+    QTRY_VERIFY(m_window.isNull());
+    const QJsonObject result = m_server->recordsFor("order", "updategetphotodate2").first();
+    const QStringList names = StandinProcess::fieldNames(result);
+    QCOMPARE(names.size(), 39);
+    QCOMPARE(names.count("CompareDate"), 2);
+    QCOMPARE(names.count("checktruing"), 2);
+    QCOMPARE(names.mid(names.indexOf("isurgentphoto"), 5),
+        QStringList({ "isurgentphoto", "CompareDate", "good_type", "islook_effect", "kjxway" }));
+    // 有产品 is the third radio: "2" on this path as on the others; 看效果 the second, "1".
+    QCOMPARE(StandinProcess::fieldValue(result, "good_type"), QStringLiteral("2"));
+    QCOMPARE(posts("order", "orderdetail"), 2);
+    QCOMPARE(m_boxes->shown().size(), 1);
+    QCOMPARE(m_boxes->shown().first().text, QStringLiteral("是否删除汰片？"));
+    QCOMPARE(rejectedLeft(), remove ? QStringList() : QStringList({ "a.jpg", "旧/b.jpg" }));
+    QCOMPARE(posts("order", "postrecord"), remove ? 1 : 0);
+    QVERIFY(Config::isLocked);
+
+    ThumbnailViewWindow *sheet = openSheet<ThumbnailViewWindow>();
+    QCOMPARE(sheet->customer, QStringLiteral("林雨桐-张浩然\n601XP100001"));
+    QCOMPARE(sheet->phones, QStringLiteral("13900104729\n13800007919"));
+    QCOMPARE(sheet->orderpayforkey, QStringLiteral("XP100001"));
+    QVERIFY(sheet->isPrintThumbnails);
+    QVERIFY(!sheet->isPrintFinishedArea);
+    QCOMPARE(sheet->products.size(), 2);
+}
+
+QTEST_MAIN(TestSubmitSheetPaths)
+#include "tst_submitsheetpaths.moc"
