@@ -10,15 +10,28 @@ DropButton::DropButton(ButtonUsage usage, QWidget *parent)
     setAcceptDrops(true);
 }
 
-bool DropButton::fromOwnWindow(const QDropEvent *event) const
+void DropButton::setDragSources(const QList<QWidget *> &sources)
 {
-    const auto *source = qobject_cast<const QWidget *>(event->source());
-    return source && source->window() == window();
+    m_sources.clear();
+    for (QWidget *source : sources)
+        m_sources.append(source);
+}
+
+bool DropButton::acceptsDragFrom(const QObject *source) const
+{
+    // A drag that began outside this program has no source at all.
+    if (!source)
+        return false;
+    for (const QPointer<QWidget> &known : m_sources) {
+        if (known && known.data() == source)
+            return true;
+    }
+    return false;
 }
 
 void DropButton::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (fromOwnWindow(event))
+    if (acceptsDragFrom(event->source()))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -26,8 +39,10 @@ void DropButton::dragEnterEvent(QDragEnterEvent *event)
 
 void DropButton::dropEvent(QDropEvent *event)
 {
-    if (!fromOwnWindow(event))
+    if (!acceptsDragFrom(event->source())) {
+        event->ignore();
         return;
+    }
     event->acceptProposedAction();
     emit dropMessage(usage);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPointer>
 #include <QPushButton>
 
 // The role of an album button that photos can be dropped on.
@@ -18,6 +20,12 @@ public:
 
     ButtonUsage usage;
 
+    // The views whose drags may end here. A drop carries nothing the panel reads, so a drag from
+    // anywhere else (a file from the desktop, another window) must not start a move of the
+    // panel's selection.
+    void setDragSources(const QList<QWidget *> &sources);
+    bool acceptsDragFrom(const QObject *source) const;
+
 signals:
     void dropMessage(ButtonUsage usage);
 
@@ -26,6 +34,5 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    // Only drags that began in this window's own views start a move.
-    bool fromOwnWindow(const QDropEvent *event) const;
+    QList<QPointer<QWidget>> m_sources;
 };

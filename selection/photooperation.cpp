@@ -241,6 +241,8 @@ void PhotoOperation::iniAction()
         &PhotoOperation::selectTableRow);
     connect(tableView, &QTableView::pressed, this,
         static_cast<void (PhotoOperation::*)(const QModelIndex &)>(&PhotoOperation::isDrag));
+    fineButton->setDragSources({ tableView, listWidget });
+    deleteButton->setDragSources({ tableView, listWidget });
     connect(fineButton, &DropButton::dropMessage, this, &PhotoOperation::dropButtonSlot);
     connect(deleteButton, &DropButton::dropMessage, this, &PhotoOperation::dropButtonSlot);
 }
@@ -338,8 +340,3 @@ void PhotoOperation::clickProduce()
     productPanelShown = !productPanelShown;
 }
 
-// The order's videos are answered by their own step; until then their buttons, shown only by the
-// shop's switches, do nothing.
-void PhotoOperation::clickVideo() { }
-
-void PhotoOperation::clickFinalVideo() { }

@@ -61,6 +61,12 @@ public:
     // The selected photos' names in the shown view; with `refuseUsed` a selection holding a photo
     // that a goods line uses is refused whole (empty result, after the box).
     QStringList GetSelectedItems(bool refuseUsed);
+    // The selected design photos to 设计汰片; the selected raw photos deleted for good.
+    void del_designphoto();
+    void deleteRawImage();
+    // The "picpath" of a move log: the names joined by ",".
+    static QString getPicPaths(QStringList names);
+    void postImageLog(QString type, QString picpaths);
     void showWhichType(int type);
 
     void getPicInfo();
@@ -130,8 +136,11 @@ public slots:
     void queryN8InfoCallBack(QNetworkReply *reply);
     void querySynN8InfoCallBack(QNetworkReply *reply);
     void querySynN8PostInfoCallBack(QNetworkReply *reply);
+    void finishTipDailog();
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private slots:
@@ -172,6 +181,12 @@ private:
         void (PhotoOperation::*slot)(QNetworkReply *));
     void selectThumbRow(int row);
     void stepThumb(int step);
+    int shownViewCurrentRow() const;
+    void selectAfterMove(int row);
+    bool askBeforeRecover(const QString &target);
+    // The listed videos whose files are on the share, as paths under the mount root.
+    static QStringList existingVideos(const QStringList &serverPaths);
+    void openVideos(const QStringList &serverPaths, int kind, const QString &noneText);
 
     int selType = SELE_ALL;
     int n8RunType = 0;
@@ -215,6 +230,10 @@ private:
 
     QString m_orderFolder;
     N8Exchange *m_n8Exchange = nullptr;
+    // The move under way: its album and the names confirmed when it started. A reject waits for
+    // the viewer's notice; what it moves is bound here, not read again afterwards.
+    PHOTOTYPE m_pendingAlbum = PHOTO_FINE;
+    QStringList m_pendingNames;
     // The listing jobs run on a pool of their own: dropping a superseded listing's queue must not
     // drop the viewer's picture loads, which share the global pool.
     QThreadPool m_listingPool;

@@ -174,7 +174,12 @@ void PhotoOperation::queryPostPicInfoCallBack(QNetworkReply *reply)
 
 void PhotoOperation::queryCallBackLog(QNetworkReply *reply)
 {
-    // The move log is written and forgotten: neither a failure nor a refusal is shown.
+    // The move log is written and forgotten: neither a failure nor a refusal is shown. An error
+    // text names the address, and the address carries the token.
+    if (reply->error() != QNetworkReply::NoError) {
+        qCDebug(lcSelection).noquote() << "move log not stored:" << FormPost::maskedUrl(reply->errorString());
+        return;
+    }
     reply->readAll();
 }
 

@@ -78,6 +78,15 @@ void registerSelectionRoutes(StandinServer &server)
             return StandinServer::success();
         });
 
+    // The move log of photos rejected ("type" 1) and recovered ("type" 2), kept in the order received.
+    server.route(api, QStringLiteral("order"), QStringLiteral("putMoveImg"),
+        [](const StandinRequest &request, StandinData &data) {
+            if (request.field(QStringLiteral("order_photo_id")).isEmpty())
+                return StandinServer::failure(QStringLiteral("订单不存在"));
+            data.appendFields(QStringLiteral("photo_moves"), request);
+            return StandinServer::success();
+        });
+
     server.route(api, QStringLiteral("order"), QStringLiteral("getpicpath"),
         [](const StandinRequest &request, StandinData &data) {
             const QJsonObject row = orderRow(data, orderId(request));

@@ -53,6 +53,18 @@ bool StandinRequest::hasField(const QString &name) const
         fields.cbegin(), fields.cend(), [&name](const auto &field) { return field.first == name; });
 }
 
+void StandinData::appendFields(const QString &name, const StandinRequest &request)
+{
+    QJsonObject entry;
+    for (const auto &field : request.fields) {
+        if (field.first != QLatin1String("token"))
+            entry.insert(field.first, field.second);
+    }
+    QJsonArray log = array(name);
+    log.append(entry);
+    set(name, log);
+}
+
 StandinServer::StandinServer(const QString &dataDir, const QString &token, const QString &recordFile)
     : m_server(std::make_unique<httplib::Server>())
     , m_token(token)

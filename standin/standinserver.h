@@ -51,6 +51,8 @@ struct StandinData {
     QJsonArray array(const QString &name) const { return documents.value(name).toArray(); }
     QJsonObject object(const QString &name) const { return documents.value(name).toObject(); }
     void set(const QString &name, const QJsonValue &value) { documents.insert(name, value); }
+    // Appends the request's fields, all but the token, to the array `name`: a log kept in memory.
+    void appendFields(const QString &name, const StandinRequest &request);
 };
 
 // A reply of a route that answers more than a JSON object: another status, another body, late.

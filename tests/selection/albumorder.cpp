@@ -1,5 +1,6 @@
 #include "albumorder.h"
 
+#include "core/config.h"
 #include "jpegfixture.h"
 
 #include <QDir>
@@ -36,4 +37,16 @@ QColor AlbumOrder::centreColour(const QIcon &icon)
 {
     const QImage image = icon.pixmap(100, 100).toImage();
     return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+void AlbumOrder::useQuietAlbumSettings()
+{
+    Config::isShowThumbName = false;
+    Config::orderMode = 0;
+    Config::isDelWarn = false;
+    Config::isRecoverWarn = false;
+    Config::isDelOrigin = false;
+    Config::is_del_design_photo = false;
+    Config::is_del_design_prompt = false;
+    Config::recoverPhotoSortType = QStringLiteral("编号排序");
 }

@@ -18,6 +18,10 @@ public:
     // The folders directly inside the order folder, sorted.
     QStringList subFolders() const;
 
+    // The album panel's settings at quiet values: no questions before moves, no deletion rights,
+    // no names under the thumbnails, the first ordering mode and 汰片 by number.
+    static void useQuietAlbumSettings();
+
     // The colour at the centre of a list icon, to tell which photo it shows.
     static QColor centreColour(const class QIcon &icon);
 
