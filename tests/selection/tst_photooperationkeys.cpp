@@ -34,17 +34,6 @@ QList<Pair> pairs(std::initializer_list<Pair> list)
     return QList<Pair>(list);
 }
 
-template <typename T> QList<T *> topLevels()
-{
-    QList<T *> found;
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows) {
-        if (auto *typed = qobject_cast<T *>(window))
-            found.append(typed);
-    }
-    return found;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Pair>)
