@@ -256,6 +256,10 @@ void ThumbnailThread::listIcon()
 {
     QImage icon = m_mode == 9 ? ImageOperation::thumbEnforcePicture(m_image, kListIconSize)
                               : ImageOperation::thumbPicture(m_image, kListIconSize);
+    // The icon's canvas is opaque. Handed over as ARGB32, the pixmap made of it on the GUI thread
+    // would scan it for alpha and copy it into the opaque format, once per photo listed.
+    if (icon.format() == QImage::Format_ARGB32)
+        icon = std::move(icon).convertToFormat(QImage::Format_RGB32);
     const int type = m_image.GetPicType();
     const int index = m_index;
     if (m_mode == 1) {
