@@ -164,11 +164,8 @@ int main(int argc, char **argv)
         std::printf("box: %s\n", qPrintable(request.text));
         return request.defaultButton;
     });
-    Config::order_id = "5001";
-    Config::shop_id = "101";
-    Config::super_id = "9";
+    useDemoOrder();
     Config::manager_id = "2001";
-    Config::order_sample_infoid = "8001";
     Config::orderpayforkey = "XP100001";
     Config::orderServNum = "1";
     Config::order_photodate = QDate::currentDate().addDays(-10).toString("yyyy-MM-dd");

@@ -24,10 +24,7 @@ inline QByteArray standinPicture(const QString &name)
 inline void useDemoOrder(const StandinProcess &standin)
 {
     standin.useForConfig();
-    Config::order_id = QStringLiteral("5001");
-    Config::shop_id = QStringLiteral("101");
-    Config::super_id = QStringLiteral("9");
+    useDemoOrder();
     Config::manager_id = QStringLiteral("2001");
-    Config::order_sample_infoid = QStringLiteral("8001");
     Config::url_two_barpath.clear();
 }

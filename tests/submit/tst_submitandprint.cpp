@@ -174,12 +174,8 @@ void TestSubmitandPrint::init()
     QVERIFY(m_server->isRunning());
     m_server->useForConfig();
     m_boxes = std::make_unique<ScriptedMessageBoxes>();
-    Config::order_id = "5001";
-    Config::shop_id = "101";
-    Config::super_id = "9";
+    useDemoOrder();
     Config::manager_id = "1001";
-    Config::order_sample_infoid = "8001";
-    Config::isLocked = false;
     Config::isPrintDelWarn = false;
     Config::scaleDpi = 1.0;
     for (const QString &name : allSwitches)

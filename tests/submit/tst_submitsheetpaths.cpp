@@ -126,15 +126,11 @@ void TestSubmitSheetPaths::init()
     QVERIFY(m_server->isRunning());
     m_server->useForConfig();
     m_boxes = std::make_unique<ScriptedMessageBoxes>();
-    Config::order_id = "5001";
-    Config::shop_id = "101";
-    Config::super_id = "9";
+    useDemoOrder();
     Config::manager_id = "1001";
-    Config::order_sample_infoid = "8001";
     Config::orderpayforkey = "XP100001";
     Config::orderServNum = "1";
     Config::order_photodate = "2025-06-01";
-    Config::isLocked = false;
     Config::user_type = "0";
     Config::url_two_barpath.clear();
     for (QString *shown : { &Config::showbuyjx, &Config::showbuymd, &Config::showdbpxz })
