@@ -1,7 +1,7 @@
 // The order information and payment panel on the left of the change window.
 
 #include "changes/changeproducts.h"
-#include "changes/fen.h"
+#include "core/fen.h"
 #include "changes/tablecells.h"
 #include "core/config.h"
 #include "core/formbody.h"

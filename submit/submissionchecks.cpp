@@ -1,8 +1,7 @@
 #include "submit/submissionchecks.h"
 
 #include "core/config.h"
-
-#include <QRegularExpression>
+#include "core/fen.h"
 
 QString SubmissionChecks::zeroQuantityNames(const QList<Product> &products)
 {
@@ -59,17 +58,8 @@ QString SubmissionChecks::resultRefusal(const SubmissionForm &form, const QStrin
 
 bool SubmissionChecks::amountInFen(const QString &text, qint64 *fen)
 {
-    static const QRegularExpression amount(QStringLiteral("^([+-]?)(\\d{0,12})(?:\\.(\\d{0,2}))?$"));
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty()) {
-        *fen = 0;
-        return true;
-    }
-    const QRegularExpressionMatch match = amount.match(trimmed);
-    if (!match.hasMatch() || (match.captured(2).isEmpty() && match.captured(3).isEmpty()))
-        return false;
-    const qint64 yuan = match.captured(2).toLongLong();
-    const qint64 cents = match.captured(3).leftJustified(2, QLatin1Char('0')).toLongLong();
-    *fen = (yuan * 100 + cents) * (match.captured(1) == QLatin1String("-") ? -1 : 1);
-    return true;
+    const std::optional<qint64> value = Fen::strictFromText(text);
+    if (value)
+        *fen = *value;
+    return value.has_value();
 }

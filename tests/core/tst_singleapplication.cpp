@@ -20,6 +20,7 @@ private slots:
 private:
     QString copyProbe(const QString &folder, const QString &name);
     QProcess *startProbe(const QString &path, int lifetime);
+    static bool waitUntilListening(QProcess *probe);
 
     TestSandbox m_sandbox;
     QList<QProcess *> m_processes;
@@ -38,6 +39,17 @@ QString TestSingleApplication::copyProbe(const QString &folder, const QString &n
     QFile::copy(QStringLiteral(SINGLEAPP_PROBE), target);
     QFile::setPermissions(target, QFile::permissions(QStringLiteral(SINGLEAPP_PROBE)));
     return target;
+}
+
+// The probe prints "listening" once it holds its name; waiting for that line instead of a fixed
+// time keeps the tests right on a loaded machine.
+bool TestSingleApplication::waitUntilListening(QProcess *probe)
+{
+    while (!probe->canReadLine()) {
+        if (!probe->waitForReadyRead(20000))
+            return false;
+    }
+    return probe->readLine().trimmed() == "listening";
 }
 
 QProcess *TestSingleApplication::startProbe(const QString &path, int lifetime)
@@ -60,10 +72,11 @@ void TestSingleApplication::secondCopyReportsAndRuns()
 {
     const QString name = QStringLiteral("xp-probe-%1").arg(QCoreApplication::applicationPid());
     // Same file name in two folders: they see each other.
-    QProcess *first = startProbe(copyProbe(QStringLiteral("a"), name), 4000);
-    QTest::qWait(800);
+    QProcess *first = startProbe(copyProbe(QStringLiteral("a"), name), -1);
+    QVERIFY(waitUntilListening(first));
     QProcess *second = startProbe(copyProbe(QStringLiteral("b"), name), 300);
     QVERIFY(second->waitForFinished(10000));
+    first->closeWriteChannel();
     QCOMPARE(second->exitCode(), 0);
     QCOMPARE(second->readAllStandardError(), QByteArray(name.toLocal8Bit() + " already running.\n"));
     // It went on running its own event loop to the end.
@@ -76,11 +89,12 @@ void TestSingleApplication::secondCopyReportsAndRuns()
 void TestSingleApplication::differentNamesDoNotSeeEachOther()
 {
     const QString suffix = QString::number(QCoreApplication::applicationPid());
-    QProcess *first = startProbe(copyProbe(QStringLiteral("c"), QStringLiteral("xp-one-") + suffix), 3000);
-    QTest::qWait(800);
+    QProcess *first = startProbe(copyProbe(QStringLiteral("c"), QStringLiteral("xp-one-") + suffix), -1);
+    QVERIFY(waitUntilListening(first));
     QProcess *second = startProbe(copyProbe(QStringLiteral("c"), QStringLiteral("xp-two-") + suffix), 300);
     QVERIFY(second->waitForFinished(10000));
     QVERIFY(second->readAllStandardError().isEmpty());
+    QVERIFY(waitUntilListening(second));
     QCOMPARE(second->readAllStandardOutput().trimmed(), QByteArray("running=0"));
     first->kill();
 }
@@ -98,8 +112,8 @@ void TestSingleApplication::staleSocketIsReplaced()
     ::close(fd);
     QVERIFY(QFile::exists(QFile::decodeName(socketPath)));
 
-    QProcess *probe = startProbe(copyProbe(QStringLiteral("d"), name), 3000);
-    QTest::qWait(1000);
+    QProcess *probe = startProbe(copyProbe(QStringLiteral("d"), name), -1);
+    QVERIFY(waitUntilListening(probe));
     QProcess *second = startProbe(copyProbe(QStringLiteral("e"), name), 200);
     QVERIFY(second->waitForFinished(10000));
     // The first copy listened despite the stale name, so the second one found it.
