@@ -272,7 +272,7 @@ void TestUploadRequest::fileShrinkingDuringTheUpload()
     const QString path = order.path(QStringLiteral("成品缩略图/big.jpg"));
     QByteArray bytes(6 << 20, Qt::Uninitialized);
     for (int i = 0; i < bytes.size(); ++i)
-        bytes[i] = char((i * 7919) >> 5);
+        bytes[i] = char((quint32(i) * 2654435761u) >> 24);
     QVERIFY(writeTestFile(path, bytes));
 
     UploadWire wire;
