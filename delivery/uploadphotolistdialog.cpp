@@ -6,16 +6,17 @@
 #include "core/messagebox.h"
 #include "delivery/deliverylogging.h"
 #include "delivery/uploadthumbnails.h"
+#include "delivery/uploadtransport.h"
 #include "photos/imagedata.h"
 #include "ui_uploadphotolistdialog.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
-#include <QNetworkAccessManager>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace
@@ -93,7 +94,7 @@ bool waiting(int status)
 UploadPhotoListDialog::UploadPhotoListDialog(QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::UploadPhotoListDialog)
-    , manager(new QNetworkAccessManager(this))
+    , manager(new UploadTransport(this))
     , previewTimer(new QTimer(this))
 {
     ui->setupUi(this);
@@ -104,6 +105,7 @@ UploadPhotoListDialog::UploadPhotoListDialog(QWidget *parent)
 UploadPhotoListDialog::~UploadPhotoListDialog()
 {
     cancelRequested = true;
+    *rebuildStop = true;
     UploadRequest::abandon(currentReply, this);
     currentReply = nullptr;
     delete ui;
@@ -301,8 +303,9 @@ void UploadPhotoListDialog::updateButtons()
 {
     if (ui->btnStartUpload->text() == kConfirm)
         return;
-    ui->btnGenerateThumb->setEnabled(!uploading && missingCount() > 0);
-    ui->btnRetryFailed->setEnabled(!uploading && failedCount() > 0);
+    const bool idle = !uploading && !rebuilding;
+    ui->btnGenerateThumb->setEnabled(idle && missingCount() > 0);
+    ui->btnRetryFailed->setEnabled(idle && failedCount() > 0);
 
     QString start = kDone;
     QString cancel = QStringLiteral("关闭");
@@ -316,7 +319,7 @@ void UploadPhotoListDialog::updateButtons()
         start = kRestart;
     }
     ui->btnStartUpload->setText(start);
-    ui->btnStartUpload->setEnabled(!uploading);
+    ui->btnStartUpload->setEnabled(idle);
     ui->btnCancel->setText(cancel);
 }
 
@@ -329,6 +332,7 @@ void UploadPhotoListDialog::refreshRow(int row)
     if (QTableWidgetItem *cell = table->item(row, 2)) {
         cell->setText(statusText(status));
         cell->setForeground(statusColor(status));
+        cell->setToolTip(status == Failed ? items.at(row).problem : QString());
     }
     if (QTableWidgetItem *cell = table->item(row, 3)) {
         cell->setText(status == Missing ? QStringLiteral("-")
@@ -434,22 +438,130 @@ QPixmap UploadPhotoListDialog::loadPreview(const UploadItem &item) const
 
 QString UploadPhotoListDialog::findOriginalPath(const QString &fileName) const
 {
-    return UploadThumbnails::findOriginal(fileName);
+    return UploadThumbnails::findOriginal(UploadThumbnails::Folders::ofOpenOrder(), fileName);
 }
 
-bool UploadPhotoListDialog::generateThumbForItem(UploadItem &item)
+void UploadPhotoListDialog::startRebuild(const QList<int> &rows, RebuildFor reason)
 {
-    if (item.isMarkOrCrop)
-        return false;
-    if (item.status != Missing && FileOperation::isFileExist(item.path)) {
+    struct Row {
+        int row;
+        QString path;
+        QString fileName;
+    };
+    QList<Row> work;
+    for (int row : rows)
+        work.append({ row, items.at(row).path, items.at(row).fileName });
+    rebuilding = true;
+    updateButtons();
+    const UploadThumbnails::Folders folders = UploadThumbnails::Folders::ofOpenOrder();
+    const QPointer<UploadPhotoListDialog> dialog(this);
+    const std::shared_ptr<std::atomic<bool>> stop = rebuildStop;
+    const int run = runNumber;
+    // Results go to the application, which outlives the dialog, and find the dialog again there.
+    QThreadPool::globalInstance()->start([work, folders, dialog, stop, reason, run] {
+        for (const Row &row : work) {
+            if (*stop)
+                return;
+            const UploadThumbnails::Rebuilt rebuilt
+                = UploadThumbnails::rebuild(folders, row.path, row.fileName);
+            QMetaObject::invokeMethod(
+                qApp,
+                [dialog, row, rebuilt] {
+                    if (dialog)
+                        dialog->onThumbRebuilt(row.row, rebuilt);
+                },
+                Qt::QueuedConnection);
+        }
+        QMetaObject::invokeMethod(
+            qApp,
+            [dialog, reason, run] {
+                if (dialog)
+                    dialog->onRebuildDone(reason, run);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void UploadPhotoListDialog::applyRebuilt(int row, const UploadThumbnails::Rebuilt &rebuilt)
+{
+    UploadItem &item = items[row];
+    switch (rebuilt.outcome) {
+    case UploadThumbnails::Outcome::Made:
         item.status = Ready;
-        return true;
+        item.progress = 0;
+        item.problem.clear();
+        item.previewLoaded = false;
+        break;
+    case UploadThumbnails::Outcome::NoOriginal:
+        item.status = Missing;
+        break;
+    case UploadThumbnails::Outcome::Refused:
+        // The photo is there but gives no sound copy: a failure to be seen, not a file that is absent.
+        item.status = Failed;
+        item.problem = rebuilt.problem;
+        break;
     }
-    if (!UploadThumbnails::rebuild(item.path, item.fileName))
-        return false;
-    item.status = Ready;
-    item.progress = 0;
-    return true;
+}
+
+void UploadPhotoListDialog::onThumbRebuilt(int row, const UploadThumbnails::Rebuilt &rebuilt)
+{
+    if (row < 0 || row >= items.size())
+        return;
+    applyRebuilt(row, rebuilt);
+    if (rebuilt.outcome == UploadThumbnails::Outcome::Made) {
+        items[row].generateTried = false;
+        ++generated;
+    } else {
+        ++notGenerated;
+        if (!rebuilt.problem.isEmpty())
+            rebuildProblems << QStringLiteral("%1：%2").arg(items.at(row).fileName, rebuilt.problem);
+    }
+    refreshRow(row);
+}
+
+void UploadPhotoListDialog::onRebuildDone(RebuildFor reason, int run)
+{
+    rebuilding = false;
+    if (reason == RebuildFor::Run) {
+        generated = 0;
+        notGenerated = 0;
+        rebuildProblems.clear();
+        refreshSummary();
+        if (!uploading || cancelRequested || run != runNumber) {
+            updateButtons();
+            return;
+        }
+        const int row = currentIndex;
+        if (items.at(row).status == Ready) {
+            if (!FileOperation::isFileExist(items.at(row).path)) {
+                // Made and gone again at once: tried, or the run would pick the row for ever.
+                items[row].generateTried = true;
+                skipRow(row, Missing);
+            } else if (postRow(row) == RowTurn::Posted) {
+                return;
+            }
+        }
+        startUploadAt(batch ? nextUploadIndex(0) : -1);
+        return;
+    }
+
+    refreshSummary();
+    updateButtons();
+    QString text;
+    if (generated == 0 && notGenerated > 0)
+        text = QStringLiteral("未能生成成品缩略图。请确认原图是否存在于「成品」或「汰片」文件夹。");
+    else if (generated + notGenerated > 0)
+        text = QStringLiteral("已生成 %1 张成品缩略图，仍有 %2 张找不到原图。")
+                   .arg(generated)
+                   .arg(notGenerated);
+    // Photos that are there but could not be used are named with the reason.
+    if (!text.isEmpty() && !rebuildProblems.isEmpty())
+        text += QStringLiteral("\n\n") + rebuildProblems.mid(0, kMaxListedMissing).join(QLatin1Char('\n'));
+    generated = 0;
+    notGenerated = 0;
+    rebuildProblems.clear();
+    if (!text.isEmpty())
+        MessageBox::information(this, QStringLiteral("提示"), text);
 }
 
 QStringList UploadPhotoListDialog::missingMarkOrCropNames() const
@@ -478,52 +590,29 @@ void UploadPhotoListDialog::tipMissingMarkOrCrop()
         QMessageBox::Ok);
 }
 
-bool UploadPhotoListDialog::repaintWithoutInput()
-{
-    QPointer<UploadPhotoListDialog> alive(this);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    return !alive.isNull();
-}
-
 void UploadPhotoListDialog::onGenerateThumbClicked()
 {
-    if (uploading)
+    if (uploading || rebuilding)
         return;
     QPointer<UploadPhotoListDialog> alive(this);
     tipMissingMarkOrCrop();
-    if (!alive)
+    if (!alive || uploading || rebuilding)
         return;
-    ui->btnGenerateThumb->setEnabled(false);
-    ui->labelSummary->setText(QStringLiteral("正在生成缩略图..."));
-    // Input stays queued until the rebuild is over: a click now would act on a list being rewritten.
-    if (!repaintWithoutInput())
-        return;
-
-    int generated = 0;
-    int notFound = 0;
+    QList<int> rows;
     for (int row = 0; row < items.size(); ++row) {
-        if (items.at(row).status != Missing || items.at(row).isMarkOrCrop)
-            continue;
-        if (generateThumbForItem(items[row])) {
-            ++generated;
-            items[row].previewLoaded = false;
-        } else {
-            ++notFound;
-        }
-        refreshRow(row);
-        if ((generated + notFound) % 5 == 0 && !repaintWithoutInput())
-            return;
+        if (items.at(row).status == Missing && !items.at(row).isMarkOrCrop)
+            rows.append(row);
     }
-    refreshSummary();
-    updateButtons();
-
-    if (generated == 0 && notFound > 0) {
-        MessageBox::information(this, QStringLiteral("提示"),
-            QStringLiteral("未能生成成品缩略图。请确认原图是否存在于「成品」或「汰片」文件夹。"));
-    } else if (generated + notFound > 0) {
-        MessageBox::information(this, QStringLiteral("提示"),
-            QStringLiteral("已生成 %1 张成品缩略图，仍有 %2 张找不到原图。").arg(generated).arg(notFound));
+    if (rows.isEmpty()) {
+        refreshSummary();
+        updateButtons();
+        return;
     }
+    generated = 0;
+    notGenerated = 0;
+    rebuildProblems.clear();
+    startRebuild(rows, RebuildFor::Button);
+    ui->labelSummary->setText(QStringLiteral("正在生成缩略图..."));
 }
 
 int UploadPhotoListDialog::nextUploadIndex(int from) const
@@ -542,6 +631,7 @@ void UploadPhotoListDialog::resetForRetry(int row)
 {
     UploadItem &item = items[row];
     item.generateTried = false;
+    item.problem.clear();
     item.status = FileOperation::isFileExist(item.path) ? Ready : Missing;
     item.progress = 0;
     refreshRow(row);
@@ -549,6 +639,7 @@ void UploadPhotoListDialog::resetForRetry(int row)
 
 void UploadPhotoListDialog::beginRun(bool wholeList)
 {
+    ++runNumber;
     cancelRequested = false;
     uploading = true;
     batch = wholeList;
@@ -558,6 +649,8 @@ void UploadPhotoListDialog::beginRun(bool wholeList)
 
 void UploadPhotoListDialog::onStartUploadClicked()
 {
+    if (rebuilding)
+        return;
     const QString text = ui->btnStartUpload->text();
     if (text == kConfirm || text == kDone) {
         finishWithSuccess();
@@ -581,7 +674,7 @@ void UploadPhotoListDialog::onStartUploadClicked()
     }
     QPointer<UploadPhotoListDialog> alive(this);
     tipMissingMarkOrCrop();
-    if (!alive || uploading)
+    if (!alive || uploading || rebuilding)
         return;
     beginRun(true);
     startUploadAt(first);
@@ -589,7 +682,7 @@ void UploadPhotoListDialog::onStartUploadClicked()
 
 void UploadPhotoListDialog::onRetryFailedClicked()
 {
-    if (uploading || failedCount() == 0)
+    if (uploading || rebuilding || failedCount() == 0)
         return;
     for (int row = 0; row < items.size(); ++row) {
         if (items.at(row).status == Failed || items.at(row).status == Missing)
@@ -608,7 +701,8 @@ void UploadPhotoListDialog::onRetryFailedClicked()
 
 void UploadPhotoListDialog::onTableCellClicked(int row, int column)
 {
-    if (uploading || column != 4 || row < 0 || row >= items.size() || items.at(row).status != Failed)
+    if (uploading || rebuilding || column != 4 || row < 0 || row >= items.size()
+        || items.at(row).status != Failed)
         return;
     resetForRetry(row);
     beginRun(false);
@@ -623,7 +717,7 @@ void UploadPhotoListDialog::onCancelClicked()
     }
     cancelRequested = true;
     // Let go of the reply here, so that nothing it still reports can touch a row or a later run.
-    QNetworkReply *reply = currentReply;
+    UploadRequest *reply = currentReply;
     currentReply = nullptr;
     UploadRequest::abandon(reply, this);
     uploading = false;
@@ -656,51 +750,49 @@ UploadPhotoListDialog::RowTurn UploadPhotoListDialog::takeTurn(int index)
     currentIndex = index;
     if (QTableWidgetItem *name = ui->tableWidget->item(index, 1))
         ui->tableWidget->scrollToItem(name, QAbstractItemView::EnsureVisible);
-    const QString path = items.at(index).path;
-    const auto skip = [this, index](int status) {
-        items[index].status = status;
-        refreshRow(index);
-        refreshSummary();
-        return RowTurn::Skipped;
-    };
-
-    if (!FileOperation::isFileExist(path)) {
-        if (items.at(index).isMarkOrCrop) {
-            items[index].generateTried = true;
-            return skip(Missing);
-        }
-        if (QTableWidgetItem *cell = ui->tableWidget->item(index, 2)) {
-            cell->setText(QStringLiteral("生成缩略图"));
-            cell->setForeground(statusColor(Uploading));
-        }
-        if (!repaintWithoutInput())
-            return RowTurn::DialogGone;
-        items[index].generateTried = true;
-        if (!generateThumbForItem(items[index]))
-            return skip(Missing);
-        items[index].generateTried = false;
-        items[index].previewLoaded = false;
-        refreshRow(index);
-        refreshSummary();
+    if (FileOperation::isFileExist(items.at(index).path))
+        return postRow(index);
+    // Marked as tried, or the run would pick the row again and again.
+    items[index].generateTried = true;
+    if (items.at(index).isMarkOrCrop)
+        return skipRow(index, Missing);
+    if (QTableWidgetItem *cell = ui->tableWidget->item(index, 2)) {
+        cell->setText(QStringLiteral("生成缩略图"));
+        cell->setForeground(statusColor(Uploading));
     }
-    if (!FileOperation::isFileExist(path)) {
-        // Marked as tried, or the run would pick the row again and again.
-        items[index].generateTried = true;
-        return skip(Missing);
-    }
+    startRebuild({ index }, RebuildFor::Run);
+    return RowTurn::Rebuilding;
+}
 
-    items[index].status = Uploading;
-    items[index].progress = 0;
+UploadPhotoListDialog::RowTurn UploadPhotoListDialog::skipRow(int index, int status)
+{
+    items[index].status = status;
     refreshRow(index);
     refreshSummary();
-    QNetworkReply *reply = UploadRequest::post(manager, path, index);
-    if (!reply)
-        return skip(Failed);
+    return RowTurn::Skipped;
+}
+
+UploadPhotoListDialog::RowTurn UploadPhotoListDialog::postRow(int index)
+{
+    items[index].status = Uploading;
+    items[index].progress = 0;
+    items[index].problem.clear();
+    refreshRow(index);
+    refreshSummary();
+    UploadRequest *reply = UploadRequest::post(manager, items.at(index).path, index);
     currentReply = reply;
-    connect(reply, &QNetworkReply::errorOccurred, this, &UploadPhotoListDialog::upLoadError);
-    connect(reply, &QNetworkReply::uploadProgress, this, &UploadPhotoListDialog::uploadProcess);
-    connect(reply, &QNetworkReply::finished, this, &UploadPhotoListDialog::slot_requestFinished);
+    connect(reply, &UploadRequest::errorOccurred, this, &UploadPhotoListDialog::upLoadError);
+    connect(reply, &UploadRequest::uploadProgress, this, &UploadPhotoListDialog::uploadProcess);
+    connect(reply, &UploadRequest::finished, this, &UploadPhotoListDialog::slot_requestFinished);
     return RowTurn::Posted;
+}
+
+void UploadPhotoListDialog::fail(int row, const QString &problem)
+{
+    items[row].status = Failed;
+    if (!problem.isEmpty())
+        items[row].problem = problem;
+    qCDebug(lcDelivery).noquote() << "上传失败:" << items.at(row).path << items.at(row).problem;
 }
 
 void UploadPhotoListDialog::uploadProcess(qint64 bytesSent, qint64 bytesTotal)
@@ -718,35 +810,35 @@ void UploadPhotoListDialog::upLoadError(QNetworkReply::NetworkError code)
     qCDebug(lcDelivery) << "上传失败===" << code;
     if (sender() != currentReply || cancelRequested || currentIndex < 0 || currentIndex >= items.size())
         return;
-    items[currentIndex].status = Failed;
+    fail(currentIndex, currentReply->errorString());
     refreshRow(currentIndex);
     refreshSummary();
 }
 
 void UploadPhotoListDialog::slot_requestFinished()
 {
-    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    auto *reply = qobject_cast<UploadRequest *>(sender());
     if (!reply)
         return;
     reply->deleteLater();
     if (reply != currentReply)
         return;
     currentReply = nullptr;
-    const QNetworkReply::NetworkError error = reply->error();
-    const QByteArray body = reply->readAll();
     if (cancelRequested) {
         uploading = false;
         updateButtons();
         return;
     }
-    const bool sent = UploadRequest::succeeded(error, body);
+    const bool sent = UploadRequest::succeeded(reply->error(), reply->httpStatus(), reply->readAll());
     if (currentIndex >= 0 && currentIndex < items.size()) {
         UploadItem &item = items[currentIndex];
         if (sent) {
             item.status = Success;
             item.progress = 100;
         } else if (item.status != Missing) {
-            item.status = Failed;
+            fail(currentIndex,
+                reply->errorString().isEmpty() ? QStringLiteral("服务器未确认收到照片")
+                                               : reply->errorString());
         }
         refreshRow(currentIndex);
         refreshSummary();

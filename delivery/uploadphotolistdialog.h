@@ -1,6 +1,7 @@
 #pragma once
 
 #include "delivery/uploadrequest.h"
+#include "delivery/uploadthumbnails.h"
 
 #include <QColor>
 #include <QDialog>
@@ -10,8 +11,11 @@
 #include <QString>
 #include <QStringList>
 
-class QNetworkAccessManager;
+#include <atomic>
+#include <memory>
+
 class QTimer;
+class UploadTransport;
 
 namespace Ui
 {
@@ -37,6 +41,8 @@ public:
         bool generateTried = false;
         bool previewLoaded = false;
         UploadRequest::Kind kind = UploadRequest::Kind::FinishedPhoto;
+        // Why the row failed, shown with its status.
+        QString problem;
     };
 
     // Builds the list at once; nothing is sent before the start button.
@@ -60,7 +66,9 @@ private slots:
 
 private:
     // How one row's turn ended before any reply.
-    enum class RowTurn { Posted, Skipped, DialogGone };
+    enum class RowTurn { Posted, Skipped, Rebuilding };
+    // What a thumbnail rebuild on the pool was started for.
+    enum class RebuildFor { Run, Button };
 
     void initUi();
     void loadImageList();
@@ -81,7 +89,6 @@ private:
     QPixmap loadPreview(const UploadItem &item) const;
 
     QString findOriginalPath(const QString &fileName) const;
-    bool generateThumbForItem(UploadItem &item);
     QStringList missingMarkOrCropNames() const;
     void tipMissingMarkOrCrop();
 
@@ -94,16 +101,23 @@ private:
     int nextUploadIndex(int from) const;
     void startUploadAt(int index);
     RowTurn takeTurn(int index);
+    RowTurn postRow(int index);
+    RowTurn skipRow(int index, int status);
+    // Rebuilds the rows' thumbnails on the thread pool, in order; each result comes back on the
+    // GUI thread, the list staying usable meanwhile.
+    void startRebuild(const QList<int> &rows, RebuildFor reason);
+    void onThumbRebuilt(int row, const UploadThumbnails::Rebuilt &rebuilt);
+    void onRebuildDone(RebuildFor reason, int run);
+    void applyRebuilt(int row, const UploadThumbnails::Rebuilt &rebuilt);
     void uploadNextOrFinish();
     void resetForRetry(int row);
     void beginRun(bool wholeList);
     void finishWithSuccess();
-    // Lets the window repaint without taking user input; false when the dialog went away meanwhile.
-    bool repaintWithoutInput();
+    void fail(int row, const QString &problem);
 
     Ui::UploadPhotoListDialog *ui;
-    QNetworkAccessManager *manager;
-    QNetworkReply *currentReply = nullptr;
+    UploadTransport *manager;
+    UploadRequest *currentReply = nullptr;
     QList<UploadItem> items;
     int currentIndex = -1;
     bool uploading = false;
@@ -113,4 +127,14 @@ private:
     QPixmap missingPixmap;
     QPixmap loadingPixmap;
     bool successEmitted = false;
+    // A rebuild is under way on the pool: the actions wait for it.
+    bool rebuilding = false;
+    // Counts the runs, so a rebuild that ends after its run was cancelled does not carry on a later one.
+    int runNumber = 0;
+    // What the button's rebuild pass found, shown when it is over.
+    int generated = 0;
+    int notGenerated = 0;
+    QStringList rebuildProblems;
+    // Tells a rebuild on the pool that the dialog is gone.
+    std::shared_ptr<std::atomic<bool>> rebuildStop = std::make_shared<std::atomic<bool>>(false);
 };

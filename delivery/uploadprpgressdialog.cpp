@@ -4,11 +4,11 @@
 #include "core/fileoperation.h"
 #include "delivery/deliverylogging.h"
 #include "delivery/uploadrequest.h"
+#include "delivery/uploadtransport.h"
 #include "photos/imagedata.h"
 #include "ui_uploadprpgressdialog.h"
 
 #include <QDir>
-#include <QNetworkAccessManager>
 
 namespace
 {
@@ -32,7 +32,7 @@ UpLoadPrpgressDialog::UpLoadPrpgressDialog(QWidget *parent)
     flags |= Qt::MSWindowsFixedSizeDialogHint;
     setWindowFlags(flags);
     setWindowTitle(QStringLiteral("上传照片"));
-    manager = new QNetworkAccessManager(this);
+    manager = new UploadTransport(this);
     ui->pushButton_2->hide();
 
     const int marks = jpgCount(DirServer::getMarkerPath());
@@ -95,16 +95,11 @@ void UpLoadPrpgressDialog::startUpload(QString path)
 {
     ui->pushButton->setText(QStringLiteral("正在上传"));
     ui->label_2->hide();
-    // A file that cannot be opened is a failure of its own: nothing is posted for it.
+    // A file that cannot be read fails its request without anything being posted.
     currentReply = UploadRequest::post(manager, path, currentIndex);
-    if (!currentReply) {
-        qCDebug(lcDelivery).noquote() << "文件不存在" << path;
-        showFailure();
-        return;
-    }
-    connect(currentReply, &QNetworkReply::errorOccurred, this, &UpLoadPrpgressDialog::upLoadError);
-    connect(currentReply, &QNetworkReply::uploadProgress, this, &UpLoadPrpgressDialog::uploadProcess);
-    connect(currentReply, &QNetworkReply::finished, this, &UpLoadPrpgressDialog::slot_requestFinished);
+    connect(currentReply, &UploadRequest::errorOccurred, this, &UpLoadPrpgressDialog::upLoadError);
+    connect(currentReply, &UploadRequest::uploadProgress, this, &UpLoadPrpgressDialog::uploadProcess);
+    connect(currentReply, &UploadRequest::finished, this, &UpLoadPrpgressDialog::slot_requestFinished);
 }
 
 void UpLoadPrpgressDialog::uploadProcess(qint64 bytesReceived, qint64 bytesTotal)
@@ -128,15 +123,15 @@ void UpLoadPrpgressDialog::showFailure()
 
 void UpLoadPrpgressDialog::slot_requestFinished()
 {
-    QNetworkReply *reply = currentReply;
+    UploadRequest *reply = currentReply;
     currentReply = nullptr;
     if (!reply)
         return;
-    const QByteArray body = reply->readAll();
     reply->deleteLater();
     // A file counts as sent only when the reply says so, as in the list uploader; an HTTP error
     // with a JSON body is still a failure.
-    if (!UploadRequest::succeeded(reply->error(), body)) {
+    if (!UploadRequest::succeeded(reply->error(), reply->httpStatus(), reply->readAll())) {
+        qCDebug(lcDelivery).noquote() << "上传失败:" << reply->errorString();
         showFailure();
         return;
     }

@@ -5,7 +5,8 @@
 #include <QNetworkReply>
 #include <QStringList>
 
-class QNetworkAccessManager;
+class UploadRequest;
+class UploadTransport;
 
 namespace Ui
 {
@@ -44,6 +45,6 @@ private:
     int currentIndex = 0;
     QStringList fileList;
     Ui::UpLoadPrpgressDialog *ui;
-    QNetworkAccessManager *manager;
-    QNetworkReply *currentReply = nullptr;
+    UploadTransport *manager;
+    UploadRequest *currentReply = nullptr;
 };

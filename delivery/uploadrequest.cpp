@@ -4,36 +4,59 @@
 #include "core/fileoperation.h"
 #include "core/formpost.h"
 #include "delivery/deliverylogging.h"
+#include "delivery/uploadtransport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHttpMultiPart>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QUrl>
+#include <QRandomGenerator>
 
 namespace
 {
+// A 1000-pixel upload file is a few hundred kilobytes; this is no such file.
+const qint64 kMostFileBytes = qint64(64) << 20;
+
 // Every part carries exactly these two headers, in this order.
-QHttpPart part(const QByteArray &contentType, const QByteArray &disposition)
+QByteArray part(const QByteArray &boundary, const QByteArray &contentType, const QByteArray &disposition,
+    const QByteArray &body)
 {
-    QHttpPart part;
-    part.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
-    part.setHeader(QNetworkRequest::ContentDispositionHeader, disposition);
-    return part;
+    return "--" + boundary + "\r\nContent-Type: " + contentType + "\r\nContent-Disposition: " + disposition
+        + "\r\n\r\n" + body + "\r\n";
 }
 
-void addText(QHttpMultiPart *body, const char *name, const QString &value, QByteArray &log)
+QByteArray textPart(const QByteArray &boundary, const char *name, const QString &value)
 {
-    QHttpPart text = part(QByteArrayLiteral("text/plain"),
-        QByteArrayLiteral("form-data; name=\"") + QByteArray(name) + QByteArrayLiteral("\""));
-    text.setBody(value.toUtf8());
-    body->append(text);
-    log += (log.isEmpty() ? "" : "&") + QByteArray(name) + '=' + value.toUtf8();
+    return part(boundary, "text/plain", "form-data; name=\"" + QByteArray(name) + '"', value.toUtf8());
+}
+
+// The text fields after the file, in the server's order.
+QList<QPair<const char *, QString>> textFields(const UploadRequest::Fields &fields)
+{
+    return { { "orderpayforkey", fields.orderpayforkey }, { "application", QStringLiteral("vudiridi") },
+        { "shopid", fields.shopid }, { "booktime", fields.booktime },
+        { "imageindex", QString::number(fields.index) }, { "servicetimes", fields.servicetimes },
+        { "order_photo_id", fields.orderPhotoId }, { "order_sample_infoid", fields.orderSampleInfoId },
+        { "orderid", fields.orderid }, { "upload_personid", fields.uploadPersonId } };
+}
+
+QByteArray typeValue(UploadRequest::Kind kind)
+{
+    return kind == UploadRequest::Kind::Mark ? "2" : kind == UploadRequest::Kind::Crop ? "3" : QByteArray();
 }
 } // namespace
+
+UploadRequest::UploadRequest(UploadTransport *transport)
+    : m_transport(transport)
+{
+}
+
+UploadRequest::~UploadRequest()
+{
+    if (!m_finished && m_transport)
+        m_transport->cancel(m_id);
+}
 
 UploadRequest::Kind UploadRequest::kindOf(const QString &path)
 {
@@ -54,61 +77,118 @@ QByteArray UploadRequest::quotedParameter(const QString &value)
     return bytes;
 }
 
-QNetworkReply *UploadRequest::post(QNetworkAccessManager *manager, const QString &path, int index)
+QByteArray UploadRequest::newBoundary()
 {
-    auto *body = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    QByteArray log;
-    const Kind kind = kindOf(path);
-    if (kind == Kind::Mark)
-        addText(body, "type", QStringLiteral("2"), log);
-    if (kind == Kind::Crop)
-        addText(body, "type", QStringLiteral("3"), log);
+    quint32 random[6];
+    QRandomGenerator::global()->fillRange(random);
+    return "boundary_.oOo._" + QByteArray(reinterpret_cast<const char *>(random), sizeof random).toBase64();
+}
 
+QByteArray UploadRequest::multipartBody(
+    const Fields &fields, const QByteArray &file, const QByteArray &boundary)
+{
+    QByteArray body;
+    body.reserve(file.size() + 2048);
+    const QByteArray type = typeValue(fields.kind);
+    if (!type.isEmpty())
+        body += part(boundary, "text/plain", "form-data; name=\"type\"", type);
     // The server files the picture under the bare name and is told where it came from.
-    QHttpPart file = part(QByteArrayLiteral("image/jpg"),
-        QByteArrayLiteral("form-data; name=\"") + quotedParameter(FileOperation::getFileName(path))
-            + QByteArrayLiteral("\"; filename=\"") + quotedParameter(path) + QByteArrayLiteral("\""));
-    auto *device = new QFile(FileOperation::existingPath(path), body);
-    if (!device->open(QIODevice::ReadOnly)) {
-        qCDebug(lcDelivery).noquote() << "文件无法打开，未上传:" << path;
-        delete body;
-        return nullptr;
-    }
-    file.setBodyDevice(device);
-    body->append(file);
+    body += part(boundary, "image/jpg",
+        "form-data; name=\"" + quotedParameter(FileOperation::getFileName(fields.path)) + "\"; filename=\""
+            + quotedParameter(fields.path) + '"',
+        file);
+    const QList<QPair<const char *, QString>> texts = textFields(fields);
+    for (const auto &text : texts)
+        body += textPart(boundary, text.first, text.second);
+    body += "--" + boundary + "--\r\n";
+    return body;
+}
 
-    addText(body, "orderpayforkey", Config::orderpayforkey, log);
-    addText(body, "application", QStringLiteral("vudiridi"), log);
-    addText(body, "shopid", Config::shop_id, log);
-    addText(body, "booktime", Config::book_time, log);
-    addText(body, "imageindex", QString::number(index), log);
-    addText(body, "servicetimes", Config::orderServNum, log);
-    addText(body, "order_photo_id", Config::order_id, log);
-    addText(body, "order_sample_infoid", Config::order_sample_infoid, log);
-    addText(body, "orderid", Config::orderOneId, log);
-    addText(body, "upload_personid", Config::manager_id, log);
+QByteArray UploadRequest::readWhole(const QString &path, QString *problem)
+{
+    const auto fail = [problem](const QString &why) {
+        *problem = why;
+        return QByteArray();
+    };
+    QFile file(FileOperation::existingPath(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("文件无法打开"));
+    const qint64 size = file.size();
+    if (size > kMostFileBytes)
+        return fail(QStringLiteral("文件过大"));
+    const QByteArray bytes = file.readAll();
+    // Another station may be writing the file: what was read must be all there is, before and after.
+    if (bytes.size() != size || file.size() != size || QFileInfo(file.fileName()).size() != size)
+        return fail(QStringLiteral("文件在读取时被改动，请重新上传"));
+    problem->clear();
+    return bytes;
+}
 
-    QNetworkRequest request(QUrl(Config::url_uploadimgurl, QUrl::TolerantMode));
-    request.setSslConfiguration(FormPost::tlsConfiguration());
-    QNetworkReply *reply = manager->post(request, body);
-    body->setParent(reply);
+UploadRequest *UploadRequest::post(UploadTransport *transport, const QString &path, int index)
+{
+    Fields fields;
+    fields.kind = kindOf(path);
+    fields.path = path;
+    fields.index = index;
+    fields.orderpayforkey = Config::orderpayforkey;
+    fields.shopid = Config::shop_id;
+    fields.booktime = Config::book_time;
+    fields.servicetimes = Config::orderServNum;
+    fields.orderPhotoId = Config::order_id;
+    fields.orderSampleInfoId = Config::order_sample_infoid;
+    fields.orderid = Config::orderOneId;
+    fields.uploadPersonId = Config::manager_id;
+
+    QByteArray log;
+    const QByteArray type = typeValue(fields.kind);
+    if (!type.isEmpty())
+        log += "type=" + type;
+    const QList<QPair<const char *, QString>> texts = textFields(fields);
+    for (const auto &text : texts)
+        log += (log.isEmpty() ? "" : "&") + QByteArray(text.first) + '=' + text.second.toUtf8();
     qCDebug(lcDelivery).noquote() << "upload url:" << FormPost::maskedUrl(Config::url_uploadimgurl);
-    qCDebug(lcDelivery).noquote() << "upload paras:" << path << FormPost::masked(QString::fromUtf8(FormPost::maskedBody(log)));
-    return reply;
+    qCDebug(lcDelivery).noquote() << "upload paras:" << path
+                                  << FormPost::masked(QString::fromUtf8(FormPost::maskedBody(log)));
+    return transport->start(fields);
 }
 
-void UploadRequest::abandon(QNetworkReply *reply, QObject *receiver)
+void UploadRequest::abandon(UploadRequest *request, QObject *receiver)
 {
-    if (!reply)
+    if (!request)
         return;
-    reply->disconnect(receiver);
-    reply->abort();
-    reply->deleteLater();
+    request->disconnect(receiver);
+    request->abort();
+    request->deleteLater();
 }
 
-bool UploadRequest::succeeded(QNetworkReply::NetworkError error, const QByteArray &body)
+void UploadRequest::abort()
 {
+    if (m_finished)
+        return;
+    if (m_transport)
+        m_transport->cancel(m_id);
+    complete(QNetworkReply::OperationCanceledError, QStringLiteral("已取消"), 0, QByteArray());
+}
+
+void UploadRequest::complete(
+    QNetworkReply::NetworkError error, const QString &errorString, int httpStatus, const QByteArray &body)
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    m_error = error;
+    m_errorString = errorString;
+    m_httpStatus = httpStatus;
+    m_body = body;
     if (error != QNetworkReply::NoError)
+        emit errorOccurred(error);
+    emit finished();
+}
+
+bool UploadRequest::succeeded(QNetworkReply::NetworkError error, int httpStatus, const QByteArray &body)
+{
+    // A redirect or any other answer outside 2xx did not take the file, whatever its body says.
+    if (error != QNetworkReply::NoError || httpStatus < 200 || httpStatus > 299)
         return false;
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
@@ -116,6 +196,9 @@ bool UploadRequest::succeeded(QNetworkReply::NetworkError error, const QByteArra
         return false;
     const QJsonObject object = document.object();
     qCDebug(lcDelivery).noquote() << "upload obj==" << FormPost::masked(object);
-    // The upload script answers {} when it took the file; a refusal comes in the usual form.
-    return !object.contains(QStringLiteral("code")) || FormPost::isSuccess(object);
+    // The upload script answers {} when it took the file; a refusal comes with another "code",
+    // which the server writes as a number or as text.
+    const QJsonValue code = object.value(QStringLiteral("code"));
+    return code.isUndefined() || (code.isDouble() && code.toDouble() == 1)
+        || code.toString() == QLatin1String("1");
 }

@@ -7,45 +7,103 @@
 #include "photos/imageoperation.h"
 #include "photos/thumbnailchain.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace
 {
 const int kThumbSide = 1000;
-const int kListThumbSide = 200;
+
+QString withoutSeparator(QString folder)
+{
+    while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
+        folder.chop(1);
+    return folder;
+}
+
+// The folder as a real folder directly inside the order, made when missing; empty with the reason
+// when it is a link or lies elsewhere. Asked without the trailing separator, which would resolve a link.
+QString realFolderInOrder(const QString &order, const QString &folder, QString *problem)
+{
+    const QString path = withoutSeparator(FileOperation::existingPath(folder));
+    const QString orderFolder
+        = QFileInfo(withoutSeparator(FileOperation::existingPath(order))).canonicalFilePath();
+    const QFileInfo info(path);
+    if (orderFolder.isEmpty() || !QDir::isAbsolutePath(path)) {
+        *problem = QStringLiteral("订单文件夹无效");
+        return QString();
+    }
+    if (info.isSymLink()) {
+        *problem = QStringLiteral("文件夹「%1」是链接，不在其中写入").arg(info.fileName());
+        return QString();
+    }
+    if (!info.exists() && !QDir().mkdir(path)) {
+        *problem = QStringLiteral("文件夹「%1」无法创建").arg(info.fileName());
+        return QString();
+    }
+    const QFileInfo made(path);
+    if (!made.isDir() || made.isSymLink() || QFileInfo(made.canonicalFilePath()).path() != orderFolder) {
+        *problem = QStringLiteral("文件夹「%1」不在订单文件夹内").arg(info.fileName());
+        return QString();
+    }
+    return made.canonicalFilePath() + QLatin1Char('/');
+}
 } // namespace
 
-QString UploadThumbnails::findOriginal(const QString &fileName)
+UploadThumbnails::Folders UploadThumbnails::Folders::ofOpenOrder()
 {
-    for (const QString &folder : { DirServer::getFineImagePath(), DirServer::getDeletedImagePath() }) {
+    return { DirServer::getOrderPath(), DirServer::getFineImagePath(), DirServer::getDeletedImagePath(),
+        DirServer::getFineImageThumbPath100() };
+}
+
+QString UploadThumbnails::findOriginal(const Folders &folders, const QString &fileName)
+{
+    for (const QString &folder : { folders.finished, folders.rejected }) {
         if (FileOperation::isFileExist(folder + fileName))
             return folder + fileName;
     }
     return QString();
 }
 
-bool UploadThumbnails::rebuild(const QString &thumbPath, const QString &fileName)
+UploadThumbnails::Rebuilt UploadThumbnails::rebuild(
+    const Folders &folders, const QString &thumbPath, const QString &fileName)
 {
-    const QString source = findOriginal(fileName);
+    Rebuilt result;
+    const QString source = findOriginal(folders, fileName);
     if (source.isEmpty())
-        return false;
-    // Decoded straight at the reduced scale: the photo is only read, and never held at full size.
-    const QImage thumb = ThumbnailChain::decodeFitted(FileOperation::existingPath(source), kThumbSide);
-    if (thumb.isNull())
-        return false;
+        return result;
+    result.outcome = Outcome::Refused;
+    const auto refuse = [&result, &thumbPath](const QString &problem) {
+        result.problem = problem;
+        qCWarning(lcDelivery).noquote() << "缩略图未生成:" << thumbPath << problem;
+        return result;
+    };
     const int slash = thumbPath.lastIndexOf(QLatin1Char('/'));
-    const QString folder
+    const QString thumbFolder
         = thumbPath.left((slash >= 0 ? slash : thumbPath.lastIndexOf(QLatin1Char('\\'))) + 1);
-    if (!folder.isEmpty() && !FileOperation::isDirExist(folder))
-        FileOperation::makeDir(folder);
-    if (!ImageFileWriter::write(thumb, FileOperation::existingPath(thumbPath), 100)) {
-        qCWarning(lcDelivery).noquote() << "缩略图保存失败:" << thumbPath;
-        return false;
+    QString problem;
+    const QString target = realFolderInOrder(folders.order, thumbFolder, &problem);
+    if (target.isEmpty())
+        return refuse(problem);
+    // A damaged photo decodes with grey where its data is missing: such a copy would be sent as
+    // the finished photo.
+    const QImage photo = ImageOperation::loadWhole(FileOperation::existingPath(source), &problem);
+    if (photo.isNull())
+        return refuse(QStringLiteral("原图无法使用：%1").arg(problem));
+    const QImage thumb = ThumbnailChain::fitted(photo, kThumbSide, Qt::SmoothTransformation);
+    if (!ImageFileWriter::write(thumb, target + QFileInfo(thumbPath).fileName(), 100))
+        return refuse(QStringLiteral("缩略图无法写入"));
+
+    const QString listFolder = realFolderInOrder(folders.order, folders.listThumbs, &problem);
+    if (listFolder.isEmpty()) {
+        qCWarning(lcDelivery).noquote() << "列表缩略图未生成:" << fileName << problem;
+    } else {
+        ImageFileWriter::write(
+            ThumbnailChain::fitted(thumb, ThumbnailChain::kListSide, Qt::SmoothTransformation),
+            listFolder + fileName, 100);
     }
-    const QString listFolder = DirServer::getFineImageThumbPath100();
-    if (FileOperation::makeDir(listFolder)) {
-        ImageFileWriter::write(ThumbnailChain::fitted(thumb, kListThumbSide, Qt::SmoothTransformation),
-            FileOperation::existingPath(listFolder + fileName), 100);
-    }
-    return true;
+    result.outcome = Outcome::Made;
+    return result;
 }
 
 QImage UploadThumbnails::preview(const QString &path, const QString &fileName, bool finishedPhoto, int side)

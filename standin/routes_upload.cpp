@@ -6,7 +6,7 @@ namespace
 {
 const QString kBehaviour = QStringLiteral("upload_behaviour");
 
-// The reply of one upload when the behaviour says it fails.
+// The reply of one upload the behaviour singles out (most of them failures).
 StandinReply failedUpload(const QString &failure)
 {
     StandinReply reply;
@@ -15,6 +15,13 @@ StandinReply failedUpload(const QString &failure)
         reply.contentType = "text/html; charset=utf-8";
     } else if (failure == QLatin1String("array")) {
         reply.body = "[]";
+    } else if (failure == QLatin1String("redirect")) {
+        // What a proxy in front of the server answers when it sends the client elsewhere.
+        reply.status = 302;
+        reply.body = "{}";
+    } else if (failure == QLatin1String("codenumber")) {
+        // The server's own way of saying yes, with the code as a number.
+        reply.body = R"({"code":1})";
     } else if (failure == QLatin1String("code0")) {
         reply.body = QJsonDocument(StandinServer::failure(QStringLiteral("上传失败")))
                          .toJson(QJsonDocument::Compact);
@@ -66,7 +73,8 @@ void registerUploadRoutes(StandinServer &server)
         StandinServer::TokenNotChecked);
 
     // Sets how the upload answers from now on: "delay" in milliseconds before each reply,
-    // "failure" (status500, notjson, array, code0) for the failing ones, "failNames" (file
+    // "failure" (status500, notjson, array, code0, redirect, codenumber) for the singled-out
+    // ones, "failNames" (file
     // names, comma-separated) that fail once each, "failAll" 1 to fail every upload.
     server.route(
         QStringLiteral("Publicapi"), QStringLiteral("standin"), QStringLiteral("uploadbehaviour"),

@@ -2,7 +2,8 @@
 //   QT_QPA_PLATFORM=offscreen upload-bench [--photos N] [--rows N] [--rounds N] [--corpus FOLDER]
 // 1. Time per file of a whole run of the upload list over N 1000-pixel photo files, against curl
 //    posting the same files with the same parts in one process (connections kept open, as the
-//    client keeps them).
+//    client keeps them), once straight over loopback and once through a relay whose segments are
+//    those of a 1500-byte MTU link. Goal: the list within 1.2 times curl on both.
 // 2. The longest the GUI thread stays away from its event loop while a list of --rows rows is
 //    scrolled from top to bottom the way a hand scrolls (wheel steps, pauses), and the memory the
 //    list takes per row, before and after the scroll.
@@ -13,6 +14,8 @@
 #include "corpus.h"
 #include "delivery/uploadphotolistdialog.h"
 #include "delivery/uploadrequest.h"
+#include "delivery/uploadtransport.h"
+#include "mturelay.h"
 #include "photos/thumbnailchain.h"
 #include "stallwatch.h"
 #include "testutils.h"
@@ -23,7 +26,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
-#include <QNetworkAccessManager>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
@@ -40,6 +42,7 @@
 namespace
 {
 const QSize kThumb(1000, 667);
+const double kGoalOverCurl = 1.2;
 
 // Distinct 1000-pixel files, as the finished photos' upload thumbnails are: windows of the
 // corpus photos decoded at a quarter, shifted and mirrored per file.
@@ -134,21 +137,19 @@ double clientRun(const QString &root)
     return clock.nsecsElapsed() / 1e6;
 }
 
-// The same posts one after the other with nothing but Qt's network stack: what the list adds
+// The same posts one after the other through the upload request alone: what the list adds
 // shows against this.
 double barePostRun(const QString &root, const QStringList &names)
 {
-    QNetworkAccessManager manager;
+    UploadTransport transport;
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < names.size(); ++i) {
-        QNetworkReply *reply
-            = UploadRequest::post(&manager, root + QStringLiteral("/成品缩略图/") + names.at(i), i);
-        if (!reply)
-            return -1;
+        UploadRequest *reply
+            = UploadRequest::post(&transport, root + QStringLiteral("/成品缩略图/") + names.at(i), i);
         while (!reply->isFinished())
             QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-        const bool sent = UploadRequest::succeeded(reply->error(), reply->readAll());
+        const bool sent = UploadRequest::succeeded(reply->error(), reply->httpStatus(), reply->readAll());
         delete reply;
         if (!sent)
             return -1;
@@ -190,6 +191,42 @@ double curlRun(const QString &root, const QStringList &names, const QString &url
         return -1;
     }
     return clock.nsecsElapsed() / 1e6;
+}
+
+struct LinkResult {
+    double list = std::numeric_limits<double>::max();
+    double curl = std::numeric_limits<double>::max();
+    double bare = std::numeric_limits<double>::max();
+};
+
+// Whole runs over one link; the three take turns and each keeps its best round, as other work
+// on the machine only adds time.
+bool measureLink(const QString &url, const QString &order, const QStringList &names,
+    const QString &curlConfig, int rounds, StandinProcess &server, LinkResult *result)
+{
+    Config::url_uploadimgurl = url;
+    for (int round = 0; round < rounds; ++round) {
+        const double curl = curlRun(order, names, url, curlConfig);
+        if (curl < 0)
+            return false;
+        result->curl = std::min(result->curl, curl);
+        const double bare = barePostRun(order, names);
+        if (bare < 0)
+            return false;
+        result->bare = std::min(result->bare, bare);
+        result->list = std::min(result->list, clientRun(order));
+        server.clearRecords();
+    }
+    return true;
+}
+
+void printLink(const char *link, const LinkResult &result, int photos)
+{
+    const double ratio = result.list / result.curl;
+    std::printf("%s: upload list %.2f ms per file; curl %.2f ms; the bare upload request %.2f ms\n", link,
+        result.list / photos, result.curl / photos, result.bare / photos);
+    std::printf("%s: upload list over curl %.2fx (goal <= %.2fx: %s); over the bare request %.2fx\n", link,
+        ratio, kGoalOverCurl, ratio <= kGoalOverCurl ? "met" : "NOT met", result.list / result.bare);
 }
 
 struct ScrollResult {
@@ -289,27 +326,22 @@ int main(int argc, char **argv)
     for (int i = 0; i < photos; ++i)
         names << QStringLiteral("IMG_%1.jpg").arg(i + 1, 5, 10, QLatin1Char('0'));
 
-    // The two take turns and each keeps its best round: other work on the machine only adds time.
-    double client = std::numeric_limits<double>::max();
-    double bare = std::numeric_limits<double>::max();
-    double plain = std::numeric_limits<double>::max();
-    for (int round = 0; round < rounds; ++round) {
-        const double curl
-            = curlRun(order, names, Config::url_uploadimgurl, sandbox.filePath(QStringLiteral("curl.cfg")));
-        if (curl < 0)
-            return 1;
-        plain = std::min(plain, curl);
-        const double qt = barePostRun(order, names);
-        if (qt < 0)
-            return 1;
-        bare = std::min(bare, qt);
-        client = std::min(client, clientRun(order));
-        server.clearRecords();
+    const QString curlConfig = sandbox.filePath(QStringLiteral("curl.cfg"));
+    LinkResult loopback;
+    if (!measureLink(Config::url_uploadimgurl, order, names, curlConfig, rounds, server, &loopback))
+        return 1;
+    const MtuRelay relay(server.port());
+    if (relay.port() < 0) {
+        std::fprintf(stderr, "the 1500-MTU relay did not start\n");
+        return 2;
     }
-    std::printf("upload list: %.2f ms per file; curl: %.2f ms; the bare Qt post: %.2f ms\n", client / photos,
-        plain / photos, bare / photos);
-    std::printf(
-        "upload list over curl: %.2fx; over the bare Qt post: %.2fx\n", client / plain, client / bare);
+    const QString relayed
+        = QStringLiteral("http://127.0.0.1:%1/index.php?g=Publicapi&m=upload&a=plupload").arg(relay.port());
+    LinkResult mtu;
+    if (!measureLink(relayed, order, names, curlConfig, rounds, server, &mtu))
+        return 1;
+    printLink("loopback", loopback, photos);
+    printLink("1500-MTU link", mtu, photos);
 
     // Memory per row from two list lengths, so that what does not depend on the rows drops out.
     const QString small = sandbox.filePath(QStringLiteral("small"));

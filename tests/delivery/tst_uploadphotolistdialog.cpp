@@ -2,6 +2,7 @@
 #include "delivery/uploadphotolistdialog.h"
 #include "testutils.h"
 #include "uploadorder.h"
+#include "uploadwire.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -13,7 +14,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QTableWidget>
+#include <QThreadPool>
 #include <QtTest>
 
 namespace
@@ -59,6 +62,60 @@ bool near(const QColor &a, const QColor &b)
 }
 
 const QColor kLoadingFill(243, 244, 246);
+
+// Keeps every thread of the shared pool busy until released (or for ten seconds at most), so
+// that work queued there waits.
+class BusyPool
+{
+public:
+    static constexpr int kHoldMs = 10000;
+
+    BusyPool()
+    {
+        QThreadPool *pool = QThreadPool::globalInstance();
+        m_threads = pool->maxThreadCount();
+        for (int i = 0; i < m_threads; ++i)
+            pool->start([this] {
+                m_started.release();
+                // Let go after a while whatever happens: the GUI thread's own picture scaling
+                // waits for these threads too.
+                m_release.tryAcquire(1, kHoldMs);
+                m_done.release();
+            });
+        m_started.acquire(m_threads);
+    }
+    ~BusyPool()
+    {
+        m_release.release(m_threads);
+        m_done.acquire(m_threads);
+    }
+
+private:
+    int m_threads = 0;
+    QSemaphore m_started;
+    QSemaphore m_release;
+    QSemaphore m_done;
+};
+
+// The file names of the uploads that reached the wire, in order.
+QStringList namesOnTheWire(const UploadWire &wire)
+{
+    QStringList names;
+    for (const QByteArray &request : wire.requests) {
+        const int at = request.indexOf("Content-Type: image/jpg\r\nContent-Disposition: form-data; name=\"");
+        const int from = request.indexOf("name=\"", at) + 6;
+        names << QString::fromUtf8(request.mid(from, request.indexOf('"', from) - from));
+    }
+    return names;
+}
+
+// A JPEG cut off half-way, as a copy broken off on the share leaves it.
+void truncateHalfway(const QString &path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.resize(file.size() / 2));
+}
 } // namespace
 
 class TestUploadPhotoListDialog : public QObject
@@ -75,10 +132,18 @@ private slots:
     void failedReplyThenRestart_data();
     void failedReplyThenRestart();
     void singleRowRetryFinishes();
+    void numberCodeCountsAsSent();
     void missingThumbnailRebuilt_data();
     void missingThumbnailRebuilt();
     void rebuildImpossibleLeavesMissing();
     void generateButton();
+    void linkedThumbnailFolders_data();
+    void linkedThumbnailFolders();
+    void damagedOriginalIsNotSent_data();
+    void damagedOriginalIsNotSent();
+    void rebuildLeavesTheWindowFree_data();
+    void rebuildLeavesTheWindowFree();
+    void brokenConnectionIsNotResent();
     void vanishedMarksAreSkippedAndListed();
     void cancelMidRequest();
     void closeMidRequest();
@@ -257,6 +322,7 @@ void TestUploadPhotoListDialog::failedReplyThenRestart_data()
     QTest::newRow("not JSON") << QByteArray("notjson");
     QTest::newRow("JSON array") << QByteArray("array");
     QTest::newRow("code other than 1") << QByteArray("code0");
+    QTest::newRow("redirect with a JSON body") << QByteArray("redirect");
 }
 
 void TestUploadPhotoListDialog::failedReplyThenRestart()
@@ -315,6 +381,19 @@ void TestUploadPhotoListDialog::singleRowRetryFinishes()
     QCOMPARE(textPart(records.last(), QStringLiteral("type")), QStringLiteral("2"));
     QCOMPARE(textPart(records.last(), QStringLiteral("imageindex")), QStringLiteral("4"));
     QCOMPARE(m_boxes.shown().size(), 1);
+}
+
+void TestUploadPhotoListDialog::numberCodeCountsAsSent()
+{
+    QVERIFY(setUploadBehaviour(m_server, "failNames=002.jpg,m1.jpg&failure=codenumber"));
+    UploadOrder order(freshOrderFolder());
+    order.addThreeTwoOne();
+    OpenDialog open;
+    open.button("btnStartUpload")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(open.success.count(), 1, 20000);
+    QTRY_VERIFY(open.dialog.isNull());
+    QVERIFY(m_boxes.shown().isEmpty());
+    QCOMPARE(uploadRecords(m_server).size(), 6);
 }
 
 void TestUploadPhotoListDialog::missingThumbnailRebuilt_data()
@@ -406,8 +485,9 @@ void TestUploadPhotoListDialog::generateButton()
     QVERIFY(QFile::remove(order.path(QStringLiteral("成品/003.jpg"))));
     const QByteArray before = UploadOrder::md5(order.path(QStringLiteral("汰片/002.jpg")));
 
+    // The rebuild runs on the pool; the box comes when it is over.
     open.button("btnGenerateThumb")->click();
-    QCOMPARE(m_boxes.shown().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_boxes.shown().size(), 1, 20000);
     QCOMPARE(m_boxes.shown().first().text, QStringLiteral("已生成 1 张成品缩略图，仍有 1 张找不到原图。"));
     QCOMPARE(open.cell(1, 2), QStringLiteral("待上传"));
     QCOMPARE(open.cell(1, 3), QStringLiteral("0%"));
@@ -422,9 +502,176 @@ void TestUploadPhotoListDialog::generateButton()
     // Nothing to rebuild from at all: the other box.
     m_boxes.clear();
     open.button("btnGenerateThumb")->click();
-    QCOMPARE(m_boxes.shown().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_boxes.shown().size(), 1, 20000);
     QCOMPARE(m_boxes.shown().first().text,
         QStringLiteral("未能生成成品缩略图。请确认原图是否存在于「成品」或「汰片」文件夹。"));
+}
+
+void TestUploadPhotoListDialog::linkedThumbnailFolders_data()
+{
+    QTest::addColumn<QString>("linked");
+    QTest::addColumn<bool>("outside");
+    // The list copy would land on the finished photo of the same name.
+    QTest::newRow("200-pixel folder a link to the finished photos") << "成品缩略图100" << false;
+    // The upload copy would be written into a folder outside the order.
+    QTest::newRow("1000-pixel folder a link outside the order") << "成品缩略图" << true;
+}
+
+void TestUploadPhotoListDialog::linkedThumbnailFolders()
+{
+    QFETCH(QString, linked);
+    QFETCH(bool, outside);
+    UploadOrder order(freshOrderFolder());
+    order.addThreeTwoOne();
+    const QString outsideFolder
+        = order.root() + QStringLiteral("../outside-") + QFileInfo(order.root()).dir().dirName();
+    QDir(outsideFolder).removeRecursively();
+    QVERIFY(QDir().mkpath(outsideFolder));
+    const QString folder = order.path(linked);
+    if (outside) {
+        // The photos' upload files lie out there; 002's is missing.
+        for (const QString &name : { QStringLiteral("001.jpg"), QStringLiteral("003.jpg") })
+            QVERIFY(QFile::rename(folder + QLatin1Char('/') + name, outsideFolder + QLatin1Char('/') + name));
+    }
+    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(QFile::link(outside ? outsideFolder : order.path(QStringLiteral("成品")), folder));
+    const QStringList originals { order.path(QStringLiteral("成品/001.jpg")),
+        order.path(QStringLiteral("成品/002.jpg")), order.path(QStringLiteral("成品/003.jpg")) };
+    QList<QByteArray> before;
+    for (const QString &original : originals)
+        before << UploadOrder::md5(original);
+    if (!outside)
+        QFile::remove(order.path(QStringLiteral("成品缩略图/002.jpg")));
+
+    OpenDialog open;
+    QCOMPARE(open.cell(1, 2), QStringLiteral("文件不存在"));
+    open.button("btnStartUpload")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(open.dialog.isNull() || !m_boxes.shown().isEmpty(), 20000);
+
+    for (int i = 0; i < originals.size(); ++i) {
+        QCOMPARE(UploadOrder::md5(originals.at(i)), before.at(i));
+        QCOMPARE(QImageReader(originals.at(i)).size(), QSize(1600, 1200));
+    }
+    QVERIFY(!QFileInfo::exists(outsideFolder + QStringLiteral("/002.jpg")));
+    QVERIFY(QDir(outsideFolder).entryList({ QStringLiteral("*.part") }, QDir::Files).isEmpty());
+    if (outside) {
+        QCOMPARE(open.cell(1, 2), QStringLiteral("失败"));
+        QVERIFY(!open.table()->item(1, 2)->toolTip().isEmpty());
+        QCOMPARE(m_boxes.shown().first().text, QStringLiteral("上传结束：成功 5，失败 1，不存在 0。"));
+    } else {
+        QCOMPARE(open.success.count(), 1);
+        QCOMPARE(QImageReader(order.path(QStringLiteral("成品缩略图/002.jpg"))).size(), QSize(1000, 750));
+    }
+    QDir(outsideFolder).removeRecursively();
+}
+
+void TestUploadPhotoListDialog::damagedOriginalIsNotSent_data()
+{
+    QTest::addColumn<bool>("button");
+    QTest::newRow("during the upload") << false;
+    QTest::newRow("生成缩略图") << true;
+}
+
+void TestUploadPhotoListDialog::damagedOriginalIsNotSent()
+{
+    QFETCH(bool, button);
+    UploadOrder order(freshOrderFolder());
+    order.addThreeTwoOne();
+    const QString thumb = order.path(QStringLiteral("成品缩略图/002.jpg"));
+    QFile::remove(thumb);
+    QFile::remove(order.path(QStringLiteral("成品缩略图100/002.jpg")));
+    truncateHalfway(order.path(QStringLiteral("成品/002.jpg")));
+    const QByteArray before = UploadOrder::md5(order.path(QStringLiteral("成品/002.jpg")));
+
+    OpenDialog open;
+    open.button(button ? "btnGenerateThumb" : "btnStartUpload")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(m_boxes.shown().size(), 1, 20000);
+    QCOMPARE(open.cell(1, 2), QStringLiteral("失败"));
+    QVERIFY2(open.table()->item(1, 2)->toolTip().contains(QStringLiteral("损坏")),
+        qPrintable(open.table()->item(1, 2)->toolTip()));
+    QVERIFY(!QFileInfo::exists(thumb));
+    QVERIFY(!QFileInfo::exists(order.path(QStringLiteral("成品缩略图100/002.jpg"))));
+    QCOMPARE(UploadOrder::md5(order.path(QStringLiteral("成品/002.jpg"))), before);
+    if (button) {
+        QVERIFY(m_boxes.shown().first().text.contains(QStringLiteral("002.jpg")));
+        QCOMPARE(uploadRecords(m_server).size(), 0);
+        return;
+    }
+    QCOMPARE(m_boxes.shown().first().text, QStringLiteral("上传结束：成功 5，失败 1，不存在 0。"));
+    const QList<QJsonObject> records = uploadRecords(m_server);
+    QCOMPARE(records.size(), 5);
+    for (const QJsonObject &record : records)
+        QVERIFY(filePart(record).value(QStringLiteral("name")).toString() != QLatin1String("002.jpg"));
+    QCOMPARE(open.success.count(), 0);
+}
+
+void TestUploadPhotoListDialog::rebuildLeavesTheWindowFree_data()
+{
+    QTest::addColumn<bool>("button");
+    QTest::newRow("during the upload") << false;
+    QTest::newRow("生成缩略图") << true;
+}
+
+void TestUploadPhotoListDialog::rebuildLeavesTheWindowFree()
+{
+    QFETCH(bool, button);
+    UploadOrder order(freshOrderFolder());
+    order.addThreeTwoOne();
+    const QString thumb = order.path(QStringLiteral("成品缩略图/001.jpg"));
+    QFile::remove(thumb);
+    OpenDialog open;
+    QCOMPARE(open.cell(0, 2), QStringLiteral("文件不存在"));
+
+    {
+        // The rebuild waits for a thread while the window goes on answering.
+        BusyPool busy;
+        open.button(button ? "btnGenerateThumb" : "btnStartUpload")->click();
+        QVERIFY(!QFileInfo::exists(thumb));
+        QVERIFY(!open.dialog.isNull());
+        QCOMPARE(button ? open.label("labelSummary")->text() : open.cell(0, 2),
+            button ? QStringLiteral("正在生成缩略图...") : QStringLiteral("生成缩略图"));
+        QVERIFY(!open.button("btnStartUpload")->isEnabled());
+        QVERIFY(!open.button("btnGenerateThumb")->isEnabled());
+        QTest::qWait(50);
+        QVERIFY(!QFileInfo::exists(thumb));
+        QCOMPARE(uploadRecords(m_server).size(), 0);
+    }
+    if (button) {
+        QTRY_COMPARE_WITH_TIMEOUT(m_boxes.shown().size(), 1, 20000);
+        QCOMPARE(
+            m_boxes.shown().first().text, QStringLiteral("已生成 1 张成品缩略图，仍有 0 张找不到原图。"));
+        QCOMPARE(open.cell(0, 2), QStringLiteral("待上传"));
+        QCOMPARE(open.start(), QStringLiteral("开始上传"));
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(open.success.count(), 1, 20000);
+        QCOMPARE(uploadRecords(m_server).size(), 6);
+    }
+    QCOMPARE(QImageReader(thumb).size(), QSize(1000, 750));
+}
+
+// The server drops the connection after taking in the second upload whole: that file may have
+// arrived, so it is not sent again unasked; the user sends it again from its row.
+void TestUploadPhotoListDialog::brokenConnectionIsNotResent()
+{
+    UploadWire wire;
+    wire.script(1, UploadWire::Answer::ResetAfterBody);
+    const QString endpoint = Config::url_uploadimgurl;
+    Config::url_uploadimgurl = wire.url();
+    UploadOrder order(freshOrderFolder());
+    order.addFinished(QStringLiteral("001.jpg"), Qt::red);
+    order.addFinished(QStringLiteral("002.jpg"), Qt::green);
+    order.addFinished(QStringLiteral("003.jpg"), Qt::blue);
+    OpenDialog open;
+    open.button("btnStartUpload")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(m_boxes.shown().size(), 1, 20000);
+    QCOMPARE(m_boxes.shown().first().text, QStringLiteral("上传结束：成功 2，失败 1，不存在 0。"));
+    QCOMPARE(namesOnTheWire(wire), (QStringList { "001.jpg", "002.jpg", "003.jpg" }));
+    QCOMPARE(open.cell(1, 2), QStringLiteral("失败"));
+
+    emit open.table()->cellClicked(1, 4);
+    QTRY_COMPARE_WITH_TIMEOUT(open.success.count(), 1, 10000);
+    QCOMPARE(namesOnTheWire(wire), (QStringList { "001.jpg", "002.jpg", "003.jpg", "002.jpg" }));
+    Config::url_uploadimgurl = endpoint;
 }
 
 void TestUploadPhotoListDialog::vanishedMarksAreSkippedAndListed()

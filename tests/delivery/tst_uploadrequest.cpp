@@ -1,44 +1,17 @@
 #include "core/config.h"
+#include "core/fileoperation.h"
 #include "delivery/uploadrequest.h"
+#include "delivery/uploadtransport.h"
 #include "testutils.h"
 #include "uploadorder.h"
+#include "uploadwire.h"
 
-#include <QNetworkAccessManager>
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 
 namespace
 {
-// Keeps the bytes of one request as they came over the wire and answers {}.
-class WireCapture : public QTcpServer
-{
-public:
-    WireCapture() { listen(QHostAddress::LocalHost, 0); }
-    QByteArray request;
-
-protected:
-    void incomingConnection(qintptr descriptor) override
-    {
-        auto *socket = new QTcpSocket(this);
-        socket->setSocketDescriptor(descriptor);
-        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-            request += socket->readAll();
-            const int end = request.indexOf("\r\n\r\n");
-            if (end < 0)
-                return;
-            const QByteArray head = request.left(end).toLower();
-            const int at = head.indexOf("content-length:");
-            const int length = head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toInt();
-            if (request.size() < end + 4 + length)
-                return;
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
-                          "Connection: close\r\n\r\n{}");
-            socket->disconnectFromHost();
-        });
-    }
-};
-
 struct Part {
     QList<QByteArray> headers;
     QByteArray body;
@@ -74,6 +47,21 @@ QList<Part> partsOf(const QByteArray &request)
     }
     return parts;
 }
+// Posts through a transport of its own and waits for the end; the request is the caller's.
+UploadRequest *postAndWait(UploadTransport &transport, const QString &path, int index)
+{
+    UploadRequest *request = UploadRequest::post(&transport, path, index);
+    QSignalSpy finished(request, &UploadRequest::finished);
+    if (!request->isFinished())
+        finished.wait(20000);
+    return request;
+}
+
+bool sent(const UploadRequest *request)
+{
+    return request->isFinished()
+        && UploadRequest::succeeded(request->error(), request->httpStatus(), request->readAll());
+}
 } // namespace
 
 class TestUploadRequest : public QObject
@@ -83,11 +71,21 @@ private slots:
     void initTestCase();
     void partsOnTheWire_data();
     void partsOnTheWire();
-    void fileThatCannotBeOpened();
+    void bodyBytesExactly_data();
+    void bodyBytesExactly();
+    void fileThatCannotBeReadWhole_data();
+    void fileThatCannotBeReadWhole();
+    void fileShrinkingDuringTheUpload();
     void kindByFolder_data();
     void kindByFolder();
     void judgement_data();
     void judgement();
+    void brokenConnectionIsNotResent();
+    void silenceEndsTheTransfer();
+    void progressRestartsTheTimeLimit();
+    void cancelLetsGoAtOnce();
+    void serverCertificateIsVerified_data();
+    void serverCertificateIsVerified();
 
 private:
     TestSandbox m_sandbox;
@@ -121,23 +119,20 @@ void TestUploadRequest::partsOnTheWire()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
 
-    WireCapture wire;
-    Config::url_uploadimgurl = QStringLiteral("http://127.0.0.1:%1/index.php?g=Publicapi&m=upload&a=plupload")
-                                   .arg(wire.serverPort());
-    QNetworkAccessManager manager;
-    QNetworkReply *reply = UploadRequest::post(&manager, path, 12);
-    QVERIFY(reply);
-    QSignalSpy finished(reply, &QNetworkReply::finished);
-    QVERIFY(finished.wait(10000));
-    QVERIFY(UploadRequest::succeeded(reply->error(), reply->readAll()));
-    reply->deleteLater();
+    UploadWire wire;
+    Config::url_uploadimgurl = wire.url();
+    UploadTransport transport;
+    const std::unique_ptr<UploadRequest> reply(postAndWait(transport, path, 12));
+    QVERIFY(sent(reply.get()));
 
-    const QByteArray head = wire.request.left(wire.request.indexOf("\r\n\r\n"));
+    QCOMPARE(wire.requests.size(), 1);
+    const QByteArray request = wire.requests.first();
+    const QByteArray head = UploadWire::head(request);
     QVERIFY(head.startsWith("POST /index.php?g=Publicapi&m=upload&a=plupload HTTP/1.1\r\n"));
     QVERIFY(head.contains("\r\nContent-Type: multipart/form-data; boundary="));
-    QVERIFY(!wire.request.contains(Config::token.toLatin1()));
+    QVERIFY(!request.contains(Config::token.toLatin1()));
 
-    const QList<Part> parts = partsOf(wire.request);
+    const QList<Part> parts = partsOf(request);
     QList<QByteArray> expected;
     if (!type.isEmpty())
         expected << "type";
@@ -171,10 +166,131 @@ void TestUploadRequest::partsOnTheWire()
     QCOMPARE(parts.last().body, Config::manager_id.toUtf8());
 }
 
-void TestUploadRequest::fileThatCannotBeOpened()
+void TestUploadRequest::bodyBytesExactly_data()
 {
-    QNetworkAccessManager manager;
-    QVERIFY(!UploadRequest::post(&manager, m_sandbox.filePath(QStringLiteral("nowhere/x.jpg")), 0));
+    QTest::addColumn<QString>("relative");
+    QTest::addColumn<QByteArray>("typePart");
+    QTest::newRow("finished photo") << "成品缩略图/IMG_7.JPG" << QByteArray();
+    QTest::newRow("mark") << "marks/m1.jpg" << QByteArray("2");
+    QTest::newRow("crop") << "crops/c1.jpg" << QByteArray("3");
+}
+
+// The body byte for byte as the server has always had it: every line break, every header, the
+// closing delimiter, and the request headers that describe it.
+void TestUploadRequest::bodyBytesExactly()
+{
+    QFETCH(QString, relative);
+    QFETCH(QByteArray, typePart);
+    UploadOrder order(m_sandbox.filePath(QStringLiteral("bytes/")));
+    const QString path = order.path(relative);
+    UploadOrder::writePicture(path, Qt::darkCyan, QSize(320, 240));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    Config::orderServNum.clear(); // an empty value is an empty part
+
+    UploadWire wire;
+    Config::url_uploadimgurl = wire.url();
+    UploadTransport transport;
+    const std::unique_ptr<UploadRequest> reply(postAndWait(transport, path, 3));
+    Config::orderServNum = QStringLiteral("2");
+    QVERIFY(sent(reply.get()));
+
+    QCOMPARE(wire.requests.size(), 1);
+    const QByteArray head = UploadWire::head(wire.requests.first());
+    const QByteArray body = UploadWire::body(wire.requests.first());
+    const QList<QByteArray> lines = head.split('\n');
+    QByteArray boundary;
+    QByteArray length;
+    bool mimeVersion = false;
+    const QByteArray typePrefix = "Content-Type: multipart/form-data; boundary=\"";
+    for (const QByteArray &line : lines) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.startsWith(typePrefix) && trimmed.endsWith('"'))
+            boundary = trimmed.mid(typePrefix.size(), trimmed.size() - typePrefix.size() - 1);
+        if (trimmed.startsWith("Content-Length: "))
+            length = trimmed.mid(16);
+        mimeVersion = mimeVersion || trimmed == "MIME-Version: 1.0";
+    }
+    QVERIFY(boundary.startsWith("boundary_.oOo._"));
+    QCOMPARE(boundary.size(), 47);
+    QVERIFY(mimeVersion);
+    QCOMPARE(length, QByteArray::number(body.size()));
+
+    const auto text = [&boundary](const QByteArray &name, const QByteArray &value) {
+        return "--" + boundary + "\r\nContent-Type: text/plain\r\nContent-Disposition: form-data; name=\""
+            + name + "\"\r\n\r\n" + value + "\r\n";
+    };
+    QByteArray expected;
+    if (!typePart.isEmpty())
+        expected += text("type", typePart);
+    expected += "--" + boundary + "\r\nContent-Type: image/jpg\r\nContent-Disposition: form-data; name=\""
+        + FileOperation::getFileName(path).toUtf8() + "\"; filename=\"" + path.toUtf8() + "\"\r\n\r\n" + bytes
+        + "\r\n";
+    expected += text("orderpayforkey", "DD20240518001") + text("application", "vudiridi")
+        + text("shopid", "12") + text("booktime", "2024-05-18 10:30") + text("imageindex", "3")
+        + text("servicetimes", "") + text("order_photo_id", "9001") + text("order_sample_infoid", "7788")
+        + text("orderid", "XP100001") + text("upload_personid", "31") + "--" + boundary + "--\r\n";
+    QCOMPARE(body, expected);
+}
+
+void TestUploadRequest::fileThatCannotBeReadWhole_data()
+{
+    QTest::addColumn<QString>("relative");
+    QTest::addColumn<QString>("linkTarget");
+    QTest::newRow("missing") << "nowhere/x.jpg" << QString();
+    // A file whose size says nothing of what reading it gives, as one being rewritten.
+    QTest::newRow("size unlike what was read") << "marks/status.jpg"
+                                               << "/proc/self/status";
+}
+
+void TestUploadRequest::fileThatCannotBeReadWhole()
+{
+    QFETCH(QString, relative);
+    QFETCH(QString, linkTarget);
+    UploadOrder order(m_sandbox.filePath(QStringLiteral("unreadable/")));
+    const QString path = order.path(relative);
+    if (!linkTarget.isEmpty()) {
+        QDir().mkpath(QFileInfo(path).path());
+        QVERIFY(QFile::link(linkTarget, path));
+    }
+    UploadWire wire;
+    Config::url_uploadimgurl = wire.url();
+    UploadTransport transport;
+    const std::unique_ptr<UploadRequest> reply(postAndWait(transport, path, 0));
+    QVERIFY(reply->isFinished());
+    QVERIFY(!sent(reply.get()));
+    QVERIFY(!reply->errorString().isEmpty());
+    QCOMPARE(wire.connections, 0);
+}
+
+// Another station cuts the file short while its upload waits at the server: what arrives is the
+// file as it was read, whole, never a mix of old and new or of two uploads.
+void TestUploadRequest::fileShrinkingDuringTheUpload()
+{
+    UploadOrder order(m_sandbox.filePath(QStringLiteral("shrink/")));
+    const QString path = order.path(QStringLiteral("成品缩略图/big.jpg"));
+    QByteArray bytes(6 << 20, Qt::Uninitialized);
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((quint32(i) * 2654435761u) >> 24);
+    QVERIFY(writeTestFile(path, bytes));
+
+    UploadWire wire;
+    Config::url_uploadimgurl = wire.url();
+    wire.pauseMs = 300;
+    wire.onHeader = [path] {
+        QFile file(path);
+        if (file.open(QIODevice::ReadWrite))
+            file.resize(1000);
+    };
+    UploadTransport transport;
+    const std::unique_ptr<UploadRequest> reply(postAndWait(transport, path, 0));
+    QVERIFY(sent(reply.get()));
+    QCOMPARE(QFileInfo(path).size(), 1000);
+    QCOMPARE(wire.requests.size(), 1);
+    const QList<Part> parts = partsOf(wire.requests.first());
+    QCOMPARE(parts.size(), 11);
+    QVERIFY(parts.first().body == bytes);
 }
 
 void TestUploadRequest::kindByFolder_data()
@@ -200,27 +316,160 @@ void TestUploadRequest::kindByFolder()
 void TestUploadRequest::judgement_data()
 {
     QTest::addColumn<int>("error");
+    QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("sent");
     const int none = QNetworkReply::NoError;
-    QTest::newRow("empty object") << none << QByteArray("{}") << true;
-    QTest::newRow("object with other keys") << none << QByteArray(R"({"url":"a.jpg"})") << true;
-    QTest::newRow("code 1") << none << QByteArray(R"({"code":"1"})") << true;
-    QTest::newRow("code 0") << none << QByteArray(R"({"code":"0","message":"x"})") << false;
-    QTest::newRow("code of another type") << none << QByteArray(R"({"code":1})") << false;
-    QTest::newRow("array") << none << QByteArray("[]") << false;
-    QTest::newRow("html") << none << QByteArray("<html></html>") << false;
-    QTest::newRow("empty body") << none << QByteArray() << false;
-    QTest::newRow("server error") << int(QNetworkReply::InternalServerError) << QByteArray("{}") << false;
-    QTest::newRow("refused") << int(QNetworkReply::ConnectionRefusedError) << QByteArray() << false;
+    QTest::newRow("empty object") << none << 200 << QByteArray("{}") << true;
+    QTest::newRow("object with other keys") << none << 200 << QByteArray(R"({"url":"a.jpg"})") << true;
+    QTest::newRow("code 1") << none << 200 << QByteArray(R"({"code":"1"})") << true;
+    QTest::newRow("code 1 as a number") << none << 200 << QByteArray(R"({"code":1})") << true;
+    QTest::newRow("created") << none << 201 << QByteArray("{}") << true;
+    QTest::newRow("code 0") << none << 200 << QByteArray(R"({"code":"0","message":"x"})") << false;
+    QTest::newRow("code 0 as a number") << none << 200 << QByteArray(R"({"code":0})") << false;
+    QTest::newRow("code null") << none << 200 << QByteArray(R"({"code":null})") << false;
+    QTest::newRow("code true") << none << 200 << QByteArray(R"({"code":true})") << false;
+    QTest::newRow("array") << none << 200 << QByteArray("[]") << false;
+    QTest::newRow("html") << none << 200 << QByteArray("<html></html>") << false;
+    QTest::newRow("empty body") << none << 200 << QByteArray() << false;
+    QTest::newRow("redirect") << none << 302 << QByteArray("{}") << false;
+    QTest::newRow("not modified") << none << 304 << QByteArray("{}") << false;
+    QTest::newRow("no status") << none << 0 << QByteArray("{}") << false;
+    QTest::newRow("server error") << int(QNetworkReply::InternalServerError) << 500 << QByteArray("{}")
+                                  << false;
+    QTest::newRow("refused") << int(QNetworkReply::ConnectionRefusedError) << 0 << QByteArray() << false;
 }
 
 void TestUploadRequest::judgement()
 {
     QFETCH(int, error);
+    QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(bool, sent);
-    QCOMPARE(UploadRequest::succeeded(QNetworkReply::NetworkError(error), body), sent);
+    QCOMPARE(UploadRequest::succeeded(QNetworkReply::NetworkError(error), status, body), sent);
+}
+
+void TestUploadRequest::brokenConnectionIsNotResent()
+{
+    UploadOrder order(m_sandbox.filePath(QStringLiteral("broken/")));
+    const QString path = order.path(QStringLiteral("marks/m1.jpg"));
+    UploadOrder::writePicture(path, Qt::yellow, QSize(600, 400));
+    UploadWire wire;
+    wire.script(1, UploadWire::Answer::ResetAfterBody);
+    Config::url_uploadimgurl = wire.url();
+    UploadTransport transport;
+    const std::unique_ptr<UploadRequest> first(postAndWait(transport, path, 0));
+    QVERIFY(sent(first.get()));
+    // Over the connection kept open by the first, which the server drops after reading it all.
+    const std::unique_ptr<UploadRequest> second(postAndWait(transport, path, 1));
+    QVERIFY(second->isFinished());
+    QCOMPARE(second->error(), QNetworkReply::RemoteHostClosedError);
+    QTest::qWait(200);
+    QCOMPARE(wire.requests.size(), 2);
+    const std::unique_ptr<UploadRequest> third(postAndWait(transport, path, 1));
+    QVERIFY(sent(third.get()));
+    QCOMPARE(wire.requests.size(), 3);
+}
+
+void TestUploadRequest::silenceEndsTheTransfer()
+{
+    UploadOrder order(m_sandbox.filePath(QStringLiteral("silent/")));
+    const QString path = order.path(QStringLiteral("marks/m1.jpg"));
+    UploadOrder::writePicture(path, Qt::yellow, QSize(600, 400));
+    UploadWire wire;
+    wire.script(0, UploadWire::Answer::Silent);
+    Config::url_uploadimgurl = wire.url();
+    UploadTransport::setStallTimeout(600);
+    UploadTransport transport;
+    const std::unique_ptr<UploadRequest> reply(postAndWait(transport, path, 0));
+    UploadTransport::setStallTimeout(UploadTransport::kDefaultStallMs);
+    QVERIFY(reply->isFinished());
+    QCOMPARE(reply->error(), QNetworkReply::TimeoutError);
+    QVERIFY(!reply->errorString().isEmpty());
+    QCOMPARE(wire.requests.size(), 1);
+    // The transport is free for the next one.
+    const std::unique_ptr<UploadRequest> next(postAndWait(transport, path, 1));
+    QVERIFY(sent(next.get()));
+}
+
+// An answer that keeps coming, slowly, is no silence: the time limit starts again with each byte.
+void TestUploadRequest::progressRestartsTheTimeLimit()
+{
+    UploadOrder order(m_sandbox.filePath(QStringLiteral("trickle/")));
+    const QString path = order.path(QStringLiteral("marks/m1.jpg"));
+    UploadOrder::writePicture(path, Qt::yellow, QSize(600, 400));
+    UploadWire wire;
+    wire.trickleMs = 150;
+    wire.script(0, UploadWire::Answer::Trickle, 200, R"({"file":"marks/m1.jpg"})");
+    Config::url_uploadimgurl = wire.url();
+    UploadTransport::setStallTimeout(1000);
+    UploadTransport transport;
+    const std::unique_ptr<UploadRequest> reply(postAndWait(transport, path, 0));
+    UploadTransport::setStallTimeout(UploadTransport::kDefaultStallMs);
+    QVERIFY2(sent(reply.get()), qPrintable(reply->errorString()));
+}
+
+void TestUploadRequest::cancelLetsGoAtOnce()
+{
+    UploadOrder order(m_sandbox.filePath(QStringLiteral("cancel/")));
+    const QString path = order.path(QStringLiteral("marks/m1.jpg"));
+    UploadOrder::writePicture(path, Qt::yellow, QSize(600, 400));
+    UploadWire wire;
+    wire.script(0, UploadWire::Answer::Silent);
+    Config::url_uploadimgurl = wire.url();
+    UploadTransport transport;
+    UploadRequest *request = UploadRequest::post(&transport, path, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(wire.requests.size(), 1, 10000);
+    QSignalSpy finished(request, &UploadRequest::finished);
+    request->abort();
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(request->error(), QNetworkReply::OperationCanceledError);
+    delete request;
+    const std::unique_ptr<UploadRequest> next(postAndWait(transport, path, 1));
+    QVERIFY(sent(next.get()));
+    QCOMPARE(wire.requests.size(), 2);
+}
+
+void TestUploadRequest::serverCertificateIsVerified_data()
+{
+    QTest::addColumn<QString>("extraCa");
+    QTest::addColumn<bool>("trusted");
+    QTest::newRow("the server's CA added in the settings") << "server" << true;
+    QTest::newRow("no CA added") << QString() << false;
+    QTest::newRow("another CA added") << QStringLiteral(TESTS_SOURCE_DIR "/data/studio-test-ca.pem") << false;
+}
+
+void TestUploadRequest::serverCertificateIsVerified()
+{
+    QFETCH(QString, extraCa);
+    QFETCH(bool, trusted);
+    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    if (openssl.isEmpty())
+        QSKIP("openssl is not installed");
+    const QString certificate = m_sandbox.filePath(QStringLiteral("tls-cert.pem"));
+    const QString key = m_sandbox.filePath(QStringLiteral("tls-key.pem"));
+    if (!QFileInfo::exists(certificate)) {
+        QProcess make;
+        make.start(openssl,
+            { "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
+                "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", certificate });
+        QVERIFY(make.waitForFinished(60000));
+        QCOMPARE(make.exitCode(), 0);
+    }
+    UploadOrder order(m_sandbox.filePath(QStringLiteral("tls/")));
+    const QString path = order.path(QStringLiteral("marks/m1.jpg"));
+    UploadOrder::writePicture(path, Qt::yellow, QSize(600, 400));
+    UploadWire wire;
+    wire.serveTls(certificate, key);
+    Config::url_uploadimgurl = wire.url();
+    Config::extraCaFile = extraCa == QLatin1String("server") ? certificate : extraCa;
+    UploadTransport transport;
+    const std::unique_ptr<UploadRequest> reply(postAndWait(transport, path, 0));
+    Config::extraCaFile.clear();
+    QCOMPARE(sent(reply.get()), trusted);
+    QCOMPARE(wire.requests.size(), trusted ? 1 : 0);
+    if (!trusted)
+        QCOMPARE(reply->error(), QNetworkReply::SslHandshakeFailedError);
 }
 
 QTEST_MAIN(TestUploadRequest)
