@@ -2,6 +2,7 @@
 #include "core/calendarpicker.h"
 #include "core/config.h"
 #include "core/dirserver.h"
+#include "core/slottext.h"
 #include "delivery/setproexpress.h"
 #include "delivery/settingemsdialog.h"
 #include "photos/imagedata.h"
@@ -360,7 +361,10 @@ void TestSubmitandPrint::scaledMinimumSizes()
 {
     Config::scaleDpi = 1.5;
     SubmitandPrint *window = open(QJsonObject(), false);
-    QCOMPARE(child<QPushButton>(window, "pb_wyxdate")->minimumSize(), QSize(210, 37));
+    // The scaled 140 pixels are the date buttons' least width; a whole date and period may need more.
+    const QPushButton *date = child<QPushButton>(window, "pb_wyxdate");
+    QCOMPARE(date->minimumHeight(), 37);
+    QCOMPARE(date->minimumWidth(), qMax(210, slotTextWidth(date->font()) + 16));
     QCOMPARE(child<QLineEdit>(window, "blessLineEdit")->minimumSize(), QSize(90, 34));
     QCOMPARE(child<QGroupBox>(window, "gb_cplx")->minimumSize(), QSize(225, 75));
 }
