@@ -467,6 +467,17 @@ void TestSubmitandPrint::detailIntoTheForm()
         }
         QVERIFY2(got == wanted, qPrintable(expectation + " but got " + got));
     }
+    // Whatever the reply put on the date buttons shows whole, and so do their labels, lined up.
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QStringList cut = cutTexts(window);
+    for (const QString &name : { "label_fetchgoods", "pushButton_fetchDate", "label_urgency",
+             "pushButton_urgentDate", "label_2", "pushButton_checkBoardDate", "label_preciseRepair",
+             "pushButton_preciseRepairDate", "lab_wyx", "pb_wyxdate" }) {
+        for (const QString &entry : cut)
+            QVERIFY2(!entry.startsWith(name + ":"), qPrintable(entry));
+    }
+    QCOMPARE(window->findChild<QLabel *>("lab_wyx")->x(), window->findChild<QLabel *>("label_2")->x());
     QVERIFY(m_boxes->shown().isEmpty());
 }
 
