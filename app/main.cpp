@@ -23,6 +23,9 @@ int main(int argc, char **argv)
     Config::loadSettings(Config::settingsFilePath(settingsArgument(argc, argv)));
 
     SingleApplication app(argc, argv);
+    // Windows without a title of their own (the close question, the slot picker) show this, not the
+    // executable's name.
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("选片系统"));
     UiLanguage::installChinese(&app);
     applyPrimaryScreenScale();
 

@@ -11,6 +11,7 @@
 #include "core/httprequest.h"
 #include "core/messagebox.h"
 #include "core/mycombobox.h"
+#include "core/plaintooltip.h"
 #include "photos/productdata.h"
 #include "ui_changeproducts.h"
 
@@ -44,7 +45,7 @@ QString shownName(const Product &line)
 QTableWidgetItem *numberItem(const Product &line)
 {
     QTableWidgetItem *item = centredItem(line.number);
-    item->setToolTip(line.goodid);
+    item->setToolTip(plainToolTip(line.goodid));
     return item;
 }
 

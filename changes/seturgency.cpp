@@ -6,6 +6,7 @@
 #include "core/config.h"
 #include "core/formbody.h"
 #include "core/messagebox.h"
+#include "core/slottext.h"
 #include "photos/productdata.h"
 #include "ui_seturgency.h"
 
@@ -67,6 +68,19 @@ QList<Product> urgencyLines(const QJsonArray &array, bool withAmountAndSent)
 enum Column { Urgent, Number, Name, Type, Amount, Pages, Requirement };
 } // namespace
 
+// The form places the date field and its label by pixels; both grow to their whole text (a day and a
+// period), the label to the left of the field, the invisible button over the field with it.
+void SetUrgency::fitDateField()
+{
+    QLineEdit *field = ui->lineEdit;
+    // 10: the field's frame and text margins.
+    field->resize(qMax(field->width(), slotTextWidth(field->font()) + 10), field->height());
+    ui->pushButton->resize(field->width() + 30, ui->pushButton->height());
+    QLabel *label = ui->label;
+    const int labelWidth = qMax(label->width(), label->sizeHint().width());
+    label->setGeometry(field->x() - labelWidth, label->y(), labelWidth, qMax(label->height(), label->sizeHint().height()));
+}
+
 SetUrgency::SetUrgency(QWidget *parent)
     : QWidget(parent)
     , returnShortcut(nullptr)
@@ -79,6 +93,7 @@ SetUrgency::SetUrgency(QWidget *parent)
     ui->label_time->hide();
     ui->comboBox->hide();
     ui->pushButton->setStyleSheet(QStringLiteral("QPushButton{border-radius:5px;border-width:0px;}"));
+    fitDateField();
 
     QTableWidget *table = ui->tableWidget;
     const QStringList headings { QStringLiteral("加急"), QStringLiteral("编号"), QStringLiteral("名称"),

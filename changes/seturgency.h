@@ -49,6 +49,7 @@ protected:
 private:
     int urgencyState();
     void labelAllUrgencyButton();
+    void fitDateField();
     void queryProducts();
     void postQueryOrderInfo();
     void refreshTable(QList<Product> list);

@@ -4,6 +4,7 @@
 #include "core/dirserver.h"
 #include "core/fileoperation.h"
 #include "core/messagebox.h"
+#include "core/plaintooltip.h"
 #include "delivery/deliverylogging.h"
 #include "delivery/uploadthumbnails.h"
 #include "delivery/uploadtransport.h"
@@ -177,7 +178,7 @@ void UploadPhotoListDialog::loadImageList()
         table->setItem(row, 0, preview);
 
         auto *name = new QTableWidgetItem(item.fileName);
-        name->setToolTip(item.path);
+        name->setToolTip(plainToolTip(item.path));
         table->setItem(row, 1, name);
 
         const UploadStatus status = UploadStatus(item.status);

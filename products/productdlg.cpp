@@ -1,6 +1,7 @@
 #include "products/productdlg.h"
 
 #include "changes/remarkeditor.h"
+#include "core/slottext.h"
 #include "core/config.h"
 #include "core/formpost.h"
 #include "delivery/orderpost.h"
@@ -63,6 +64,7 @@ ProductDlg::ProductDlg(QWidget *parent)
     , ui(new Ui::ProductDlg)
 {
     ui->setupUi(this);
+    letButtonsShrinkToText(this);
     RemarkEditor::setOpener(openRemarkEditor);
 
     goodsModel = new QStandardItemModel(this);

@@ -7,6 +7,7 @@
 #include "core/fileoperation.h"
 #include "core/formpost.h"
 #include "core/messagebox.h"
+#include "core/plaintooltip.h"
 #include "delivery/orderpost.h"
 #include "photos/imagedata.h"
 #include "photos/productdata.h"
@@ -73,7 +74,7 @@ void ProductDlg::setupPhotoList()
 QListWidgetItem *ProductDlg::photoItem(const QString &name, int heightWithName) const
 {
     auto *item = new QListWidgetItem;
-    item->setToolTip(name);
+    item->setToolTip(plainToolTip(name));
     if (Config::isShowThumbName)
         item->setText(name);
     item->setTextAlignment(Qt::AlignBottom);

@@ -2,11 +2,14 @@
 
 #include "core/fileoperation.h"
 #include "core/messagebox.h"
+#include "core/plaintooltip.h"
 #include "photos/thumbnailthread.h"
 
 #include "ui_familydlg.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QListWidgetItem>
 #include <QThreadPool>
 
@@ -71,15 +74,27 @@ void FamilyDlg::importFamilyPic(QString dir)
         QThreadPool::globalInstance()->start(new ThumbnailThread(templatePaths.at(i), i, iconSink.data()));
 }
 
+QString FamilyDlg::shownName(const QString &name) const
+{
+    // The whole name where the item is wide enough, else without its extension, else cut in the
+    // middle: the room's part at the front and the picture's at the end both stay readable.
+    const QFontMetrics metrics(ui->listWidget->font());
+    const int room = itemWidth - 6;
+    if (metrics.horizontalAdvance(name) <= room)
+        return name;
+    const QString base = QFileInfo(name).completeBaseName();
+    return metrics.elidedText(base.isEmpty() ? name : base, Qt::ElideMiddle, room);
+}
+
 void FamilyDlg::showDefaultThumb(QStringList paths)
 {
     ui->listWidget->clear();
     for (const QString &path : qAsConst(paths)) {
         const QString name = FileOperation::getFileName(path);
-        auto *item = new QListWidgetItem(name);
-        item->setSizeHint(QSize(100, 130));
+        auto *item = new QListWidgetItem(shownName(name));
+        item->setSizeHint(QSize(itemWidth, 130));
         item->setTextAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-        item->setToolTip(name);
+        item->setToolTip(plainToolTip(name));
         ui->listWidget->addItem(item);
     }
 }

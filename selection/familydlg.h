@@ -25,6 +25,8 @@ public:
     void importFamilyPic(QString dir);
     void showDefaultThumb(QStringList paths);
     const QStringList &paths() const { return templatePaths; }
+    // The width of a template's item; its name is shown within it.
+    static constexpr int itemWidth = 100;
 
 signals:
     void sendFamilyBigPicPath(QString &picpath);
@@ -35,6 +37,8 @@ public slots:
     void updateThumbIcon(int index, QPixmap pic);
 
 private:
+    QString shownName(const QString &name) const;
+
     Ui::FamilyDlg *ui;
     QStringList templatePaths;
     // What the thumbnail jobs of the current listing deliver to; replaced by each listing, so

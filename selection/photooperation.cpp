@@ -2,6 +2,7 @@
 
 #include "core/config.h"
 #include "core/dirserver.h"
+#include "core/slottext.h"
 #include "core/progresswindow.h"
 #include "selection/n8exchange.h"
 #include "selection/selectionlogging.h"
@@ -35,6 +36,7 @@ PhotoOperation::PhotoOperation(QWidget *parent)
     iniListWidget();
     iniView();
     iniAction();
+    letButtonsShrinkToText(this);
 
     isThumbnailView = false;
     manager = new QNetworkAccessManager(this);

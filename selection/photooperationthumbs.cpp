@@ -6,6 +6,7 @@
 #include "core/config.h"
 #include "core/dirserver.h"
 #include "core/fileoperation.h"
+#include "core/plaintooltip.h"
 #include "core/progresswindow.h"
 #include "photos/imagedata.h"
 #include "photos/thumbnailthread.h"
@@ -31,7 +32,7 @@ void PhotoOperation::showDefaultThumb(QList<Image> imageList)
             item->setText(photo.GetImageName());
         item->setSizeHint(named ? kNamedItemSize : kItemSize);
         item->setTextAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-        item->setToolTip(photo.GetImageName());
+        item->setToolTip(plainToolTip(photo.GetImageName()));
         listWidget->addItem(item);
     }
     listWidget->setUpdatesEnabled(true);

@@ -14,6 +14,7 @@
 #include "ui_photoview.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -100,6 +101,7 @@ PhotoView::PhotoView(QWidget *parent)
     setBottomButtonEnable(0);
 
     buildMenus();
+    fitBarToTexts();
 
     progressWindow = new ProgressWindow(nullptr);
     progressWindow->setWindowModality(Qt::ApplicationModal);
@@ -119,6 +121,27 @@ PhotoView::~PhotoView()
     delete waitLabel.data();
     delete countLabel.data();
     delete ui;
+}
+
+void PhotoView::fitBarToTexts()
+{
+    // The scaled pixel sizes are least sizes: a button grows to its whole text (and its menu arrow),
+    // so that a narrow pane never cuts a label; the compact bar of a small screen packs its buttons.
+    const QList<QPushButton *> buttons = ui->w_btom->findChildren<QPushButton *>();
+    for (QPushButton *button : buttons) {
+        const QString shown = button->text().remove(QLatin1Char('&'));
+        if (shown.isEmpty())
+            continue;
+        // 12: the frame and the padding either side of the text; 16 more for a menu's arrow.
+        const int needed
+            = button->fontMetrics().horizontalAdvance(shown) + 12 + (button->menu() ? 16 : 0);
+        button->setMinimumWidth(qMax(button->minimumWidth(), needed));
+        button->setMaximumWidth(qMax(button->maximumWidth(), needed));
+    }
+    if (compactBar) {
+        for (QBoxLayout *row : ui->w_btom->findChildren<QBoxLayout *>())
+            row->setSpacing(2);
+    }
 }
 
 void PhotoView::buildMenus()

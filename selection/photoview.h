@@ -109,6 +109,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void fitBarToTexts();
     void buildMenus();
     void showSmallThenBig();
     void showSmallThenMid();

@@ -21,6 +21,8 @@
 #include <QNetworkReply>
 #include <QStandardItemModel>
 
+#include <algorithm>
+
 namespace
 {
 const QString restingSearchText = QStringLiteral("检索");
@@ -405,8 +407,15 @@ void SearchOrder::paintEvent(QPaintEvent *event)
 {
     const QVector<int> widths = columnWidths(ui->tableView->width(), model->columnCount());
     for (int column = 0; column < widths.size(); ++column) {
-        if (widths.at(column) >= 0 && ui->tableView->columnWidth(column) != widths.at(column))
-            ui->tableView->setColumnWidth(column, widths.at(column));
+        if (widths.at(column) < 0)
+            continue;
+        // The shares are least widths: on a small screen a column keeps its heading and its cells
+        // whole, and the table scrolls sideways instead.
+        const QAbstractItemView *view = ui->tableView;
+        const int width = std::max({ widths.at(column), view->sizeHintForColumn(column),
+            ui->tableView->horizontalHeader()->sectionSizeHint(column) });
+        if (ui->tableView->columnWidth(column) != width)
+            ui->tableView->setColumnWidth(column, width);
     }
     QDialog::paintEvent(event);
 }

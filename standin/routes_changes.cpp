@@ -317,8 +317,8 @@ QJsonObject orderPayInfo(const StandinRequest &request, StandinData &data)
 {
     const QJsonObject all = data.object(QStringLiteral("orderinfo"));
     const QString orderId = request.field(QStringLiteral("order_photo_id"));
-    QJsonObject info = all.value(all.contains(orderId) ? orderId : QStringLiteral("default")).toObject();
-    return StandinServer::success(info);
+    const QJsonValue info = all.value(all.contains(orderId) ? orderId : QStringLiteral("default"));
+    return StandinServer::success(StandinServer::resolvedDates(info).toObject());
 }
 
 // --- capacity schedules -------------------------------------------------------------------
@@ -361,12 +361,32 @@ QString dayKey(const QDate &day)
     return day.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+// The periods of a schedule on one day, each with its capacity ("number") and its bookings ("num");
+// none on a closed day. The month calendar adds these up, so a day and its periods always agree.
+QJsonArray periodsOfDay(const StandinData &data, const Schedule &schedule, const QDate &day)
+{
+    const QJsonObject kind = schedules(data).value(schedule.name).toObject();
+    const QJsonArray periods = kind.value(QStringLiteral("periods")).toArray();
+    QJsonArray duty;
+    if (!day.isValid() || !isOpen(data, day))
+        return duty;
+    const int perPeriod = kind.value(QStringLiteral("capacity")).toInt() / qMax(1, periods.size());
+    for (int i = 0; i < periods.size(); ++i) {
+        QJsonObject period = periods.at(i).toObject();
+        const QString key = schedule.bookings + QLatin1Char('|') + dayKey(day) + QLatin1Char('|')
+            + text(period, QStringLiteral("id"));
+        const int booked = qMin(perPeriod, demoBookings(day, i, perPeriod - 1) + bookings(data, key));
+        period.insert(QStringLiteral("number"), QString::number(perPeriod));
+        period.insert(QStringLiteral("num"), QString::number(booked));
+        duty.append(period);
+    }
+    return duty;
+}
+
 StandinServer::Handler monthCounts(const Schedule &schedule)
 {
     return [schedule](const StandinRequest &request, StandinData &data) {
         const QStringList month = request.field(QStringLiteral("month")).split(QLatin1Char('-'));
-        const int capacity
-            = schedules(data).value(schedule.name).toObject().value(QStringLiteral("capacity")).toInt();
         const QDate first(month.value(0).toInt(), month.value(1).toInt(), 1);
         const QDate today = QDate::currentDate();
         const QDate last = today.addDays(schedules(data).value(QStringLiteral("days")).toInt() - 1);
@@ -374,11 +394,14 @@ StandinServer::Handler monthCounts(const Schedule &schedule)
         for (QDate day = first; first.isValid() && day.month() == first.month(); day = day.addDays(1)) {
             if (day < today || day > last)
                 continue;
-            const int total = isOpen(data, day) ? capacity : 0;
-            const int booked = qMin(total, demoBookings(day, schedule.name.size(), total / 2)
-                    + bookings(data, schedule.bookings + QLatin1Char('|') + dayKey(day)));
-            days.append(QJsonObject { { QStringLiteral("date"), dayKey(day) }, { QStringLiteral("total"), total },
-                { QStringLiteral("num"), booked } });
+            int total = 0;
+            int booked = 0;
+            for (const QJsonValue &period : periodsOfDay(data, schedule, day)) {
+                total += text(period.toObject(), QStringLiteral("number")).toInt();
+                booked += text(period.toObject(), QStringLiteral("num")).toInt();
+            }
+            days.append(QJsonObject { { QStringLiteral("date"), dayKey(day) },
+                { QStringLiteral("total"), total }, { QStringLiteral("num"), booked } });
         }
         QJsonObject reply = StandinServer::success({ { QStringLiteral("android"), days } });
         reply.insert(QStringLiteral("timestamp"), request.field(QStringLiteral("timestamp")));
@@ -389,23 +412,9 @@ StandinServer::Handler monthCounts(const Schedule &schedule)
 StandinServer::Handler dayPeriods(const Schedule &schedule)
 {
     return [schedule](const StandinRequest &request, StandinData &data) {
-        const QDate day = QDate::fromString(request.field(QStringLiteral("day")), QStringLiteral("yyyy-MM-dd"));
-        const QJsonObject kind = schedules(data).value(schedule.name).toObject();
-        const QJsonArray periods = kind.value(QStringLiteral("periods")).toArray();
-        QJsonArray duty;
-        if (day.isValid() && isOpen(data, day)) {
-            const int perPeriod = kind.value(QStringLiteral("capacity")).toInt() / qMax(1, periods.size());
-            for (int i = 0; i < periods.size(); ++i) {
-                QJsonObject period = periods.at(i).toObject();
-                const QString key = schedule.bookings + QLatin1Char('|') + dayKey(day) + QLatin1Char('|')
-                    + text(period, QStringLiteral("id"));
-                const int booked = qMin(perPeriod, demoBookings(day, i, perPeriod - 1) + bookings(data, key));
-                period.insert(QStringLiteral("number"), QString::number(perPeriod));
-                period.insert(QStringLiteral("num"), QString::number(booked));
-                duty.append(period);
-            }
-        }
-        return StandinServer::success({ { QStringLiteral("levelDuty"), duty } });
+        const QDate day
+            = QDate::fromString(request.field(QStringLiteral("day")), QStringLiteral("yyyy-MM-dd"));
+        return StandinServer::success({ { QStringLiteral("levelDuty"), periodsOfDay(data, schedule, day) } });
     };
 }
 
@@ -456,7 +465,6 @@ QJsonObject storeUrgency(const StandinRequest &request, StandinData &data)
             { QStringLiteral("timeId"), anyUrgent ? periodId : QString() } });
     storeGoods(data, orderId, goods);
     if (anyUrgent) {
-        book(data, QStringLiteral("urgent|") + date);
         book(data, QStringLiteral("pickup|") + date + QLatin1Char('|') + periodId);
     }
     return StandinServer::success();
@@ -484,11 +492,12 @@ void registerChangesRoutes(StandinServer &server)
     server.route(api, order, QStringLiteral("updategoodstatus2"), storeUrgency);
 
     const QString schedule = QStringLiteral("Getphoto");
-    const Schedule urgent { QStringLiteral("urgent"), QStringLiteral("urgent") };
     const Schedule pickup { QStringLiteral("pickup"), QStringLiteral("pickup") };
     const Schedule kanban { QStringLiteral("kanban"), QStringLiteral("kanban") };
     const Schedule kanjingxiu { QStringLiteral("kanjingxiu"), QStringLiteral("kanjingxiu") };
-    server.route(api, schedule, QStringLiteral("getDateDutyGetPhoto"), monthCounts(urgent));
+    // The urgent calendar offers the pick-up periods (its day route is theirs), so its month counts are
+    // theirs too.
+    server.route(api, schedule, QStringLiteral("getDateDutyGetPhoto"), monthCounts(pickup));
     server.route(api, schedule, QStringLiteral("getDateDutyGetPhotos"), monthCounts(pickup));
     server.route(api, schedule, QStringLiteral("getDateDutyGetPhotoarea"), dayPeriods(pickup));
     server.route(api, schedule, QStringLiteral("get_kanban_month"), monthCounts(kanban));

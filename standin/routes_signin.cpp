@@ -137,6 +137,12 @@ QJsonObject personSettings(const StandinRequest &request, StandinData &data)
         return StandinServer::failure(QStringLiteral("没有该员工的设置"));
     chosen.remove(QStringLiteral("uid"));
     chosen.remove(QStringLiteral("shopid"));
+    QJsonObject user = chosen.value(QStringLiteral("user")).toObject();
+    if (user.contains(QStringLiteral("pay_code"))) {
+        user.insert(
+            QStringLiteral("pay_code"), request.withOwnAddress(text(user, QStringLiteral("pay_code"))));
+        chosen.insert(QStringLiteral("user"), user);
+    }
     return StandinServer::success(chosen);
 }
 

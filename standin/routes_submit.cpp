@@ -16,26 +16,18 @@ QString text(const QJsonObject &object, const QString &key)
 }
 
 // Relative demo dates in every string, and the bounds of the retouch-viewing day as Unix seconds.
-QJsonValue resolved(const QJsonValue &value, const QString &key = QString())
+QJsonObject resolved(const QJsonObject &reply)
 {
-    if (value.isObject()) {
-        QJsonObject object = value.toObject();
-        for (auto it = object.begin(); it != object.end(); ++it)
-            it.value() = resolved(it.value(), it.key());
-        return object;
+    QJsonObject result = StandinServer::resolvedDates(reply).toObject();
+    QJsonObject order = result.value(QStringLiteral("order")).toObject();
+    for (const char *key : { "min_kjxts", "max_kjxts" }) {
+        if (!order.value(QLatin1String(key)).isString())
+            continue;
+        const QDate day = QDate::fromString(text(order, QLatin1String(key)), QStringLiteral("yyyy-MM-dd"));
+        order.insert(QLatin1String(key), double(day.startOfDay().toSecsSinceEpoch()));
     }
-    if (value.isArray()) {
-        QJsonArray array = value.toArray();
-        for (int i = 0; i < array.size(); ++i)
-            array.replace(i, resolved(array.at(i)));
-        return array;
-    }
-    if (!value.isString())
-        return value;
-    const QString date = StandinServer::resolvedDate(value.toString());
-    if (key == QLatin1String("min_kjxts") || key == QLatin1String("max_kjxts"))
-        return double(QDate::fromString(date, QStringLiteral("yyyy-MM-dd")).startOfDay().toSecsSinceEpoch());
-    return date;
+    result.insert(QStringLiteral("order"), order);
+    return result;
 }
 
 int orderIndex(const QJsonArray &orders, const StandinRequest &request)
@@ -142,7 +134,7 @@ QJsonObject orderDetail(const StandinRequest &request, StandinData &data)
         { QStringLiteral("servicetime"), serviceTimes(data, orderId, text(row, QStringLiteral("role12"))) },
         { QStringLiteral("count_order_sample_infoservicetimes"), QStringLiteral("1") },
     };
-    return StandinServer::success(resolved(reply).toObject());
+    return StandinServer::success(resolved(reply));
 }
 
 // Keeps what the selection result carries as the order's stored values and locks the order.

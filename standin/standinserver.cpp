@@ -53,6 +53,12 @@ bool StandinRequest::hasField(const QString &name) const
         fields.cbegin(), fields.cend(), [&name](const auto &field) { return field.first == name; });
 }
 
+QString StandinRequest::withOwnAddress(const QString &value) const
+{
+    QString resolved = value;
+    return resolved.replace(QStringLiteral("{standin}"), QStringLiteral("http://") + host);
+}
+
 void StandinData::appendFields(const QString &name, const StandinRequest &request)
 {
     QJsonObject entry;
@@ -80,6 +86,7 @@ StandinServer::StandinServer(const QString &dataDir, const QString &token, const
         request.path = target.path();
         request.query = QUrlQuery(target);
         request.contentLength = QString::fromStdString(httpRequest.get_header_value("Content-Length"));
+        request.host = QString::fromStdString(httpRequest.get_header_value("Host"));
         return request;
     };
     // Posts are read here rather than by the library, which keeps multipart parts by name only.
@@ -211,6 +218,23 @@ QString StandinServer::resolvedDate(const QString &value)
         return value;
     const QDate day = QDate::currentDate().addDays(match.captured(1).toInt());
     return day.toString(QStringLiteral("yyyy-MM-dd")) + match.captured(2);
+}
+
+QJsonValue StandinServer::resolvedDates(const QJsonValue &value)
+{
+    if (value.isObject()) {
+        QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            it.value() = resolvedDates(it.value());
+        return object;
+    }
+    if (value.isArray()) {
+        QJsonArray array = value.toArray();
+        for (int i = 0; i < array.size(); ++i)
+            array.replace(i, resolvedDates(array.at(i)));
+        return array;
+    }
+    return value.isString() ? QJsonValue(resolvedDate(value.toString())) : value;
 }
 
 StandinReply StandinServer::dispatch(const StandinRequest &request)

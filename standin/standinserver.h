@@ -37,10 +37,14 @@ struct StandinRequest {
     QVector<QPair<QString, QString>> fields;
     QByteArray body;
     QString contentLength;
+    QString host; // the Host header: the address the client reached the stand-in at
     QVector<StandinPart> parts;
 
     QString field(const QString &name) const;
     bool hasField(const QString &name) const;
+    // The demo data writes "{standin}" where an address of the stand-in itself belongs (the payment
+    // code): it becomes the address this request came to, so the demo works on any port.
+    QString withOwnAddress(const QString &value) const;
 };
 
 // Demo data loaded from the data folder, one JSON document per file, changed in memory by posts.
@@ -88,6 +92,8 @@ public:
     // Demo dates are written relative to the day the server runs ("today", "today-3", "today+2 10:30"),
     // so the demo always has orders for today.
     static QString resolvedDate(const QString &value);
+    // The same for every string inside a JSON value.
+    static QJsonValue resolvedDates(const QJsonValue &value);
 
 private:
     struct Route {

@@ -28,9 +28,14 @@ QSize pictureSize(const QString &path)
     return reader.size();
 }
 
-QString gridCell(const QString &label, const QString &value, const QString &colour = QString())
+QString gridCell(
+    const QString &label, const QString &value, const QString &colour = QString(), bool wholeValue = false)
 {
-    QString content = label + threeBlanks + text(value);
+    // The line may break between label and value (a zero-width space), never inside the label.
+    QString content = label.isEmpty()
+        ? threeBlanks + text(value)
+        : SheetHtml::unbroken(label) + threeBlanks + QStringLiteral("&#8203;")
+            + (wholeValue ? SheetHtml::unbroken(value) : text(value));
     if (!colour.isEmpty())
         content = QStringLiteral("<font color=\"%1\">%2</font>").arg(colour, content);
     return QStringLiteral("<td class=\"td_thin\" width=\"25%\"><div align=\"left\">") + content
@@ -118,12 +123,12 @@ void ProductionSheetPage::informationGrid()
                              "<table class=\"thinborder\" width=\"100%\" border=\"1\" cellspacing=\"0\" "
                              "cellpadding=\"1\">\n");
     if (Config::user_type == QLatin1String("1")) {
-        m_html += gridRow({ gridCell(QStringLiteral("单号:"), orderNumber),
+        m_html += gridRow({ gridCell(QStringLiteral("单号:"), orderNumber, QString(), true),
             gridCell(QStringLiteral("宝宝姓名:"), f.bname), gridCell(QStringLiteral("宝宝性别:"), f.bsex),
             gridCell(QStringLiteral("宝宝生日:"), f.birthday) });
     } else {
         m_html += QStringLiteral("<tr><td class=\"td_thin\" colspan=\"4\" align=\"center\">单号:")
-            + threeBlanks + text(orderNumber) + QStringLiteral("</td></tr>\n");
+            + threeBlanks + SheetHtml::unbroken(orderNumber) + QStringLiteral("</td></tr>\n");
     }
     m_html
         += gridRow({ gridCell(QStringLiteral("男士:"), f.mname), gridCell(QStringLiteral("手机:"), f.mphone),
@@ -260,14 +265,20 @@ void ProductionSheetPage::goodsTable(Kind kind, int entryIndex, const QJsonObjec
         m_html += QStringLiteral("<tr><td colspan=\"11\" class=\"style2\"><font color=\"#000000\">普通件：")
             + visit + text(m_fields.getphotodate_html) + QStringLiteral("取件&nbsp;</font></td></tr>\n");
     }
-    m_html += QStringLiteral(
-        "<tr bgcolor=\"#CCCCCC\"><td align=\"center\" width=\"5%\">序号</td>"
-        "<td align=\"center\" width=\"10%\">名称</td><td align=\"center\" width=\"5%\">类别</td>"
-        "<td align=\"center\" width=\"5%\">P数</td><td align=\"center\" width=\"5%\">加P数</td>"
-        "<td align=\"center\" width=\"5%\">张数</td><td align=\"center\" width=\"5%\">数量</td>"
-        "<td align=\"center\" width=\"15%\">制作要求</td><td align=\"center\" width=\"15%\">备注</td>"
-        "<td align=\"center\" width=\"15%\">产品说明(对内)</td><td align=\"center\" "
-        "width=\"15%\">授权备注(对外)</td></tr>\n");
+    const struct {
+        const char *width;
+        QString heading;
+    } headings[] = { { "5%", QStringLiteral("序号") }, { "10%", QStringLiteral("名称") },
+        { "5%", QStringLiteral("类别") }, { "5%", QStringLiteral("P数") }, { "5%", QStringLiteral("加P数") },
+        { "5%", QStringLiteral("张数") }, { "5%", QStringLiteral("数量") }, { "15%", QStringLiteral("制作要求") },
+        { "15%", QStringLiteral("备注") }, { "15%", QStringLiteral("产品说明(对内)") },
+        { "15%", QStringLiteral("授权备注(对外)") } };
+    m_html += QStringLiteral("<tr bgcolor=\"#CCCCCC\">");
+    for (const auto &heading : headings) {
+        m_html += QStringLiteral("<td align=\"center\" width=\"%1\">%2</td>")
+                      .arg(QLatin1String(heading.width), SheetHtml::unbroken(heading.heading));
+    }
+    m_html += QStringLiteral("</tr>\n");
 
     sheetTotal = 0;
     int rows = 0;

@@ -13,6 +13,31 @@ QString text(const QString &value)
     return escaped;
 }
 
+QString unbroken(const QString &value)
+{
+    // A word joiner between every two characters: no line breaks there, in the printed page as on
+    // screen; it takes no room and is not drawn.
+    static const QChar joiner(0x2060);
+    QStringList lines = value.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        line.remove(QLatin1Char('\r'));
+        QString joined;
+        for (int i = 0; i < line.size(); ++i) {
+            if (i > 0 && !line.at(i).isLowSurrogate())
+                joined += joiner;
+            joined += line.at(i);
+        }
+        line = joined.toHtmlEscaped();
+    }
+    return lines.join(QStringLiteral("<BR>"));
+}
+
+QString emailAddresses(const QString &value)
+{
+    // In a narrow column an address may go on a second line at its "@", nowhere else.
+    return text(value).replace(QLatin1Char('@'), QStringLiteral("&#8203;@"));
+}
+
 QString pictureUrl(const QString &localPath)
 {
     return QUrl::fromLocalFile(localPath).toString(QUrl::FullyEncoded).toHtmlEscaped();
@@ -59,16 +84,21 @@ QString printTime()
 
 QString termsAndSignatures(const QString &terms, const QString &selectorName)
 {
-    return QStringLiteral("<table width=\"100%\" border=\"0\"><tr><td align=\"left\">") + text(terms)
+    QString html = QStringLiteral("<table width=\"100%\" border=\"0\"><tr><td align=\"left\">") + text(terms)
         + QStringLiteral("<BR></td></tr></table><BR>\n"
                          "<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"1\"><tr>"
-                         "<td width=\"18%\" align=\"left\" class=\"style2\">选片人：")
-        + text(selectorName)
-        + QStringLiteral(
-            "</td>"
-            "<td width=\"25%\" align=\"left\" class=\"style2\">核单员：___________&nbsp;</td>"
-            "<td width=\"25%\" align=\"left\" class=\"style2\">收发人：___________&nbsp;</td>"
-            "<td width=\"32%\" align=\"left\" class=\"style2\">客人确认签名：___________&nbsp;</td>"
-            "</tr></table>\n");
+                         "<td width=\"18%\" align=\"left\" class=\"style2\">")
+        + unbroken(QStringLiteral("选片人：")) + text(selectorName) + QStringLiteral("</td>");
+    const struct {
+        const char *width;
+        QString line;
+    } signatures[] = { { "25%", QStringLiteral("核单员：___________") },
+        { "25%", QStringLiteral("收发人：___________") },
+        { "32%", QStringLiteral("客人确认签名：___________") } };
+    for (const auto &signature : signatures) {
+        html += QStringLiteral("<td width=\"%1\" align=\"left\" class=\"style2\">%2&nbsp;</td>")
+                    .arg(QLatin1String(signature.width), unbroken(signature.line));
+    }
+    return html + QStringLiteral("</tr></table>\n");
 }
 } // namespace SheetHtml

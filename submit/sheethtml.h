@@ -10,6 +10,11 @@ namespace SheetHtml
 QString text(const QString &value);
 // The address of a local picture, as an escaped attribute value.
 QString pictureUrl(const QString &localPath);
+// A label or value that must not break inside a line (a label, a heading, an order number, a
+// signature line), escaped; each of its lines kept whole.
+QString unbroken(const QString &value);
+// E-mail addresses, one a line, escaped; an address breaks only before its "@".
+QString emailAddresses(const QString &value);
 // A picture name from the server, reduced to a plain file name: no folder part, never "." or
 // "..". Empty when nothing usable is left.
 QString fileNameOnly(const QString &name);

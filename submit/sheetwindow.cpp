@@ -211,6 +211,20 @@ void SheetWindow::on_pushButton_print_clicked()
     print(getHTMLString());
 }
 
+void SheetWindow::printSheet(const QString &html, QPrinter *printer)
+{
+    QTextDocument document;
+    // Lines break between words only: a number, a phone number or an e-mail address is never cut in
+    // two (the page's labels carry no break opportunities of their own).
+    QTextOption wrapping = document.defaultTextOption();
+    wrapping.setWrapMode(QTextOption::WordWrap);
+    document.setDefaultTextOption(wrapping);
+    document.setHtml(html);
+    // The page is laid out on what the printer can print of the sheet, not within a further 2 cm.
+    document.setPageSize(printer->pageLayout().paintRectPixels(printer->resolution()).size());
+    document.print(printer);
+}
+
 void SheetWindow::print(QString html)
 {
     QPrinter printer(QPrinter::ScreenResolution);
@@ -220,9 +234,7 @@ void SheetWindow::print(QString html)
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    QTextDocument document;
-    document.setHtml(html);
-    document.print(&printer);
+    printSheet(html, &printer);
 }
 
 void SheetWindow::on_saveButton_clicked()
@@ -285,9 +297,7 @@ bool SheetWindow::saveAsPDF(QString fileName)
         QPrinter printer(QPrinter::ScreenResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(fileName);
-        QTextDocument document;
-        document.setHtml(getHTMLString());
-        document.print(&printer);
+        printSheet(getHTMLString(), &printer);
         saved = printer.printerState() != QPrinter::Error && startsAsPdf(fileName);
     }
     if (!saved) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPrinter>
 #include <QString>
 
 #include <atomic>
@@ -29,6 +30,8 @@ public:
     // which has been reported.
     bool saveAs(const QString &chosenName, const QString &selectedFilter);
     static QString saveTarget(const QString &chosenName, const QString &selectedFilter, bool *asPdf);
+    // Lays the page out on the printer's pages and prints it there (paper or PDF).
+    static void printSheet(const QString &html, QPrinter *printer);
 
     // The page's own picture folder (ends with "/"); empty when it could not be made.
     QString sheetFolder() const { return m_sheetFolder; }

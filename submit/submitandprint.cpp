@@ -5,6 +5,7 @@
 #include "core/dirserver.h"
 #include "core/formpost.h"
 #include "core/messagebox.h"
+#include "core/slottext.h"
 #include "delivery/setproexpress.h"
 #include "delivery/settingemsdialog.h"
 #include "photos/imagedata.h"
@@ -22,6 +23,8 @@
 #include "ui_submitandprint.h"
 
 #include <QDate>
+
+#include <algorithm>
 #include <QDir>
 #include <QDoubleValidator>
 #include <QJsonArray>
@@ -162,6 +165,29 @@ void SubmitandPrint::scaleUi()
             widget->setMinimumSize(width, int(row.height * Config::scaleDpi));
         }
     }
+    alignDateRows();
+}
+
+void SubmitandPrint::alignDateRows()
+{
+    // The five date rows line up: one label width (the widest label, text to the right) and one
+    // button width, at least the scaled 140 pixels and enough for a whole date and period.
+    const QList<QLabel *> labels { ui->label_fetchgoods, ui->label_urgency, ui->label_2, ui->label_preciseRepair,
+        ui->lab_wyx };
+    const QList<QPushButton *> buttons { ui->pushButton_fetchDate, ui->pushButton_urgentDate,
+        ui->pushButton_checkBoardDate, ui->pushButton_preciseRepairDate, ui->pb_wyxdate };
+    int labelWidth = 0;
+    for (QLabel *label : labels)
+        labelWidth = std::max({ labelWidth, label->minimumWidth(), label->sizeHint().width() });
+    for (QLabel *label : labels) {
+        label->setFixedWidth(labelWidth);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    // 16: the button's frame and the padding either side of its text.
+    const int buttonWidth
+        = qMax(int(140 * Config::scaleDpi), slotTextWidth(ui->pushButton_fetchDate->font()) + 16);
+    for (QPushButton *button : buttons)
+        button->setFixedWidth(buttonWidth);
 }
 
 void SubmitandPrint::hideRowsBySwitch()

@@ -32,6 +32,7 @@ public:
     ~SubmitandPrint() override;
 
     void scaleUi();
+    void alignDateRows();
     // 0: no goods line is urgent (or there is none), 1: every line is, 2: some are.
     int urgencyState() const;
     // Disables every input of the form while the order is locked; never enables one.

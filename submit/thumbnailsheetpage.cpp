@@ -20,9 +20,22 @@ QString headingRow(const QStringList &headings, bool thin)
     for (int i = 0; i < headings.size(); ++i) {
         row += QStringLiteral("<td align=\"center\" width=\"%1\"%2>%3</td>")
                    .arg(i == 6 ? QStringLiteral("14.2%") : QStringLiteral("14.3%"),
-                       thin ? QStringLiteral(" class=\"td_thin\"") : QString(), headings.at(i));
+                       thin ? QStringLiteral(" class=\"td_thin\"") : QString(), SheetHtml::unbroken(headings.at(i)));
     }
     return row + QStringLiteral("</tr>\n");
+}
+
+// The customers' names each kept whole; the line may break after the "-" between two of them.
+QString customerMarkup(const QString &customer)
+{
+    QStringList lines = customer.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        QStringList names = line.split(QLatin1Char('-'));
+        for (QString &name : names)
+            name = SheetHtml::unbroken(name);
+        line = names.join(QStringLiteral("-&#8203;"));
+    }
+    return lines.join(QStringLiteral("<BR>"));
 }
 
 QString valueRow(const QList<Cell> &cells)
@@ -85,8 +98,9 @@ QString ThumbnailSheetPage::build(
             QStringLiteral("套系"), QStringLiteral("门市"), QStringLiteral("调色"), QStringLiteral("初修") },
         true);
     html += valueRow(
-        { { text(f.customer), true }, { text(f.orderpayforkey + QLatin1Char('-') + f.servicetimes), true },
-            { text(f.phones), true }, { text(f.s2_name), true }, { text(f.booksuccess), true },
+        { { customerMarkup(f.customer), true },
+            { SheetHtml::unbroken(f.orderpayforkey + QLatin1Char('-') + f.servicetimes), true },
+            { SheetHtml::unbroken(f.phones), true }, { text(f.s2_name), true }, { text(f.booksuccess), true },
             { text(Config::order_tiaose), true }, { text(Config::order_chuxiu), true } });
     html += headingRow({ QStringLiteral("精修"), QStringLiteral("设计"), QStringLiteral("选片结果"),
                            QStringLiteral("摄影师"), QStringLiteral("化妆师"), QStringLiteral("选片师"),
@@ -106,8 +120,8 @@ QString ThumbnailSheetPage::build(
     html += headingRow({ QStringLiteral("赠送精修张数"), QStringLiteral("QQ"), QStringLiteral("微信"),
                            QStringLiteral("邮箱"), QStringLiteral("套系原有精修数"), QString(), QString() },
         false);
-    html += valueRow({ { text(f.activenumber), false }, { text(f.qq), false }, { text(f.wx), false },
-        { text(f.email), false }, { text(f.vipphotonumber), false }, { QString(), false },
+    html += valueRow({ { text(f.activenumber), false }, { SheetHtml::unbroken(f.qq), false },
+        { SheetHtml::unbroken(f.wx), false }, { SheetHtml::emailAddresses(f.email), false }, { text(f.vipphotonumber), false }, { QString(), false },
         { QString(), false } });
     html += QStringLiteral("</table></td></tr></table><BR>\n");
 

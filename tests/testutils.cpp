@@ -2,15 +2,21 @@
 
 #include "core/config.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLoggingCategory>
+#include <QPushButton>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTextDocument>
 #include <QUrlQuery>
 
 #include <cerrno>
@@ -353,4 +359,48 @@ void FolderListingCounter::drain()
             at += ssize_t(sizeof(struct inotify_event)) + event->len;
         }
     }
+}
+
+QStringList cutTexts(const QWidget *root)
+{
+    QStringList cut;
+    const auto report = [&cut](const QWidget *widget, const QString &text) {
+        cut << widget->objectName() + QStringLiteral(": ") + text;
+    };
+    for (const QLabel *label : root->findChildren<QLabel *>()) {
+        const QString text = label->text();
+        if (!label->isVisibleTo(root) || text.isEmpty() || label->wordWrap() || Qt::mightBeRichText(text))
+            continue;
+        if (label->fontMetrics().horizontalAdvance(text)
+            > label->contentsRect().width() - 2 * label->margin())
+            report(label, text);
+    }
+    for (const QAbstractButton *button : root->findChildren<QAbstractButton *>()) {
+        const QString text = button->text().remove(QLatin1Char('&'));
+        if (!button->isVisibleTo(root) || text.isEmpty())
+            continue;
+        // Room the style takes beside the text: a push button's frame and padding (and a menu's
+        // arrow), a check box's or radio button's indicator.
+        int beside = 0;
+        if (const auto *push = qobject_cast<const QPushButton *>(button))
+            beside = 8 + (push->menu() ? 12 : 0);
+        else
+            beside = button->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, button) + 4;
+        if (!button->icon().isNull())
+            beside += button->iconSize().width() + 4;
+        if (button->fontMetrics().horizontalAdvance(text) + beside > button->width())
+            report(button, text);
+    }
+    for (const QHeaderView *header : root->findChildren<QHeaderView *>()) {
+        if (!header->isVisibleTo(root) || header->orientation() != Qt::Horizontal || !header->model())
+            continue;
+        for (int section = 0; section < header->count(); ++section) {
+            const QString text = header->model()->headerData(section, Qt::Horizontal).toString();
+            if (header->isSectionHidden(section) || header->sectionSize(section) == 0 || text.isEmpty())
+                continue;
+            if (header->fontMetrics().horizontalAdvance(text) + 8 > header->sectionSize(section))
+                report(header, text);
+        }
+    }
+    return cut;
 }

@@ -153,6 +153,10 @@ private:
     QHash<QString, int> m_counts;
 };
 
+// The visible labels, buttons and table headings in `root` whose text is wider than the room their
+// widget gives it, each as "objectName: text"; empty when every text shows whole.
+QStringList cutTexts(const QWidget *root);
+
 // The application's top-level windows of one class (message boxes, notices, dialogs without parent).
 template <typename T> QList<T *> topLevels()
 {

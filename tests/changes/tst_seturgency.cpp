@@ -3,6 +3,7 @@
 #include "changestest.h"
 #include "photos/productdata.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -14,6 +15,7 @@ class TestSetUrgency : public QObject
 {
     Q_OBJECT
 private slots:
+    void dateFieldShowsAWholeSlot();
     void init();
     void cleanup();
     void opensOverEverythingWithThePackage();
@@ -272,6 +274,24 @@ void TestSetUrgency::pickerOpensOnTheUrgentCalendar()
     QTRY_COMPARE(m_server->recordsFor("order", "updategoodstatus2").size(), 1);
     QCOMPARE(StandinProcess::fieldValue(m_server->recordsFor("order", "updategoodstatus2").first(), "urgentdate"),
         today);
+}
+
+// The pick-up slot ("2026-12-16 09:00-12:00") shows whole in the date field, and its label too.
+void TestSetUrgency::dateFieldShowsAWholeSlot()
+{
+    openWindow();
+    TimeSchedule slot;
+    slot.date = QStringLiteral("2026-12-16");
+    slot.timeTxt = QStringLiteral("09:00-12:00");
+    slot.timeId = QStringLiteral("31");
+    m_window->selJiajiSchedule(slot);
+    auto *field = m_window->findChild<QLineEdit *>(QStringLiteral("lineEdit"));
+    QCOMPARE(field->text(), QStringLiteral("2026-12-16 09:00-12:00"));
+    // The field's frame and text margins take about 8 pixels.
+    QVERIFY(field->fontMetrics().horizontalAdvance(field->text()) + 8 <= field->width());
+    auto *label = m_window->findChild<QLabel *>(QStringLiteral("label"));
+    QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+    QVERIFY(label->geometry().right() < field->x());
 }
 
 QTEST_MAIN(TestSetUrgency)

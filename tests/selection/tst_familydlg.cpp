@@ -82,6 +82,7 @@ class TestFamilyDlg : public QObject
     Q_OBJECT
 private slots:
     void listsTheTemplatesOfAFolder();
+    void longNamesFitTheirItem();
     void missingAndEmptyFolders_data();
     void missingAndEmptyFolders();
     void doubleClickSendsThePathBeforeTheIcon();
@@ -119,6 +120,30 @@ void TestFamilyDlg::listsTheTemplatesOfAFolder()
     QVERIFY(iconIs(list->item(1), Qt::red));
     QVERIFY(iconIs(list->item(3), Qt::yellow));
     QCOMPARE(boxes.shown().size(), 0);
+}
+
+// A name too wide for its item loses its extension, then its middle; the tool tip keeps it whole.
+void TestFamilyDlg::longNamesFitTheirItem()
+{
+    ScriptedMessageBoxes boxes;
+    const QString dir = m_sandbox.filePath(QStringLiteral("long"));
+    QVERIFY(QDir().mkpath(dir));
+    const QStringList names { "客厅_沙发墙.jpg", "卧室_欧式大床背景墙_三联画框.jpg", "a.jpg" };
+    for (const QString &name : names)
+        writePicture(dir + "/" + name, Qt::red);
+    FamilyDlg panel;
+    auto *list = panel.findChild<QListWidget *>(QStringLiteral("listWidget"));
+    panel.importFamilyPic(dir);
+    QCOMPARE(list->count(), 3);
+    for (int i = 0; i < list->count(); ++i) {
+        const QListWidgetItem *item = list->item(i);
+        QVERIFY2(list->fontMetrics().horizontalAdvance(item->text()) <= FamilyDlg::itemWidth - 6,
+            qPrintable(item->text()));
+        QVERIFY(names.contains(item->toolTip()));
+        QVERIFY(item->toolTip().startsWith(item->text().left(2)));
+    }
+    QCOMPARE(list->item(0)->text(), QStringLiteral("a.jpg"));
+    settle();
 }
 
 void TestFamilyDlg::missingAndEmptyFolders_data()

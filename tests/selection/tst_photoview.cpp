@@ -140,6 +140,8 @@ private slots:
     void slideshowEndFollowsTheNameAcrossACopiedAlbum();
     void barFollowsAlbumModeAndLock_data();
     void barFollowsAlbumModeAndLock();
+    void barTextsShowWholeInANarrowPane_data();
+    void barTextsShowWholeInANarrowPane();
     void returnConfirmsOnlyWhileCropping();
     void modeMenuSetsTheLoadingMode();
     void wheelAndZoom();
@@ -425,6 +427,29 @@ void TestPhotoView::barFollowsAlbumModeAndLock()
     QCOMPARE(button(view, "BottomButton_CommitClip")->text(), QStringLiteral("确认"));
     for (const char *name : { "BottomButton_Play_Stop", "BottomButton_Next", "BottomButton_Clip" })
         QVERIFY2(!button(view, name)->isEnabled(), name);
+}
+
+void TestPhotoView::barTextsShowWholeInANarrowPane_data()
+{
+    QTest::addColumn<int>("album");
+    QTest::newRow("成品") << int(PHOTO_FINE);
+    QTest::newRow("照片") << int(PHOTO_RAW);
+}
+
+// On a studio laptop (1280 x 720) the viewer pane is as narrow as the selection window lets it be:
+// the pane's least width, which its bar decides; no button of the bar may cut its text there.
+void TestPhotoView::barTextsShowWholeInANarrowPane()
+{
+    QFETCH(int, album);
+    ViewerOrder::add(PHOTOTYPE(album), QStringLiteral("a.jpg"), Qt::red, 0, QSize(400, 300));
+    ViewerOrder::open(PHOTOTYPE(album));
+    PhotoView view;
+    view.showImage();
+    view.resize(view.minimumSizeHint().width(), 720);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(view.minimumSizeHint().width() < 1280 - 420);
+    QCOMPARE(cutTexts(view.findChild<QWidget *>(QStringLiteral("w_btom"))), QStringList());
 }
 
 void TestPhotoView::returnConfirmsOnlyWhileCropping()

@@ -14,6 +14,7 @@ private slots:
     void replies_data();
     void replies();
     void recordsEveryRequest();
+    void paymentCodeAtOwnAddress();
 
 private:
     QJsonObject post(const QString &query, const QByteArray &body);
@@ -86,6 +87,19 @@ void TestStandinServer::recordsEveryRequest()
     QCOMPARE(fields.at(0).first, QStringLiteral("uid"));
     QCOMPARE(fields.at(1).second, QStringLiteral("a|b"));
     QCOMPARE(fields.at(2).first, QStringLiteral("token"));
+}
+
+// The demo runs on any port: the payment code a user's settings name is fetched from the stand-in
+// the client reached, not from a fixed port.
+void TestStandinServer::paymentCodeAtOwnAddress()
+{
+    const QByteArray body
+        = FormBody::withToken().add("uid", QStringLiteral("1001")).add("shopid", QStringLiteral("101"));
+    const QJsonObject reply = post(QStringLiteral("g=QvzplusKmo&m=loginnew&a=switch_shop"), body);
+    QCOMPARE(reply.value(QStringLiteral("code")).toString(), QStringLiteral("1"));
+    const QString payCode
+        = reply.value(QStringLiteral("user")).toObject().value(QStringLiteral("pay_code")).toString();
+    QCOMPARE(payCode, m_server.baseUrl() + QStringLiteral("/index.php?g=QvzplusKmo&m=shop&a=paycode"));
 }
 
 QTEST_MAIN(TestStandinServer)

@@ -342,8 +342,9 @@ void TestProductionSheetPage::textsAreEscaped()
     m_fields.servicetime = { serviceTime({}, { "1" }) };
     const QString html = build();
     QVERIFY(!html.contains("<script>"));
-    QVERIFY(html.contains("女士:&nbsp;&nbsp;&nbsp;&lt;script&gt;alert(&#x27;x&#x27;)&lt;/script&gt;")
-        || html.contains("女士:&nbsp;&nbsp;&nbsp;&lt;script&gt;alert('x')&lt;/script&gt;"));
+    const QString woman = SheetHtml::unbroken("女士:") + "&nbsp;&nbsp;&nbsp;&#8203;";
+    QVERIFY(html.contains(woman + "&lt;script&gt;alert(&#x27;x&#x27;)&lt;/script&gt;")
+        || html.contains(woman + "&lt;script&gt;alert('x')&lt;/script&gt;"));
     QVERIFY(html.contains("<span class=\"style1\">A&amp;B影楼</span>"));
     QVERIFY(html.contains("第一行<BR>&lt;i&gt;第二行&lt;/i&gt;&nbsp;"));
     QVERIFY(html.contains("整体&lt;调色&gt;<BR>偏暖&nbsp;"));
@@ -358,13 +359,15 @@ void TestProductionSheetPage::babyRowOnlyForPhotoType()
     m_fields.count = "3";
     m_fields.bname = "小雨";
     Config::user_type = "1";
-    QVERIFY(build().contains(
-        "单号:&nbsp;&nbsp;&nbsp;XP100001(成长次:2/3)</div></td>"
-        "<td class=\"td_thin\" width=\"25%\"><div align=\"left\">宝宝姓名:&nbsp;&nbsp;&nbsp;小雨"));
+    // Labels and the order number never break inside; the line may break after a label's blanks.
+    const QString orderNumber = SheetHtml::unbroken("XP100001(成长次:2/3)");
+    QVERIFY(build().contains(SheetHtml::unbroken("单号:") + "&nbsp;&nbsp;&nbsp;&#8203;" + orderNumber
+        + "</div></td><td class=\"td_thin\" width=\"25%\"><div align=\"left\">"
+        + SheetHtml::unbroken("宝宝姓名:") + "&nbsp;&nbsp;&nbsp;&#8203;小雨"));
     Config::user_type = "0";
     const QString html = build();
     QVERIFY(html.contains("<tr><td class=\"td_thin\" colspan=\"4\" align=\"center\">单号:&nbsp;&nbsp;&nbsp;"
-                          "XP100001(成长次:2/3)</td></tr>"));
+        + orderNumber + "</td></tr>"));
     QVERIFY(!html.contains("宝宝姓名"));
 }
 

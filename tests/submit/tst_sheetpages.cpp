@@ -4,6 +4,10 @@
 #include "submit/thumbnailsheetpage.h"
 #include "testutils.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QtTest>
 
 namespace
@@ -53,6 +57,8 @@ private slots:
     void thumbnailCustomerCell_data();
     void thumbnailCustomerCell();
     void thumbnailPhotoArea();
+    void unbrokenOnPaper_data();
+    void unbrokenOnPaper();
 };
 
 void TestSheetPages::expressGroupsByAddress()
@@ -204,7 +210,7 @@ void TestSheetPages::thumbnailPairs()
     ThumbnailSheetFields fields;
     fields.phones = ThumbnailSheetFields::pairOf("138<1>", "139");
     QVERIFY(ThumbnailSheetPage::build(fields, "/tmp/x/", {})
-                .contains("<td align=\"center\" class=\"td_thin\">138&lt;1&gt;<BR>139</td>"));
+                .contains("<td align=\"center\" class=\"td_thin\">" + SheetHtml::unbroken("138<1>\n139") + "</td>"));
 }
 
 void TestSheetPages::thumbnailCustomerCell_data()
@@ -248,6 +254,39 @@ void TestSheetPages::thumbnailPhotoArea()
     QVERIFY(ThumbnailSheetPage::build(fields, "/tmp/sheet/", {}).contains("成品相册 （0张）"));
     fields.isPrintFinishedArea = false;
     QVERIFY(!ThumbnailSheetPage::build(fields, "/tmp/sheet/", seven).contains("成品相册"));
+}
+
+void TestSheetPages::unbrokenOnPaper_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("label") << QStringLiteral("宝宝生日:");
+    QTest::newRow("signature") << QStringLiteral("客人确认签名：___________");
+    QTest::newRow("order number") << QStringLiteral("XP100001(成长次:1/2)");
+    QTest::newRow("two phone numbers") << QStringLiteral("13900104729\n13800007919");
+}
+
+// Laid out as the printed sheet is, in a column far too narrow for it, an unbroken value keeps each of
+// its lines on one line and reads as it was given.
+void TestSheetPages::unbrokenOnPaper()
+{
+    QFETCH(QString, value);
+    QTextDocument document;
+    QTextOption wrapping = document.defaultTextOption();
+    wrapping.setWrapMode(QTextOption::WordWrap);
+    document.setDefaultTextOption(wrapping);
+    document.setHtml(SheetHtml::unbroken(value));
+    document.setTextWidth(20);
+    document.documentLayout()->documentSize();
+    QString shown;
+    int lines = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        shown += block.text();
+        lines += block.layout()->lineCount();
+    }
+    shown.remove(QChar(0x2060));
+    shown.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    QCOMPARE(shown, value);
+    QCOMPARE(lines, value.count(QLatin1Char('\n')) + 1);
 }
 
 QTEST_MAIN(TestSheetPages)

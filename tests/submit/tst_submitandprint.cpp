@@ -2,6 +2,7 @@
 #include "core/calendarpicker.h"
 #include "core/config.h"
 #include "core/dirserver.h"
+#include "core/slottext.h"
 #include "delivery/setproexpress.h"
 #include "delivery/settingemsdialog.h"
 #include "photos/imagedata.h"
@@ -360,7 +361,10 @@ void TestSubmitandPrint::scaledMinimumSizes()
 {
     Config::scaleDpi = 1.5;
     SubmitandPrint *window = open(QJsonObject(), false);
-    QCOMPARE(child<QPushButton>(window, "pb_wyxdate")->minimumSize(), QSize(210, 37));
+    // The scaled 140 pixels are the date buttons' least width; a whole date and period may need more.
+    const QPushButton *date = child<QPushButton>(window, "pb_wyxdate");
+    QCOMPARE(date->minimumHeight(), 37);
+    QCOMPARE(date->minimumWidth(), qMax(210, slotTextWidth(date->font()) + 16));
     QCOMPARE(child<QLineEdit>(window, "blessLineEdit")->minimumSize(), QSize(90, 34));
     QCOMPARE(child<QGroupBox>(window, "gb_cplx")->minimumSize(), QSize(225, 75));
 }
@@ -463,6 +467,17 @@ void TestSubmitandPrint::detailIntoTheForm()
         }
         QVERIFY2(got == wanted, qPrintable(expectation + " but got " + got));
     }
+    // Whatever the reply put on the date buttons shows whole, and so do their labels, lined up.
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QStringList cut = cutTexts(window);
+    for (const QString &name : { "label_fetchgoods", "pushButton_fetchDate", "label_urgency",
+             "pushButton_urgentDate", "label_2", "pushButton_checkBoardDate", "label_preciseRepair",
+             "pushButton_preciseRepairDate", "lab_wyx", "pb_wyxdate" }) {
+        for (const QString &entry : cut)
+            QVERIFY2(!entry.startsWith(name + ":"), qPrintable(entry));
+    }
+    QCOMPARE(window->findChild<QLabel *>("lab_wyx")->x(), window->findChild<QLabel *>("label_2")->x());
     QVERIFY(m_boxes->shown().isEmpty());
 }
 

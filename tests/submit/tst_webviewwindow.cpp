@@ -126,7 +126,8 @@ void TestWebViewWindow::pageWithPicturesAndMarks()
     QVERIFY(QFileInfo::exists(folder + "marks/IMG_1001.jpg"));
     QCOMPARE(QImage(folder + "IMG_1001.jpg").width(), 88);
     const QString html = m_sheet->shownHtml();
-    QVERIFY(html.contains("<li>1. 面部磨皮提亮</li><li>2. 婚纱裙摆去褶皱</li>"));
+    QVERIFY(html.contains(
+        "<li>1. 皮肤提亮，去除痘印</li><li>2. 碎发整理<BR>鬓角补齐</li><li>4. 背景杂物去除</li>"));
     QVERIFY(html.contains(SheetHtml::pictureUrl(folder + "marks/IMG_1001.jpg")
         + "\" align=\"left\" style=\"margin-right: "
           "10px;\" width=\"150\">"));
