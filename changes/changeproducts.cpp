@@ -12,6 +12,7 @@
 #include "core/messagebox.h"
 #include "core/mycombobox.h"
 #include "core/plaintooltip.h"
+#include "core/sizefit.h"
 #include "photos/productdata.h"
 #include "ui_changeproducts.h"
 
@@ -118,6 +119,24 @@ ChangeProducts::ChangeProducts(QWidget *parent)
     addPostData();
     initLeftFrame();
     httpOrderPayInfo();
+    fitPanesToWindow();
+}
+
+void ChangeProducts::fitPanesToWindow()
+{
+    // The package table shows all its columns, 删除 and 替换 among them, beside the order panel:
+    // the panel keeps its 600 pixels as its least width only where the window has room for both.
+    const int tables = wholeTableWidth(ui->tableWidget);
+    for (QTableWidget *table : { ui->tableWidget, ui->tableWidget_del, ui->tableWidget_new })
+        table->setMinimumWidth(tables);
+    const QMargins margins = ui->horizontalLayout_4->contentsMargins();
+    const int room = width() - tables - margins.left() - margins.right() - ui->horizontalLayout_4->spacing();
+    const int leastPanel = 120;
+    ui->leftFrame->setMinimumWidth(qBound(leastPanel, room, ui->leftFrame->minimumWidth()));
+    // The package has the most lines; few are taken out or added.
+    ui->verticalLayout->setStretchFactor(ui->tableWidget, 2);
+    ui->verticalLayout->setStretchFactor(ui->tableWidget_del, 1);
+    ui->verticalLayout->setStretchFactor(ui->tableWidget_new, 1);
 }
 
 ChangeProducts::~ChangeProducts()

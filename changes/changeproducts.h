@@ -77,6 +77,7 @@ private:
     void openReplaceDialog(const Product &line, int replaceType);
     void openRemarkEditor(int row, int column);
 
+    void fitPanesToWindow();
     void initLeftFrame();
     void initOrderInfo();
     void httpOrderPayInfo();

@@ -7,12 +7,14 @@
 #include "core/formbody.h"
 #include "core/formpost.h"
 #include "core/httprequest.h"
+#include "core/sizefit.h"
 #include "ui_changeproducts.h"
 
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QLabel>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -88,11 +90,12 @@ void ChangeProducts::initLeftFrame()
     payTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     payTable->setColumnCount(6);
     payTable->setRowCount(5);
-    const int widths[] = { 150, 100, 150, 100, 200, 60 };
-    for (int column = 0; column < 6; ++column)
-        payTable->setColumnWidth(column, static_cast<int>(widths[column] * Config::scaleDpi));
     payTable->setHorizontalHeaderLabels({ QStringLiteral("付款类型"), QStringLiteral("付款类别"),
         QStringLiteral("金额"), QStringLiteral("收款方式"), QStringLiteral("时间"), QStringLiteral("服务次数") });
+    QList<int> widths;
+    for (int width : { 150, 100, 150, 100, 200, 60 })
+        widths << static_cast<int>(width * Config::scaleDpi);
+    fitColumnsToTexts(payTable, widths);
     payTable->setSelectionMode(QAbstractItemView::NoSelection);
 
     leftFrameLayout = new QVBoxLayout;
@@ -103,7 +106,18 @@ void ChangeProducts::initLeftFrame()
     leftFrameLayout->addWidget(payRecordTitle);
     leftFrameLayout->addSpacing(5);
     leftFrameLayout->addWidget(payTable);
-    ui->leftFrame->setLayout(leftFrameLayout);
+    // On a small screen the frame gets less than the panel needs (the goods tables come first): the
+    // panel then scrolls inside the frame rather than cutting its captions.
+    auto *panel = new QWidget;
+    panel->setLayout(leftFrameLayout);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("leftScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(panel);
+    auto *frameLayout = new QVBoxLayout(ui->leftFrame);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    frameLayout->addWidget(scroll);
     ui->leftFrame->setStyleSheet(QStringLiteral("QLabel[titleS=\"true\"]{font-size:14px;font-weight:bold;}"
                                                 "QLabel{font-size:13px;}"
                                                 "QLabel[secTitle=\"true\"]{font-size:20px;}"));

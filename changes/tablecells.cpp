@@ -1,6 +1,7 @@
 #include "changes/tablecells.h"
 
 #include "core/config.h"
+#include "core/sizefit.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
@@ -11,8 +12,10 @@ void setUpTable(QTableWidget *table, const QStringList &headings, const QList<in
     table->setRowCount(rows);
     table->setHorizontalHeaderLabels(headings);
     table->horizontalHeader()->setVisible(true);
-    for (int column = 0; column < widths.size(); ++column)
-        table->setColumnWidth(column, static_cast<int>(widths.at(column) * Config::scaleDpi));
+    QList<int> scaled;
+    for (int width : widths)
+        scaled << static_cast<int>(width * Config::scaleDpi);
+    fitColumnsToTexts(table, scaled);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::NoSelection);
 }

@@ -1,8 +1,9 @@
 #include "products/productdlg.h"
 
 #include "changes/remarkeditor.h"
-#include "core/slottext.h"
 #include "core/config.h"
+#include "core/sizefit.h"
+#include "core/slottext.h"
 #include "core/formpost.h"
 #include "delivery/orderpost.h"
 #include "photos/productdata.h"
@@ -64,7 +65,6 @@ ProductDlg::ProductDlg(QWidget *parent)
     , ui(new Ui::ProductDlg)
 {
     ui->setupUi(this);
-    letButtonsShrinkToText(this);
     RemarkEditor::setOpener(openRemarkEditor);
 
     goodsModel = new QStandardItemModel(this);
@@ -77,9 +77,10 @@ ProductDlg::ProductDlg(QWidget *parent)
     ui->tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->tableView->setSelectionMode(QAbstractItemView::SingleSelection);
-    const int widths[] = { 60, 200, 40, 60, 60, 40, 40, 40, 40, 150, 40, 40, 60, 40, 40, 150, 150 };
-    for (int column = 0; column < 17; ++column)
-        ui->tableView->setColumnWidth(column, static_cast<int>(widths[column] * Config::scaleDpi));
+    QList<int> widths;
+    for (int width : { 60, 200, 40, 60, 60, 40, 40, 40, 40, 150, 40, 40, 60, 40, 40, 150, 150 })
+        widths << static_cast<int>(width * Config::scaleDpi);
+    fitColumnsToTexts(ui->tableView, widths);
     ui->tableView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui->tableView, &QAbstractItemView::doubleClicked, this, &ProductDlg::doubleClickTable);
     connect(ui->tableView, &QAbstractItemView::clicked, this, &ProductDlg::selectRowR);
@@ -97,6 +98,8 @@ ProductDlg::ProductDlg(QWidget *parent)
     ui->requireButton->setMenu(require_menu);
     connect(require_menu, &QMenu::triggered, this, &ProductDlg::onrequire_menu_Triggered);
     require_menu->setFixedWidth(static_cast<int>(160 * Config::scaleDpi));
+    // After the menu is set: the style keeps room for its arrow, though the style sheet hides it.
+    letButtonsShrinkToText(this);
 
     // The goods table goes below the label and the photo list below the table, so the panel
     // reads buttons, label, goods, photos.

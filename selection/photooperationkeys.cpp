@@ -6,6 +6,7 @@
 #include "core/config.h"
 #include "core/fileoperation.h"
 #include "core/messagebox.h"
+#include "core/sizefit.h"
 #include "media/player.h"
 #include "photos/imagedata.h"
 #include "selection/selectionlogging.h"
@@ -156,6 +157,7 @@ void PhotoOperation::openVideos(const QStringList &serverPaths, int kind, const 
     player->addToPlaylist(videos);
     player->setVideList(videos, kind);
     player->resize(1400, height());
+    keepWithinScreen(player);
     player->move(0, 0);
     player->show();
     player->play();

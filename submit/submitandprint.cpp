@@ -5,6 +5,7 @@
 #include "core/dirserver.h"
 #include "core/formpost.h"
 #include "core/messagebox.h"
+#include "core/sizefit.h"
 #include "core/slottext.h"
 #include "delivery/setproexpress.h"
 #include "delivery/settingemsdialog.h"
@@ -156,13 +157,18 @@ void SubmitandPrint::scaleUi()
               ui->tradeLineEdit, ui->yangQianLineEd, ui->designnumLineEdit, ui->blessLineEdit },
             60, 23 },
     };
+    // The five columns share a fixed width. A least size set here or by the form would let the layout
+    // squeeze a label below its text or a choice group below its buttons: none is less than what the
+    // widget needs to show its texts whole.
     for (const auto &row : minimums) {
-        for (QWidget *widget : row.widgets) {
-            int width = int(row.width * Config::scaleDpi);
-            // The five columns share a fixed width; a label squeezed below its text would show it cut.
-            if (qobject_cast<QLabel *>(widget))
-                width = qMax(width, widget->sizeHint().width());
-            widget->setMinimumSize(width, int(row.height * Config::scaleDpi));
+        for (QWidget *widget : row.widgets)
+            widget->setMinimumSize(int(row.width * Config::scaleDpi), int(row.height * Config::scaleDpi));
+    }
+    for (QWidget *widget : findChildren<QWidget *>()) {
+        if (qobject_cast<QLabel *>(widget) || qobject_cast<QGroupBox *>(widget)) {
+            const int needed = qobject_cast<QLabel *>(widget) ? widget->sizeHint().width()
+                                                              : widget->minimumSizeHint().width();
+            widget->setMinimumWidth(qMax(widget->minimumWidth(), needed));
         }
     }
     alignDateRows();
@@ -698,6 +704,7 @@ void SubmitandPrint::on_radioButton_isEMS_clicked()
     auto *express = new SetProExpress(this);
     express->setAttribute(Qt::WA_DeleteOnClose);
     express->setMinimumSize(int(1000 * Config::scaleDpi), int(600 * Config::scaleDpi));
+    keepWithinScreen(express);
     express->show();
 }
 

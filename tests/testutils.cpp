@@ -1,5 +1,7 @@
 #include "testutils.h"
 
+#include "cuttexts.h"
+
 #include "core/config.h"
 
 #include <QAbstractButton>
@@ -368,38 +370,33 @@ QStringList cutTexts(const QWidget *root)
         cut << widget->objectName() + QStringLiteral(": ") + text;
     };
     for (const QLabel *label : root->findChildren<QLabel *>()) {
-        const QString text = label->text();
-        if (!label->isVisibleTo(root) || text.isEmpty() || label->wordWrap() || Qt::mightBeRichText(text))
-            continue;
-        if (label->fontMetrics().horizontalAdvance(text)
-            > label->contentsRect().width() - 2 * label->margin())
-            report(label, text);
+        if (label->isVisibleTo(root) && CutText::label(label))
+            report(label, label->text());
     }
     for (const QAbstractButton *button : root->findChildren<QAbstractButton *>()) {
-        const QString text = button->text().remove(QLatin1Char('&'));
-        if (!button->isVisibleTo(root) || text.isEmpty())
-            continue;
-        // Room the style takes beside the text: a push button's frame and padding (and a menu's
-        // arrow), a check box's or radio button's indicator.
-        int beside = 0;
-        if (const auto *push = qobject_cast<const QPushButton *>(button))
-            beside = 8 + (push->menu() ? 12 : 0);
-        else
-            beside = button->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, button) + 4;
-        if (!button->icon().isNull())
-            beside += button->iconSize().width() + 4;
-        if (button->fontMetrics().horizontalAdvance(text) + beside > button->width())
-            report(button, text);
+        if (button->isVisibleTo(root) && CutText::button(button))
+            report(button, button->text().remove(QLatin1Char('&')));
     }
     for (const QHeaderView *header : root->findChildren<QHeaderView *>()) {
         if (!header->isVisibleTo(root) || header->orientation() != Qt::Horizontal || !header->model())
             continue;
         for (int section = 0; section < header->count(); ++section) {
-            const QString text = header->model()->headerData(section, Qt::Horizontal).toString();
-            if (header->isSectionHidden(section) || header->sectionSize(section) == 0 || text.isEmpty())
-                continue;
-            if (header->fontMetrics().horizontalAdvance(text) + 8 > header->sectionSize(section))
-                report(header, text);
+            if (CutText::heading(header, section))
+                report(header, header->model()->headerData(section, Qt::Horizontal).toString());
+        }
+    }
+    return cut;
+}
+
+QStringList cutCells(const QAbstractItemView *view)
+{
+    QStringList cut;
+    const QAbstractItemModel *model = view->model();
+    for (int row = 0; model && row < model->rowCount(); ++row) {
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QModelIndex index = model->index(row, column);
+            if (CutText::cell(view, index))
+                cut << QStringLiteral("%1,%2: %3").arg(row).arg(column).arg(index.data().toString());
         }
     }
     return cut;

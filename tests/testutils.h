@@ -2,6 +2,7 @@
 
 #include "core/messagebox.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QByteArray>
 #include <QHash>
@@ -156,6 +157,8 @@ private:
 // The visible labels, buttons and table headings in `root` whose text is wider than the room their
 // widget gives it, each as "objectName: text"; empty when every text shows whole.
 QStringList cutTexts(const QWidget *root);
+// The cells of `view` whose text its column shows cut, each as "row,column: text".
+QStringList cutCells(const QAbstractItemView *view);
 
 // The application's top-level windows of one class (message boxes, notices, dialogs without parent).
 template <typename T> QList<T *> topLevels()

@@ -37,6 +37,8 @@ private slots:
     void paymentRecordsAndChildName_data();
     void paymentRecordsAndChildName();
     void sizesFollowTheScreen();
+    void smallScreensShowTheActionColumns_data();
+    void smallScreensShowTheActionColumns();
 
 private:
     ChangeProducts *openWindow();
@@ -523,6 +525,53 @@ void TestChangeProducts::sizesFollowTheScreen()
     QCOMPARE(package->columnWidth(2), 187);
     QCOMPARE(package->columnWidth(0), 100);
     QCOMPARE(window->findChild<QTableWidget *>("payTable")->columnWidth(4), 250);
+    Config::scaleDpi = 1.0;
+}
+
+void TestChangeProducts::smallScreensShowTheActionColumns_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<double>("scale");
+    QTest::newRow("1280 x 720") << QSize(1280, 720) << 1.0;
+    QTest::newRow("1366 x 768") << QSize(1366, 768) << 1.0;
+    QTest::newRow("1366 x 768, scale 1.25") << QSize(1366, 768) << 1.25;
+    QTest::newRow("1920 x 1080") << QSize(1920, 1080) << 1.0;
+}
+
+// On a studio laptop the window keeps the size it opens at; the package table shows all its columns,
+// 删除 and 替换 among them, and more than two or three of its lines; no caption, heading or cell is cut
+// (the order panel scrolls instead). The desktop's usual 9-point font.
+void TestChangeProducts::smallScreensShowTheActionColumns()
+{
+    QFETCH(QSize, screen);
+    QFETCH(double, scale);
+    Config::ScreenWidth = screen.width();
+    Config::ScreenHeight = screen.height();
+    Config::scaleDpi = scale;
+    const QFont testFont = QApplication::font();
+    QApplication::setFont(QFont(testFont.family(), 9));
+    ChangeProducts *window = openLoadedWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_COMPARE(window->findChild<QLabel *>("orderpayforkey")->text(), QStringLiteral("XP100001"));
+    const QSize size(int(0.85 * screen.width()), int(0.8 * screen.height()));
+    QCOMPARE(window->size(), size);
+    const QSize least = window->minimumSizeHint();
+    QVERIFY2(least.width() <= size.width() && least.height() <= size.height(),
+        qPrintable(QStringLiteral("%1 x %2").arg(least.width()).arg(least.height())));
+
+    QTableWidget *package = table(window, "tableWidget");
+    for (int column : { 5, 6 }) {
+        const QRect action = package->visualRect(package->model()->index(0, column));
+        QVERIFY2(package->viewport()->rect().contains(action), qPrintable(QString::number(column)));
+    }
+    const int linesShown = package->viewport()->height() / package->rowHeight(0);
+    QVERIFY2(linesShown >= 5, qPrintable(QString::number(linesShown)));
+    QTRY_COMPARE(cutTexts(window), QStringList());
+    for (const char *name : { "tableWidget", "tableWidget_del", "tableWidget_new", "payTable" })
+        QTRY_COMPARE(cutCells(table(window, name)), QStringList());
+    if (screen.width() >= 1920)
+        QCOMPARE(window->findChild<QFrame *>("leftFrame")->minimumWidth(), 600);
+    QApplication::setFont(testFont);
     Config::scaleDpi = 1.0;
 }
 

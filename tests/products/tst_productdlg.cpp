@@ -6,6 +6,7 @@
 #include "products/droplistwidget.h"
 #include "submit/submitandprint.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -21,6 +22,7 @@ private slots:
     void cleanup();
     void goodsQueryAtStart();
     void tableFromTheGoodsReply();
+    void textsShowWholeInTheNarrowestPanel();
     void failedRepliesKeepTheGoods_data();
     void failedRepliesKeepTheGoods();
     void changedPhotosAnnouncedOnce();
@@ -115,6 +117,19 @@ void TestProductDlg::tableFromTheGoodsReply()
     QVERIFY(goods->item(0, 9)->foreground().color() != QColor(255, 0, 0));
     QCOMPARE(goods->item(4, 14)->text(), QStringLiteral("是"));
     QCOMPARE(goods->item(4, 14)->foreground().color(), QColor(255, 0, 0));
+}
+
+// Beside the viewer and the album panel on a small screen, the panel is as narrow as its least width:
+// the buttons (制作要求 with room for its menu) show their texts whole there, and the goods columns
+// grow to their headings and cells, the table scrolling sideways.
+void TestProductDlg::textsShowWholeInTheNarrowestPanel()
+{
+    std::unique_ptr<ProductDlg> panel = loadedPanel();
+    panel->resize(panel->minimumSizeHint().width(), 720);
+    QVERIFY(panel->minimumSizeHint().width() < 300);
+    QCOMPARE(cutTexts(panel.get()), QStringList());
+    QTRY_COMPARE(cutCells(goodsTable(*panel)), QStringList());
+    QCOMPARE(goodsTable(*panel)->columnWidth(1), 200);
 }
 
 void TestProductDlg::failedRepliesKeepTheGoods_data()

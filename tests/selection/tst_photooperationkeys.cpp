@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QtTest>
 
@@ -403,7 +404,8 @@ void TestPhotoOperationKeys::videos()
     Player *player = players.first();
     QVERIFY(player->isVisible());
     QVERIFY(player->testAttribute(Qt::WA_DeleteOnClose));
-    QCOMPARE(player->width(), 1400);
+    // 1400 pixels wide, or the screen's width where that is less.
+    QCOMPARE(player->width(), qMin(1400, player->screen()->availableGeometry().width()));
     for (int row = 0; row < played.size(); ++row)
         QCOMPARE(player->videoAtRow(row), QFileInfo(Config::mountRoot + QLatin1Char('/') + played.at(row)).absoluteFilePath());
     QCOMPARE(player->videoAtRow(played.size()), QString());

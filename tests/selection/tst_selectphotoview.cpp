@@ -85,6 +85,8 @@ private slots:
     void fixedKeysOpenAlbumsSwitchViewsAndReorder();
     void familyToggleAsksForTheRoomType();
     void produceShowsAndHidesTheProductPanel();
+    void productPanelFitsASmallScreen_data();
+    void productPanelFitsASmallScreen();
     void modelOutsideTheAlbumsOnlyTellsTheViewer();
     void comparisonOfSelectedPhotosReachesTheViewer();
     void cropInTheViewerIsPostedAndUndone();
@@ -474,6 +476,46 @@ void TestSelectPhotoView::produceShowsAndHidesTheProductPanel()
     QCOMPARE(ProductData::m_products.size(), 7);
     ScriptedMessageBoxes boxes;
     window.close();
+}
+
+void TestSelectPhotoView::productPanelFitsASmallScreen_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("1280 x 720") << QSize(1280, 720);
+    QTest::newRow("1366 x 768") << QSize(1366, 768);
+}
+
+// With every album button and the product panel shown (as the demo employee has them), the window
+// needs no more than a studio laptop's screen, and there its panels show their texts whole. The
+// desktop's usual 9-point font, not the larger one of the tests' offscreen platform.
+void TestSelectPhotoView::productPanelFitsASmallScreen()
+{
+    QFETCH(QSize, screen);
+    ScriptedMessageBoxes boxes;
+    const QFont testFont = QApplication::font();
+    QApplication::setFont(QFont(testFont.family(), 9));
+    bool *const switches[] = { &Config::isShowRawButton, &Config::isShowDeleteButton,
+        &Config::isShowDesignButton, &Config::isShowModelButton, &Config::isShowSelectedButton,
+        &Config::isShowUnselectButton, &Config::isShowRefreshButton, &Config::isOpenN8,
+        &Config::isShowSpVideo, &Config::isShowJxVideo };
+    for (bool *shown : switches)
+        *shown = true;
+    SelectPhotoView window(nullptr);
+    window.albumPanel()->clickProduce();
+    QTRY_VERIFY(window.productPanel()->model()->rowCount() == 7);
+    const QSize least = window.minimumSizeHint();
+    QVERIFY2(least.width() <= screen.width() && least.height() <= screen.height(),
+        qPrintable(QStringLiteral("%1 x %2").arg(least.width()).arg(least.height())));
+    window.resize(screen);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.size(), screen);
+    QCOMPARE(cutTexts(window.productPanel()), QStringList());
+    QCOMPARE(cutTexts(window.albumPanel()), QStringList());
+    for (bool *shown : switches)
+        *shown = false;
+    window.close();
+    QApplication::setFont(testFont);
 }
 
 void TestSelectPhotoView::modelOutsideTheAlbumsOnlyTellsTheViewer()

@@ -22,6 +22,7 @@
 #include <QGroupBox>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -124,6 +125,8 @@ private slots:
     void scaledMinimumSizes();
     void detailIntoTheForm_data();
     void detailIntoTheForm();
+    void keepsTheSizeItsOpenerSets_data();
+    void keepsTheSizeItsOpenerSets();
     void failedDetailKeepsSubmittingOff_data();
     void failedDetailKeepsSubmittingOff();
     void lockedOrderDisablesTheInputs();
@@ -366,7 +369,9 @@ void TestSubmitandPrint::scaledMinimumSizes()
     QCOMPARE(date->minimumHeight(), 37);
     QCOMPARE(date->minimumWidth(), qMax(210, slotTextWidth(date->font()) + 16));
     QCOMPARE(child<QLineEdit>(window, "blessLineEdit")->minimumSize(), QSize(90, 34));
-    QCOMPARE(child<QGroupBox>(window, "gb_cplx")->minimumSize(), QSize(225, 75));
+    // The scaled 150 pixels are the choice groups' least width; their three choices may need more.
+    const QGroupBox *choices = child<QGroupBox>(window, "gb_cplx");
+    QCOMPARE(choices->minimumSize(), QSize(qMax(225, choices->minimumSizeHint().width()), 75));
 }
 
 void TestSubmitandPrint::detailIntoTheForm_data()
@@ -479,6 +484,38 @@ void TestSubmitandPrint::detailIntoTheForm()
     }
     QCOMPARE(window->findChild<QLabel *>("lab_wyx")->x(), window->findChild<QLabel *>("label_2")->x());
     QVERIFY(m_boxes->shown().isEmpty());
+}
+
+void TestSubmitandPrint::keepsTheSizeItsOpenerSets_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<int>("points");
+    QTest::newRow("scale 1, 9 points") << 1.0 << 9;
+    QTest::newRow("scale 1, 10 points") << 1.0 << 10;
+    QTest::newRow("scale 1.25, 10 points") << 1.25 << 10;
+}
+
+// The product panel fixes the window at 1200 x 300 (scaled): a form whose least size were larger would
+// make the window grow past it (on a small screen past the screen), or be cut. With a desktop's usual
+// font every text shows whole in that size.
+void TestSubmitandPrint::keepsTheSizeItsOpenerSets()
+{
+    QFETCH(double, scale);
+    QFETCH(int, points);
+    Config::scaleDpi = scale;
+    const QFont testFont = QApplication::font();
+    QApplication::setFont(QFont(testFont.family(), points));
+    SubmitandPrint *window = open(fullDetail());
+    const QSize size(int(1200 * scale), int(300 * scale));
+    window->setMinimumSize(size);
+    window->setMaximumSize(size);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QSize least = window->layout()->totalMinimumSize();
+    QVERIFY2(least.width() <= size.width() && least.height() <= size.height(),
+        qPrintable(QStringLiteral("%1 x %2").arg(least.width()).arg(least.height())));
+    QCOMPARE(window->size(), size);
+    QTRY_COMPARE(cutTexts(window), QStringList());
+    QApplication::setFont(testFont);
 }
 
 void TestSubmitandPrint::failedDetailKeepsSubmittingOff_data()
@@ -899,7 +936,12 @@ void TestSubmitandPrint::deliveryRadios()
     SubmitandPrint *window = open();
     Config::scaleDpi = 1.25;
     Config::IsAllEms = false;
-    QTest::mouseClick(child<QRadioButton>(window, "radioButton_isEMS"), Qt::LeftButton);
+    // On its circle, where a radio button that its row widens still takes the click.
+    const auto clickRadio = [&](const char *name) {
+        QRadioButton *radio = child<QRadioButton>(window, name);
+        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(radio->height() / 2, radio->height() / 2));
+    };
+    clickRadio("radioButton_isEMS");
     QVERIFY(Config::IsAllEms);
     // Every click opens the per-product express table.
     QPointer<SetProExpress> express = window->findChild<SetProExpress *>();
@@ -908,7 +950,7 @@ void TestSubmitandPrint::deliveryRadios()
     QCOMPARE(express->minimumSize(), QSize(1250, 750));
     express->close();
     QTRY_VERIFY(express.isNull());
-    QTest::mouseClick(child<QRadioButton>(window, "radioButton"), Qt::LeftButton);
+    clickRadio("radioButton");
     QVERIFY(!Config::IsAllEms);
     QVERIFY(window->formValues().express == false);
 }

@@ -2,6 +2,8 @@
 // times a second it writes where every visible widget, table cell and heading of the client lies on
 // the screen, so that the tour clicks on what it names ("the button 制作") rather than on places
 // measured on one screen size.
+#include "cuttexts.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -23,7 +25,8 @@ namespace
 // "cell", "heading" or "window"), window title, name, x, y, width, height (on the screen, the part
 // not hidden by a scrolling parent), text. A name is the class of the widget's nearest own ancestor
 // (a window or panel of the client), "/" and the object name, so that the product panel's
-// "tableView" is told from the album panel's.
+// "tableView" is told from the album panel's. A ninth field "cut" marks a text that does not show
+// whole (as the tests' cutTexts() counts it).
 QString field(QString text)
 {
     text.replace(QLatin1Char('\t'), QLatin1Char(' '));
@@ -31,16 +34,25 @@ QString field(QString text)
     return text;
 }
 
-QString line(
-    const QString &kind, const QString &window, const QString &name, const QRect &rect, const QString &text)
+QString line(const QString &kind, const QString &window, const QString &name, const QRect &rect,
+    const QString &text, bool cut = false)
 {
-    return QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\n")
+    return QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8%9\n")
         .arg(kind, field(window), field(name))
         .arg(rect.x())
         .arg(rect.y())
         .arg(rect.width())
         .arg(rect.height())
-        .arg(field(text));
+        .arg(field(text), cut ? QStringLiteral("\tcut") : QString());
+}
+
+bool isCut(const QWidget *widget)
+{
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+        return CutText::button(button);
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        return CutText::label(label);
+    return false;
 }
 
 QString textOf(const QWidget *widget)
@@ -97,7 +109,8 @@ void listCells(const QAbstractItemView *view, const QString &window, QString &ou
             if (rect.isEmpty())
                 continue;
             out += line(QStringLiteral("cell"), window,
-                nameOf(view) + QStringLiteral("[%1,%2]").arg(row).arg(column), rect, index.data().toString());
+                nameOf(view) + QStringLiteral("[%1,%2]").arg(row).arg(column), rect, index.data().toString(),
+                CutText::cell(view, index));
         }
     }
 }
@@ -113,7 +126,8 @@ void listSections(const QHeaderView *header, const QString &window, QString &out
         if (!rect.isEmpty())
             out += line(QStringLiteral("heading"), window,
                 nameOf(header->parentWidget()) + QStringLiteral("[%1]").arg(section), rect,
-                header->model()->headerData(section, Qt::Horizontal).toString());
+                header->model()->headerData(section, Qt::Horizontal).toString(),
+                CutText::heading(header, section));
     }
 }
 
@@ -149,7 +163,7 @@ private:
                 if (rect.isEmpty())
                     continue;
                 out += line(QString::fromLatin1(widget->metaObject()->className()), title, nameOf(widget),
-                    rect, textOf(widget));
+                    rect, textOf(widget), isCut(widget));
                 if (const auto *view = qobject_cast<const QAbstractItemView *>(widget))
                     listCells(view, title, out);
                 if (const auto *header = qobject_cast<const QHeaderView *>(widget))

@@ -1,0 +1,83 @@
+#include "core/sizefit.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTimer>
+#include <QVariant>
+
+namespace
+{
+const char leastWidthsProperty[] = "leastColumnWidths";
+const QString refitTimerName = QStringLiteral("columnFitTimer");
+// Rows measured for a column: enough for any order's goods, bounded for a long list.
+const int measuredRows = 500;
+
+void fit(QTableView *view)
+{
+    const QAbstractItemModel *model = view->model();
+    if (!model)
+        return;
+    const QVariantList least = view->property(leastWidthsProperty).toList();
+    const int rows = qMin(model->rowCount(), measuredRows);
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (view->isColumnHidden(column))
+            continue;
+        int width = qMax(least.value(column).toInt(), view->horizontalHeader()->sectionSizeHint(column));
+        for (int row = 0; row < rows; ++row) {
+            const QModelIndex index = model->index(row, column);
+            if (!view->isRowHidden(row) && !view->indexWidget(index))
+                width = qMax(width, view->sizeHintForIndex(index).width() + (view->showGrid() ? 1 : 0));
+        }
+        if (view->columnWidth(column) != width)
+            view->setColumnWidth(column, width);
+    }
+}
+} // namespace
+
+void fitColumnsToTexts(QTableView *view, const QList<int> &leastWidths)
+{
+    QVariantList least;
+    for (int width : leastWidths)
+        least << width;
+    view->setProperty(leastWidthsProperty, least);
+    fit(view);
+    QAbstractItemModel *model = view->model();
+    if (!model || view->findChild<QTimer *>(refitTimerName))
+        return;
+    // A reply fills a table cell by cell: one fit after the last of them, not one per cell.
+    auto *timer = new QTimer(view);
+    timer->setObjectName(refitTimerName);
+    timer->setSingleShot(true);
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, view, [view] { fit(view); });
+    const auto later = [timer] { timer->start(); };
+    QObject::connect(model, &QAbstractItemModel::dataChanged, timer, later);
+    QObject::connect(model, &QAbstractItemModel::headerDataChanged, timer, later);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, timer, later);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, timer, later);
+    QObject::connect(model, &QAbstractItemModel::columnsInserted, timer, later);
+    QObject::connect(model, &QAbstractItemModel::modelReset, timer, later);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, timer, later);
+}
+
+int wholeTableWidth(const QTableView *view)
+{
+    int width = 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();
+    if (view->verticalHeader()->isVisible())
+        width += view->verticalHeader()->sizeHint().width();
+    for (int column = 0; column < view->horizontalHeader()->count(); ++column)
+        width += view->isColumnHidden(column) ? 0 : view->columnWidth(column);
+    return width;
+}
+
+void keepWithinScreen(QWidget *window)
+{
+    QScreen *screen = QGuiApplication::screenAt(window->geometry().center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen)
+        window->resize(window->size().boundedTo(screen->availableGeometry().size()));
+}
