@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTimer>
 
 namespace
 {
@@ -119,7 +120,12 @@ ChangeProducts::ChangeProducts(QWidget *parent)
     addPostData();
     initLeftFrame();
     httpOrderPayInfo();
+    formPanelWidth = ui->leftFrame->minimumWidth();
     fitPanesToWindow();
+    // The package has the most lines; few are taken out or added.
+    ui->verticalLayout->setStretchFactor(ui->tableWidget, 5);
+    ui->verticalLayout->setStretchFactor(ui->tableWidget_del, 2);
+    ui->verticalLayout->setStretchFactor(ui->tableWidget_new, 2);
 }
 
 void ChangeProducts::fitPanesToWindow()
@@ -132,11 +138,7 @@ void ChangeProducts::fitPanesToWindow()
     const QMargins margins = ui->horizontalLayout_4->contentsMargins();
     const int room = width() - tables - margins.left() - margins.right() - ui->horizontalLayout_4->spacing();
     const int leastPanel = 120;
-    ui->leftFrame->setMinimumWidth(qBound(leastPanel, room, ui->leftFrame->minimumWidth()));
-    // The package has the most lines; few are taken out or added.
-    ui->verticalLayout->setStretchFactor(ui->tableWidget, 2);
-    ui->verticalLayout->setStretchFactor(ui->tableWidget_del, 1);
-    ui->verticalLayout->setStretchFactor(ui->tableWidget_new, 1);
+    ui->leftFrame->setMinimumWidth(qBound(leastPanel, room, formPanelWidth));
 }
 
 ChangeProducts::~ChangeProducts()
@@ -183,6 +185,8 @@ void ChangeProducts::queryCallBack(QNetworkReply *reply)
     delProducts = flattenedLines(order.value(QStringLiteral("ordergoods1")).toArray(), &Product::analysis_goods1);
     newProducts = flattenedLines(order.value(QStringLiteral("ordergoods2")).toArray(), &Product::analysis_goods2);
     refreshTable();
+    // After the columns have grown to the new lines' texts.
+    QTimer::singleShot(0, this, &ChangeProducts::fitPanesToWindow);
 }
 
 void ChangeProducts::refreshTable()

@@ -114,4 +114,6 @@ private:
     // The added line the open remark editor was opened for.
     QString markLineId;
     bool isPosting = false;
+    // The order panel's least width as the form gives it, kept where the window has room.
+    int formPanelWidth = 0;
 };

@@ -1,6 +1,7 @@
 #include "delivery/deliverytable.h"
 
 #include "core/config.h"
+#include "core/sizefit.h"
 
 #include <QHeaderView>
 #include <QStandardItem>
@@ -23,10 +24,12 @@ void setUpTable(QTableView *view, QStandardItemModel *model, const ColumnDefinit
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
+    QList<int> widths;
     for (int i = 0; i < columns.size(); ++i) {
         model->setHorizontalHeaderItem(i, new QStandardItem(columns.at(i).value(QStringLiteral("title"))));
-        view->setColumnWidth(i, int(columns.at(i).value(QStringLiteral("width")).toInt() * Config::scaleDpi));
+        widths << int(columns.at(i).value(QStringLiteral("width")).toInt() * Config::scaleDpi);
     }
+    fitColumnsToTexts(view, widths);
 }
 
 QString columnTitle(const ColumnDefinitions &columns, int column)

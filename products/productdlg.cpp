@@ -2,9 +2,9 @@
 
 #include "changes/remarkeditor.h"
 #include "core/config.h"
+#include "core/formpost.h"
 #include "core/sizefit.h"
 #include "core/slottext.h"
-#include "core/formpost.h"
 #include "delivery/orderpost.h"
 #include "photos/productdata.h"
 #include "products/droplistwidget.h"

@@ -8,6 +8,7 @@
 
 #include <QJsonArray>
 #include <QLabel>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
@@ -560,6 +561,8 @@ void TestChangeProducts::smallScreensShowTheActionColumns()
         qPrintable(QStringLiteral("%1 x %2").arg(least.width()).arg(least.height())));
 
     QTableWidget *package = table(window, "tableWidget");
+    // Its columns grow to their lines' numbers and names; the table grows with them.
+    QTRY_VERIFY(!package->horizontalScrollBar()->isVisible());
     for (int column : { 5, 6 }) {
         const QRect action = package->visualRect(package->model()->index(0, column));
         QVERIFY2(package->viewport()->rect().contains(action), qPrintable(QString::number(column)));
