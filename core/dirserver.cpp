@@ -1,5 +1,6 @@
 #include "core/dirserver.h"
 
+#include "core/config.h"
 #include "core/fileoperation.h"
 
 #include <QDir>
@@ -160,6 +161,25 @@ QString DirServer::getLivingRoomHomeModelPath()
 QString DirServer::getOtherHomeModelPath()
 {
     return dir_family + QStringLiteral("模板/其他/");
+}
+
+bool DirServer::isOnShare(const QString &path)
+{
+    const QString root = QFileInfo(Config::mountRoot).canonicalFilePath();
+    if (root.isEmpty() || !QDir::isAbsolutePath(path))
+        return false;
+    const auto below = [&root](const QString &canonical) {
+        return canonical.startsWith(root + QLatin1Char('/'))
+            || (root == QLatin1String("/") && canonical.size() > 1);
+    };
+    const QFileInfo info(QDir::cleanPath(path));
+    if (info.exists())
+        return below(info.canonicalFilePath());
+    // A link that leads nowhere yet would lead wherever someone points it.
+    if (info.isSymLink())
+        return false;
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder == root || below(folder);
 }
 
 bool DirServer::isInsideOrder(const QString &folder)

@@ -42,6 +42,10 @@ public:
     // True when `folder`, followed through any links, lies inside the opened order's folder, as
     // an album folder must; a folder not made yet counts when it would be made right in it.
     static bool isInsideOrder(const QString &folder);
+    // True when `path`, followed through any links, lies inside the share's mount root: a folder
+    // the server names on the share may be a link to anywhere. A path not made yet counts when
+    // its folder does.
+    static bool isOnShare(const QString &path);
 
     static QString getBedRoomHomeModelPath();
     static QString getLivingRoomHomeModelPath();

@@ -74,10 +74,13 @@ QImage ImageOperation::readTolerant(
         QImageReader reader(&file, format);
         reader.setAutoTransform(false);
         // Nothing is decoded before the declared size is known and allowed.
-        const QSize declared = reader.size();
-        if (!declared.isValid())
-            continue;
-        const QString refused = PictureLimit::refusal(declared);
+        QString refused;
+        const QSize declared = PictureLimit::declaredSize(reader, &refused);
+        if (refused.isEmpty()) {
+            if (!declared.isValid())
+                continue;
+            refused = PictureLimit::refusal(declared);
+        }
         if (!refused.isEmpty()) {
             qCWarning(lcPhotos).noquote() << refused + QStringLiteral("，未读取：") + path;
             if (problem)
@@ -104,7 +107,8 @@ QImage ImageOperation::loadImage(const QString &path, QSize size)
 
 QImage ImageOperation::loadImage(const QString &path, QSize size, QString *problem)
 {
-    return readTolerant(path, [size](const QSize &) { return size; }, problem);
+    return readTolerant(
+        path, [size](const QSize &) { return size; }, problem);
 }
 
 QImage ImageOperation::loadWhole(const QString &path, QString *problem)
@@ -129,8 +133,10 @@ QImage ImageOperation::loadWhole(const QString &path, QString *problem)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(false);
-    const QSize declared = reader.size();
-    const QString refused = PictureLimit::refusal(declared);
+    QString refused;
+    const QSize declared = PictureLimit::declaredSize(reader, &refused);
+    if (refused.isEmpty())
+        refused = PictureLimit::refusal(declared);
     if (!refused.isEmpty())
         return fail(refused);
     if (JpegCheck::isJpeg(bytes)) {

@@ -1,6 +1,9 @@
+#include "core/config.h"
 #include "core/dirserver.h"
+#include "testutils.h"
 
 #include <QDir>
+#include <QFile>
 #include <QtTest>
 
 using Getter = QString (*)();
@@ -16,6 +19,8 @@ private slots:
     void templateFolders();
     void rootsAreStoredWhole();
     void unsetOrderRootGivesBareNames();
+    void sharePathsFollowTheirLinks_data();
+    void sharePathsFollowTheirLinks();
 };
 
 void TestDirServer::orderFolders_data()
@@ -99,6 +104,39 @@ void TestDirServer::unsetOrderRootGivesBareNames()
     DirServer::setOrderPath(QString());
     QCOMPARE(DirServer::getOriginalImagePath(), QStringLiteral("照片/"));
     QVERIFY(QDir::isRelativePath(DirServer::getFineImagePath()));
+}
+
+void TestDirServer::sharePathsFollowTheirLinks_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("onShare");
+    QTest::newRow("a folder on the share") << "share/N8/XP1" << true;
+    QTest::newRow("with a separator") << "share/N8/XP1/" << true;
+    QTest::newRow("not made yet") << "share/N8/XP1/选版结果" << true;
+    QTest::newRow("not made yet, nor its folder") << "share/N8/none/选版结果" << false;
+    QTest::newRow("a link elsewhere on the share") << "share/N8/to-XP1" << true;
+    QTest::newRow("a link out of the share") << "share/N8/to-outside" << false;
+    QTest::newRow("below a link out of the share") << "share/N8/to-outside/result.json" << false;
+    QTest::newRow("a link to nothing") << "share/N8/to-nothing" << false;
+    QTest::newRow("the root itself") << "share" << false;
+    QTest::newRow("beside the share") << "outside" << false;
+    QTest::newRow("a name that only starts like the root") << "share2/x" << false;
+}
+
+void TestDirServer::sharePathsFollowTheirLinks()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, onShare);
+    TestSandbox sandbox;
+    QVERIFY(QDir().mkpath(sandbox.filePath("share/N8/XP1")));
+    QVERIFY(writeTestFile(sandbox.filePath("outside/result.json"), "{}"));
+    QVERIFY(writeTestFile(sandbox.filePath("share2/x"), "x"));
+    QVERIFY(QFile::link(sandbox.filePath("share/N8/XP1"), sandbox.filePath("share/N8/to-XP1")));
+    QVERIFY(QFile::link(sandbox.filePath("outside"), sandbox.filePath("share/N8/to-outside")));
+    QVERIFY(QFile::link(sandbox.filePath("nothing"), sandbox.filePath("share/N8/to-nothing")));
+    Config::mountRoot = sandbox.filePath("share");
+    QCOMPARE(DirServer::isOnShare(sandbox.filePath(path)), onShare);
+    Config::mountRoot = QStringLiteral("/Volumes");
 }
 
 QTEST_GUILESS_MAIN(TestDirServer)

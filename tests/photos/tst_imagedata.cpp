@@ -90,6 +90,7 @@ private slots:
     void deleteRawImage();
     void rawDeletionReportsOnlyRemovedFiles();
     void manyFailedMovesShowOneBox();
+    void photoGoneLeavesItsNamesakeAlone();
     void albumFoldersStayInsideTheOrder_data();
     void albumFoldersStayInsideTheOrder();
     void vanishedShareGetsNoFolders();
@@ -408,7 +409,8 @@ void TestImageData::currentFilterCanBeRead()
     photos(QStringLiteral("成品/"), { "a.jpg", "b.jpg", "c.jpg" });
     data()->importImage(PHOTO_FINE);
     QCOMPARE(data()->getSeleType(), SELE_ALL);
-    data()->setMyUnUsedimages({ named(QStringLiteral("a.jpg"), PHOTO_FINE), named(QStringLiteral("c.jpg"), PHOTO_FINE) });
+    data()->setMyUnUsedimages(
+        { named(QStringLiteral("a.jpg"), PHOTO_FINE), named(QStringLiteral("c.jpg"), PHOTO_FINE) });
     data()->setType(PHOTO_FINE, SELE_UNUSED);
     QCOMPARE(data()->getSeleType(), SELE_UNUSED);
     // A goods line's photo clicked: looked up under the album's own filter.
@@ -750,6 +752,27 @@ void TestImageData::rawDeletionReportsOnlyRemovedFiles()
     QCOMPARE(boxes.shown().size(), 1);
     QCOMPARE(boxes.shown().first().text, QStringLiteral("照片a.jpg、b.jpg删除失败，请重试"));
     QCOMPARE(QDir(gone + QStringLiteral("/照片")).entryList(QDir::Files), (QStringList { "a.jpg", "b.jpg" }));
+}
+
+void TestImageData::photoGoneLeavesItsNamesakeAlone()
+{
+    // Two photos whose names differ only in case; another station removes a.jpg.
+    photos(QStringLiteral("照片/"), { "a.jpg", "A.JPG" });
+    photos(QStringLiteral("成品/"), { "a.jpg", "A.JPG" });
+    data()->importImage(PHOTO_RAW);
+    data()->importImage(PHOTO_FINE);
+    QVERIFY(QFile::remove(order(QStringLiteral("照片/a.jpg"))));
+    QVERIFY(QFile::remove(order(QStringLiteral("成品/a.jpg"))));
+    ScriptedMessageBoxes boxes;
+
+    QVERIFY(data()->deleteRawImage({ "a.jpg" }).isEmpty());
+    QVERIFY(data()->fineImageToDeleted({ "a.jpg" }).isEmpty());
+    QCOMPARE(onDisk(QStringLiteral("照片/")), QStringList { "A.JPG" });
+    QCOMPARE(onDisk(QStringLiteral("成品/")), QStringList { "A.JPG" });
+    QVERIFY(onDisk(QStringLiteral("汰片/")).isEmpty());
+    QCOMPARE(boxes.shown().size(), 2);
+    QCOMPARE(boxes.shown().at(0).text, QStringLiteral("照片a.jpg删除失败，请重试"));
+    QVERIFY(boxes.shown().at(1).text.startsWith(QStringLiteral("成品a.jpg移至汰片失败")));
 }
 
 void TestImageData::manyFailedMovesShowOneBox()

@@ -1,6 +1,6 @@
 #include "core/dirserver.h"
-#include "jpegfixture.h"
 #include "core/picturelimit.h"
+#include "jpegfixture.h"
 #include "photos/imageoperation.h"
 #include "photos/thumbnailchain.h"
 #include "testutils.h"
@@ -40,6 +40,8 @@ private slots:
     void pictureLimit();
     void oversizedPicturesAreRefused_data();
     void oversizedPicturesAreRefused();
+    void endlessHeaderIsRefused_data();
+    void endlessHeaderIsRefused();
     void onlyCleanDecodesAreWhole_data();
     void onlyCleanDecodesAreWhole();
     void scaleRect_data();
@@ -177,18 +179,45 @@ void TestImageOperation::oversizedPicturesAreRefused()
             int wrong = 0;
             QString problem;
             // The viewers' full load, the thumbnail pass and the rewrite of a turned photo.
-            if (!ImageOperation::loadImage(file, QSize(), &problem).isNull() || !problem.contains(QStringLiteral("过大")))
+            if (!ImageOperation::loadImage(file, QSize(), &problem).isNull()
+                || !problem.contains(QStringLiteral("过大")))
                 wrong |= 1;
             if (!ThumbnailChain::decodeFitted(file, 2250).isNull())
                 wrong |= 2;
             problem.clear();
-            if (!ImageOperation::loadWhole(file, &problem).isNull() || !problem.contains(QStringLiteral("过大")))
+            if (!ImageOperation::loadWhole(file, &problem).isNull()
+                || !problem.contains(QStringLiteral("过大")))
                 wrong |= 4;
             return wrong;
         },
         &peakKilobytes);
     QCOMPARE(failures, 0);
     QVERIFY2(peakKilobytes < 400 * 1024, qPrintable(QString::number(peakKilobytes)));
+}
+
+void TestImageOperation::endlessHeaderIsRefused_data()
+{
+    QTest::addColumn<int>("comments");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("a few hundred comments") << 300 << false;
+    QTest::newRow("100,000 comments") << 100000 << true;
+}
+
+void TestImageOperation::endlessHeaderIsRefused()
+{
+    QFETCH(int, comments);
+    QFETCH(bool, refused);
+    const QString file = path("comments.jpg");
+    QVERIFY(JpegFixture::write(file,
+        JpegFixture::withEmptyComments(
+            JpegFixture::encode(JpegFixture::quadrants(QSize(64, 48))), comments)));
+    QString problem;
+    QCOMPARE(ImageOperation::loadImage(file, QSize(), &problem).isNull(), refused);
+    QCOMPARE(problem.contains(QStringLiteral("图片头部数据段过多")), refused);
+    problem.clear();
+    QCOMPARE(ImageOperation::loadWhole(file, &problem).isNull(), refused);
+    QCOMPARE(problem.contains(QStringLiteral("图片头部数据段过多")), refused);
+    QCOMPARE(ThumbnailChain::decodeFitted(file, 2250).isNull(), refused);
 }
 
 void TestImageOperation::onlyCleanDecodesAreWhole_data()
@@ -204,7 +233,8 @@ void TestImageOperation::onlyCleanDecodesAreWhole_data()
     QTest::newRow("data after the end marker") << photo + QByteArray(100, 'x') << QString();
     QTest::newRow("png") << JpegFixture::encode(JpegFixture::detailed(QSize(40, 30)), "PNG") << QString();
     QTest::newRow("cut in half") << photo.left(photo.size() / 2) << QStringLiteral("图片数据不完整或已损坏");
-    QTest::newRow("end marker missing") << photo.left(photo.size() - 2) << QStringLiteral("图片数据不完整或已损坏");
+    QTest::newRow("end marker missing")
+        << photo.left(photo.size() - 2) << QStringLiteral("图片数据不完整或已损坏");
     QTest::newRow("a stray marker in the middle") << scrambled << QStringLiteral("图片数据不完整或已损坏");
     QTest::newRow("not a picture") << QByteArray("hello") << QStringLiteral("图片尺寸无法读取");
 }

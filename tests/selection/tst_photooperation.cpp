@@ -95,6 +95,8 @@ private slots:
     void thumbnailMadeOfAnotherPhotoIsNotPutOnTheRow();
     void nextAndPreviousWrap();
     void reloadRemakesOnlyTheConfirmedOrdersFolders();
+    void reloadLeavesLinkedFoldersAlone_data();
+    void reloadLeavesLinkedFoldersAlone();
     void produceAlternates();
 
 private:
@@ -542,6 +544,45 @@ void TestPhotoOperation::reloadRemakesOnlyTheConfirmedOrdersFolders()
     unloaded->clickReloadThumb();
     QVERIFY(QFile::exists(kept));
     QTRY_COMPARE(boxes.shown().size(), 2);
+}
+
+void TestPhotoOperation::reloadLeavesLinkedFoldersAlone_data()
+{
+    QTest::addColumn<QString>("linked");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("list thumbnails linked to the finished photos") << "成品缩略图100"
+                                                                   << "成品";
+    QTest::newRow("small thumbnails linked out of the order") << "成品缩略图"
+                                                              << "outside";
+}
+
+void TestPhotoOperation::reloadLeavesLinkedFoldersAlone()
+{
+    QFETCH(QString, linked);
+    QFETCH(QString, target);
+    ScriptedMessageBoxes boxes;
+    AlbumOrder order(ProductData::localOrderPath);
+    order.add(QStringLiteral("成品"), QStringLiteral("a.jpg"), kRed);
+    order.add(QStringLiteral("成品"), QStringLiteral("b.jpg"), kGreen);
+    auto panel = openPanel(2);
+    const QString targetFolder = target == QLatin1String("outside")
+        ? m_sandbox.filePath(QStringLiteral("outside"))
+        : order.folder() + target;
+    QVERIFY(writeTestFile(m_sandbox.filePath(QStringLiteral("outside/keep.jpg")), "not the order's"));
+    const QByteArray photoA = readTestFile(order.folder() + QStringLiteral("成品/a.jpg"));
+    const QByteArray photoB = readTestFile(order.folder() + QStringLiteral("成品/b.jpg"));
+
+    // Another station has put a link where the thumbnail folder was.
+    QVERIFY(QDir(order.folder() + linked).removeRecursively());
+    QVERIFY(QFile::link(targetFolder, order.folder() + linked));
+    panel->clickReloadThumb();
+    QTRY_VERIFY(listed(panel.get(), 2));
+
+    QCOMPARE(readTestFile(order.folder() + QStringLiteral("成品/a.jpg")), photoA);
+    QCOMPARE(readTestFile(order.folder() + QStringLiteral("成品/b.jpg")), photoB);
+    QCOMPARE(
+        readTestFile(m_sandbox.filePath(QStringLiteral("outside/keep.jpg"))), QByteArray("not the order's"));
+    QVERIFY(QFileInfo(order.folder() + linked).isSymLink());
 }
 
 void TestPhotoOperation::produceAlternates()
