@@ -52,8 +52,10 @@ public:
     bool familyOpen = false;
 
     void setLocked();
-    void onClipChanged();
-    void onRemarkChanged();
+    // The crop or the retouch requirement of the finished photo `name` changed: its information
+    // is posted and its row redrawn.
+    void onClipChanged(const QString &name);
+    void onRemarkChanged(const QString &name);
     void removeListItem(QStringList names);
     void refreshWholeTable();
     void refreshImageProduct();

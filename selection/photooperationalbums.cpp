@@ -88,6 +88,9 @@ void PhotoOperation::showWhichType(int type)
             productPanelShown = false;
             emit sendPhotoModel(static_cast<PHOTOMODEL>(type), type, static_cast<SELETYPE>(selType));
         }
+        // Only now is the current photo settled: the ordering may have moved the finished photos
+        // and the selection window put the position on the first one again.
+        emit SendImage();
     }
     refreshSortStatusLab();
 }
@@ -160,9 +163,15 @@ void PhotoOperation::refreshTableAndThumbs()
 
 void PhotoOperation::refreshImageProduct(QStringList names)
 {
+    ImageData *library = ImageData::getInstance();
+    const Image before = library->getCurrentImage();
     rebuildMarksAndSubLists();
     refreshWholeTable();
     refreshThumb(names);
+    // A photo that left the 已选 or 未选 list it was current in leaves the first one current.
+    const Image after = library->getCurrentImage();
+    if (after.GetImageName() != before.GetImageName() || after.GetPicType() != before.GetPicType())
+        emit SendImage();
 }
 
 void PhotoOperation::refreshWholeTable()
