@@ -543,7 +543,8 @@ void TestPhotoOperation::nextAndPreviousWrap()
     panel->clickPreviousThumb();
     QCOMPARE(list(panel.get())->currentRow(), 2);
     QCOMPARE(ImageData::getInstance()->getCurrentImage().GetImageName(), QStringLiteral("c.jpg"));
-    QVERIFY(shown.count() >= 5);
+    // One announcement per step: the selection change shows the photo, the click after it nothing more.
+    QCOMPARE(shown.count(), 5);
 }
 
 void TestPhotoOperation::reloadRemakesOnlyTheConfirmedOrdersFolders()
