@@ -9,6 +9,23 @@ class DirServer
 public:
     DirServer() = default;
 
+    // While it lives, every getter on the creating thread reads `folder` as the order folder. A
+    // job on the pool pins the folder it was made for: the GUI thread sets the order folder anew
+    // on each album load, and the job must neither read that string while it is rewritten nor
+    // work in another order's folder.
+    class OrderFolderPin
+    {
+    public:
+        explicit OrderFolderPin(const QString &folder);
+        ~OrderFolderPin();
+        OrderFolderPin(const OrderFolderPin &) = delete;
+        OrderFolderPin &operator=(const OrderFolderPin &) = delete;
+
+    private:
+        const QString m_folder;
+        const QString *m_previous;
+    };
+
     static void setServerPath(QString path);
     static void setOrderPath(QString path);
     static void setHomeModelPath(QString path);
@@ -52,6 +69,8 @@ public:
     static QString getOtherHomeModelPath();
 
 private:
+    static QString orderFolder();
+
     static QString dir_server;
     static QString dir_order;
     static QString dir_family;

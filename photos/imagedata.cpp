@@ -365,6 +365,15 @@ bool ImageData::setIterator(QString name, SELETYPE filter)
     return true;
 }
 
+bool ImageData::moveToName(const QString &name)
+{
+    const int index = indexOfName(positionList(), name);
+    if (index < 0)
+        return false;
+    m_positionIndex = index;
+    return true;
+}
+
 QList<Image>::iterator ImageData::getIterator()
 {
     QList<Image> &images = *list(m_positionList);

@@ -59,6 +59,10 @@ public:
     void setType(PHOTOTYPE kind, SELETYPE filter);
     void setIterator(int n, SELETYPE filter);
     bool setIterator(QString name, SELETYPE filter);
+    // Puts the position on the photo of that name in the list it stands in now (the viewer's
+    // photo, before an operation that steps on from it); false, changing nothing, when that list
+    // does not hold it.
+    bool moveToName(const QString &name);
     // The position as an iterator into its list; the end when it names no photo. Valid only
     // until the list changes.
     QList<Image>::iterator getIterator();

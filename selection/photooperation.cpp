@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCursor>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -243,6 +244,8 @@ void PhotoOperation::iniAction()
         &PhotoOperation::selectTableRow);
     connect(tableView, &QTableView::pressed, this,
         static_cast<void (PhotoOperation::*)(const QModelIndex &)>(&PhotoOperation::isDrag));
+    tableView->viewport()->installEventFilter(this);
+    listWidget->viewport()->installEventFilter(this);
     fineButton->setDragSources({ tableView, listWidget });
     deleteButton->setDragSources({ tableView, listWidget });
     connect(fineButton, &DropButton::dropMessage, this, &PhotoOperation::dropButtonSlot);
@@ -269,6 +272,14 @@ void PhotoOperation::clickSwitchView()
     isThumbnailView = !isThumbnailView;
     tableView->setVisible(!isThumbnailView);
     listWidget->setVisible(isThumbnailView);
+}
+
+bool PhotoOperation::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress
+        && (watched == tableView->viewport() || watched == listWidget->viewport()))
+        m_shownBySelection.clear();
+    return QWidget::eventFilter(watched, event);
 }
 
 void PhotoOperation::paintEvent(QPaintEvent *event)
@@ -341,4 +352,3 @@ void PhotoOperation::clickProduce()
     emit producePhoto(!productPanelShown);
     productPanelShown = !productPanelShown;
 }
-

@@ -52,8 +52,10 @@ public:
     bool familyOpen = false;
 
     void setLocked();
-    void onClipChanged();
-    void onRemarkChanged();
+    // The crop or the retouch requirement of the finished photo `name` changed: its information
+    // is posted and its row redrawn.
+    void onClipChanged(const QString &name);
+    void onRemarkChanged(const QString &name);
     void removeListItem(QStringList names);
     void refreshWholeTable();
     void refreshImageProduct();
@@ -139,6 +141,7 @@ public slots:
     void finishTipDailog();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -180,6 +183,8 @@ private:
     void sendForm(const QString &url, const QByteArray &body, const QString &label,
         void (PhotoOperation::*slot)(QNetworkReply *));
     void selectThumbRow(int row);
+    // Makes photo `row` of the shown list the current photo and announces it.
+    void showRow(int row);
     void stepThumb(int step);
     int shownViewCurrentRow() const;
     void selectAfterMove(int row);
@@ -240,4 +245,7 @@ private:
     int m_listingGeneration = 0;
     QElapsedTimer m_progressShown;
     QPointer<ThumbnailListing> m_listing;
+    // The photo the last selection change of the views showed: the click ending the same mouse
+    // press, or the step that made the change, shows it no second time. A new press forgets it.
+    QString m_shownBySelection;
 };

@@ -75,7 +75,6 @@ void PhotoOperation::showWhichType(int type)
 {
     if (type >= PHOTO_RAW && type <= PHOTO_DESIGNDELETED) {
         ImageData::getInstance()->importImage(static_cast<PHOTOTYPE>(type));
-        emit SendImage();
         compareButton->setEnabled(type == PHOTO_FINE);
         produceButton->setEnabled(type == PHOTO_FINE);
         setDragging(type == PHOTO_DESIGN || (type != PHOTO_RAW && !Config::isLocked));
@@ -88,6 +87,9 @@ void PhotoOperation::showWhichType(int type)
             productPanelShown = false;
             emit sendPhotoModel(static_cast<PHOTOMODEL>(type), type, static_cast<SELETYPE>(selType));
         }
+        // Only now is the current photo settled: the ordering may have moved the finished photos
+        // and the selection window put the position on the first one again.
+        emit SendImage();
     }
     refreshSortStatusLab();
 }
@@ -160,9 +162,15 @@ void PhotoOperation::refreshTableAndThumbs()
 
 void PhotoOperation::refreshImageProduct(QStringList names)
 {
+    ImageData *library = ImageData::getInstance();
+    const Image before = library->getCurrentImage();
     rebuildMarksAndSubLists();
     refreshWholeTable();
     refreshThumb(names);
+    // A photo that left the 已选 or 未选 list it was current in leaves the first one current.
+    const Image after = library->getCurrentImage();
+    if (after.GetImageName() != before.GetImageName() || after.GetPicType() != before.GetPicType())
+        emit SendImage();
 }
 
 void PhotoOperation::refreshWholeTable()
@@ -211,23 +219,37 @@ void PhotoOperation::updateLabel()
 
 void PhotoOperation::selectItem(QListWidgetItem *item)
 {
-    ImageData::getInstance()->setIterator(listWidget->row(item), static_cast<SELETYPE>(selType));
-    emit SendImage();
+    showRow(listWidget->row(item));
 }
 
 void PhotoOperation::selectRow(const QModelIndex &index)
 {
-    if (!index.isValid())
+    if (index.isValid())
+        showRow(index.row());
+}
+
+void PhotoOperation::showRow(int row)
+{
+    ImageData *library = ImageData::getInstance();
+    const QList<Image> &photos = shownList();
+    const QString name = row >= 0 && row < photos.size() ? photos.at(row).GetImageName() : QString();
+    // The click that ends a press (or a step) whose selection change already showed this photo
+    // shows nothing more: the photo would be decoded twice.
+    if (!name.isEmpty() && name == m_shownBySelection && library->getCurrentImage().GetImageName() == name
+        && library->getType() == currentType)
         return;
-    ImageData::getInstance()->setIterator(index.row(), static_cast<SELETYPE>(selType));
+    library->setIterator(row, static_cast<SELETYPE>(selType));
     emit SendImage();
 }
 
 void PhotoOperation::selectTableRow(const QModelIndex &index, const QModelIndex &)
 {
     // While the home-decor panel is open only real clicks change the viewer's photo.
-    if (!familyOpen)
-        emit tableView->clicked(index);
+    if (familyOpen)
+        return;
+    m_shownBySelection.clear();
+    emit tableView->clicked(index);
+    m_shownBySelection = index.sibling(index.row(), 0).data().toString();
 }
 
 void PhotoOperation::itemChanged()
@@ -237,8 +259,10 @@ void PhotoOperation::itemChanged()
     const QList<QListWidgetItem *> selected = listWidget->selectedItems();
     if (selected.size() != 1)
         return;
+    m_shownBySelection.clear();
     emit listWidget->itemClicked(selected.first());
     selected.first()->setSelected(true);
+    m_shownBySelection = selected.first()->toolTip();
 }
 
 void PhotoOperation::isDrag(QListWidgetItem *item)

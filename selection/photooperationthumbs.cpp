@@ -126,8 +126,16 @@ void PhotoOperation::updateThumbIconOneRefresh(int index, QPixmap pic)
 {
     if (listWidget->isHidden())
         return;
-    if (QListWidgetItem *item = listWidget->item(index))
-        item->setIcon(pic);
+    // The index is the photo's place in the album as the library lists it; the rows on screen
+    // may be its 已选 or 未选 list, so the photo's row is found by its name.
+    const QList<Image> &album = ImageData::getInstance()->getImagelist(SELE_ALL);
+    if (index < 0 || index >= album.size())
+        return;
+    const QString name = album.at(index).GetImageName();
+    for (int row = 0; row < listWidget->count(); ++row) {
+        if (listWidget->item(row)->toolTip() == name)
+            listWidget->item(row)->setIcon(pic);
+    }
 }
 
 void PhotoOperation::updateMiddleThumimg(int num)

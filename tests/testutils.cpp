@@ -17,6 +17,7 @@
 #include <QTcpSocket>
 #include <QTest>
 #include <QTextDocument>
+#include <QThreadPool>
 #include <QUrlQuery>
 
 #include <cerrno>
@@ -344,6 +345,12 @@ int FolderListingCounter::listings(const QString &folder)
     return m_counts.value(folder);
 }
 
+int FolderListingCounter::fileOpens(const QString &folder, const QString &name)
+{
+    drain();
+    return m_fileOpens.value(QDir(folder).filePath(name));
+}
+
 void FolderListingCounter::drain()
 {
     alignas(struct inotify_event) char buffer[16 * 1024];
@@ -356,6 +363,8 @@ void FolderListingCounter::drain()
             // An event without a name is about the watched folder itself: it was opened to be read.
             if ((event->mask & IN_OPEN) && event->len == 0)
                 ++m_counts[m_folders.value(event->wd)];
+            else if (event->mask & IN_OPEN)
+                ++m_fileOpens[QDir(m_folders.value(event->wd)).filePath(QFile::decodeName(event->name))];
             at += ssize_t(sizeof(struct inotify_event)) + event->len;
         }
     }
@@ -403,4 +412,35 @@ QStringList cutTexts(const QWidget *root)
         }
     }
     return cut;
+}
+
+GlobalPoolHold::GlobalPoolHold()
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    pool->waitForDone();
+    m_held = pool->maxThreadCount();
+    QSemaphore started;
+    for (int i = 0; i < m_held; ++i) {
+        pool->start(QRunnable::create([this, &started] {
+            started.release();
+            m_gate.acquire();
+            m_ended.release();
+        }));
+    }
+    // Each holder has a thread of its own before anything else is queued.
+    started.acquire(m_held);
+}
+
+GlobalPoolHold::~GlobalPoolHold()
+{
+    release();
+    m_ended.acquire(m_held);
+}
+
+void GlobalPoolHold::release()
+{
+    if (m_released)
+        return;
+    m_released = true;
+    m_gate.release(m_held);
 }

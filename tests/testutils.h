@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPointer>
 #include <QProcess>
+#include <QSemaphore>
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
@@ -145,12 +146,32 @@ public:
     bool watch(const QString &folder);
     // Listings of the folder since it was watched.
     int listings(const QString &folder);
+    // Opens of the file `name` in the watched folder since it was watched: one per decode of it.
+    int fileOpens(const QString &folder, const QString &name);
 
 private:
     void drain();
     int m_fd = -1;
     QHash<int, QString> m_folders;
     QHash<QString, int> m_counts;
+    QHash<QString, int> m_fileOpens;
+};
+
+// Keeps every thread of the global pool busy while it lives (or until released), so that jobs
+// queued meanwhile wait in the pool's queue. Qt scales large pictures on that pool too: while it
+// is held the GUI thread must only scale small ones (below some 130,000 pixels).
+class GlobalPoolHold
+{
+public:
+    GlobalPoolHold();
+    ~GlobalPoolHold();
+    void release();
+
+private:
+    QSemaphore m_gate;
+    QSemaphore m_ended;
+    int m_held = 0;
+    bool m_released = false;
 };
 
 // The visible labels, buttons and table headings in `root` whose text is wider than the room their

@@ -4,7 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <QtTest>
+
+#include <memory>
 
 using Getter = QString (*)();
 Q_DECLARE_METATYPE(Getter)
@@ -21,6 +24,7 @@ private slots:
     void unsetOrderRootGivesBareNames();
     void sharePathsFollowTheirLinks_data();
     void sharePathsFollowTheirLinks();
+    void pinnedFolderHoldsForItsThreadOnly();
 };
 
 void TestDirServer::orderFolders_data()
@@ -137,6 +141,31 @@ void TestDirServer::sharePathsFollowTheirLinks()
     Config::mountRoot = sandbox.filePath("share");
     QCOMPARE(DirServer::isOnShare(sandbox.filePath(path)), onShare);
     Config::mountRoot = QStringLiteral("/Volumes");
+}
+
+void TestDirServer::pinnedFolderHoldsForItsThreadOnly()
+{
+    DirServer::setOrderPath(QStringLiteral("/share/XP1/"));
+    QString seenElsewhere;
+    {
+        const DirServer::OrderFolderPin pin(QStringLiteral("/share/XP0/"));
+        // A new album load sets the folder again; the pinned thread keeps its own.
+        DirServer::setOrderPath(QStringLiteral("/share/XP2/"));
+        QCOMPARE(DirServer::getFineImagePath(), QStringLiteral("/share/XP0/成品/"));
+        QCOMPARE(DirServer::getOrderPath(), QStringLiteral("/share/XP0/"));
+        {
+            const DirServer::OrderFolderPin inner(QStringLiteral("/share/XP9/"));
+            QCOMPARE(DirServer::getMarkerPath(), QStringLiteral("/share/XP9/marks/"));
+        }
+        QCOMPARE(DirServer::getMarkerPath(), QStringLiteral("/share/XP0/marks/"));
+        std::unique_ptr<QThread> other(
+            QThread::create([&seenElsewhere] { seenElsewhere = DirServer::getOrderPath(); }));
+        other->start();
+        QVERIFY(other->wait(5000));
+    }
+    QCOMPARE(seenElsewhere, QStringLiteral("/share/XP2/"));
+    QCOMPARE(DirServer::getFineImagePath(), QStringLiteral("/share/XP2/成品/"));
+    DirServer::setOrderPath(QString());
 }
 
 QTEST_GUILESS_MAIN(TestDirServer)

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QtTest>
@@ -88,6 +89,7 @@ private slots:
     void repliesOfTheWrongShape();
     void goodsMarksAndSubLists_data();
     void goodsMarksAndSubLists();
+    void goodsChangeThatMovesTheCurrentPhotoIsAnnounced();
     void contextMenuPerAlbum_data();
     void contextMenuPerAlbum();
     void menuActionRunsOnceAfterAlbumChanges();
@@ -360,6 +362,34 @@ void TestPhotoOperation::goodsMarksAndSubLists()
     QCOMPARE(label(panel.get()), QStringLiteral("当前相册：未选(0)"));
 }
 
+void TestPhotoOperation::goodsChangeThatMovesTheCurrentPhotoIsAnnounced()
+{
+    AlbumOrder order(ProductData::localOrderPath);
+    order.add(QStringLiteral("成品"), QStringLiteral("a.jpg"), kRed);
+    order.add(QStringLiteral("成品"), QStringLiteral("b.jpg"), kGreen);
+    order.add(QStringLiteral("成品"), QStringLiteral("c.jpg"), kBlue);
+    ProductData::m_products = { goodsLine(QStringLiteral("b.jpg|c.jpg")) };
+    auto panel = openPanel(3);
+    panel->clickUsedPhoto();
+    QTRY_VERIFY(listed(panel.get(), 2));
+    emit list(panel.get())->itemClicked(list(panel.get())->item(1));
+    ImageData *library = ImageData::getInstance();
+    QCOMPARE(library->getCurrentImage().GetImageName(), QStringLiteral("c.jpg"));
+
+    // c.jpg leaves its goods line and so the 已选 list it was current in: the viewer is told.
+    QSignalSpy shown(panel.get(), &PhotoOperation::SendImage);
+    ProductData::m_products = { goodsLine(QStringLiteral("b.jpg")) };
+    panel->refreshImageProduct(QStringList { "c.jpg" });
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(library->getCurrentImage().GetImageName(), QStringLiteral("b.jpg"));
+
+    // A change that leaves the current photo current says nothing.
+    ProductData::m_products = { goodsLine(QStringLiteral("a.jpg|b.jpg")) };
+    panel->refreshImageProduct(QStringList { "a.jpg" });
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(library->getCurrentImage().GetImageName(), QStringLiteral("b.jpg"));
+}
+
 void TestPhotoOperation::contextMenuPerAlbum_data()
 {
     QTest::addColumn<QString>("album");
@@ -515,7 +545,8 @@ void TestPhotoOperation::nextAndPreviousWrap()
     panel->clickPreviousThumb();
     QCOMPARE(list(panel.get())->currentRow(), 2);
     QCOMPARE(ImageData::getInstance()->getCurrentImage().GetImageName(), QStringLiteral("c.jpg"));
-    QVERIFY(shown.count() >= 5);
+    // One announcement per step: the selection change shows the photo, the click after it nothing more.
+    QCOMPARE(shown.count(), 5);
 }
 
 void TestPhotoOperation::reloadRemakesOnlyTheConfirmedOrdersFolders()
