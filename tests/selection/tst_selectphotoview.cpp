@@ -635,7 +635,8 @@ void TestSelectPhotoView::goodsRepliesRefreshTheUseMarks()
 
     selectPhoto(&window, used);
     QSignalSpy rejecting(window.albumPanel(), &PhotoOperation::showCryPicture);
-    QTest::keyClick(window.albumPanel(), Qt::Key_Delete);
+    // A drop on 汰片 rejects the selection, as the delete key does.
+    window.albumPanel()->dropButtonSlot(USAGE_REJECT);
     QCOMPARE(rejecting.count(), 0);
     QCOMPARE(boxes.shown().size(), 1);
     QCOMPARE(boxes.shown().first().text, QStringLiteral("照片已经被使用，不能删除！"));
