@@ -283,7 +283,7 @@ void TestChangeProducts::silentTakeOutFreesTheNextClick()
 {
     const ShortTransferTimeout timeout(2000);
     ChangeProducts *window = openLoadedWindow();
-    QVERIFY(m_server->holdAnswers(Config::url_del_recover_product, 30000));
+    QVERIFY(m_server->holdAnswers(Config::url_del_recover_product, 10000));
     QTableWidget *package = table(window, "tableWidget");
     click(package, 0, 5);
     click(package, 1, 5);

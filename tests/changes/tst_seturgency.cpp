@@ -223,7 +223,7 @@ void TestSetUrgency::silentPostGivesTheWindowBack()
 {
     const ShortTransferTimeout timeout(2000);
     openWindow();
-    QVERIFY(m_server->holdAnswers(Config::url_post_urgency_2, 30000));
+    QVERIFY(m_server->holdAnswers(Config::url_post_urgency_2, 10000));
     tick(0, true);
     m_window->selJiajiSchedule({ slotDay(), QStringLiteral("09:00-12:00"), QStringLiteral("31") });
     button("confirmButton")->click();

@@ -560,7 +560,7 @@ void TestProductDlg::silentServerGivesTheButtonBack()
     ScriptedMessageBoxes boxes;
     const ShortTransferTimeout timeout(2000);
     auto panel = loadedPanel();
-    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), action, 30000));
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), action, 10000));
     auto *pressed = panel->findChild<QPushButton *>(button);
     pressed->click();
     pressed->click();

@@ -302,7 +302,7 @@ void TestProductDlgPhotos::silentPhotoListPostLetsTheNextGo()
     const ShortTransferTimeout timeout(2000);
     auto panel = loadedPanel();
     clickCell(*panel, UsbRow, 0);
-    QVERIFY(m_server->holdAnswers(Config::url_post_productpicpath, 30000));
+    QVERIFY(m_server->holdAnswers(Config::url_post_productpicpath, 10000));
     QStringList first { QStringLiteral("IMG_2001.jpg") };
     panel->setPicNames(first);
     panel->addToProduct1();

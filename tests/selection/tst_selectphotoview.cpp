@@ -607,9 +607,10 @@ void TestSelectPhotoView::goodsRepliesRefreshTheUseMarks()
     order.add(QStringLiteral("成品"), QStringLiteral("free.jpg"), Qt::green);
     ProductData::localOrderPath = order.folder();
     ProductData::m_products.clear();
-    // The goods of the window's own first query come too late to matter.
+    // The window's own first goods query gets no answer.
+    MisbehavingHttpServer silent(MisbehavingHttpServer::Silent);
     if (!resync)
-        QVERIFY(m_server.holdAnswers(Config::url_query_change_product, 60000));
+        Config::url_query_change_product = silent.url();
     SelectPhotoView window(nullptr);
     window.show();
     QTRY_VERIFY_WITH_TIMEOUT(albumListed(&window, 2), 10000);
@@ -628,7 +629,7 @@ void TestSelectPhotoView::goodsRepliesRefreshTheUseMarks()
         used = QStringLiteral("free.jpg");
     } else {
         QVERIFY(ProductData::m_products.isEmpty());
-        QVERIFY(m_server.holdAnswers(Config::url_query_change_product, 0));
+        m_server.useForConfig();
         window.productPanel()->on_newUrgency();
     }
     QTRY_VERIFY_WITH_TIMEOUT(ProductData::useMarks(used).size() > 0, 10000);
