@@ -1,6 +1,7 @@
 #include "testutils.h"
 
 #include "core/config.h"
+#include "core/formpost.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -12,6 +13,9 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPushButton>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTcpSocket>
@@ -24,6 +28,7 @@
 #include <csignal>
 #include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -101,6 +106,33 @@ QList<QJsonObject> StandinProcess::recordsFor(const QString &module, const QStri
     return result;
 }
 
+bool StandinProcess::holdAnswers(const QString &module, const QString &action, int milliseconds) const
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request(
+        QUrl(baseUrl() + QStringLiteral("/index.php?g=Publicapi&m=standin&a=holdanswers")));
+    request.setHeader(
+        QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("module"), module);
+    form.addQueryItem(QStringLiteral("action"), action);
+    form.addQueryItem(QStringLiteral("delay"), QString::number(milliseconds));
+    QNetworkReply *reply = manager.post(request, form.toString(QUrl::FullyEncoded).toUtf8());
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    const bool done = reply->isFinished() || finished.wait(10000);
+    reply->deleteLater();
+    return done && reply->error() == QNetworkReply::NoError
+        && QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("code"))
+        == QLatin1String("1");
+}
+
+bool StandinProcess::holdAnswers(const QString &endpoint, int milliseconds) const
+{
+    const QUrlQuery query(QUrl(endpoint).query());
+    return holdAnswers(
+        query.queryItemValue(QStringLiteral("m")), query.queryItemValue(QStringLiteral("a")), milliseconds);
+}
+
 void StandinProcess::clearRecords()
 {
     QFile::remove(m_dir.filePath(QStringLiteral("record.jsonl")));
@@ -175,6 +207,71 @@ void CannedHttpServer::incomingConnection(qintptr socketDescriptor)
         socket->disconnectFromHost();
     });
     QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+}
+
+MisbehavingHttpServer::MisbehavingHttpServer(Fault fault, int answered)
+    : m_fault(fault)
+    , m_answered(answered)
+{
+    listen(QHostAddress::LocalHost, 0);
+}
+
+QString MisbehavingHttpServer::url() const
+{
+    return QStringLiteral("http://127.0.0.1:%1/index.php?g=QvzplusKmo&m=test&a=misbehave").arg(serverPort());
+}
+
+void MisbehavingHttpServer::incomingConnection(qintptr socketDescriptor)
+{
+    auto *socket = new QTcpSocket(this);
+    socket->setSocketDescriptor(socketDescriptor);
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+        QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
+        for (;;) {
+            const int headerEnd = buffer.indexOf("\r\n\r\n");
+            if (headerEnd < 0)
+                break;
+            int length = 0;
+            for (const QByteArray &line : buffer.left(headerEnd).split('\n')) {
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toInt();
+            }
+            if (buffer.size() < headerEnd + 4 + length)
+                break;
+            buffer.remove(0, headerEnd + 4 + length);
+            ++m_arrived;
+            if (m_arrived <= m_answered) {
+                socket->write(
+                    "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 12\r\n\r\n"
+                    "{\"code\":\"1\"}");
+                continue;
+            }
+            if (m_fault == ResetAfterBody) {
+                // A zero linger makes the close a reset, as a crashing server's would be.
+                const struct linger hardClose {
+                    1, 0
+                };
+                setsockopt(
+                    int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hardClose, sizeof hardClose);
+                socket->abort();
+                socket->deleteLater();
+                return;
+            }
+        }
+        socket->setProperty("buffer", buffer);
+    });
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+}
+
+ShortTransferTimeout::ShortTransferTimeout(int milliseconds)
+    : m_saved(FormPost::transferTimeoutMs)
+{
+    FormPost::transferTimeoutMs = milliseconds;
+}
+
+ShortTransferTimeout::~ShortTransferTimeout()
+{
+    FormPost::transferTimeoutMs = m_saved;
 }
 
 void useDemoOrder()

@@ -48,6 +48,11 @@ public:
     // The recorded requests whose query names this module and action.
     QList<QJsonObject> recordsFor(const QString &module, const QString &action) const;
     void clearRecords();
+    // Holds every answer of the module's action this many milliseconds from now on (0: answers at
+    // once again); the request is recorded when it arrives. False when the stand-in did not agree.
+    bool holdAnswers(const QString &module, const QString &action, int milliseconds) const;
+    // The same for the action an endpoint of Config names.
+    bool holdAnswers(const QString &endpoint, int milliseconds) const;
     static QList<QPair<QString, QString>> fields(const QJsonObject &record);
     // The names of a request's form fields, in the order they were sent.
     static QStringList fieldNames(const QJsonObject &record);
@@ -88,6 +93,38 @@ protected:
 private:
     int m_status;
     QByteArray m_body;
+};
+
+// An HTTP server that reads whole requests and then misbehaves: it answers the first `answered`
+// requests of the run with {"code":"1"} on a connection it keeps open, and after that resets the
+// connection once it has read a request's body (ResetAfterBody) or never says a word (Silent).
+class MisbehavingHttpServer : public QTcpServer
+{
+public:
+    enum Fault { ResetAfterBody, Silent };
+    explicit MisbehavingHttpServer(Fault fault, int answered = 0);
+    QString url() const;
+    // Requests that arrived whole, resent ones included.
+    int arrived() const { return m_arrived; }
+
+protected:
+    void incomingConnection(qintptr socketDescriptor) override;
+
+private:
+    Fault m_fault;
+    int m_answered;
+    int m_arrived = 0;
+};
+
+// Lets a request go this many milliseconds without a byte before it fails, while it lives.
+class ShortTransferTimeout
+{
+public:
+    explicit ShortTransferTimeout(int milliseconds);
+    ~ShortTransferTimeout();
+
+private:
+    int m_saved;
 };
 
 // The stand-in's demo order XP100001 in Config, unlocked, as the order desk leaves it on opening.

@@ -2,6 +2,7 @@
 #include "core/config.h"
 #include "core/dirserver.h"
 #include "core/formbody.h"
+#include "core/formpost.h"
 #include "core/messagebox.h"
 #include "core/progresswindow.h"
 #include "core/selectfamilytypedialog.h"
@@ -13,6 +14,7 @@
 #include "products/productdlg.h"
 #include "selection/addfrontdlg.h"
 #include "selection/familydlg.h"
+#include "selection/photooperation.h"
 #include "selection/photoview.h"
 #include "selection/selectphotoview.h"
 #include "signin/searchorder.h"
@@ -22,10 +24,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QImageReader>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -52,6 +57,36 @@ bool albumListed(SelectPhotoView *window, int count)
             return false;
     }
     return true;
+}
+
+// Selects the photo of that name in the album panel's shown view.
+void selectPhoto(SelectPhotoView *window, const QString &name)
+{
+    auto *table = window->albumPanel()->findChild<QTableView *>(QStringLiteral("tableView"));
+    auto *list = window->albumPanel()->findChild<QListWidget *>(QStringLiteral("listWidget"));
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        if (table->model()->index(row, 0).data().toString() != name)
+            continue;
+        if (list->isVisible()) {
+            list->clearSelection();
+            list->setCurrentRow(row);
+        } else {
+            table->clearSelection();
+            table->selectRow(row);
+        }
+    }
+}
+
+bool postForm(const QString &url, const QByteArray &body)
+{
+    QNetworkAccessManager manager;
+    QNetworkReply *reply = FormPost::send(&manager, url, body, QStringLiteral("test"));
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    if (!reply->isFinished() && !finished.wait(10000))
+        return false;
+    reply->deleteLater();
+    return QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("code"))
+        == QLatin1String("1");
 }
 
 QString albumLabel(SelectPhotoView *window)
@@ -109,6 +144,8 @@ private slots:
     void oneClickShowsItsPhotoOnce_data();
     void oneClickShowsItsPhotoOnce();
     void uprightIconsLandOnTheirOwnRows();
+    void goodsRepliesRefreshTheUseMarks_data();
+    void goodsRepliesRefreshTheUseMarks();
 
 private:
     TestSandbox m_sandbox;
@@ -770,3 +807,63 @@ void TestSelectPhotoView::uprightIconsLandOnTheirOwnRows()
 
 QTEST_MAIN(TestSelectPhotoView)
 #include "tst_selectphotoview.moc"
+
+void TestSelectPhotoView::goodsRepliesRefreshTheUseMarks_data()
+{
+    QTest::addColumn<bool>("resync");
+    QTest::addColumn<bool>("thumbnails");
+    QTest::newRow("first goods reply after listing, table") << false << false;
+    QTest::newRow("first goods reply after listing, thumbnails") << false << true;
+    QTest::newRow("a reply with a new assignment, table") << true << false;
+    QTest::newRow("a reply with a new assignment, thumbnails") << true << true;
+}
+
+// The album panel refuses to reject a photo a goods line uses; whatever goods reply brought the
+// use, the refusal knows of it.
+void TestSelectPhotoView::goodsRepliesRefreshTheUseMarks()
+{
+    QFETCH(bool, resync);
+    QFETCH(bool, thumbnails);
+    ScriptedMessageBoxes boxes;
+    AlbumOrder order(m_sandbox.filePath(QStringLiteral("goods/") + QTest::currentDataTag() + "/XP100001"));
+    order.add(QStringLiteral("成品"), QStringLiteral("IMG_1001.jpg"), Qt::red);
+    order.add(QStringLiteral("成品"), QStringLiteral("free.jpg"), Qt::green);
+    ProductData::localOrderPath = order.folder();
+    ProductData::m_products.clear();
+    // The window's own first goods query gets no answer.
+    MisbehavingHttpServer silent(MisbehavingHttpServer::Silent);
+    if (!resync)
+        Config::url_query_change_product = silent.url();
+    SelectPhotoView window(nullptr);
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(albumListed(&window, 2), 10000);
+    if (thumbnails)
+        window.albumPanel()->clickSwitchView();
+    QString used = QStringLiteral("IMG_1001.jpg");
+    if (resync) {
+        QTRY_COMPARE_WITH_TIMEOUT(ProductData::m_products.size(), 7, 10000);
+        // The server assigns free.jpg to the U盘 line, as an N8 result may, and the goods come again.
+        QVERIFY(postForm(Config::url_post_productpicpath,
+            FormBody::withToken()
+                .add("order_photo_id", Config::order_id)
+                .add("id", QStringLiteral("7005"))
+                .add("picpath", QStringLiteral("free.jpg"))));
+        window.productPanel()->refreshProduct(2);
+        used = QStringLiteral("free.jpg");
+    } else {
+        QVERIFY(ProductData::m_products.isEmpty());
+        m_server.useForConfig();
+        window.productPanel()->on_newUrgency();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(ProductData::useMarks(used).size() > 0, 10000);
+
+    selectPhoto(&window, used);
+    QSignalSpy rejecting(window.albumPanel(), &PhotoOperation::showCryPicture);
+    // A drop on 汰片 rejects the selection, as the delete key does.
+    window.albumPanel()->dropButtonSlot(USAGE_REJECT);
+    QCOMPARE(rejecting.count(), 0);
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("照片已经被使用，不能删除！"));
+    QVERIFY(QFile::exists(order.folder() + QStringLiteral("成品/") + used));
+    window.close();
+}
