@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
@@ -139,27 +140,40 @@ ImageData::ListId ImageData::listOf(PHOTOTYPE kind, SELETYPE filter) const
 
 void ImageData::importImage(PHOTOTYPE kind)
 {
+    importImage(kind, readAlbums(currentFolders()));
+}
+
+ImageData::AlbumFolders ImageData::currentFolders()
+{
     if (DirServer::getOrderPath().isEmpty())
         qCWarning(lcPhotos) << "no order folder is set; the albums stay empty";
+    return { DirServer::getOriginalImagePath(), DirServer::getFineImagePath(),
+        DirServer::getDeletedImagePath(), DirServer::getDesignImagePath(),
+        DirServer::getDesignDeletedImagePath(), changedImages, Config::recoverPhotoSortType };
+}
 
-    m_rawImages = album(DirServer::getOriginalImagePath(), PHOTO_RAW);
+ImageData::Albums ImageData::readAlbums(const AlbumFolders &folders)
+{
+    Albums albums;
+    albums.raw = album(folders.raw, PHOTO_RAW);
 
-    m_fineImages = album(DirServer::getFineImagePath(), PHOTO_FINE);
-    for (Image &image : m_fineImages) {
-        for (int i = changedImages.size() - 1; i >= 0; --i) {
-            const Image &changed = changedImages.at(i);
-            if (changed.GetImageName() == image.GetImageName()) {
-                image.SetStrneed(changed.GetStrneed());
-                image.setClipRect(changed.GetTrimrc(), changed.isEllipse());
-                break;
-            }
-        }
+    albums.fine = album(folders.fine, PHOTO_FINE);
+    // The last record of a name is the one that holds.
+    QHash<QString, int> records;
+    for (int i = 0; i < folders.changed.size(); ++i)
+        records.insert(folders.changed.at(i).GetImageName(), i);
+    for (Image &image : albums.fine) {
+        const auto record = records.constFind(image.GetImageName());
+        if (record == records.constEnd())
+            continue;
+        const Image &changed = folders.changed.at(*record);
+        image.SetStrneed(changed.GetStrneed());
+        image.setClipRect(changed.GetTrimrc(), changed.isEllipse());
     }
 
-    m_deletedImages = album(DirServer::getDeletedImagePath(), PHOTO_DELETED);
-    if (Config::recoverPhotoSortType == QStringLiteral("创建日期排序")) {
-        const QString folder = FileOperation::existingPath(DirServer::getDeletedImagePath());
-        const QStringList files = jpgFilesOnDisk(DirServer::getDeletedImagePath());
+    if (folders.deletedOrdering == QStringLiteral("创建日期排序")) {
+        const QString folder = FileOperation::existingPath(folders.deleted);
+        const QStringList files = jpgFilesOnDisk(folders.deleted);
         QList<FileInfo> infos;
         for (const QString &file : files) {
             const QFileInfo disk(QDir(folder).filePath(file));
@@ -167,20 +181,31 @@ void ImageData::importImage(PHOTOTYPE kind)
                 FileOperation::getFileName(file) });
         }
         std::stable_sort(infos.begin(), infos.end(), compareBarData);
-        m_deletedImages.clear();
         for (const FileInfo &info : qAsConst(infos)) {
             Image image;
             QString name = info.fileName;
             image.Setpath(name);
             image.SetPhotoType(PHOTO_DELETED);
-            m_deletedImages.append(image);
+            albums.deleted.append(image);
         }
-    } else if (Config::recoverPhotoSortType == QStringLiteral("固定规则乱序")) {
-        sortByDigest(m_deletedImages);
+    } else {
+        albums.deleted = album(folders.deleted, PHOTO_DELETED);
+        if (folders.deletedOrdering == QStringLiteral("固定规则乱序"))
+            sortByDigest(albums.deleted);
     }
 
-    m_designImages = album(DirServer::getDesignImagePath(), PHOTO_DESIGN);
-    m_designDeletedImages = album(DirServer::getDesignDeletedImagePath(), PHOTO_DESIGNDELETED);
+    albums.design = album(folders.design, PHOTO_DESIGN);
+    albums.designDeleted = album(folders.designDeleted, PHOTO_DESIGNDELETED);
+    return albums;
+}
+
+void ImageData::importImage(PHOTOTYPE kind, const Albums &albums)
+{
+    m_rawImages = albums.raw;
+    m_fineImages = albums.fine;
+    m_deletedImages = albums.deleted;
+    m_designImages = albums.design;
+    m_designDeletedImages = albums.designDeleted;
 
     setType(kind, SELE_ALL);
     if (Config::getOrderMode() == 2) {

@@ -9,6 +9,7 @@
 #include "core/messagebox.h"
 #include "core/movicedialog.h"
 #include "photos/imagedata.h"
+#include "selection/albumtablefill.h"
 #include "selection/selectionlogging.h"
 
 #include <QItemSelectionModel>
@@ -24,6 +25,8 @@ QStringList PhotoOperation::GetSelectedItems(bool refuseUsed)
         QString marks;
     };
     QList<Selected> selected;
+    // The names are read from the table's rows.
+    m_tableFill->finish();
     if (isThumbnailView) {
         const QList<QListWidgetItem *> items = listWidget->selectedItems();
         for (QListWidgetItem *item : items) {
@@ -239,6 +242,7 @@ void PhotoOperation::selectAfterMove(int row)
         selectThumbRow(row);
         return;
     }
+    m_tableFill->finish();
     const QModelIndex index = tableModel->index(row, 0);
     emit tableView->clicked(index);
     tableView->setCurrentIndex(index);

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QtTest>
 
+#include <future>
+
 #include <utime.h>
 
 namespace
@@ -60,6 +62,8 @@ private slots:
     void changedImagesApplyToFinishedPhotos();
     void rejectedOrder_data();
     void rejectedOrder();
+    void albumsReadOnAnotherThreadAsAskedFor_data();
+    void albumsReadOnAnotherThreadAsAskedFor();
     void digestOrderIsStable();
     void shuffleKeepsEveryPhoto();
     void orderByUse();
@@ -238,6 +242,68 @@ void TestImageData::rejectedOrder()
     QCOMPARE(data()->getCurrentImage().GetImageName(), expected.first());
 }
 
+void TestImageData::albumsReadOnAnotherThreadAsAskedFor_data()
+{
+    QTest::addColumn<QString>("sortType");
+    QTest::newRow("by number") << QStringLiteral("编号排序");
+    QTest::newRow("by time") << QStringLiteral("创建日期排序");
+    QTest::newRow("by digest") << QStringLiteral("固定规则乱序");
+}
+
+void TestImageData::albumsReadOnAnotherThreadAsAskedFor()
+{
+    QFETCH(QString, sortType);
+    photos(QStringLiteral("照片/"), { "r1.jpg", "r2.jpg" });
+    photos(QStringLiteral("成品/"), { "a.jpg", "B.JPG", "c.jpg" });
+    photos(QStringLiteral("汰片/"), { "x.jpg", "y.jpg", "z.jpg" });
+    photos(QStringLiteral("设计/"), { "d.jpg" });
+    photos(QStringLiteral("设计汰片/"), { "e.jpg" });
+    setModified(order(QStringLiteral("汰片/x.jpg")), 1600000010);
+    setModified(order(QStringLiteral("汰片/y.jpg")), 1600000030);
+    setModified(order(QStringLiteral("汰片/z.jpg")), 1600000020);
+    Image older = named(QStringLiteral("c.jpg"), PHOTO_FINE);
+    older.SetStrneed(QStringLiteral("已有1个标注"));
+    Image newer = named(QStringLiteral("c.jpg"), PHOTO_FINE);
+    newer.SetStrneed(QStringLiteral("已有2个标注"));
+    newer.setClipRect(QRect(5, 6, 70, 80), false);
+    ImageData::changedImages = { older, newer };
+    Config::recoverPhotoSortType = sortType;
+
+    const auto albums = [this] {
+        QList<QStringList> all;
+        for (const QList<Image> *album : { &data()->GetAllImages(), &data()->GetSeletedImages(),
+                 &data()->GetLeftImages(), &data()->GetDesignImages() }) {
+            QStringList described;
+            for (const Image &photo : *album) {
+                described.append(QStringLiteral("%1|%2|%3|%4")
+                                     .arg(photo.GetImageName(), photo.GetStrneed())
+                                     .arg(photo.GetPicType())
+                                     .arg(QVariant(photo.GetTrimrc()).toString()));
+            }
+            all.append(described);
+        }
+        return all;
+    };
+    data()->importImage(PHOTO_DELETED);
+    const QList<QStringList> imported = albums();
+    const QString current = data()->getCurrentImage().GetImageName();
+    data()->clearImages();
+
+    // What is read is what the folders held when it was asked for, whatever changes meanwhile.
+    const ImageData::AlbumFolders folders = ImageData::currentFolders();
+    DirServer::setOrderPath(QString());
+    ImageData::changedImages.clear();
+    Config::recoverPhotoSortType.clear();
+    const ImageData::Albums read
+        = std::async(std::launch::async, [folders] { return ImageData::readAlbums(folders); }).get();
+    QCOMPARE(data()->GetSeletedImages().size(), 0);
+    data()->importImage(PHOTO_DELETED, read);
+    QCOMPARE(albums(), imported);
+    QCOMPARE(data()->getType(), PHOTO_DELETED);
+    QCOMPARE(data()->getCurrentImage().GetImageName(), current);
+    QCOMPARE(namesOf(read.designDeleted), QStringList { "e.jpg" });
+}
+
 void TestImageData::digestOrderIsStable()
 {
     const QStringList names { "IMG_01.jpg", "IMG_02.jpg", "IMG_03.jpg", "IMG_04.jpg", "IMG_05.jpg" };
@@ -408,7 +474,8 @@ void TestImageData::currentFilterCanBeRead()
     photos(QStringLiteral("成品/"), { "a.jpg", "b.jpg", "c.jpg" });
     data()->importImage(PHOTO_FINE);
     QCOMPARE(data()->getSeleType(), SELE_ALL);
-    data()->setMyUnUsedimages({ named(QStringLiteral("a.jpg"), PHOTO_FINE), named(QStringLiteral("c.jpg"), PHOTO_FINE) });
+    data()->setMyUnUsedimages(
+        { named(QStringLiteral("a.jpg"), PHOTO_FINE), named(QStringLiteral("c.jpg"), PHOTO_FINE) });
     data()->setType(PHOTO_FINE, SELE_UNUSED);
     QCOMPARE(data()->getSeleType(), SELE_UNUSED);
     // A goods line's photo clicked: looked up under the album's own filter.
