@@ -33,11 +33,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImageReader>
+#include <QLabel>
 #include <QListWidget>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
@@ -203,10 +208,15 @@ OpenResult openAlbum(const QString &order, int count)
 
     static QElapsedTimer clock;
     static double listedAt = -1;
+    // The loop the GUI thread waits in, as the program's own does: it sleeps until there is work.
+    static QEventLoop *listing = nullptr;
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\nxuanpian.selection.debug=true"));
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) {
-        if (listedAt < 0 && message.startsWith(QStringLiteral("thumbnails listed")))
+        if (listedAt < 0 && message.startsWith(QStringLiteral("thumbnails listed"))) {
             listedAt = clock.nsecsElapsed() / 1e6;
+            if (listing)
+                listing->quit();
+        }
     });
 
     // By the time an order is opened the program has signed in and searched: its network and TLS
@@ -226,6 +236,30 @@ OpenResult openAlbum(const QString &order, int count)
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     window.show();
+    // Nor is it the first window to show Chinese text in a table, a list and buttons: the sign-in
+    // and the order desk have loaded the fonts and styles.
+    {
+        auto *desk = new QWidget(&window);
+        auto *deskLayout = new QVBoxLayout(desk);
+        auto *table = new QTableView(desk);
+        auto *model = new QStandardItemModel(desk);
+        model->setHorizontalHeaderLabels({ QStringLiteral("订单号"), QStringLiteral("客人姓名") });
+        model->appendRow(
+            { new QStandardItem(QStringLiteral("照片")), new QStandardItem(QStringLiteral("成品")) });
+        table->setModel(model);
+        auto *thumbnails = new QListWidget(desk);
+        thumbnails->setViewMode(QListView::IconMode);
+        thumbnails->addItem(QStringLiteral("当前相册"));
+        deskLayout->addWidget(table);
+        deskLayout->addWidget(thumbnails);
+        deskLayout->addWidget(new QPushButton(QStringLiteral("查询订单"), desk));
+        deskLayout->addWidget(new QLabel(QStringLiteral("汰片设计"), desk));
+        layout->addWidget(desk);
+        QApplication::processEvents();
+        delete desk;
+    }
+    // And its picture readers are loaded, as they are for the floor.
+    QImageReader(listThumbnails(order, 1).first()).read();
     QApplication::processEvents();
     result.baseline = residentMegabytes();
 
@@ -275,11 +309,19 @@ OpenResult openAlbum(const QString &order, int count)
     watch.result = &result;
     list->viewport()->installEventFilter(&watch);
 
-    while (listedAt < 0 && clock.elapsed() < 120000)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (listedAt < 0) {
+        QEventLoop loop;
+        listing = &loop;
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        loop.exec();
+        listing = nullptr;
+    }
     // The last pictures still have to be painted.
-    for (int i = 0; i < 10; ++i)
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    {
+        QEventLoop settle;
+        QTimer::singleShot(50, &settle, &QEventLoop::quit);
+        settle.exec();
+    }
     result.stall = stalls.stop();
     result.stallCpu = stalls.longestCpuMs();
     result.listingStall = listingStalls.stop();
