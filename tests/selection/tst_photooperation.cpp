@@ -699,6 +699,7 @@ void TestPhotoOperation::albumsAskedInTurnAreShownInTurn()
     QVERIFY(progressWindow()->isVisible());
     panel->showWhichType(PHOTO_FINE);
     QTRY_COMPARE(models.count(), 2);
+    // The album again, as a plain number (the spy cannot keep the enumerations).
     QCOMPARE(models.at(0).at(1).toInt(), int(PHOTO_DELETED));
     QCOMPARE(models.at(1).at(1).toInt(), int(PHOTO_FINE));
     QTRY_VERIFY(listed(panel.get(), 2));
