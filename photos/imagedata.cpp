@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QHash>
 #include <QNetworkAccessManager>
@@ -18,6 +19,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <vector>
 
 QList<Image> ImageData::changedImages;
 
@@ -26,12 +28,33 @@ namespace
 
 // The "*.jpg" files of an album folder as they are named on disk, in name order ignoring case.
 // An order root that was never set yields nothing rather than the working folder.
+// What QDir::entryList({"*.jpg"}, QDir::Files, QDir::Name | QDir::IgnoreCase) gives, in the
+// same order, without matching a pattern and keeping a file record per entry: an album of
+// thousands of photos is listed at every album switch.
 QStringList jpgFilesOnDisk(const QString &folder)
 {
     if (!FileOperation::isDirExist(folder))
         return {};
-    return QDir(FileOperation::existingPath(folder))
-        .entryList({ QStringLiteral("*.jpg") }, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    struct Entry {
+        QString lowered;
+        QString name;
+    };
+    std::vector<Entry> entries;
+    QDirIterator it(FileOperation::existingPath(folder), QDir::Files);
+    while (it.hasNext()) {
+        it.next();
+        const QString name = it.fileName();
+        if (name.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive))
+            entries.push_back({ name.toLower(), name });
+    }
+    // QDir's order: the lower-cased names; names equal that way keep the folder's order.
+    std::stable_sort(entries.begin(), entries.end(),
+        [](const Entry &a, const Entry &b) { return a.lowered.compare(b.lowered) < 0; });
+    QStringList names;
+    names.reserve(int(entries.size()));
+    for (const Entry &entry : entries)
+        names.append(entry.name);
+    return names;
 }
 
 QList<Image> album(const QString &folder, PHOTOTYPE type)

@@ -1,5 +1,6 @@
 #include "core/config.h"
 #include "core/dirserver.h"
+#include "core/fileoperation.h"
 #include "photos/imagedata.h"
 #include "testutils.h"
 
@@ -57,6 +58,7 @@ private slots:
     void cleanup();
 
     void loadsAlbumsInNameOrder();
+    void albumListingIsTheFoldersJpegFilesByName();
     void missingFolderGivesEmptyAlbum();
     void noOrderFolderLoadsNothing();
     void changedImagesApplyToFinishedPhotos();
@@ -166,6 +168,29 @@ void TestImageData::loadsAlbumsInNameOrder()
     QCOMPARE(data()->getType(), PHOTO_DESIGN);
     QCOMPARE(data()->getImagelist(SELE_ALL).size(), 2);
     QCOMPARE(data()->getCurrentImage().GetImageName(), QStringLiteral("d1.jpg"));
+}
+
+void TestImageData::albumListingIsTheFoldersJpegFilesByName()
+{
+    // Mixed case, digits, Chinese names, a folder and links named like photos, a hidden file.
+    const QStringList files { "b.jpg", "B_2.JPG", "a10.jpg", "a9.Jpg", "婚纱_01.jpg", "Z.jpg", "_x.jpg",
+        "IMG 3.jpg", "img_3.jpeg", "note.jpg.txt", ".hidden.jpg", "c.JPG" };
+    photos(QStringLiteral("成品/"), files);
+    const QString folder = order(QStringLiteral("成品/"));
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("folder.jpg")));
+    QVERIFY(QFile::link(folder + QStringLiteral("b.jpg"), folder + QStringLiteral("linked.jpg")));
+    QVERIFY(QFile::link(folder + QStringLiteral("gone.jpg"), folder + QStringLiteral("dangling.jpg")));
+    QVERIFY(QFile::link(folder + QStringLiteral("folder.jpg"), folder + QStringLiteral("dir-link.jpg")));
+
+    QStringList expected;
+    const QStringList listed
+        = QDir(folder).entryList({ QStringLiteral("*.jpg") }, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (QString name : listed)
+        expected.append(FileOperation::getFileName(name));
+    data()->importImage(PHOTO_FINE);
+    QCOMPARE(namesOf(data()->GetSeletedImages()), expected);
+    QVERIFY(expected.contains(QStringLiteral("linked.jpg")));
+    QVERIFY(!expected.contains(QStringLiteral("dangling.jpg")));
 }
 
 void TestImageData::missingFolderGivesEmptyAlbum()
