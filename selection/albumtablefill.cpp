@@ -30,16 +30,11 @@ void AlbumTableFill::finish()
 void AlbumTableFill::fillSlice()
 {
     const int end = qMin(m_filled + kSliceRows, m_photos.size());
-    if (end > m_filled) {
-        // One insertion per slice: a row at a time makes the view redo its layout per row.
-        m_model->insertRows(m_filled, end - m_filled);
-        for (int row = m_filled; row < end; ++row) {
-            const QList<QStandardItem *> items = m_row(m_photos.at(row));
-            for (int column = 0; column < items.size(); ++column)
-                m_model->setItem(row, column, items.at(column));
-        }
-        m_filled = end;
-    }
+    // Each row goes in with its items: setting the items of empty rows one cell at a time
+    // announces every cell to the view, which costs many times more.
+    for (int row = m_filled; row < end; ++row)
+        m_model->insertRow(row, m_row(m_photos.at(row)));
+    m_filled = qMax(m_filled, end);
     if (m_filled < m_photos.size()) {
         m_nextSlice.start();
     } else {
