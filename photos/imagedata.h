@@ -19,10 +19,36 @@ public:
         QString fileName;
     };
 
+    // What reading the albums needs, taken on the GUI thread: the five album folders, the photo
+    // information to give the finished photos and the ordering of 汰片.
+    struct AlbumFolders {
+        QString raw;
+        QString fine;
+        QString deleted;
+        QString design;
+        QString designDeleted;
+        QList<Image> changed;
+        QString deletedOrdering;
+    };
+    // The five albums as their folders hold them.
+    struct Albums {
+        QList<Image> raw;
+        QList<Image> fine;
+        QList<Image> deleted;
+        QList<Image> design;
+        QList<Image> designDeleted;
+    };
+
     static ImageData *getInstance();
     static QList<Image> changedImages;
 
     void importImage(PHOTOTYPE kind);
+    // importImage in two steps, so that the folders can be read off the GUI thread: the folders of
+    // the order as they stand now, the albums read from them on any thread, and the albums taken
+    // over on the GUI thread.
+    static AlbumFolders currentFolders();
+    static Albums readAlbums(const AlbumFolders &folders);
+    void importImage(PHOTOTYPE kind, const Albums &albums);
     PHOTOTYPE getType() const { return m_type; }
     // The current filter of the finished album, as the last setType left it (the product panel
     // looks a goods line's photo up under it).

@@ -6,9 +6,12 @@
 #include "core/config.h"
 #include "core/dirserver.h"
 #include "core/fileoperation.h"
+#include "core/progresswindow.h"
 #include "photos/imagedata.h"
 #include "photos/productdata.h"
+#include "selection/albumtablefill.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -73,25 +76,52 @@ void PhotoOperation::clickUnusedPhoto()
 
 void PhotoOperation::showWhichType(int type)
 {
-    if (type >= PHOTO_RAW && type <= PHOTO_DESIGNDELETED) {
-        ImageData::getInstance()->importImage(static_cast<PHOTOTYPE>(type));
-        compareButton->setEnabled(type == PHOTO_FINE);
-        produceButton->setEnabled(type == PHOTO_FINE);
-        setDragging(type == PHOTO_DESIGN || (type != PHOTO_RAW && !Config::isLocked));
-        if (type == PHOTO_FINE) {
-            refreshImageProduct();
-            emit sendPhotoModel(MODEL_FINE, PHOTO_FINE, static_cast<SELETYPE>(selType));
-        } else {
-            refreshTableAndThumbs();
-            emit producePhoto(false);
-            productPanelShown = false;
-            emit sendPhotoModel(static_cast<PHOTOMODEL>(type), type, static_cast<SELETYPE>(selType));
-        }
-        // Only now is the current photo settled: the ordering may have moved the finished photos
-        // and the selection window put the position on the first one again.
-        emit SendImage();
-    }
+    if (type >= PHOTO_RAW && type <= PHOTO_DESIGNDELETED)
+        readAlbum(type);
     refreshSortStatusLab();
+}
+
+void PhotoOperation::readAlbum(int type)
+{
+    // A share can take its time over a folder listing: the folders are read off the GUI thread,
+    // while the progress window holds the user off as the listing that follows does. The listing
+    // under way is superseded; its last picture must not close the window meanwhile.
+    dropListing();
+    progressWindow->showWaiting();
+    const ImageData::AlbumFolders folders = ImageData::currentFolders();
+    const QPointer<PhotoOperation> panel(this);
+    m_albumReader.start([panel, folders, type] {
+        ImageData::Albums albums = ImageData::readAlbums(folders);
+        if (QCoreApplication *application = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(
+                application,
+                [panel, albums = std::move(albums), type] {
+                    if (panel)
+                        panel->showAlbum(type, albums);
+                },
+                Qt::QueuedConnection);
+        }
+    });
+}
+
+void PhotoOperation::showAlbum(int type, const ImageData::Albums &albums)
+{
+    ImageData::getInstance()->importImage(static_cast<PHOTOTYPE>(type), albums);
+    compareButton->setEnabled(type == PHOTO_FINE);
+    produceButton->setEnabled(type == PHOTO_FINE);
+    setDragging(type == PHOTO_DESIGN || (type != PHOTO_RAW && !Config::isLocked));
+    if (type == PHOTO_FINE) {
+        refreshImageProduct();
+        emit sendPhotoModel(MODEL_FINE, PHOTO_FINE, static_cast<SELETYPE>(selType));
+    } else {
+        refreshTableAndThumbs();
+        emit producePhoto(false);
+        productPanelShown = false;
+        emit sendPhotoModel(static_cast<PHOTOMODEL>(type), type, static_cast<SELETYPE>(selType));
+    }
+    // Only now is the current photo settled: the ordering may have moved the finished photos
+    // and the selection window put the position on the first one again.
+    emit SendImage();
 }
 
 QString PhotoOperation::goodsMarks(const QString &name)
@@ -175,17 +205,7 @@ void PhotoOperation::refreshImageProduct(QStringList names)
 
 void PhotoOperation::refreshWholeTable()
 {
-    tableModel->removeRows(0, tableModel->rowCount());
-    const QList<Image> photos = shownList();
-    // One insertion for all rows: a row at a time makes the view redo its layout per row.
-    tableModel->setRowCount(photos.size());
-    for (int row = 0; row < photos.size(); ++row) {
-        const Image &photo = photos.at(row);
-        tableModel->setItem(row, 0, new QStandardItem(photo.GetImageName()));
-        tableModel->setItem(row, 1, new QStandardItem(photo.getProductId()));
-        tableModel->setItem(row, 2, new QStandardItem(photo.GetStrneed()));
-        tableModel->setItem(row, 3, new QStandardItem(cropText(photo.GetTrimrc())));
-    }
+    m_tableFill->begin(shownList());
     updateLabel();
 }
 

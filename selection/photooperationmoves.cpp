@@ -9,6 +9,7 @@
 #include "core/messagebox.h"
 #include "core/movicedialog.h"
 #include "photos/imagedata.h"
+#include "selection/albumtablefill.h"
 #include "selection/selectionlogging.h"
 
 #include <QItemSelectionModel>
@@ -24,6 +25,8 @@ QStringList PhotoOperation::GetSelectedItems(bool refuseUsed)
         QString marks;
     };
     QList<Selected> selected;
+    // The names are read from the table's rows.
+    m_tableFill->finish();
     if (isThumbnailView) {
         const QList<QListWidgetItem *> items = listWidget->selectedItems();
         for (QListWidgetItem *item : items) {
@@ -241,6 +244,7 @@ void PhotoOperation::selectAfterMove(int row)
         selectThumbRow(row);
         return;
     }
+    m_tableFill->finish();
     // The change of the current row shows the photo; the click after it only when the row stayed.
     const QModelIndex index = tableModel->index(row, 0);
     tableView->setCurrentIndex(index);

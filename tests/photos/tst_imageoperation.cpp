@@ -53,6 +53,8 @@ private slots:
     void overlayGeometry_data();
     void overlayGeometry();
     void overlayOutline();
+    void iconFromFileLooksLikeTheDecodedIcon_data();
+    void iconFromFileLooksLikeTheDecodedIcon();
     void badge_data();
     void badge();
     void direction_data();
@@ -377,6 +379,58 @@ void TestImageOperation::overlayOutline()
     QVERIFY(!outlineAround(30, 50));
     QCOMPARE(icon.pixelColor(30, 50), QColor(Qt::white));
     QCOMPARE(icon.pixelColor(80, 20), QColor(Qt::white));
+}
+
+void TestImageOperation::iconFromFileLooksLikeTheDecodedIcon_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QRect>("crop");
+    QTest::addColumn<bool>("ellipse");
+    QTest::addColumn<int>("uses");
+    QTest::addColumn<QString>("format");
+    QTest::newRow("landscape list thumbnail") << QSize(200, 133) << QRect() << false << 0 << "JPG";
+    QTest::newRow("portrait list thumbnail") << QSize(133, 200) << QRect() << false << 0 << "JPG";
+    QTest::newRow("with crop and badge")
+        << QSize(200, 133) << QRect(100, 200, 500, 300) << false << 3 << "JPG";
+    QTest::newRow("elliptic crop") << QSize(200, 200) << QRect(100, 300, 400, 400) << true << 12 << "JPG";
+    QTest::newRow("smaller than the icon") << QSize(60, 40) << QRect(0, 0, 500, 500) << false << 1 << "JPG";
+    QTest::newRow("a png under a jpg name") << QSize(200, 150) << QRect() << false << 0 << "PNG";
+}
+
+void TestImageOperation::iconFromFileLooksLikeTheDecodedIcon()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QRect, crop);
+    QFETCH(bool, ellipse);
+    QFETCH(int, uses);
+    QFETCH(QString, format);
+    const QString file = path("list.jpg");
+    QVERIFY(JpegFixture::write(
+        file, JpegFixture::encode(JpegFixture::quadrants(picture), qPrintable(format), 95)));
+
+    const QImage decoded
+        = ImageOperation::getThumb(ImageOperation::loadImage(file, QSize()), crop, 100, ellipse, uses);
+    const QImage direct = ImageOperation::iconFromFile(file, crop, 100, ellipse, uses);
+
+    QCOMPARE(direct.size(), decoded.size());
+    QCOMPARE(direct.format(), QImage::Format_RGB32);
+    // The frame, the badge and the place of every quadrant are the same; only the resampling of
+    // the picture differs, by a few levels.
+    qint64 difference = 0;
+    int frame = 0;
+    for (int y = 0; y < direct.height(); ++y) {
+        for (int x = 0; x < direct.width(); ++x) {
+            const QColor a = direct.pixelColor(x, y);
+            const QColor b = decoded.pixelColor(x, y);
+            difference += qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+            const bool edge = x == 0 || y == 0 || x == direct.width() - 1 || y == direct.height() - 1;
+            frame += edge && a != b ? 1 : 0;
+        }
+    }
+    QCOMPARE(frame, 0);
+    const double mean = double(difference) / (3.0 * direct.width() * direct.height());
+    QVERIFY2(mean < 4, qPrintable(QString::number(mean)));
+    QVERIFY(ImageOperation::iconFromFile(path("missing.jpg"), crop, 100, ellipse, uses).isNull());
 }
 
 void TestImageOperation::badge_data()
