@@ -27,15 +27,18 @@ void CopyFileThread::run()
         break;
     case 2:
         break;
-    default:
+    default: {
         // A move never replaces a file already at the target, and nobody waits for the job,
-        // so a failed copy is logged and the source stays where it is.
-        if (!FileOperation::copyFile(m_srcPath, m_dstPath, false)) {
-            qCWarning(lcCore) << "background move failed, source kept:" << m_srcPath << "->" << m_dstPath;
+        // so a failed copy is logged and the source stays where it is. The copy and the removal
+        // act on the one file the move found.
+        const QString source = FileOperation::photoPath(m_srcPath);
+        if (!FileOperation::copyFile(source, m_dstPath, false)) {
+            qCWarning(lcCore) << "background move failed, source kept:" << source << "->" << m_dstPath;
             break;
         }
-        if (!FileOperation::removeFile(m_srcPath))
-            qCWarning(lcCore) << "background move left its source behind:" << m_srcPath;
+        if (!FileOperation::removeFile(source))
+            qCWarning(lcCore) << "background move left its source behind:" << source;
         break;
+    }
     }
 }

@@ -1,5 +1,6 @@
 #include "core/dirserver.h"
 
+#include "core/config.h"
 #include "core/fileoperation.h"
 
 #include <QDir>
@@ -42,9 +43,32 @@ QString DirServer::getServerPath()
     return dir_server;
 }
 
+namespace
+{
+// The order folder a job pinned for the thread it runs on; null on threads without one.
+thread_local const QString *t_pinnedOrder = nullptr;
+} // namespace
+
+DirServer::OrderFolderPin::OrderFolderPin(const QString &folder)
+    : m_folder(folder)
+    , m_previous(t_pinnedOrder)
+{
+    t_pinnedOrder = &m_folder;
+}
+
+DirServer::OrderFolderPin::~OrderFolderPin()
+{
+    t_pinnedOrder = m_previous;
+}
+
+QString DirServer::orderFolder()
+{
+    return t_pinnedOrder ? *t_pinnedOrder : dir_order;
+}
+
 QString DirServer::getOrderPath()
 {
-    return dir_order;
+    return orderFolder();
 }
 
 QString DirServer::getHomeModelPath()
@@ -69,82 +93,82 @@ QString DirServer::getWebPageThumbPath()
 
 QString DirServer::getOriginalImagePath()
 {
-    return dir_order + QStringLiteral("照片/");
+    return orderFolder() + QStringLiteral("照片/");
 }
 
 QString DirServer::getOriginalImageSmallThumbPath()
 {
-    return dir_order + QStringLiteral("thumbnail/");
+    return orderFolder() + QStringLiteral("thumbnail/");
 }
 
 QString DirServer::getOriginalImageThumbPath100()
 {
-    return dir_order + QStringLiteral("thumbnail100/");
+    return orderFolder() + QStringLiteral("thumbnail100/");
 }
 
 QString DirServer::getOriginalImageMidThumbPath()
 {
-    return dir_order + QStringLiteral("thumbnail2250/");
+    return orderFolder() + QStringLiteral("thumbnail2250/");
 }
 
 QString DirServer::getDesignImagePath()
 {
-    return dir_order + QStringLiteral("设计/");
+    return orderFolder() + QStringLiteral("设计/");
 }
 
 QString DirServer::getDesignImageSmallThumbPath()
 {
-    return dir_order + QStringLiteral("设计缩略图/");
+    return orderFolder() + QStringLiteral("设计缩略图/");
 }
 
 QString DirServer::getDesignImageThumbPath100()
 {
-    return dir_order + QStringLiteral("设计缩略图100/");
+    return orderFolder() + QStringLiteral("设计缩略图100/");
 }
 
 QString DirServer::getDesignImageMidThumbPath()
 {
-    return dir_order + QStringLiteral("设计缩略图2250/");
+    return orderFolder() + QStringLiteral("设计缩略图2250/");
 }
 
 QString DirServer::getDesignDeletedImagePath()
 {
-    return dir_order + QStringLiteral("设计汰片/");
+    return orderFolder() + QStringLiteral("设计汰片/");
 }
 
 QString DirServer::getFineImagePath()
 {
-    return dir_order + QStringLiteral("成品/");
+    return orderFolder() + QStringLiteral("成品/");
 }
 
 QString DirServer::getFineImageSmallThumbPath()
 {
-    return dir_order + QStringLiteral("成品缩略图/");
+    return orderFolder() + QStringLiteral("成品缩略图/");
 }
 
 QString DirServer::getFineImageThumbPath100()
 {
-    return dir_order + QStringLiteral("成品缩略图100/");
+    return orderFolder() + QStringLiteral("成品缩略图100/");
 }
 
 QString DirServer::getFineImageMidThumbPath()
 {
-    return dir_order + QStringLiteral("成品缩略图2250/");
+    return orderFolder() + QStringLiteral("成品缩略图2250/");
 }
 
 QString DirServer::getDeletedImagePath()
 {
-    return dir_order + QStringLiteral("汰片/");
+    return orderFolder() + QStringLiteral("汰片/");
 }
 
 QString DirServer::getMarkerPath()
 {
-    return dir_order + QStringLiteral("marks/");
+    return orderFolder() + QStringLiteral("marks/");
 }
 
 QString DirServer::getClipThumbPath()
 {
-    return dir_order + QStringLiteral("crops/");
+    return orderFolder() + QStringLiteral("crops/");
 }
 
 QString DirServer::getBedRoomHomeModelPath()
@@ -162,9 +186,28 @@ QString DirServer::getOtherHomeModelPath()
     return dir_family + QStringLiteral("模板/其他/");
 }
 
+bool DirServer::isOnShare(const QString &path)
+{
+    const QString root = QFileInfo(Config::mountRoot).canonicalFilePath();
+    if (root.isEmpty() || !QDir::isAbsolutePath(path))
+        return false;
+    const auto below = [&root](const QString &canonical) {
+        return canonical.startsWith(root + QLatin1Char('/'))
+            || (root == QLatin1String("/") && canonical.size() > 1);
+    };
+    const QFileInfo info(QDir::cleanPath(path));
+    if (info.exists())
+        return below(info.canonicalFilePath());
+    // A link that leads nowhere yet would lead wherever someone points it.
+    if (info.isSymLink())
+        return false;
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder == root || below(folder);
+}
+
 bool DirServer::isInsideOrder(const QString &folder)
 {
-    const QString order = QFileInfo(FileOperation::existingPath(dir_order)).canonicalFilePath();
+    const QString order = QFileInfo(FileOperation::existingPath(orderFolder())).canonicalFilePath();
     if (order.isEmpty() || !QDir::isAbsolutePath(folder))
         return false;
     const QFileInfo info(FileOperation::existingPath(folder));

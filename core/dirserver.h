@@ -9,6 +9,23 @@ class DirServer
 public:
     DirServer() = default;
 
+    // While it lives, every getter on the creating thread reads `folder` as the order folder. A
+    // job on the pool pins the folder it was made for: the GUI thread sets the order folder anew
+    // on each album load, and the job must neither read that string while it is rewritten nor
+    // work in another order's folder.
+    class OrderFolderPin
+    {
+    public:
+        explicit OrderFolderPin(const QString &folder);
+        ~OrderFolderPin();
+        OrderFolderPin(const OrderFolderPin &) = delete;
+        OrderFolderPin &operator=(const OrderFolderPin &) = delete;
+
+    private:
+        const QString m_folder;
+        const QString *m_previous;
+    };
+
     static void setServerPath(QString path);
     static void setOrderPath(QString path);
     static void setHomeModelPath(QString path);
@@ -42,12 +59,18 @@ public:
     // True when `folder`, followed through any links, lies inside the opened order's folder, as
     // an album folder must; a folder not made yet counts when it would be made right in it.
     static bool isInsideOrder(const QString &folder);
+    // True when `path`, followed through any links, lies inside the share's mount root: a folder
+    // the server names on the share may be a link to anywhere. A path not made yet counts when
+    // its folder does.
+    static bool isOnShare(const QString &path);
 
     static QString getBedRoomHomeModelPath();
     static QString getLivingRoomHomeModelPath();
     static QString getOtherHomeModelPath();
 
 private:
+    static QString orderFolder();
+
     static QString dir_server;
     static QString dir_order;
     static QString dir_family;

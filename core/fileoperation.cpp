@@ -11,9 +11,11 @@
 #include <QMutex>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <QTextCodec>
 
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,26 +41,18 @@ public:
     // The name in `folder` equal to `name` ignoring case, the first by name; empty when none.
     QString find(const QString &folder, const QString &name)
     {
-        const qint64 modified = modifiedTime(folder);
-        {
-            QMutexLocker lock(&m_mutex);
-            const auto cached = m_listings.constFind(folder);
-            if (cached != m_listings.constEnd() && modified != 0 && cached->modified == modified)
-                return cached->byFoldedName.value(name.toCaseFolded());
-        }
-        Listing listing;
-        listing.modified = modified;
-        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        while (it.hasNext()) {
-            it.next();
-            add(listing, it.fileName());
-        }
-        const QString found = listing.byFoldedName.value(name.toCaseFolded());
-        QMutexLocker lock(&m_mutex);
-        if (m_listings.size() >= kMostFolders)
-            m_listings.clear();
-        m_listings.insert(folder, std::move(listing));
-        return found;
+        return lookUp(folder,
+            [&name](const Listing &listing) { return listing.byFoldedName.value(name.toCaseFolded()); });
+    }
+
+    // The one name in `folder` that differs from `name` in the case of its extension alone; empty
+    // when there is none or more than one.
+    QString findSpelling(const QString &folder, const QString &name)
+    {
+        return lookUp(folder, [&name](const Listing &listing) {
+            const QStringList spellings = listing.byFoldedExtension.value(extensionFolded(name));
+            return spellings.size() == 1 ? spellings.first() : QString();
+        });
     }
 
     void forget(const QString &folder)
@@ -81,8 +75,40 @@ private:
     struct Listing {
         qint64 modified = 0;
         QHash<QString, QString> byFoldedName;
+        // Every name under its stem and its extension folded: the spellings one photo's name may have.
+        QHash<QString, QStringList> byFoldedExtension;
     };
     static constexpr int kMostFolders = 256;
+
+    template <typename Pick> QString lookUp(const QString &folder, Pick pick)
+    {
+        const qint64 modified = modifiedTime(folder);
+        {
+            QMutexLocker lock(&m_mutex);
+            const auto cached = m_listings.constFind(folder);
+            if (cached != m_listings.constEnd() && modified != 0 && cached->modified == modified)
+                return pick(*cached);
+        }
+        Listing listing;
+        listing.modified = modified;
+        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        while (it.hasNext()) {
+            it.next();
+            add(listing, it.fileName());
+        }
+        const QString found = pick(listing);
+        QMutexLocker lock(&m_mutex);
+        if (m_listings.size() >= kMostFolders)
+            m_listings.clear();
+        m_listings.insert(folder, std::move(listing));
+        return found;
+    }
+
+    static QString extensionFolded(const QString &name)
+    {
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        return dot < 0 ? name : name.left(dot + 1) + name.mid(dot + 1).toCaseFolded();
+    }
 
     // Of several spellings on a case-sensitive disk the first by name wins, so the choice is stable.
     static void add(Listing &listing, const QString &name)
@@ -90,6 +116,9 @@ private:
         QString &kept = listing.byFoldedName[name.toCaseFolded()];
         if (kept.isEmpty() || name < kept)
             kept = name;
+        QStringList &spellings = listing.byFoldedExtension[extensionFolded(name)];
+        if (!spellings.contains(name))
+            spellings.append(name);
     }
 
     static qint64 modifiedTime(const QString &folder)
@@ -258,6 +287,99 @@ bool moveByCopy(const QString &source, const QString &target)
     return true;
 }
 
+// A name as the user can read it. Names are used as the bytes the disk gave; a station in China
+// may have written GBK, which is shown as such rather than as replacement marks.
+QString readableName(const QByteArray &bytes)
+{
+    QTextCodec::ConverterState state;
+    const QString name = QTextCodec::codecForLocale()->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (state.invalidChars == 0)
+        return name;
+    QTextCodec *chinese = QTextCodec::codecForName("GB18030");
+    return chinese ? chinese->toUnicode(bytes) : name;
+}
+
+QMutex entryHookMutex;
+std::function<void(const QString &)> entryHook;
+
+void runEntryHook(const QString &path)
+{
+    std::function<void(const QString &)> hook;
+    {
+        QMutexLocker lock(&entryHookMutex);
+        hook = entryHook;
+    }
+    if (hook)
+        hook(path);
+}
+
+QList<QByteArray> entryNames(int folder)
+{
+    QList<QByteArray> names;
+    // The stream takes its handle over; a copy keeps the folder's own.
+    const int copy = ::dup(folder);
+    DIR *stream = copy < 0 ? nullptr : ::fdopendir(copy);
+    if (!stream) {
+        if (copy >= 0)
+            ::close(copy);
+        return names;
+    }
+    ::rewinddir(stream);
+    while (const dirent *entry = ::readdir(stream)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    ::closedir(stream);
+    return names;
+}
+
+// Empties the open folder `folder`, shown to the user as `shown`. Every entry is looked at and
+// acted on through the folder's handle, never by a path, and a sub-folder is entered only when it
+// opens as a folder without following a link: a folder that became a link meanwhile leads nowhere.
+// With `everything` folders and links go too (links as links); otherwise only regular files go
+// and those that stay are added to `left`.
+void clearFolder(int folder, const QString &shown, bool everything, QStringList *left)
+{
+    const QList<QByteArray> names = entryNames(folder);
+    for (const QByteArray &name : names) {
+        const QString path = shown + QLatin1Char('/') + readableName(name);
+        struct stat info {
+        };
+        if (::fstatat(folder, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        runEntryHook(path);
+        if (S_ISDIR(info.st_mode)) {
+            const int inner
+                = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (inner < 0) {
+                qCWarning(lcCore) << "not entered, it is no longer a folder:" << path;
+                if (everything)
+                    ::unlinkat(folder, name.constData(), 0);
+                continue;
+            }
+            clearFolder(inner, path, everything, left);
+            ::close(inner);
+            if (everything)
+                ::unlinkat(folder, name.constData(), AT_REMOVEDIR);
+            continue;
+        }
+        if (!everything && !S_ISREG(info.st_mode))
+            continue;
+        // Adds the write bit, on the entry itself and never through a link.
+        if (S_ISREG(info.st_mode) && !(info.st_mode & S_IWUSR))
+            ::fchmodat(folder, name.constData(), (info.st_mode & 07777) | S_IWUSR, AT_SYMLINK_NOFOLLOW);
+        if (::unlinkat(folder, name.constData(), 0) != 0 && errno != ENOENT && left)
+            left->append(path);
+    }
+}
+
+// The folder itself, opened without following a link; -1 when it is a link or no folder.
+int openFolder(const QString &folder)
+{
+    return ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
 } // namespace
 
 QString FileOperation::existingPath(const QString &path)
@@ -282,6 +404,26 @@ QString FileOperation::existingPath(const QString &path)
             return prefix + found + trailing;
     }
     return prefix + name + trailing;
+}
+
+QString FileOperation::photoPath(const QString &path)
+{
+    if (path.isEmpty() || !QDir::isAbsolutePath(path) || occupied(path))
+        return path;
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    if (name.isEmpty())
+        return path;
+    const QString parent = existingPath(info.path());
+    const QString prefix = parent.endsWith(QLatin1Char('/')) ? parent : parent + QLatin1Char('/');
+    if (occupied(prefix + name))
+        return prefix + name;
+    if (QFileInfo(parent).isDir()) {
+        const QString spelled = listings().findSpelling(parent, name);
+        if (!spelled.isEmpty())
+            return prefix + spelled;
+    }
+    return path;
 }
 
 void FileOperation::noteWritten(const QString &path)
@@ -315,7 +457,7 @@ bool FileOperation::fileMove(const QString &src, const QString &dst, const bool 
     Q_UNUSED(overwrite)
     if (!usable(src, "fileMove") || !usable(dst, "fileMove"))
         return false;
-    const QString source = existingPath(src);
+    const QString source = photoPath(src);
     if (!QFileInfo(source).isFile())
         return false;
     if (src == dst)
@@ -324,8 +466,9 @@ bool FileOperation::fileMove(const QString &src, const QString &dst, const bool 
     if (occupied(target)) {
         // Only the photo's own entry spelled in another case is "itself"; a link elsewhere
         // (hard or symbolic) leaves the photo where it is, so that is no move.
-        if (sameFile(source, target) && QFileInfo(source).absoluteFilePath().compare(
-                                            QFileInfo(target).absoluteFilePath(), Qt::CaseInsensitive)
+        if (sameFile(source, target)
+            && QFileInfo(source).absoluteFilePath().compare(
+                   QFileInfo(target).absoluteFilePath(), Qt::CaseInsensitive)
                 == 0)
             return true;
         qCWarning(lcCore) << "fileMove refused: the target already exists:" << target;
@@ -422,7 +565,7 @@ bool FileOperation::removeFile(QString path)
 {
     if (!usable(path, "removeFile"))
         return false;
-    const QString target = existingPath(path);
+    const QString target = photoPath(path);
     const QByteArray name = QFile::encodeName(target);
     forgetListing(QFileInfo(target).absolutePath());
     // Adds the write bit rather than replacing the permissions, so a failed removal leaves a
@@ -439,33 +582,55 @@ bool FileOperation::removeDir(QString path)
 {
     if (!usable(path, "removeDir"))
         return false;
-    const QString folder = existingPath(path);
-    QDir dir(folder);
-    if (!dir.exists() || QFileInfo(folder).isSymLink())
-        return false;
-    forgetListing(folder);
-    forgetListing(QFileInfo(folder).absolutePath());
-    if (dir.isRoot()) {
+    // Without its trailing separators: "link/" names what the link leads to, "link" the link.
+    const QString folder = existingPath(QDir::cleanPath(path));
+    if (QDir(folder).isRoot()) {
         qCWarning(lcCore) << "removeDir refused a root folder:" << folder;
         return false;
     }
-    const QFileInfoList entries
-        = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        // A link is removed as a link: what it points to may lie outside this folder.
-        if (entry.isSymLink()) {
-            QFile::remove(entry.filePath());
-        } else if (entry.isDir()) {
-            removeDir(entry.filePath());
-        } else {
-            QFile file(entry.filePath());
-            file.setPermissions(file.permissions() | QFileDevice::WriteOwner);
-            file.remove();
-        }
+    const int handle = openFolder(folder);
+    if (handle < 0) {
+        if (QFileInfo(folder).isSymLink())
+            qCWarning(lcCore) << "removeDir refused a link:" << folder;
+        return false;
     }
-    if (dir.exists())
-        QDir().rmdir(dir.absolutePath());
-    return !QFileInfo::exists(folder);
+    forgetListing(folder);
+    forgetListing(QFileInfo(folder).absolutePath());
+    clearFolder(handle, folder, true, nullptr);
+    ::close(handle);
+    // A link put in the folder's place meanwhile is no folder to rmdir.
+    const QByteArray name = QFile::encodeName(folder);
+    ::rmdir(name.constData());
+    struct stat info {
+    };
+    return ::lstat(name.constData(), &info) != 0;
+}
+
+bool FileOperation::removeFilesBelow(const QString &folder, QStringList *left)
+{
+    if (!usable(folder, "removeFilesBelow"))
+        return false;
+    const QString clean = QDir::cleanPath(folder);
+    const int handle = openFolder(clean);
+    if (handle < 0) {
+        const int error = errno;
+        struct stat info {
+        };
+        return error == ENOENT && ::lstat(QFile::encodeName(clean).constData(), &info) != 0;
+    }
+    forgetListing(clean);
+    QStringList stayed;
+    clearFolder(handle, clean, false, &stayed);
+    ::close(handle);
+    if (left)
+        *left += stayed;
+    return true;
+}
+
+void FileOperation::setEntryHook(std::function<void(const QString &)> hook)
+{
+    QMutexLocker lock(&entryHookMutex);
+    entryHook = std::move(hook);
 }
 
 bool FileOperation::removeDirThenMake(QString path)

@@ -2,6 +2,9 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 // File functions of the photo library, the image jobs and the sheet windows. They report
 // success as their result and never show a message. Every path must be absolute: an empty or
@@ -16,6 +19,11 @@ public:
     // the share may hold "IMG_1.JPG"; when the exact path is missing, each missing part is
     // looked up case-insensitively in its folder. A part found nowhere stays as given.
     static QString existingPath(const QString &path);
+    // The file a move or deletion acts on. Only a guess that names this very photo is taken: the
+    // exact path, else the one file of its folder whose name differs in the case of the
+    // extension alone (the library lists names with the extension lower-cased). Another stem, or
+    // two such files, is another photo: the path is returned as given, and so is missing.
+    static QString photoPath(const QString &path);
     // Tells the lookup that the program itself has just written the file at `path`, so the
     // folder's remembered listing stays valid instead of being read again.
     static void noteWritten(const QString &path);
@@ -28,7 +36,19 @@ public:
     static bool copyFile(QString src, QString dst, bool overwrite);
     static bool copyDir(QString src, QString dst, bool overwrite);
     static bool removeFile(QString path);
+    // Removes a folder with everything in it. A link is never followed, whatever separators end
+    // the path: a folder that is a link is refused, links inside it are removed as links.
     static bool removeDir(QString path);
+    // Removes every regular file below `folder`, at any depth, hidden ones too; keeps the folders
+    // and leaves links alone. Each folder is opened without following a link, so nothing outside
+    // can be reached even when a folder is swapped for a link meanwhile, and names are used as
+    // the bytes the disk gave. `left` receives the files still there, for the user to read. False,
+    // with nothing removed, when `folder` is a link or cannot be opened; a missing folder has
+    // nothing to remove.
+    static bool removeFilesBelow(const QString &folder, QStringList *left);
+    // For tests: called with an entry's path between looking at it and acting on it, the moment
+    // another station may swap it for a link. Empty to stop.
+    static void setEntryHook(std::function<void(const QString &)> hook);
     static bool removeDirThenMake(QString path);
     static bool makeDir(QString path);
     static QString getFileName(QString path);

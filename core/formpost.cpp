@@ -13,6 +13,8 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 
+#include <cstring>
+
 namespace
 {
 QSslConfiguration verifyingTlsConfiguration()
@@ -43,7 +45,35 @@ bool isSecretField(const QByteArray &name)
 {
     return name == "token" || name == "password";
 }
+
+// A post body Qt may read once: it rewinds its body to resend a request whose connection broke,
+// and this body refuses to rewind once any of it has been read.
+class OneShotBody : public QIODevice
+{
+public:
+    explicit OneShotBody(const QByteArray &bytes)
+        : m_bytes(bytes)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    qint64 size() const override { return m_bytes.size(); }
+    bool reset() override { return pos() == 0; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 count = qBound(qint64(0), maxSize, qint64(m_bytes.size()) - pos());
+        std::memcpy(data, m_bytes.constData() + pos(), size_t(count));
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    const QByteArray m_bytes;
+};
 } // namespace
+
+int FormPost::transferTimeoutMs = 30000;
 
 QSslConfiguration FormPost::tlsConfiguration()
 {
@@ -57,13 +87,23 @@ QNetworkRequest FormPost::request(const QString &url, int bodyLength)
     request.setHeader(
         QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     request.setHeader(QNetworkRequest::ContentLengthHeader, bodyLength);
+    request.setTransferTimeout(transferTimeoutMs);
     return request;
+}
+
+QNetworkReply *FormPost::post(
+    QNetworkAccessManager *manager, const QNetworkRequest &request, const QByteArray &body)
+{
+    auto *device = new OneShotBody(body);
+    QNetworkReply *reply = manager->post(request, device);
+    device->setParent(reply);
+    return reply;
 }
 
 QNetworkReply *FormPost::send(
     QNetworkAccessManager *manager, const QString &url, const QByteArray &body, const QString &label)
 {
-    QNetworkReply *reply = manager->post(request(url, body.size()), body);
+    QNetworkReply *reply = post(manager, request(url, body.size()), body);
     qCDebug(lcNet).noquote() << label + QStringLiteral(" Paras:") << bodyForLog(body);
     qCDebug(lcNet).noquote() << label + QStringLiteral(" Url:") << maskedUrl(url);
     return reply;
@@ -72,7 +112,7 @@ QNetworkReply *FormPost::send(
 QNetworkReply *FormPost::send(QNetworkAccessManager *manager, const QString &url, const QByteArray &body,
     const QString &urlLabel, const QString &bodyLabel, LogOrder order)
 {
-    QNetworkReply *reply = manager->post(request(url, body.size()), body);
+    QNetworkReply *reply = post(manager, request(url, body.size()), body);
     const QString urlLine = urlLabel + maskedUrl(url);
     const QString bodyLine = bodyLabel + masked(QString::fromUtf8(maskedBody(body)));
     qCDebug(lcNet).noquote() << (order == LogOrder::UrlFirst ? urlLine : bodyLine);
@@ -86,7 +126,7 @@ FormPost::Reply FormPost::judge(
     Reply result;
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
-        qCDebug(lcNet).noquote() << logLabel << "http error:" << masked(reply->errorString());
+        qCDebug(lcNet).noquote() << logLabel << "http error:" << transferErrorText(reply);
         showTransferError(reply, okButton);
         result.outcome = Outcome::TransferError;
         return result;
@@ -126,6 +166,19 @@ QString FormPost::httpStatusText(QNetworkReply *reply)
 {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     return status.isValid() ? QString::number(status.toInt()) : QString();
+}
+
+QString FormPost::transferErrorText(QNetworkReply *reply)
+{
+    switch (reply->error()) {
+    case QNetworkReply::OperationCanceledError:
+        // Nothing cancels a form post but its time limit.
+        return QStringLiteral("no answer within the time limit");
+    case QNetworkReply::ContentReSendError:
+        return QStringLiteral("the connection broke after the request went out; it is not sent again");
+    default:
+        return masked(reply->errorString());
+    }
 }
 
 void FormPost::showTransferError(QNetworkReply *reply, bool okButton)

@@ -27,7 +27,16 @@ public:
         bool ok() const { return outcome == Outcome::Success; }
     };
 
+    // How long a request may go without a byte either way before it fails as a transfer error,
+    // in milliseconds. Every request of the program is made with it; tests shorten it.
+    static int transferTimeoutMs;
+
     static QNetworkRequest request(const QString &url, int bodyLength);
+    // Posts the body so that Qt cannot send it a second time: when a connection breaks under a
+    // post Qt would otherwise resend it on a new one, and the server could store it twice. The
+    // reply then fails as a transfer error instead and the window reports it.
+    static QNetworkReply *post(
+        QNetworkAccessManager *manager, const QNetworkRequest &request, const QByteArray &body);
     // Peer verification on, with the extra CA of the settings; for requests that are not form posts.
     static QSslConfiguration tlsConfiguration();
     // Posts the body and logs it under "<label> Paras:" and "<label> Url:", token and password masked.
@@ -47,6 +56,9 @@ public:
     static QString text(const QJsonObject &object, const QString &key);
     static bool isSuccess(const QJsonObject &object);
     static QString httpStatusText(QNetworkReply *reply);
+    // The transfer error of a reply as the log shows it, masked; Qt's own words say little about
+    // a post that hit its time limit or was not sent again.
+    static QString transferErrorText(QNetworkReply *reply);
     static void showTransferError(QNetworkReply *reply, bool okButton = false);
 
     static QByteArray maskedBody(const QByteArray &body);

@@ -23,7 +23,7 @@ HttpRequest *HttpRequest::startNetRequest(QString url, QByteArray body, bool log
     QNetworkRequest netRequest = FormPost::request(url, body.size());
     netRequest.setAttribute(QNetworkRequest::User, logJson);
     connect(request->manager, &QNetworkAccessManager::finished, request, &HttpRequest::netReply);
-    request->manager->post(netRequest, body);
+    FormPost::post(request->manager, netRequest, body);
     qCDebug(lcNet).noquote() << "Url:" << FormPost::maskedUrl(url);
     qCDebug(lcNet).noquote() << "Paras:\n" + FormPost::bodyForLog(body) + QLatin1Char('\n');
     return request;
@@ -47,7 +47,7 @@ void HttpRequest::netReply(QNetworkReply *reply)
     if (reply->error() != QNetworkReply::NoError) {
         FormPost::showTransferError(reply, true);
         emit netErrorInfo(reply->errorString());
-        qCDebug(lcNet).noquote() << "http error:" << FormPost::masked(reply->errorString());
+        qCDebug(lcNet).noquote() << "http error:" << FormPost::transferErrorText(reply);
         return;
     }
     QJsonParseError parseError;

@@ -1,5 +1,6 @@
 #include "core/picturelimit.h"
 
+#include "core/jpegheader.h"
 #include "core/logging.h"
 
 #include <QImageReader>
@@ -23,9 +24,27 @@ QString PictureLimit::refusal(const QSize &declared)
     return QString();
 }
 
+QSize PictureLimit::declaredSize(QImageReader &reader, QString *refused)
+{
+    QIODevice *device = reader.device();
+    // A reader made on a file name opens its file only when it reads; opened here, it reads on.
+    if (device && (device->isOpen() || device->open(QIODevice::ReadOnly)) && !device->isSequential()) {
+        const JpegHeader::Result header = JpegHeader::read(device);
+        if (header.jpeg) {
+            if (refused)
+                *refused = header.refusal;
+            return header.declared;
+        }
+    }
+    return reader.size();
+}
+
 QImage PictureLimit::read(QImageReader &reader, const QString &what, QString *problem)
 {
-    const QString refused = refusal(reader.size());
+    QString refused;
+    const QSize declared = declaredSize(reader, &refused);
+    if (refused.isEmpty())
+        refused = refusal(declared);
     if (!refused.isEmpty()) {
         qCWarning(lcCore).noquote() << refused + QStringLiteral("，未读取：") + what;
         if (problem)

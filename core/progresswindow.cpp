@@ -28,3 +28,10 @@ void ProgressWindow::setValue(int total, int done)
     if (ui->progressBar->maximum() == done)
         hide();
 }
+
+void ProgressWindow::showWaiting()
+{
+    ui->progressBar->setMaximum(0);
+    ui->label->clear();
+    show();
+}

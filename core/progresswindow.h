@@ -17,6 +17,8 @@ public:
 
     // The total first, the number done second.
     void setValue(int total, int done);
+    // Shown before the total is known: a busy bar without a count, until the next setValue.
+    void showWaiting();
 
 private:
     Ui::ProgressWindow *ui;

@@ -226,6 +226,11 @@ void SetProExpress::on_pb_oneself_clicked()
     HttpRequest *request = HttpRequest::startNetRequest(Config::url_exp_oneselfpickuppost, body, false);
     request->setParent(this);
     connect(request, &HttpRequest::netSuccessInfo, this, &SetProExpress::setOneselfPickUpCallBack);
+    // One press, one post: the button comes back however the post ends. Bound to the button, which
+    // may go before the request when the window closes.
+    QPushButton *button = ui->pb_oneself;
+    button->setEnabled(false);
+    connect(request, &QObject::destroyed, button, [button] { button->setEnabled(true); });
 }
 
 void SetProExpress::setOneselfPickUpCallBack(QJsonObject obj)

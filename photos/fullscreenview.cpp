@@ -491,12 +491,10 @@ void FullScreenView::deleteDesignPhoto()
 
 void FullScreenView::closeEvent(QCloseEvent *event)
 {
+    // The view's picture jobs still waiting in the shared pool see it closed and end without
+    // reading; the pool's queue is left to the other windows' jobs.
     isOpen = false;
     isValid = false;
-    // Waiting picture jobs are of no use once the viewer is gone; this drops every waiting
-    // job of the pool, whoever queued it.
-    QThreadPool::globalInstance()->clear();
-    qCDebug(lcPhotos) << "清空线程3";
     if (!m_reported) {
         m_reported = true;
         emit updateView(deletedNames);

@@ -11,12 +11,15 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <vector>
 
 QList<Image> ImageData::changedImages;
 
@@ -25,12 +28,33 @@ namespace
 
 // The "*.jpg" files of an album folder as they are named on disk, in name order ignoring case.
 // An order root that was never set yields nothing rather than the working folder.
+// What QDir::entryList({"*.jpg"}, QDir::Files, QDir::Name | QDir::IgnoreCase) gives, in the
+// same order, without matching a pattern and keeping a file record per entry: an album of
+// thousands of photos is listed at every album switch.
 QStringList jpgFilesOnDisk(const QString &folder)
 {
     if (!FileOperation::isDirExist(folder))
         return {};
-    return QDir(FileOperation::existingPath(folder))
-        .entryList({ QStringLiteral("*.jpg") }, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    struct Entry {
+        QString lowered;
+        QString name;
+    };
+    std::vector<Entry> entries;
+    QDirIterator it(FileOperation::existingPath(folder), QDir::Files);
+    while (it.hasNext()) {
+        it.next();
+        const QString name = it.fileName();
+        if (name.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive))
+            entries.push_back({ name.toLower(), name });
+    }
+    // QDir's order: the lower-cased names; names equal that way keep the folder's order.
+    std::stable_sort(entries.begin(), entries.end(),
+        [](const Entry &a, const Entry &b) { return a.lowered.compare(b.lowered) < 0; });
+    QStringList names;
+    names.reserve(int(entries.size()));
+    for (const Entry &entry : entries)
+        names.append(entry.name);
+    return names;
 }
 
 QList<Image> album(const QString &folder, PHOTOTYPE type)
@@ -139,27 +163,40 @@ ImageData::ListId ImageData::listOf(PHOTOTYPE kind, SELETYPE filter) const
 
 void ImageData::importImage(PHOTOTYPE kind)
 {
+    importImage(kind, readAlbums(currentFolders()));
+}
+
+ImageData::AlbumFolders ImageData::currentFolders()
+{
     if (DirServer::getOrderPath().isEmpty())
         qCWarning(lcPhotos) << "no order folder is set; the albums stay empty";
+    return { DirServer::getOriginalImagePath(), DirServer::getFineImagePath(),
+        DirServer::getDeletedImagePath(), DirServer::getDesignImagePath(),
+        DirServer::getDesignDeletedImagePath(), changedImages, Config::recoverPhotoSortType };
+}
 
-    m_rawImages = album(DirServer::getOriginalImagePath(), PHOTO_RAW);
+ImageData::Albums ImageData::readAlbums(const AlbumFolders &folders)
+{
+    Albums albums;
+    albums.raw = album(folders.raw, PHOTO_RAW);
 
-    m_fineImages = album(DirServer::getFineImagePath(), PHOTO_FINE);
-    for (Image &image : m_fineImages) {
-        for (int i = changedImages.size() - 1; i >= 0; --i) {
-            const Image &changed = changedImages.at(i);
-            if (changed.GetImageName() == image.GetImageName()) {
-                image.SetStrneed(changed.GetStrneed());
-                image.setClipRect(changed.GetTrimrc(), changed.isEllipse());
-                break;
-            }
-        }
+    albums.fine = album(folders.fine, PHOTO_FINE);
+    // The last record of a name is the one that holds.
+    QHash<QString, int> records;
+    for (int i = 0; i < folders.changed.size(); ++i)
+        records.insert(folders.changed.at(i).GetImageName(), i);
+    for (Image &image : albums.fine) {
+        const auto record = records.constFind(image.GetImageName());
+        if (record == records.constEnd())
+            continue;
+        const Image &changed = folders.changed.at(*record);
+        image.SetStrneed(changed.GetStrneed());
+        image.setClipRect(changed.GetTrimrc(), changed.isEllipse());
     }
 
-    m_deletedImages = album(DirServer::getDeletedImagePath(), PHOTO_DELETED);
-    if (Config::recoverPhotoSortType == QStringLiteral("创建日期排序")) {
-        const QString folder = FileOperation::existingPath(DirServer::getDeletedImagePath());
-        const QStringList files = jpgFilesOnDisk(DirServer::getDeletedImagePath());
+    if (folders.deletedOrdering == QStringLiteral("创建日期排序")) {
+        const QString folder = FileOperation::existingPath(folders.deleted);
+        const QStringList files = jpgFilesOnDisk(folders.deleted);
         QList<FileInfo> infos;
         for (const QString &file : files) {
             const QFileInfo disk(QDir(folder).filePath(file));
@@ -167,20 +204,31 @@ void ImageData::importImage(PHOTOTYPE kind)
                 FileOperation::getFileName(file) });
         }
         std::stable_sort(infos.begin(), infos.end(), compareBarData);
-        m_deletedImages.clear();
         for (const FileInfo &info : qAsConst(infos)) {
             Image image;
             QString name = info.fileName;
             image.Setpath(name);
             image.SetPhotoType(PHOTO_DELETED);
-            m_deletedImages.append(image);
+            albums.deleted.append(image);
         }
-    } else if (Config::recoverPhotoSortType == QStringLiteral("固定规则乱序")) {
-        sortByDigest(m_deletedImages);
+    } else {
+        albums.deleted = album(folders.deleted, PHOTO_DELETED);
+        if (folders.deletedOrdering == QStringLiteral("固定规则乱序"))
+            sortByDigest(albums.deleted);
     }
 
-    m_designImages = album(DirServer::getDesignImagePath(), PHOTO_DESIGN);
-    m_designDeletedImages = album(DirServer::getDesignDeletedImagePath(), PHOTO_DESIGNDELETED);
+    albums.design = album(folders.design, PHOTO_DESIGN);
+    albums.designDeleted = album(folders.designDeleted, PHOTO_DESIGNDELETED);
+    return albums;
+}
+
+void ImageData::importImage(PHOTOTYPE kind, const Albums &albums)
+{
+    m_rawImages = albums.raw;
+    m_fineImages = albums.fine;
+    m_deletedImages = albums.deleted;
+    m_designImages = albums.design;
+    m_designDeletedImages = albums.designDeleted;
 
     setType(kind, SELE_ALL);
     if (Config::getOrderMode() == 2) {
@@ -362,6 +410,15 @@ bool ImageData::setIterator(QString name, SELETYPE filter)
     setType(PHOTO_FINE, filter);
     setIterator(index, filter);
     qCDebug(lcPhotos) << "设置迭代器2";
+    return true;
+}
+
+bool ImageData::moveToName(const QString &name)
+{
+    const int index = indexOfName(positionList(), name);
+    if (index < 0)
+        return false;
+    m_positionIndex = index;
     return true;
 }
 

@@ -19,10 +19,36 @@ public:
         QString fileName;
     };
 
+    // What reading the albums needs, taken on the GUI thread: the five album folders, the photo
+    // information to give the finished photos and the ordering of 汰片.
+    struct AlbumFolders {
+        QString raw;
+        QString fine;
+        QString deleted;
+        QString design;
+        QString designDeleted;
+        QList<Image> changed;
+        QString deletedOrdering;
+    };
+    // The five albums as their folders hold them.
+    struct Albums {
+        QList<Image> raw;
+        QList<Image> fine;
+        QList<Image> deleted;
+        QList<Image> design;
+        QList<Image> designDeleted;
+    };
+
     static ImageData *getInstance();
     static QList<Image> changedImages;
 
     void importImage(PHOTOTYPE kind);
+    // importImage in two steps, so that the folders can be read off the GUI thread: the folders of
+    // the order as they stand now, the albums read from them on any thread, and the albums taken
+    // over on the GUI thread.
+    static AlbumFolders currentFolders();
+    static Albums readAlbums(const AlbumFolders &folders);
+    void importImage(PHOTOTYPE kind, const Albums &albums);
     PHOTOTYPE getType() const { return m_type; }
     // The current filter of the finished album, as the last setType left it (the product panel
     // looks a goods line's photo up under it).
@@ -59,6 +85,10 @@ public:
     void setType(PHOTOTYPE kind, SELETYPE filter);
     void setIterator(int n, SELETYPE filter);
     bool setIterator(QString name, SELETYPE filter);
+    // Puts the position on the photo of that name in the list it stands in now (the viewer's
+    // photo, before an operation that steps on from it); false, changing nothing, when that list
+    // does not hold it.
+    bool moveToName(const QString &name);
     // The position as an iterator into its list; the end when it names no photo. Valid only
     // until the list changes.
     QList<Image>::iterator getIterator();

@@ -55,6 +55,9 @@ ImageEditer::~ImageEditer()
 
 void ImageEditer::showImage(QImage image, QString path, QRect crop, PHOTOTYPE type, bool ellipse, int effect)
 {
+    // Compare pictures still on their way belong to the photo shown before.
+    m_singleComparePending = false;
+    m_comparePaths.clear();
     PictureFit::release(m_image);
     m_image = image;
     if (!m_isAnimating) {
@@ -95,6 +98,15 @@ void ImageEditer::showImage(QImage image, QRect crop, PHOTOTYPE type, bool ellip
         type, fitted, CropGeometry::mapRect(m_image.size(), m_trimRect, fitted.size()), ellipse);
     m_browseFittedFor = size();
     update();
+}
+
+void ImageEditer::useFitted(const QImage &image, const QImage &fitted)
+{
+    if (image.isNull() || fitted.isNull() || fitted.size() != CropGeometry::fitted(image.size(), size()))
+        return;
+    m_fitted = fitted;
+    m_fittedFor = size();
+    m_fittedKey = image.cacheKey();
 }
 
 QImage ImageEditer::fittedPicture()
@@ -263,7 +275,8 @@ void ImageEditer::updateImageLib(int direction, int angle)
     }
     // Queued before the signal, so the user reads what failed before the viewer reloads the photo.
     if (!failed.isEmpty())
-        QMetaObject::invokeMethod(this, [this, failed] { reportUnturned(failed); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, failed] { reportUnturned(failed); }, Qt::QueuedConnection);
     emit rotateFinished();
 }
 
@@ -281,8 +294,8 @@ QStringList ImageEditer::updateImageLib(const QStringList &paths, int direction,
         // The photo itself is written back only when it decoded cleanly: a damaged file would be
         // replaced by its turned copy with grey where the data is missing.
         QString problem;
-        const QImage image
-            = i == 0 ? ImageOperation::loadWhole(path, &problem) : ImageOperation::loadImage(path, QSize(), &problem);
+        const QImage image = i == 0 ? ImageOperation::loadWhole(path, &problem)
+                                    : ImageOperation::loadImage(path, QSize(), &problem);
         if (image.isNull()) {
             qCWarning(lcPhotos).noquote() << "not turned:" << path << problem;
             failed.append(path);
@@ -465,6 +478,7 @@ void ImageEditer::retireLoader()
 void ImageEditer::showCompare(QString path)
 {
     retireLoader();
+    m_singleComparePending = true;
     m_loadThread = new BaseThumbnailThread(path, 0, 0);
     connect(m_loadThread, &BaseThumbnailThread::finishScale, this, &ImageEditer::onFinishLoad);
     m_loadThread->start(QThread::InheritPriority);
@@ -472,6 +486,9 @@ void ImageEditer::showCompare(QString path)
 
 void ImageEditer::onFinishLoad(QImage image)
 {
+    if (!m_singleComparePending)
+        return;
+    m_singleComparePending = false;
     m_mode = 2;
     m_cmpImages.clear();
     const PHOTOTYPE album = ImageData::getInstance()->getType();
@@ -485,6 +502,7 @@ void ImageEditer::onFinishLoad(QImage image)
 void ImageEditer::showCompare(QList<QString> paths)
 {
     m_cmpImages.clear();
+    m_comparePaths = paths;
     for (int i = 0; i < paths.size(); ++i) {
         QThreadPool::globalInstance()->start(new ThumbnailThread(i, paths.at(i), this));
         m_cmpImages.append(QImage());
@@ -493,11 +511,15 @@ void ImageEditer::showCompare(QList<QString> paths)
 
 void ImageEditer::onFinishLoadCmpImage(QImage image, int index)
 {
+    if (index < 0 || index >= m_comparePaths.size() || index >= m_cmpImages.size())
+        return;
+    // A picture of an earlier grid may arrive for a cell the present grid also has.
+    const QString madeOf = ThumbnailThread::replyFileName();
+    if (!madeOf.isEmpty() && madeOf != QFileInfo(m_comparePaths.at(index)).fileName())
+        return;
     m_mode = 2;
-    if (index >= 0 && index < m_cmpImages.size()) {
-        m_cmpImages[index] = image;
-        update();
-    }
+    m_cmpImages[index] = image;
+    update();
 }
 
 // ---- transitions ----------------------------------------------------------------------

@@ -30,6 +30,9 @@ public:
     void showImage(QImage image, QString path, QRect crop, PHOTOTYPE type, bool ellipse, int effect);
     // Shows a photo at once in browse mode.
     void showImage(QImage image, QRect crop, PHOTOTYPE type, bool ellipse);
+    // `fitted` is `image` already fitted to the canvas (made on the pool); the next showImage of
+    // `image` uses it instead of fitting on the GUI thread, if the canvas still has that size.
+    void useFitted(const QImage &image, const QImage &fitted);
 
     void scaleLarge();
     void scaleSmall();
@@ -149,6 +152,10 @@ private:
     QRect m_clipRect;
     int m_mousePos = 0;
     QList<QImage> m_cmpImages;
+    // What the comparison under way still waits for: the counterpart's picture, or the grid's
+    // pictures by cell. Showing a photo ends the wait.
+    bool m_singleComparePending = false;
+    QStringList m_comparePaths;
     BaseThumbnailThread *m_loadThread = nullptr;
     QImage m_animImage;
     QTimeLine *m_timeLine = nullptr;

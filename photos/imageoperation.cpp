@@ -47,6 +47,37 @@ int clampChannel(double value)
     return std::clamp(static_cast<int>(value), 0, 255);
 }
 
+// A list icon's square: the side of the picture's larger side, the picture shrunk by the frame's
+// width and centred in it.
+struct FramedSquare {
+    int side = 0;
+    QSize inner;
+};
+
+FramedSquare framedSquare(const QSize &picture)
+{
+    const int side = std::max(picture.width(), picture.height());
+    const QSize room(side - 2, side - 2);
+    // As QImage::scaled sizes it: no side below one pixel.
+    return { side,
+        room.isEmpty() ? QSize() : picture.scaled(room, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)) };
+}
+
+// `inner` is already at the size framedSquare gives it.
+QImage frameInSquare(const QImage &inner, int side, QImage::Format format)
+{
+    QImage canvas(side, side, format);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    painter.setBrush(QBrush(Qt::white, Qt::SolidPattern));
+    painter.drawRect(canvas.rect());
+    painter.setPen(QPen(Qt::black, 2));
+    painter.drawRect(QRect(0, 0, side, side));
+    painter.drawImage(QPoint((side - inner.width()) / 2, (side - inner.height()) / 2), inner);
+    painter.end();
+    return canvas;
+}
+
 } // namespace
 
 QImage ImageOperation::readTolerant(
@@ -74,10 +105,13 @@ QImage ImageOperation::readTolerant(
         QImageReader reader(&file, format);
         reader.setAutoTransform(false);
         // Nothing is decoded before the declared size is known and allowed.
-        const QSize declared = reader.size();
-        if (!declared.isValid())
-            continue;
-        const QString refused = PictureLimit::refusal(declared);
+        QString refused;
+        const QSize declared = PictureLimit::declaredSize(reader, &refused);
+        if (refused.isEmpty()) {
+            if (!declared.isValid())
+                continue;
+            refused = PictureLimit::refusal(declared);
+        }
         if (!refused.isEmpty()) {
             qCWarning(lcPhotos).noquote() << refused + QStringLiteral("，未读取：") + path;
             if (problem)
@@ -104,7 +138,8 @@ QImage ImageOperation::loadImage(const QString &path, QSize size)
 
 QImage ImageOperation::loadImage(const QString &path, QSize size, QString *problem)
 {
-    return readTolerant(path, [size](const QSize &) { return size; }, problem);
+    return readTolerant(
+        path, [size](const QSize &) { return size; }, problem);
 }
 
 QImage ImageOperation::loadWhole(const QString &path, QString *problem)
@@ -129,8 +164,10 @@ QImage ImageOperation::loadWhole(const QString &path, QString *problem)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(false);
-    const QSize declared = reader.size();
-    const QString refused = PictureLimit::refusal(declared);
+    QString refused;
+    const QSize declared = PictureLimit::declaredSize(reader, &refused);
+    if (refused.isEmpty())
+        refused = PictureLimit::refusal(declared);
     if (!refused.isEmpty())
         return fail(refused);
     if (JpegCheck::isJpeg(bytes)) {
@@ -155,8 +192,8 @@ QImage ImageOperation::thumbPicture(const Image &photo, int size)
 {
     const QString list = photo.GetThumbPath100();
     if (FileOperation::isFileExist(list)) {
-        return getThumb(loadImage(FileOperation::existingPath(list), QSize()), photo.GetTrimrc(), size,
-            photo.isEllipse(), photo.getProductNum());
+        return iconFromFile(FileOperation::existingPath(list), photo.GetTrimrc(), size, photo.isEllipse(),
+            photo.getProductNum());
     }
     const QImage made = ThumbnailChain::forPhoto(photo).makeMissing();
     qCDebug(lcPhotos) << "sizesizesizesize" << size;
@@ -209,6 +246,30 @@ QImage ImageOperation::getThumb(QImage image, QRect rect, int size, bool ellipse
     return addNumToImage(getSquareImage(addRectToImage(base, mapped, ellipse)), num);
 }
 
+QImage ImageOperation::iconFromFile(const QString &path, QRect rect, int size, bool ellipse, int num)
+{
+    QSize stored;
+    FramedSquare square;
+    QImage inner = readTolerant(path, [&](const QSize &declared) {
+        stored = declared;
+        const QSize base = (declared.width() > size || declared.height() > size)
+            ? declared.scaled(size, size, Qt::KeepAspectRatio)
+            : declared;
+        square = framedSquare(base);
+        return square.inner.isEmpty() ? QSize() : square.inner;
+    });
+    if (inner.isNull())
+        return inner;
+    if (inner.size() != square.inner)
+        inner = inner.scaled(square.inner, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // A grey picture comes out of the decoder in a format a painter cannot draw on.
+    if (inner.format() != QImage::Format_RGB32 && inner.format() != QImage::Format_ARGB32)
+        inner = std::move(inner).convertToFormat(QImage::Format_RGB32);
+    const QSize reference = stored.scaled(kReferenceSide, kReferenceSide, Qt::KeepAspectRatio);
+    inner = addRectToImage(inner, scaleRect(reference, rect, inner.size()), ellipse);
+    return addNumToImage(frameInSquare(inner, square.side, QImage::Format_RGB32), num);
+}
+
 QRect ImageOperation::scaleRect(const QSize &reference, const QRect &rect, const QSize &target)
 {
     if (reference.width() <= 0 || reference.height() <= 0)
@@ -256,19 +317,9 @@ QImage ImageOperation::getSquareImage(QImage image)
 {
     if (image.isNull())
         return image;
-    const int side = std::max(image.height(), image.width());
-    QImage canvas(side, side, QImage::Format_ARGB32);
-    canvas.fill(Qt::white);
-    const QImage inner = image.scaled(side - 2, side - 2, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-
-    QPainter painter(&canvas);
-    painter.setBrush(QBrush(Qt::white, Qt::SolidPattern));
-    painter.drawRect(canvas.rect());
-    painter.setPen(QPen(Qt::black, 2));
-    painter.drawRect(QRect(0, 0, side, side));
-    painter.drawImage(QPoint((side - inner.width()) / 2, (side - inner.height()) / 2), inner);
-    painter.end();
-    return canvas;
+    const FramedSquare square = framedSquare(image.size());
+    return frameInSquare(image.scaled(square.inner, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+        square.side, QImage::Format_ARGB32);
 }
 
 QImage ImageOperation::addNumToImage(QImage image, int num)

@@ -48,6 +48,9 @@ public:
     // The list icon: the picture fitted into size x size with the crop outline, framed square
     // and with the goods-count badge.
     static QImage getThumb(QImage image, QRect rect, int size, bool ellipse, int num);
+    // The same icon straight from a picture file: decoded at the size it takes inside the frame
+    // (a JPEG is scaled by its decoder on the way) and framed once. Opaque; null when unreadable.
+    static QImage iconFromFile(const QString &path, QRect rect, int size, bool ellipse, int num);
 
     // `rect` moved from the frame of `reference` to the frame of `target` (truncating).
     static QRect scaleRect(QImage reference, QRect rect, QImage target);

@@ -1,5 +1,6 @@
 #include "photos/jpegcheck.h"
 
+#include "core/jpegheader.h"
 #include "core/picturelimit.h"
 
 #include <csetjmp>
@@ -36,7 +37,8 @@ void onMessage(j_common_ptr info, int level)
 }
 
 // Kept free of C++ objects: the decoder's errors jump out of it.
-int scan(const unsigned char *data, unsigned long size, CheckErrors *errors, unsigned *width, unsigned *height)
+int scan(
+    const unsigned char *data, unsigned long size, CheckErrors *errors, unsigned *width, unsigned *height)
 {
     jpeg_decompress_struct info;
     info.err = jpeg_std_error(&errors->manager);
@@ -52,8 +54,8 @@ int scan(const unsigned char *data, unsigned long size, CheckErrors *errors, uns
     jpeg_read_header(&info, TRUE);
     *width = info.image_width;
     *height = info.image_height;
-    if (!PictureLimit::allows(QSize(int(qMin(info.image_width, 0x7fffffffu)),
-            int(qMin(info.image_height, 0x7fffffffu))))) {
+    if (!PictureLimit::allows(
+            QSize(int(qMin(info.image_width, 0x7fffffffu)), int(qMin(info.image_height, 0x7fffffffu))))) {
         jpeg_destroy_decompress(&info);
         return 1;
     }
@@ -84,6 +86,12 @@ bool JpegCheck::isJpeg(const QByteArray &bytes)
 JpegCheck::Result JpegCheck::check(const QByteArray &bytes)
 {
     Result result;
+    // A header longer than any camera writes is not walked again by the decoder.
+    const JpegHeader::Result header = JpegHeader::read(bytes);
+    if (!header.refusal.isEmpty()) {
+        result.problem = header.refusal;
+        return result;
+    }
     CheckErrors errors;
     unsigned width = 0;
     unsigned height = 0;

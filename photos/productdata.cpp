@@ -1,5 +1,9 @@
 #include "photos/productdata.h"
 
+#include "photos/imagedata.h"
+
+#include <QHash>
+
 QList<Product> ProductData::m_products;
 QList<Product> ProductData::m_printProducts;
 QString ProductData::all_product_requirement;
@@ -37,4 +41,20 @@ QString ProductData::useMarks(const QString &name)
             marks += QStringLiteral("用") + QString::number(k + 1);
     }
     return marks;
+}
+
+QStringList ProductData::photosWithStaleMarks()
+{
+    QHash<QString, QString> marks;
+    for (int k = 0; k < m_products.size(); ++k) {
+        const QString mark = QStringLiteral("用") + QString::number(k + 1);
+        for (const QString &name : m_products.at(k).picpath)
+            marks[name] += mark;
+    }
+    QStringList stale;
+    for (const Image &photo : qAsConst(ImageData::getInstance()->GetSeletedImages())) {
+        if (photo.getProductId() != marks.value(photo.GetImageName()))
+            stale.append(photo.GetImageName());
+    }
+    return stale;
 }

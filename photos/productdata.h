@@ -32,4 +32,6 @@ public:
     // The goods-use marks of a photo: "用" and the 1-based position of a line, once for each time
     // the line lists it.
     static QString useMarks(const QString &name);
+    // The finished photos of the library whose goods-use marks are not those of m_products.
+    static QStringList photosWithStaleMarks();
 };

@@ -2,11 +2,12 @@
 
 #include "core/dirserver.h"
 #include "core/fileoperation.h"
-#include "core/picturelimit.h"
 #include "core/logging.h"
+#include "core/picturelimit.h"
 #include "photos/imagedata.h"
 #include "photos/imagefilewriter.h"
 #include "photos/imageoperation.h"
+#include "photos/picturefit.h"
 #include "photos/thumbnailchain.h"
 
 #include <QBuffer>
@@ -25,30 +26,35 @@ const int kTemplateIconSide = 100;
 
 std::atomic<const std::atomic<bool> *> g_fullScreenFlag { nullptr };
 
-// The file a reply is about and what the job has to say about it, while its slot runs; GUI
-// thread only.
+// The file a reply is about, what the job has to say about it and the picture it prepared for
+// the asker's canvas, while its slot runs; GUI thread only.
 QString g_replyFileName;
 QString g_replyNote;
+QImage g_replyFitted;
 
 class ReplyNameScope
 {
 public:
-    ReplyNameScope(const QString &name, const QString &note)
+    ReplyNameScope(const QString &name, const QString &note, const QImage &fitted)
         : m_previousName(g_replyFileName)
         , m_previousNote(g_replyNote)
+        , m_previousFitted(g_replyFitted)
     {
         g_replyFileName = name;
         g_replyNote = note;
+        g_replyFitted = fitted;
     }
     ~ReplyNameScope()
     {
         g_replyFileName = m_previousName;
         g_replyNote = m_previousNote;
+        g_replyFitted = m_previousFitted;
     }
 
 private:
     QString m_previousName;
     QString m_previousNote;
+    QImage m_previousFitted;
 };
 
 QString fileNameOf(const QString &path)
@@ -65,6 +71,7 @@ QStringList jpegNames(const QString &folder)
 } // namespace
 
 ThumbnailThread::ThumbnailThread()
+    : m_orderFolder(DirServer::getOrderPath())
 {
     setAutoDelete(true);
 }
@@ -170,7 +177,13 @@ ThumbnailThread::ThumbnailThread(int mode, QWidget *widget)
         m_images = ImageData::getInstance()->getImagelist(SELE_ALL);
 }
 
-ThumbnailThread::~ThumbnailThread() = default;
+ThumbnailThread::~ThumbnailThread()
+{
+    // A picture load dropped from the queue before it ran still answers, without a picture: an
+    // asker that counts its loads in flight would otherwise wait for it for ever.
+    if (m_mode == 4 && !m_loadAnswered)
+        answerLoad(QImage(), QImage());
+}
 
 QString ThumbnailThread::replyFileName()
 {
@@ -180,6 +193,16 @@ QString ThumbnailThread::replyFileName()
 QString ThumbnailThread::replyNote()
 {
     return g_replyNote;
+}
+
+QImage ThumbnailThread::replyFittedPicture()
+{
+    return g_replyFitted;
+}
+
+void ThumbnailThread::fitInto(const QSize &box)
+{
+    m_fitBox = box;
 }
 
 void ThumbnailThread::setFullScreenFlag(const std::atomic<bool> *flag)
@@ -195,6 +218,7 @@ bool ThumbnailThread::fullScreenOpen()
 
 void ThumbnailThread::run()
 {
+    const DirServer::OrderFolderPin pin(m_orderFolder);
     switch (m_mode) {
     case 1:
     case 6:
@@ -235,6 +259,12 @@ void ThumbnailThread::reply(const QString &fileName, const std::function<void(QW
 void ThumbnailThread::reply(
     const QString &fileName, const QString &note, const std::function<void(QWidget *)> &call) const
 {
+    reply(fileName, note, QImage(), call);
+}
+
+void ThumbnailThread::reply(const QString &fileName, const QString &note, const QImage &fitted,
+    const std::function<void(QWidget *)> &call) const
+{
     QCoreApplication *application = QCoreApplication::instance();
     if (!m_receiver || !application)
         return;
@@ -243,10 +273,10 @@ void ThumbnailThread::reply(
     const QPointer<QWidget> receiver = m_receiver;
     QMetaObject::invokeMethod(
         application,
-        [receiver, fileName, note, call] {
+        [receiver, fileName, note, fitted, call] {
             if (!receiver)
                 return;
-            const ReplyNameScope scope(fileName, note);
+            const ReplyNameScope scope(fileName, note, fitted);
             call(receiver.data());
         },
         Qt::QueuedConnection);
@@ -339,20 +369,34 @@ void ThumbnailThread::getFamilyThumb()
 
 void ThumbnailThread::loadPicture()
 {
-    const QImage picture = ImageOperation::loadImage(FileOperation::existingPath(m_loadPath), QSize());
+    m_loadAnswered = true;
+    // A full-screen view that has closed wants nothing more: its jobs still waiting end here
+    // without reading, so the view never has to empty a queue that other windows share.
     if (m_onlyWhileFullScreen && !fullScreenOpen())
         return;
+    const QImage picture = ImageOperation::loadImage(FileOperation::existingPath(m_loadPath), QSize());
+    // Fitting a camera-sized photo to the canvas takes longer than a GUI step may; it is done here.
+    const QImage fitted
+        = !m_fitBox.isEmpty() && !picture.isNull() ? PictureFit::fitted(picture, m_fitBox) : QImage();
+    if (m_onlyWhileFullScreen && !fullScreenOpen())
+        return;
+    answerLoad(picture, fitted);
+}
+
+void ThumbnailThread::answerLoad(const QImage &picture, const QImage &fitted) const
+{
     const QString path = m_loadPath;
     const bool isOriginal = m_isOriginal;
     const int loadToken = m_loadToken;
     const bool onlyWhileFullScreen = m_onlyWhileFullScreen;
-    reply(fileNameOf(path), [picture, path, isOriginal, loadToken, onlyWhileFullScreen](QWidget *receiver) {
-        // The viewer may have closed while the reply waited in the queue.
-        if (onlyWhileFullScreen && !fullScreenOpen())
-            return;
-        QMetaObject::invokeMethod(receiver, "loadFinished", Qt::DirectConnection, Q_ARG(QImage, picture),
-            Q_ARG(QString, path), Q_ARG(bool, isOriginal), Q_ARG(int, loadToken));
-    });
+    reply(fileNameOf(path), QString(), fitted,
+        [picture, path, isOriginal, loadToken, onlyWhileFullScreen](QWidget *receiver) {
+            // The viewer may have closed while the reply waited in the queue.
+            if (onlyWhileFullScreen && !fullScreenOpen())
+                return;
+            QMetaObject::invokeMethod(receiver, "loadFinished", Qt::DirectConnection, Q_ARG(QImage, picture),
+                Q_ARG(QString, path), Q_ARG(bool, isOriginal), Q_ARG(int, loadToken));
+        });
 }
 
 void ThumbnailThread::reLoadThumbImg()

@@ -41,6 +41,9 @@ public:
     ThumbnailThread(int mode, QWidget *widget);
     ~ThumbnailThread() override;
 
+    // Mode 4: the picture also comes prepared to fit `box` (a viewer's canvas), made on the pool.
+    void fitInto(const QSize &box);
+
     void run() override;
 
     // Inside a reply slot: the file name of the photo (or picture) the reply is about, so that an
@@ -50,6 +53,8 @@ public:
     // Inside a reply slot of the upright pass: why the photo was left as it is (a picture above
     // the size limit, damaged data, a failed write); empty when it was turned or needed no turn.
     static QString replyNote();
+    // Inside a reply slot of a picture load asked to fit a box: the picture fitted into it; null otherwise.
+    static QImage replyFittedPicture();
 
     // Jobs asked with onlyWhileFullScreen deliver only while this flag is set. The full-screen
     // viewer points it at its open flag; until it does, such jobs deliver nothing.
@@ -71,7 +76,12 @@ private:
     static bool fullScreenOpen();
     // Runs `call` on the GUI thread with the asker, if it still exists by then.
     void reply(const QString &fileName, const std::function<void(QWidget *)> &call) const;
-    void reply(const QString &fileName, const QString &note, const std::function<void(QWidget *)> &call) const;
+    void reply(
+        const QString &fileName, const QString &note, const std::function<void(QWidget *)> &call) const;
+    void reply(const QString &fileName, const QString &note, const QImage &fitted,
+        const std::function<void(QWidget *)> &call) const;
+    // Mode 4's one answer to the asker.
+    void answerLoad(const QImage &picture, const QImage &fitted) const;
 
     Image m_image;
     int m_index = 0;
@@ -83,6 +93,8 @@ private:
     bool m_onlyWhileFullScreen = false;
     bool m_isOriginal = false;
     int m_loadToken = 0;
+    QSize m_fitBox;
+    bool m_loadAnswered = false;
     QPointer<QWidget> m_receiver;
     int m_thumbSize = 0;
     int m_mode = 0;
@@ -90,4 +102,6 @@ private:
     int m_cmpIndex = 0;
     // Taken on the GUI thread when the job is made, where the sheet windows set it.
     QString m_sheetFolder;
+    // The order folder as it was when the job was made; every path the job derives comes from it.
+    QString m_orderFolder;
 };

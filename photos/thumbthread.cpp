@@ -52,8 +52,9 @@ void ThumbThread::loadImg()
             longSide = Config::THUMB_SIZE_3;
     }
     // The declared size is judged before it is used for anything: a hostile header may declare any.
-    const QSize size = reader.size();
-    if (longSide > 0 && PictureLimit::allows(size)) {
+    QString refused;
+    const QSize size = PictureLimit::declaredSize(reader, &refused);
+    if (longSide > 0 && refused.isEmpty() && PictureLimit::allows(size)) {
         if (size.width() >= size.height())
             reader.setScaledSize(QSize(longSide, int(qint64(size.height()) * longSide / size.width())));
         else

@@ -246,7 +246,13 @@ void ProductDlg::setNameCell(int row)
 void ProductDlg::refreshTabel(QList<Product> list)
 {
     ProductData::m_products = list;
-    const QStringList changed = ProductData::takeChangedPhotos();
+    // The album panel refuses to reject a photo by its goods marks: every photo whose marks the
+    // new lines change is announced, not only those the change window named.
+    QStringList changed = ProductData::takeChangedPhotos();
+    for (const QString &name : ProductData::photosWithStaleMarks()) {
+        if (!changed.contains(name))
+            changed.append(name);
+    }
     if (!changed.isEmpty())
         emit updateImage(changed);
     goodsModel->removeRows(0, goodsModel->rowCount());

@@ -108,18 +108,35 @@ void addFrontDlg::httpGetMarks()
                                 .add("order_sample_infoid", Config::order_sample_infoid);
     HttpRequest *request = HttpRequest::startNetRequest(Config::url_get_imgMarks, body);
     connect(request, &HttpRequest::netSuccessInfo, this, &addFrontDlg::replyGetMarks);
-    // New marks wait for the stored ones, so that no number is given out twice; the request
+    // Nothing is made or saved before the stored marks are in: a save would replace them with
+    // what the editor shows, and a new mark could take a number already given out. The request
     // object goes once its reply, good or bad, has been handled.
+    marksLoaded = false;
     setToolsEnabled(false);
-    connect(request, &QObject::destroyed, this, [this] { setToolsEnabled(true); });
+    connect(request, &QObject::destroyed, this, [this] {
+        if (!marksLoaded)
+            marksQueryFailed();
+    });
 }
 
 void addFrontDlg::replyGetMarks(QJsonObject jsonInfo)
 {
+    // "code" is not needed to read the marks, but a refusal spelled out means none were read.
+    const QString code = FormPost::text(jsonInfo, QStringLiteral("code"));
+    if (!code.isEmpty() && code != QLatin1String("1"))
+        return;
     const QJsonArray marks = jsonInfo.value(QStringLiteral("mark")).toArray();
     for (const QJsonValue &mark : marks)
         readMarkFromStr(mark.isString() ? mark.toString() : QString());
     freeNums = readMarkDelLst(usedNums);
+    marksLoaded = true;
+    setToolsEnabled(true);
+}
+
+void addFrontDlg::marksQueryFailed()
+{
+    MessageBox::information(nullptr, QStringLiteral("提示"),
+        QStringLiteral("已有标注未能读取，为免覆盖已有标注，现在不能添加或保存标注，请关闭后重新打开。"));
 }
 
 QStringList addFrontDlg::readMarkFromStr(QString mark)
@@ -252,6 +269,8 @@ void addFrontDlg::editTextChangedSlot()
 
 void addFrontDlg::on_pushButton_clicked()
 {
+    if (!marksLoaded)
+        return;
     isSaved = true;
     writeMarksPicture();
     httpPostMarkData(markStrings());
@@ -362,6 +381,7 @@ void addFrontDlg::setToolsEnabled(bool enabled)
 {
     squareAction->setEnabled(enabled);
     ellipseAction->setEnabled(enabled);
+    ui->pushButton->setEnabled(enabled && !savePending);
 }
 
 void addFrontDlg::closeEvent(QCloseEvent *event)
@@ -372,7 +392,7 @@ void addFrontDlg::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (!isSaved
+    if (!isSaved && marksLoaded
         && MessageBox::question(
                this, QStringLiteral("调修要求"), QStringLiteral("标注内容已经发生变化，是否保存？"))
             == QMessageBox::Yes) {

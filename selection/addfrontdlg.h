@@ -66,6 +66,7 @@ private:
     void insertRow(MkMarkEdit *edit);
     void connectRow(MkMarkEdit *edit);
     void setToolsEnabled(bool enabled);
+    void marksQueryFailed();
     void saveFailed();
     void applyRequirementText(int markCount);
 
@@ -86,6 +87,8 @@ private:
     QAction *ellipseAction = nullptr;
     QVBoxLayout *toolLayout = nullptr;
 
+    // The stored marks are shown, or no query for them was made: saving cannot lose any.
+    bool marksLoaded = true;
     // A save whose answer has not come yet, the number of marks it carries, and whether the
     // editor closes once the server confirms it.
     bool savePending = false;

@@ -1,6 +1,7 @@
 #include "selection/n8exchange.h"
 
 #include "core/config.h"
+#include "core/dirserver.h"
 #include "core/fileoperation.h"
 #include "core/formbody.h"
 #include "core/formpost.h"
@@ -32,6 +33,14 @@ QString line(const char *tag, const QString &value)
     const QString name = QLatin1String(tag);
     return QLatin1Char('<') + name + QLatin1Char('>') + xmlCharacterData(value) + QLatin1String("</") + name
         + QLatin1String(">\n");
+}
+
+// True when something is at `path` (a link counts, wherever it leads) that lies off the share once
+// links are followed: a folder the server names on the share may be a link to anywhere.
+bool offShare(const QString &path)
+{
+    const QFileInfo info(QDir::cleanPath(path));
+    return (info.exists() || info.isSymLink()) && !DirServer::isOnShare(path);
 }
 
 FormBody n8Fields()
@@ -168,12 +177,12 @@ QString N8Exchange::programArgument(const N8FolderInfo &info, const QString &loc
 bool N8Exchange::launch(const N8FolderInfo &info, QProcess *process)
 {
     const QString folder = localFolder(info.folderPath);
-    if (folder.isEmpty()) {
+    const QString dir = folder + QLatin1Char('/') + ResultFolderName;
+    const QString file = dir + QLatin1Char('/') + ProductFileName;
+    if (folder.isEmpty() || offShare(folder) || offShare(dir) || offShare(file)) {
         refuse(info.folderPath);
         return false;
     }
-    const QString dir = folder + QLatin1Char('/') + ResultFolderName;
-    const QString file = dir + QLatin1Char('/') + ProductFileName;
     QString failure;
     // A folder that cannot be made is no reason to stop: once N8 has finished the layout it renamed
     // the order's folder, and is started again on the finished one.
@@ -215,9 +224,17 @@ QString N8Exchange::resultFolder(const N8FolderInfo &info)
         refuse(root + info.dirName);
         return QString();
     }
-    if (QFileInfo(finished).isDir())
-        return finished;
+    if (QFileInfo(finished).isDir()) {
+        if (!offShare(finished))
+            return finished;
+        refuse(root + FinishedMark + info.dirName);
+        return QString();
+    }
     const QDir results(plain + QLatin1Char('/') + ResultFolderName);
+    if (offShare(results.path())) {
+        refuse(root + info.dirName);
+        return QString();
+    }
     if (results.exists()
         && !results.entryList({ QStringLiteral("*.ok") }, QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
         return plain;
@@ -230,6 +247,14 @@ bool N8Exchange::readResult(const QString &folder, N8Result *result)
     const QString results = folder + QLatin1Char('/') + ResultFolderName + QLatin1Char('/');
     *result = N8Result();
     const QString resultJson = results + QStringLiteral("result.json");
+    const QString productPath = results + ProductFileName;
+    // Whatever is read here is posted to the server: nothing may come from off the share.
+    for (const QString &path : { results, resultJson, productPath }) {
+        if (offShare(path)) {
+            refuse(path);
+            return false;
+        }
+    }
     if (QFileInfo::exists(resultJson)) {
         QFile file(resultJson);
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -240,7 +265,7 @@ bool N8Exchange::readResult(const QString &folder, N8Result *result)
         return true;
     }
 
-    QFile productFile(results + ProductFileName);
+    QFile productFile(productPath);
     if (!productFile.open(QIODevice::ReadOnly)) {
         remind(QStringLiteral("N8选版结果文件VgProduct.data不能读取"));
         return false;
@@ -253,8 +278,10 @@ bool N8Exchange::readResult(const QString &folder, N8Result *result)
         return false;
     }
     result->comments = productComments(products.documentElement());
-    result->yqnumber = photoCount(folder + QStringLiteral("/照片"));
-    result->remark = itemRemark(results + QStringLiteral("Item.data"));
+    const QString photos = folder + QStringLiteral("/照片");
+    const QString items = results + QStringLiteral("Item.data");
+    result->yqnumber = offShare(photos) ? 0 : photoCount(photos);
+    result->remark = offShare(items) ? QString() : itemRemark(items);
     return true;
 }
 

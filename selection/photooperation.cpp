@@ -4,6 +4,7 @@
 #include "core/dirserver.h"
 #include "core/slottext.h"
 #include "core/progresswindow.h"
+#include "selection/albumtablefill.h"
 #include "selection/n8exchange.h"
 #include "selection/selectionlogging.h"
 #include "selection/thumbnaillisting.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCursor>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -31,6 +33,7 @@ PhotoOperation::PhotoOperation(QWidget *parent)
     // before this order's own folder has been confirmed.
     DirServer::setOrderPath(QString());
     m_listingPool.setMaxThreadCount(QThread::idealThreadCount());
+    m_albumReader.setMaxThreadCount(1);
 
     iniTabelView();
     iniListWidget();
@@ -53,9 +56,9 @@ PhotoOperation::PhotoOperation(QWidget *parent)
 
 PhotoOperation::~PhotoOperation()
 {
-    m_listingPool.clear();
+    dropListing();
     m_listingPool.waitForDone();
-    delete m_listing.data();
+    m_albumReader.waitForDone();
     delete progressWindow;
     // A program still running ends with the panel; that end starts no result fetch any more.
     disconnect(n8Process, nullptr, this, nullptr);
@@ -78,6 +81,14 @@ void PhotoOperation::iniTabelView()
     const int widths[] = { 150, 50, 120, 40 };
     for (int column = 0; column < 4; ++column)
         tableView->setColumnWidth(column, static_cast<int>(widths[column] * Config::scaleDpi));
+    m_tableFill = new AlbumTableFill(
+        tableModel,
+        [](const Image &photo) {
+            return QList<QStandardItem *> { new QStandardItem(photo.GetImageName()),
+                new QStandardItem(photo.getProductId()), new QStandardItem(photo.GetStrneed()),
+                new QStandardItem(cropText(photo.GetTrimrc())) };
+        },
+        this);
     tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -243,6 +254,8 @@ void PhotoOperation::iniAction()
         &PhotoOperation::selectTableRow);
     connect(tableView, &QTableView::pressed, this,
         static_cast<void (PhotoOperation::*)(const QModelIndex &)>(&PhotoOperation::isDrag));
+    tableView->viewport()->installEventFilter(this);
+    listWidget->viewport()->installEventFilter(this);
     fineButton->setDragSources({ tableView, listWidget });
     deleteButton->setDragSources({ tableView, listWidget });
     connect(fineButton, &DropButton::dropMessage, this, &PhotoOperation::dropButtonSlot);
@@ -269,6 +282,14 @@ void PhotoOperation::clickSwitchView()
     isThumbnailView = !isThumbnailView;
     tableView->setVisible(!isThumbnailView);
     listWidget->setVisible(isThumbnailView);
+}
+
+bool PhotoOperation::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress
+        && (watched == tableView->viewport() || watched == listWidget->viewport()))
+        m_shownBySelection.clear();
+    return QWidget::eventFilter(watched, event);
 }
 
 void PhotoOperation::paintEvent(QPaintEvent *event)
@@ -341,4 +362,3 @@ void PhotoOperation::clickProduce()
     emit producePhoto(!productPanelShown);
     productPanelShown = !productPanelShown;
 }
-

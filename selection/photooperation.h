@@ -1,16 +1,19 @@
 #pragma once
 
 #include "photos/image.h"
+#include "photos/imagedata.h"
 #include "selection/dropbutton.h"
 
 #include <QElapsedTimer>
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
+#include <QSharedPointer>
 #include <QStringList>
 #include <QThreadPool>
 #include <QWidget>
 
+class AlbumTableFill;
 class ProgressWindow;
 class QAction;
 class QButtonGroup;
@@ -25,6 +28,7 @@ class QProcess;
 class QStandardItemModel;
 class QTableView;
 class N8Exchange;
+class ListingQueue;
 class ThumbnailListing;
 struct PhotoInformation;
 
@@ -52,8 +56,10 @@ public:
     bool familyOpen = false;
 
     void setLocked();
-    void onClipChanged();
-    void onRemarkChanged();
+    // The crop or the retouch requirement of the finished photo `name` changed: its information
+    // is posted and its row redrawn.
+    void onClipChanged(const QString &name);
+    void onRemarkChanged(const QString &name);
     void removeListItem(QStringList names);
     void refreshWholeTable();
     void refreshImageProduct();
@@ -139,6 +145,7 @@ public slots:
     void finishTipDailog();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -164,11 +171,17 @@ private:
     void setContextMenu(MenuUse use, const QString &compareText = QString());
     void setDragging(bool enabled);
     void chooseAlbum(int type, MenuUse menu, const QString &compareText = QString());
+    // The album `type` read from the order folder off the GUI thread, then shown by showAlbum.
+    void readAlbum(int type);
+    void showAlbum(int type, const ImageData::Albums &albums);
     // The shown list: the library's current album, for 成品 through the filter.
     QList<Image> &shownList();
     void rebuildMarksAndSubLists();
     void refreshTableAndThumbs();
     void startListingJob(const Image &photo, int row, bool forced);
+    // Drops the full listing under way: its jobs not yet taken, the single ones queued, and the
+    // receiver of those running.
+    void dropListing();
     void thumbnailArrived(int generation, int index, const QPixmap &pic, int type);
     void applyPhotoInformation(const PhotoInformation &information);
     void confirmOrderFolder(const QString &folder);
@@ -180,6 +193,8 @@ private:
     void sendForm(const QString &url, const QByteArray &body, const QString &label,
         void (PhotoOperation::*slot)(QNetworkReply *));
     void selectThumbRow(int row);
+    // Makes photo `row` of the shown list the current photo and announces it.
+    void showRow(int row);
     void stepThumb(int step);
     int shownViewCurrentRow() const;
     void selectAfterMove(int row);
@@ -240,4 +255,11 @@ private:
     int m_listingGeneration = 0;
     QElapsedTimer m_progressShown;
     QPointer<ThumbnailListing> m_listing;
+    // The photo the last selection change of the views showed: the click ending the same mouse
+    // press, or the step that made the change, shows it no second time. A new press forgets it.
+    QString m_shownBySelection;
+    QSharedPointer<ListingQueue> m_listingQueue;
+    AlbumTableFill *m_tableFill = nullptr;
+    // One folder read at a time, in the order asked: each album shown is the one asked last.
+    QThreadPool m_albumReader;
 };

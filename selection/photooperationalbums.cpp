@@ -6,9 +6,12 @@
 #include "core/config.h"
 #include "core/dirserver.h"
 #include "core/fileoperation.h"
+#include "core/progresswindow.h"
 #include "photos/imagedata.h"
 #include "photos/productdata.h"
+#include "selection/albumtablefill.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -73,23 +76,52 @@ void PhotoOperation::clickUnusedPhoto()
 
 void PhotoOperation::showWhichType(int type)
 {
-    if (type >= PHOTO_RAW && type <= PHOTO_DESIGNDELETED) {
-        ImageData::getInstance()->importImage(static_cast<PHOTOTYPE>(type));
-        emit SendImage();
-        compareButton->setEnabled(type == PHOTO_FINE);
-        produceButton->setEnabled(type == PHOTO_FINE);
-        setDragging(type == PHOTO_DESIGN || (type != PHOTO_RAW && !Config::isLocked));
-        if (type == PHOTO_FINE) {
-            refreshImageProduct();
-            emit sendPhotoModel(MODEL_FINE, PHOTO_FINE, static_cast<SELETYPE>(selType));
-        } else {
-            refreshTableAndThumbs();
-            emit producePhoto(false);
-            productPanelShown = false;
-            emit sendPhotoModel(static_cast<PHOTOMODEL>(type), type, static_cast<SELETYPE>(selType));
-        }
-    }
+    if (type >= PHOTO_RAW && type <= PHOTO_DESIGNDELETED)
+        readAlbum(type);
     refreshSortStatusLab();
+}
+
+void PhotoOperation::readAlbum(int type)
+{
+    // A share can take its time over a folder listing: the folders are read off the GUI thread,
+    // while the progress window holds the user off as the listing that follows does. The listing
+    // under way is superseded; its last picture must not close the window meanwhile.
+    dropListing();
+    progressWindow->showWaiting();
+    const ImageData::AlbumFolders folders = ImageData::currentFolders();
+    const QPointer<PhotoOperation> panel(this);
+    m_albumReader.start([panel, folders, type] {
+        ImageData::Albums albums = ImageData::readAlbums(folders);
+        if (QCoreApplication *application = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(
+                application,
+                [panel, albums = std::move(albums), type] {
+                    if (panel)
+                        panel->showAlbum(type, albums);
+                },
+                Qt::QueuedConnection);
+        }
+    });
+}
+
+void PhotoOperation::showAlbum(int type, const ImageData::Albums &albums)
+{
+    ImageData::getInstance()->importImage(static_cast<PHOTOTYPE>(type), albums);
+    compareButton->setEnabled(type == PHOTO_FINE);
+    produceButton->setEnabled(type == PHOTO_FINE);
+    setDragging(type == PHOTO_DESIGN || (type != PHOTO_RAW && !Config::isLocked));
+    if (type == PHOTO_FINE) {
+        refreshImageProduct();
+        emit sendPhotoModel(MODEL_FINE, PHOTO_FINE, static_cast<SELETYPE>(selType));
+    } else {
+        refreshTableAndThumbs();
+        emit producePhoto(false);
+        productPanelShown = false;
+        emit sendPhotoModel(static_cast<PHOTOMODEL>(type), type, static_cast<SELETYPE>(selType));
+    }
+    // Only now is the current photo settled: the ordering may have moved the finished photos
+    // and the selection window put the position on the first one again.
+    emit SendImage();
 }
 
 QString PhotoOperation::goodsMarks(const QString &name)
@@ -160,24 +192,20 @@ void PhotoOperation::refreshTableAndThumbs()
 
 void PhotoOperation::refreshImageProduct(QStringList names)
 {
+    ImageData *library = ImageData::getInstance();
+    const Image before = library->getCurrentImage();
     rebuildMarksAndSubLists();
     refreshWholeTable();
     refreshThumb(names);
+    // A photo that left the 已选 or 未选 list it was current in leaves the first one current.
+    const Image after = library->getCurrentImage();
+    if (after.GetImageName() != before.GetImageName() || after.GetPicType() != before.GetPicType())
+        emit SendImage();
 }
 
 void PhotoOperation::refreshWholeTable()
 {
-    tableModel->removeRows(0, tableModel->rowCount());
-    const QList<Image> photos = shownList();
-    // One insertion for all rows: a row at a time makes the view redo its layout per row.
-    tableModel->setRowCount(photos.size());
-    for (int row = 0; row < photos.size(); ++row) {
-        const Image &photo = photos.at(row);
-        tableModel->setItem(row, 0, new QStandardItem(photo.GetImageName()));
-        tableModel->setItem(row, 1, new QStandardItem(photo.getProductId()));
-        tableModel->setItem(row, 2, new QStandardItem(photo.GetStrneed()));
-        tableModel->setItem(row, 3, new QStandardItem(cropText(photo.GetTrimrc())));
-    }
+    m_tableFill->begin(shownList());
     updateLabel();
 }
 
@@ -211,23 +239,37 @@ void PhotoOperation::updateLabel()
 
 void PhotoOperation::selectItem(QListWidgetItem *item)
 {
-    ImageData::getInstance()->setIterator(listWidget->row(item), static_cast<SELETYPE>(selType));
-    emit SendImage();
+    showRow(listWidget->row(item));
 }
 
 void PhotoOperation::selectRow(const QModelIndex &index)
 {
-    if (!index.isValid())
+    if (index.isValid())
+        showRow(index.row());
+}
+
+void PhotoOperation::showRow(int row)
+{
+    ImageData *library = ImageData::getInstance();
+    const QList<Image> &photos = shownList();
+    const QString name = row >= 0 && row < photos.size() ? photos.at(row).GetImageName() : QString();
+    // The click that ends a press (or a step) whose selection change already showed this photo
+    // shows nothing more: the photo would be decoded twice.
+    if (!name.isEmpty() && name == m_shownBySelection && library->getCurrentImage().GetImageName() == name
+        && library->getType() == currentType)
         return;
-    ImageData::getInstance()->setIterator(index.row(), static_cast<SELETYPE>(selType));
+    library->setIterator(row, static_cast<SELETYPE>(selType));
     emit SendImage();
 }
 
 void PhotoOperation::selectTableRow(const QModelIndex &index, const QModelIndex &)
 {
     // While the home-decor panel is open only real clicks change the viewer's photo.
-    if (!familyOpen)
-        emit tableView->clicked(index);
+    if (familyOpen)
+        return;
+    m_shownBySelection.clear();
+    emit tableView->clicked(index);
+    m_shownBySelection = index.sibling(index.row(), 0).data().toString();
 }
 
 void PhotoOperation::itemChanged()
@@ -237,8 +279,10 @@ void PhotoOperation::itemChanged()
     const QList<QListWidgetItem *> selected = listWidget->selectedItems();
     if (selected.size() != 1)
         return;
+    m_shownBySelection.clear();
     emit listWidget->itemClicked(selected.first());
     selected.first()->setSelected(true);
+    m_shownBySelection = selected.first()->toolTip();
 }
 
 void PhotoOperation::isDrag(QListWidgetItem *item)

@@ -183,23 +183,22 @@ void PhotoOperation::queryCallBackLog(QNetworkReply *reply)
     reply->readAll();
 }
 
-void PhotoOperation::onClipChanged()
+void PhotoOperation::onClipChanged(const QString &name)
 {
-    const Image *current = ImageData::getInstance()->currentElement();
-    if (!current)
+    // The photo the viewer changed, by name: the library's position may name another by now.
+    const Image photo = ImageData::getInstance()->getFineImage(name, SELE_ALL);
+    if (photo.GetImageName().isEmpty())
         return;
-    const Image photo = *current;
     postPicInfo(photo.GetImageName(), photo.GetStrneed(), photo.GetTrimrc(), photo.isEllipse());
     refreshThumb(QStringList { photo.GetImageName() });
     refreshWholeTable();
 }
 
-void PhotoOperation::onRemarkChanged()
+void PhotoOperation::onRemarkChanged(const QString &name)
 {
-    const Image *current = ImageData::getInstance()->currentElement();
-    if (!current)
+    const Image photo = ImageData::getInstance()->getFineImage(name, SELE_ALL);
+    if (photo.GetImageName().isEmpty())
         return;
-    const Image photo = *current;
     postPicInfo(photo.GetImageName(), photo.GetStrneed(), photo.GetTrimrc(), photo.isEllipse());
     refreshWholeTable();
 }

@@ -9,6 +9,7 @@
 #include "core/messagebox.h"
 #include "core/movicedialog.h"
 #include "photos/imagedata.h"
+#include "selection/albumtablefill.h"
 #include "selection/selectionlogging.h"
 
 #include <QItemSelectionModel>
@@ -24,6 +25,8 @@ QStringList PhotoOperation::GetSelectedItems(bool refuseUsed)
         QString marks;
     };
     QList<Selected> selected;
+    // The names are read from the table's rows.
+    m_tableFill->finish();
     if (isThumbnailView) {
         const QList<QListWidgetItem *> items = listWidget->selectedItems();
         for (QListWidgetItem *item : items) {
@@ -96,7 +99,8 @@ void PhotoOperation::dropButtonSlot(ButtonUsage use)
         return;
     }
     if (Config::isDelWarn
-        && MessageBox::question(this, QStringLiteral("提示"), QStringLiteral("确定要将选中的照片移至 汰片 吗？"))
+        && MessageBox::question(
+               this, QStringLiteral("提示"), QStringLiteral("确定要将选中的照片移至 汰片 吗？"))
             != QMessageBox::Yes) {
         m_pendingNames.clear();
         return;
@@ -174,7 +178,8 @@ void PhotoOperation::del_designphoto()
         || ImageData::getInstance()->getType() != PHOTO_DESIGN)
         return;
     if (Config::is_del_design_prompt
-        && MessageBox::question(this, QStringLiteral("提示"), QStringLiteral("确定要删除吗？")) != QMessageBox::Yes)
+        && MessageBox::question(this, QStringLiteral("提示"), QStringLiteral("确定要删除吗？"))
+            != QMessageBox::Yes)
         return;
     const QStringList names = GetSelectedItems(true);
     if (names.isEmpty())
@@ -239,9 +244,11 @@ void PhotoOperation::selectAfterMove(int row)
         selectThumbRow(row);
         return;
     }
+    m_tableFill->finish();
+    // The change of the current row shows the photo; the click after it only when the row stayed.
     const QModelIndex index = tableModel->index(row, 0);
-    emit tableView->clicked(index);
     tableView->setCurrentIndex(index);
+    emit tableView->clicked(index);
 }
 
 QString PhotoOperation::getPicPaths(QStringList names)
@@ -260,5 +267,6 @@ void PhotoOperation::postImageLog(QString type, QString picpaths)
                                 .add("picpath", picpaths)
                                 .add("order_sample_infoid", Config::order_sample_infoid);
     // The address carries the token; the request log masks it.
-    sendForm(Config::update_img_log, body, QStringLiteral("update_img_log=="), &PhotoOperation::queryCallBackLog);
+    sendForm(
+        Config::update_img_log, body, QStringLiteral("update_img_log=="), &PhotoOperation::queryCallBackLog);
 }

@@ -45,15 +45,17 @@ void PhotoOperation::refreshThumb(bool showProgress)
 
     // A new listing: what the old one still has queued is dropped, and whatever it has running
     // reports to a receiver that is gone.
-    m_listingPool.clear();
-    delete m_listing.data();
+    dropListing();
     ++m_listingGeneration;
     m_listing = new ThumbnailListing(
         m_listingGeneration, [this](int generation, int index, const QPixmap &pic, int type) {
             thumbnailArrived(generation, index, pic, type);
         });
+    ListingQueue::Jobs jobs;
+    jobs.reserve(size_t(photos.size()));
     for (int row = 0; row < photos.size(); ++row)
-        startListingJob(photos.at(row), row, false);
+        jobs.emplace_back(new ThumbnailThread(photos.at(row), row, static_cast<QWidget *>(m_listing.data())));
+    m_listingQueue = ListingQueue::start(&m_listingPool, std::move(jobs), m_listingPool.maxThreadCount());
 
     updateLabel();
     reloadDone = 0;
@@ -63,6 +65,15 @@ void PhotoOperation::refreshThumb(bool showProgress)
         progressWindow->setValue(reloadTotal, reloadDone);
         m_progressShown.start();
     }
+}
+
+void PhotoOperation::dropListing()
+{
+    if (m_listingQueue)
+        m_listingQueue->drop();
+    m_listingQueue.reset();
+    m_listingPool.clear();
+    delete m_listing.data();
 }
 
 void PhotoOperation::startListingJob(const Image &photo, int row, bool forced)
@@ -126,8 +137,16 @@ void PhotoOperation::updateThumbIconOneRefresh(int index, QPixmap pic)
 {
     if (listWidget->isHidden())
         return;
-    if (QListWidgetItem *item = listWidget->item(index))
-        item->setIcon(pic);
+    // The index is the photo's place in the album as the library lists it; the rows on screen
+    // may be its 已选 or 未选 list, so the photo's row is found by its name.
+    const QList<Image> &album = ImageData::getInstance()->getImagelist(SELE_ALL);
+    if (index < 0 || index >= album.size())
+        return;
+    const QString name = album.at(index).GetImageName();
+    for (int row = 0; row < listWidget->count(); ++row) {
+        if (listWidget->item(row)->toolTip() == name)
+            listWidget->item(row)->setIcon(pic);
+    }
 }
 
 void PhotoOperation::updateMiddleThumimg(int num)

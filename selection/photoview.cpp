@@ -7,6 +7,7 @@
 #include "photos/imagedata.h"
 #include "photos/imageediter.h"
 #include "photos/imageoperation.h"
+#include "photos/picturefit.h"
 #include "photos/thumbnailthread.h"
 #include "resources/resources.h"
 #include "selection/selectionlogging.h"
@@ -29,8 +30,9 @@ namespace
 const char *const kBlankButton = "QPushButton{background-color:rgba(255, 255, 255, 0);border-style: solid;"
                                  "border-width: 0px;}";
 const char *const kPlaceholderButton = "QPushButton{background-color:rgba(255, 255, 255, 0);}";
-const char *const kLastOneStyle = "color: white;                              font: bold 12px;                "
-                                  "background-color: grey;        border-radius: 10px;";
+const char *const kLastOneStyle
+    = "color: white;                              font: bold 12px;                "
+      "background-color: grey;        border-radius: 10px;";
 
 int scaled(int pixels)
 {
@@ -196,7 +198,8 @@ void PhotoView::showImage()
         return;
     }
     fullSizeShown = false;
-    currentName = library->getCurrentImage().GetImageName();
+    shownPhoto = library->getCurrentImage();
+    currentName = shownPhoto.GetImageName();
     ++loadToken;
     switch (Config::show_mode) {
     case 0:
@@ -218,8 +221,10 @@ void PhotoView::clearShownPhoto()
     stopTimerAcitve();
     // Loads still under way belong to a photo that is gone.
     ++loadToken;
+    shownPhoto = Image();
     currentName.clear();
-    shownImage = QImage();
+    PictureFit::release(shownImage);
+    shownFitted = QImage();
     fullSizeShown = false;
     showWaitLabel(false);
     imageEditer->showImage(QImage(), QString(), QRect(), PHOTO_RAW, false, 0);
@@ -232,34 +237,34 @@ void PhotoView::showSmallThenBig()
 {
     showWaitLabel(true);
     showSmallPhoto();
-    queueLoad(ImageData::getInstance()->getCurrentImage().GetBigImagePath(), true);
+    queueLoad(shownPhoto.GetBigImagePath(), true);
 }
 
 void PhotoView::showSmallThenMid()
 {
     showWaitLabel(true);
     showSmallPhoto();
-    const Image current = ImageData::getInstance()->getCurrentImage();
     // An order opened for the first time has no middle previews until its listing has made them;
     // the photo itself stands in, so the first photo is not left blank.
-    if (FileOperation::isFileExist(current.GetMiddleImagePath()))
-        queueLoad(current.GetMiddleImagePath(), false);
+    if (FileOperation::isFileExist(shownPhoto.GetMiddleImagePath()))
+        queueLoad(shownPhoto.GetMiddleImagePath(), false);
     else
-        queueLoad(current.GetBigImagePath(), true);
+        queueLoad(shownPhoto.GetBigImagePath(), true);
 }
 
 void PhotoView::showBigPhoto()
 {
     showWaitLabel(true);
-    const QString path = ImageData::getInstance()->getCurrentImage().GetBigImagePath();
+    const QString path = shownPhoto.GetBigImagePath();
     qCDebug(lcSelection) << "大图路径： " << path;
     queueLoad(path, true);
 }
 
 void PhotoView::showSmallPhoto()
 {
-    const QString path = ImageData::getInstance()->getCurrentImage().GetImagePath();
-    shownImage = ImageOperation::loadImage(FileOperation::existingPath(path), QSize());
+    PictureFit::release(shownImage);
+    shownImage = ImageOperation::loadImage(FileOperation::existingPath(shownPhoto.GetImagePath()), QSize());
+    shownFitted = QImage();
     showLeftImage();
 }
 
@@ -273,7 +278,11 @@ void PhotoView::queueLoad(const QString &path, bool isOriginal)
         return;
     }
     ++loadsInFlight;
-    QThreadPool::globalInstance()->start(new ThumbnailThread(this, path, isOriginal, false, loadToken));
+    auto *job = new ThumbnailThread(this, path, isOriginal, false, loadToken);
+    // Fitting a camera-sized photo to the canvas on the GUI thread would hold it longer than a
+    // step may take; the job brings it fitted.
+    job->fitInto(imageEditer->size());
+    QThreadPool::globalInstance()->start(job);
 }
 
 void PhotoView::loadFinished(QImage img, QString imgPath, bool isOriginal, int token)
@@ -294,21 +303,40 @@ void PhotoView::loadFinished(QImage img, QString imgPath, bool isOriginal, int t
     // The name as the photo has it, extension case included: a lowered ".JPG" would never match.
     if (img.isNull() || lastPathPart(imgPath) != currentName)
         return;
+    PictureFit::release(shownImage);
     shownImage = img;
-    showLeftImage();
+    shownFitted = ThumbnailThread::replyFittedPicture();
     fullSizeShown = isOriginal;
+    // A comparison or a crop frame started on the quick thumbnail stays: the better picture is
+    // kept for what follows, not shown over the work on screen.
+    if (viewState == 1 || viewState == 2)
+        return;
+    showLeftImage();
 }
 
 void PhotoView::showLeftImage()
 {
     if (!isShownImage())
         return;
-    const Image current = ImageData::getInstance()->getCurrentImage();
-    imageEditer->showImage(shownImage, current.GetImageName(), current.GetTrimrc(), current.GetPicType(),
-        current.isEllipse(), 0);
+    const Image photo = photoOnScreen();
+    imageEditer->useFitted(shownImage, shownFitted);
+    imageEditer->showImage(
+        shownImage, photo.GetImageName(), photo.GetTrimrc(), photo.GetPicType(), photo.isEllipse(), 0);
     viewState = 0;
     showCanvas();
     setBottomButtonEnable(1);
+}
+
+Image PhotoView::photoOnScreen() const
+{
+    ImageData *library = ImageData::getInstance();
+    if (library->getType() == shownPhoto.GetPicType()) {
+        for (const Image &photo : library->currentTypeList()) {
+            if (photo.GetImageName() == currentName)
+                return photo;
+        }
+    }
+    return shownPhoto;
 }
 
 void PhotoView::showCanvas()

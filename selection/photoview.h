@@ -1,5 +1,6 @@
 #pragma once
 
+#include "photos/image.h"
 #include "selection/trimdlg.h"
 
 #include <QImage>
@@ -61,8 +62,9 @@ public:
 
 signals:
     void updateProductThumb();
-    void sendClipChanged();
-    void sendRemarkChanged();
+    // The crop or the retouch requirement of the photo `name` changed.
+    void sendClipChanged(QString name);
+    void sendRemarkChanged(QString name);
     void sendDeleteImage(QStringList imgName);
     void sendAnimalStopDeleteIMG();
     void sendTitleChange();
@@ -116,6 +118,9 @@ private:
     void showBigPhoto();
     void showSmallPhoto();
     void showLeftImage();
+    // The photo on screen as the library holds it now (crop and goods marks may have changed
+    // since it was shown); the copy taken when it was shown once its album no longer lists it.
+    Image photoOnScreen() const;
     void clearShownPhoto();
     void showWaitLabel(bool show);
     void queueLoad(const QString &path, bool isOriginal);
@@ -139,6 +144,11 @@ private:
     int viewState = 0;
     QTimer playTimer;
     QImage shownImage;
+    // `shownImage` fitted to the canvas by its load job, when it came so.
+    QImage shownFitted;
+    // The photo shown or being loaded: every operation acts on it, whatever the library's
+    // position says meanwhile.
+    Image shownPhoto;
     QString currentName;
     int loadToken = 0;
     // Picture jobs queued and not yet answered, and the load that waits for them.
@@ -170,6 +180,8 @@ private:
     int uprightTotal = 0;
     // The photos of the running upright pass, to tell whether a report's row still shows its photo.
     QStringList uprightNames;
+    // The photos of the pass left as they were, each with the reason.
+    QStringList uprightLeft;
     int lastTurn = 0;
     // The bar mode last set, -1 before the first.
     int barMode = -1;
@@ -180,5 +192,7 @@ private:
     QString rotatingName;
     // The photo the "删除成功" notice of a key press announced; only that photo is moved.
     QString announcedReject;
+    // The photo the open retouch annotation editor was opened for.
+    QString remarkName;
     QPointer<QLabel> lastOneLabel;
 };

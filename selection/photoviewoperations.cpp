@@ -87,10 +87,10 @@ void PhotoView::on_BottomButton_CommitClip_clicked()
     const QString name = currentName;
     FinishedPhoto::edit(name, [crop, ellipse](Image &photo) { photo.setClipRect(crop, ellipse); });
     showLeftImage();
-    emit sendClipChanged();
+    emit sendClipChanged(name);
     emit updateProductThumb();
-    QThreadPool::globalInstance()->start(new ThumbnailThread(
-        ImageData::getInstance()->getFineImage(name, SELE_ALL), this, kCropThumbSize));
+    QThreadPool::globalInstance()->start(
+        new ThumbnailThread(ImageData::getInstance()->getFineImage(name, SELE_ALL), this, kCropThumbSize));
 }
 
 void PhotoView::on_BottomButton_CancelClip_clicked()
@@ -103,7 +103,7 @@ void PhotoView::on_BottomButton_CancelClip_clicked()
     if (FileOperation::isFileExist(thumb))
         FileOperation::removeFile(thumb);
     showLeftImage();
-    emit sendClipChanged();
+    emit sendClipChanged(name);
     emit updateProductThumb();
 }
 
@@ -163,6 +163,7 @@ void PhotoView::on_BottomButton_AllPhotoForward_clicked()
     if (photos.isEmpty())
         return;
     uprightNames.clear();
+    uprightLeft.clear();
     for (const Image &photo : photos)
         uprightNames.append(photo.GetImageName());
     uprightDone = 0;
@@ -187,11 +188,19 @@ void PhotoView::phototoupOneFinishSlot(bool ischange, QPixmap pic)
         && (reported.isEmpty() || reported == uprightNames.value(row));
     if (ischange && rowShowsIt)
         emit sendUpdateThumbIconOneRefresh(row, pic);
+    const QString note = ThumbnailThread::replyNote();
+    if (!note.isEmpty())
+        uprightLeft.append(
+            (reported.isEmpty() ? uprightNames.value(row) : reported) + QStringLiteral("：") + note);
     ++uprightDone;
     progressWindow->setValue(uprightTotal, uprightDone);
     if (uprightDone == uprightTotal) {
         progressWindow->hide();
         showImage();
+        // One word for the whole pass: the photos left as they were, and why.
+        if (!uprightLeft.isEmpty())
+            MessageBox::information(this, QStringLiteral("警告"),
+                QStringLiteral("以下照片保持原样：\n") + uprightLeft.join(QLatin1Char('\n')));
     }
 }
 
@@ -205,13 +214,15 @@ void PhotoView::on_BottomButton_Remark_clicked()
     editor->setWindowModality(Qt::ApplicationModal);
     editor->setAttribute(Qt::WA_DeleteOnClose);
     connect(editor, &addFrontDlg::sendNeedMessage, this, &PhotoView::receiveNeedMessage);
+    // The editor holds the application while it is open: one at a time, for this photo.
+    remarkName = currentName;
     editor->show();
     editor->setData(shownImage, currentName);
 }
 
 void PhotoView::receiveNeedMessage()
 {
-    emit sendRemarkChanged();
+    emit sendRemarkChanged(remarkName);
 }
 
 // ---- comparison ----------------------------------------------------------------------------------
@@ -222,7 +233,7 @@ void PhotoView::showComparePic()
         return;
     viewState = 1;
     showCanvas();
-    imageEditer->showCompare(ImageData::getInstance()->getCurrentImage().GetCompareImagePath());
+    imageEditer->showCompare(photoOnScreen().GetCompareImagePath());
     setBottomButtonEnable(5);
 }
 
@@ -244,7 +255,8 @@ void PhotoView::keyPressEvent(QKeyEvent *event)
     event->accept();
     if (!Config::matchesShortcut(8, int(event->modifiers()), event->key()))
         return;
-    const Image current = ImageData::getInstance()->getCurrentImage();
+    // The photo on screen is the one deleted, wherever the library's position stands.
+    const Image current = photoOnScreen();
     if (current.GetImageName().isEmpty())
         return;
     if (current.GetPicType() == PHOTO_DESIGN) {
@@ -261,7 +273,8 @@ void PhotoView::keyPressEvent(QKeyEvent *event)
     switch (ImageData::getInstance()->getType()) {
     case PHOTO_FINE:
         if (Config::isDelWarn
-            && MessageBox::question(this, QStringLiteral("提示"), QStringLiteral("确定要将选中的照片移至 汰片 吗？"))
+            && MessageBox::question(
+                   this, QStringLiteral("提示"), QStringLiteral("确定要将选中的照片移至 汰片 吗？"))
                 != QMessageBox::Yes)
             return;
         if (ImageData::getInstance()->getFinalImageNum() == 0)
@@ -348,10 +361,11 @@ void PhotoView::deleteFineImage()
     const QString name = announcedReject;
     announcedReject.clear();
     ImageData *library = ImageData::getInstance();
-    const Image *current = library->currentElement();
-    // Only the photo the notice announced moves, and only if nothing changed meanwhile.
-    if (name.isEmpty() || !current || current->GetImageName() != name || Config::isLocked)
+    // Only the photo the notice announced moves, and only while it is still the one on screen;
+    // the library steps on from it afterwards.
+    if (name.isEmpty() || name != currentName || Config::isLocked || !library->moveToName(name))
         return;
+    const Image *current = library->currentElement();
     if (!current->getProductId().isEmpty()) {
         showAssignedNotice();
         return;
@@ -369,13 +383,13 @@ void PhotoView::deleteOringinalImage()
 {
     if (Config::isLocked || !Config::isDelOrigin)
         return;
-    const QString name = ImageData::getInstance()->getCurrentImage().GetImageName();
+    const QString name = currentName;
     if (MessageBox::question(nullptr, QString(), QStringLiteral("是否删除照片？\n（注意：删除后无法恢复！）"))
         != QMessageBox::Yes)
         return;
     ImageData *library = ImageData::getInstance();
-    // The question ran an event loop: the photo must still be the one asked about.
-    if (library->getCurrentImage().GetImageName() != name)
+    // The question ran an event loop: the photo on screen must still be the one asked about.
+    if (currentName != name || !library->moveToName(name))
         return;
     const QStringList deleted = library->deleteRawImage({ name });
     emit sendDeleteImage(deleted);
@@ -389,13 +403,13 @@ void PhotoView::deleteDesignImage()
     if (Config::isLocked || !Config::is_del_design_photo)
         return;
     ImageData *library = ImageData::getInstance();
-    const QString name = library->getCurrentImage().GetImageName();
+    const QString name = currentName;
     if (Config::is_del_design_prompt
         && MessageBox::question(
                this, QStringLiteral("提示"), QStringLiteral("确定要删除吗？\n（注意：删除后无法恢复！）"))
             != QMessageBox::Yes)
         return;
-    if (library->getCurrentImage().GetImageName() != name)
+    if (currentName != name || !library->moveToName(name))
         return;
     const QStringList moved = library->deleteDesignImage({ name });
     if (!moved.isEmpty()) {
@@ -474,10 +488,10 @@ void PhotoView::on_pb_proadd_clicked()
         MessageBox::information(nullptr, QStringLiteral("温馨提示"), QStringLiteral("只能添加成品到产品中"));
         return;
     }
-    const Image *current = ImageData::getInstance()->currentElement();
-    if (!current)
+    const Image photo = photoOnScreen();
+    if (photo.GetImageName().isEmpty() || photo.GetPicType() != PHOTO_FINE)
         return;
-    emit sendProAddImg({ current->GetImageName() });
+    emit sendProAddImg({ photo.GetImageName() });
 }
 
 void PhotoView::slt_moreMenu_Click(QAction *action)

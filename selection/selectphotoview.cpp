@@ -310,14 +310,14 @@ void SelectPhotoView::onReceiveFamilyType(int t)
     familyDlg->importFamilyPic(folder);
 }
 
-void SelectPhotoView::receiveClipChanged()
+void SelectPhotoView::receiveClipChanged(QString name)
 {
-    photoOperation->onClipChanged();
+    photoOperation->onClipChanged(name);
 }
 
-void SelectPhotoView::receiveRemarkChanged()
+void SelectPhotoView::receiveRemarkChanged(QString name)
 {
-    photoOperation->onRemarkChanged();
+    photoOperation->onRemarkChanged(name);
 }
 
 void SelectPhotoView::receiveDeleteImage(QStringList imageList)

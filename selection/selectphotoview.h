@@ -50,8 +50,8 @@ private slots:
     void queryAllReqCallBack(QNetworkReply *reply);
     void onReceiveFamilyType(int t);
     void changeTitle();
-    void receiveClipChanged();
-    void receiveRemarkChanged();
+    void receiveClipChanged(QString name);
+    void receiveRemarkChanged(QString name);
     void receiveDeleteImage(QStringList imageList);
     void receiveImage();
     void updateMiddleTableImage(QStringList imgNameList);

@@ -1,5 +1,10 @@
 #include "selection/thumbnaillisting.h"
 
+#include "photos/thumbnailthread.h"
+
+#include <QRunnable>
+#include <QThreadPool>
+
 ThumbnailListing::ThumbnailListing(int generation, Deliver deliver)
     : QWidget(nullptr)
     , m_generation(generation)
@@ -10,4 +15,49 @@ ThumbnailListing::ThumbnailListing(int generation, Deliver deliver)
 void ThumbnailListing::updateThumbIcon(int index, QPixmap pic, int type)
 {
     m_deliver(m_generation, index, pic, type);
+}
+
+class ListingQueue::Worker : public QRunnable
+{
+public:
+    explicit Worker(QSharedPointer<ListingQueue> queue)
+        : m_queue(std::move(queue))
+    {
+    }
+    void run() override
+    {
+        while (m_queue->runNext()) { }
+    }
+
+private:
+    QSharedPointer<ListingQueue> m_queue;
+};
+
+ListingQueue::ListingQueue(Jobs jobs)
+    : m_jobs(std::move(jobs))
+{
+}
+
+ListingQueue::~ListingQueue() = default;
+
+QSharedPointer<ListingQueue> ListingQueue::start(QThreadPool *pool, Jobs jobs, int workers)
+{
+    QSharedPointer<ListingQueue> queue(new ListingQueue(std::move(jobs)));
+    const int count = qMin(workers, int(queue->m_jobs.size()));
+    for (int i = 0; i < count; ++i)
+        pool->start(new Worker(queue));
+    return queue;
+}
+
+bool ListingQueue::runNext()
+{
+    if (m_dropped)
+        return false;
+    const int next = m_next++;
+    if (next >= int(m_jobs.size()))
+        return false;
+    // Each job is taken by one worker only; it is freed as soon as it has run.
+    std::unique_ptr<ThumbnailThread> job = std::move(m_jobs[size_t(next)]);
+    job->run();
+    return true;
 }

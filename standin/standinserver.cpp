@@ -71,6 +71,8 @@ void StandinData::appendFields(const QString &name, const StandinRequest &reques
     set(name, log);
 }
 
+const QString StandinServer::heldAnswers = QStringLiteral("held_answers");
+
 StandinServer::StandinServer(const QString &dataDir, const QString &token, const QString &recordFile)
     : m_server(std::make_unique<httplib::Server>())
     , m_token(token)
@@ -257,7 +259,13 @@ StandinReply StandinServer::dispatch(const StandinRequest &request)
         if (sent != m_token)
             return refuse(QStringLiteral("token验证失败"));
     }
-    return route->handler(request, m_data);
+    StandinReply reply = route->handler(request, m_data);
+    const int held = m_data.object(heldAnswers)
+                         .value(request.query.queryItemValue(QStringLiteral("m")) + QLatin1Char('/')
+                             + request.query.queryItemValue(QStringLiteral("a")))
+                         .toInt();
+    reply.delayMs = std::max(reply.delayMs, held);
+    return reply;
 }
 
 void StandinServer::record(const QString &method, const StandinRequest &request, int concurrent)

@@ -87,6 +87,9 @@ public:
     int bind(const QString &host, int port);
     void run();
 
+    // The data document naming the actions ("module/action") whose answers are held, in milliseconds.
+    static const QString heldAnswers;
+
     static QJsonObject failure(const QString &message);
     static QJsonObject success(const QJsonObject &extra = QJsonObject());
     // Demo dates are written relative to the day the server runs ("today", "today-3", "today+2 10:30"),

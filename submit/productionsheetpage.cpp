@@ -4,6 +4,7 @@
 #include "core/dirserver.h"
 #include "core/fileoperation.h"
 #include "core/formpost.h"
+#include "core/picturelimit.h"
 #include "photos/productdata.h"
 #include "submit/sheethtml.h"
 #include "submit/submitlogging.h"
@@ -25,7 +26,7 @@ QSize pictureSize(const QString &path)
     if (!QDir::isAbsolutePath(path))
         return QSize();
     QImageReader reader(FileOperation::existingPath(path));
-    return reader.size();
+    return PictureLimit::declaredSize(reader);
 }
 
 QString gridCell(

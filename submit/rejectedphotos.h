@@ -19,7 +19,12 @@ public:
     // no rejected photo of the order: the clean-up leaves it.
     static Names photoNames(const QString &folder);
     // Removes every regular file below the folder, at any depth and hidden ones too; keeps the
-    // folders, and neither follows nor removes symbolic links. Returns the files that are
-    // still there. Refuses, removing nothing, any folder but the opened order's own.
-    static QStringList removeFiles(const QString &folder, bool *refused = nullptr);
+    // folders, and neither follows nor removes symbolic links, not even one swapped in during the
+    // clean-up. Returns the files that are still there. Refuses, removing nothing, any folder but
+    // the opened order's own, and that one when it is a link; `refusal` then says why, for the user.
+    static QStringList removeFiles(
+        const QString &folder, bool *refused = nullptr, QString *refusal = nullptr);
+    // What the user is told about a clean-up that did not remove every file, its refusal or the
+    // files left, named within the folder; empty when it did.
+    static QString leftWarning(const QString &folder, const QStringList &left, const QString &refusal);
 };

@@ -50,6 +50,8 @@ void SheetDownload::start(const QString &url, const QString &savePath)
         connect(m_manager, &QNetworkAccessManager::finished, this, &SheetDownload::replyFinished);
     }
     m_request.setUrl(QUrl(url));
+    // A host that stops sending must not leave the sheet waiting for its picture.
+    m_request.setTransferTimeout(FormPost::transferTimeoutMs);
     qCDebug(lcSubmit).noquote() << "download:" << FormPost::maskedUrl(url) << "savePath is:" << savePath;
     m_reply = m_manager->get(m_request);
     connect(m_reply, &QNetworkReply::readyRead, this, &SheetDownload::onReadyRead);

@@ -248,9 +248,9 @@ void SubmitandPrint::setLocked()
         input->setEnabled(false);
 }
 
-QStringList SubmitandPrint::removefiles(const QString &path)
+QStringList SubmitandPrint::removefiles(const QString &path, QString *refusal)
 {
-    return RejectedPhotos::removeFiles(path);
+    return RejectedPhotos::removeFiles(path, nullptr, refusal);
 }
 
 void SubmitandPrint::post(const QString &url, const QByteArray &body, const QString &label,
@@ -543,27 +543,19 @@ bool SubmitandPrint::lockOrder()
     return wasUnlocked;
 }
 
-void SubmitandPrint::cleanUpRejectedPhotos()
+void SubmitandPrint::cleanUpRejectedPhotos(bool recordDeletion)
 {
     const QString folder = RejectedPhotos::folder();
-    if (folder.isEmpty()) {
-        qCWarning(lcSubmit) << "no order folder: the rejected photos stay and no deletion is recorded";
+    QString refusal;
+    const QStringList left = removefiles(folder, &refusal);
+    const QString warning = RejectedPhotos::leftWarning(folder, left, refusal);
+    // The server is told only of a clean-up that removed every file.
+    if (!warning.isEmpty()) {
+        warn(warning);
         return;
     }
-    const QStringList left = removefiles(folder);
-    if (left.isEmpty()) {
+    if (recordDeletion)
         postDelImgLog();
-        return;
-    }
-    const int shown = 20;
-    QStringList names;
-    for (const QString &path : left.mid(0, shown))
-        names.append(QDir(folder).relativeFilePath(path));
-    QString message
-        = QStringLiteral("以下汰片未能删除，请检查后手工删除：\n") + names.join(QLatin1Char('\n'));
-    if (left.size() > shown)
-        message += QStringLiteral("\n……共 %1 个文件").arg(left.size());
-    warn(message);
 }
 
 void SubmitandPrint::postDelImgLog()
@@ -649,10 +641,10 @@ bool SubmitandPrint::acceptResult(const QJsonObject &reply)
     return lockOrder();
 }
 
-void SubmitandPrint::askToRemoveRejectedPhotos()
+void SubmitandPrint::askToRemoveRejectedPhotos(bool recordDeletion)
 {
     if (MessageBox::question(nullptr, QString(), QStringLiteral("是否删除汰片？")) == QMessageBox::Yes)
-        cleanUpRejectedPhotos();
+        cleanUpRejectedPhotos(recordDeletion);
 }
 
 void SubmitandPrint::postQueryEmsInfo()
@@ -866,7 +858,7 @@ void SubmitandPrint::postResult(const ResultBody::FieldList &fields, const QStri
     post(Config::url_post_twosales_2, ResultBody::build(fields, form), label, handler);
 }
 
-bool SubmitandPrint::acceptResultAndAsk(QNetworkReply *reply, const QString &logLabel)
+bool SubmitandPrint::acceptPathResult(QNetworkReply *reply, const QString &logLabel, bool *unlockedBefore)
 {
     const FormPost::Reply answer = FormPost::judge(reply, QStringLiteral("提交打印错误："), logLabel);
     setWindowTitle(submitTitle);
@@ -874,8 +866,7 @@ bool SubmitandPrint::acceptResultAndAsk(QNetworkReply *reply, const QString &log
         endSubmission();
         return false;
     }
-    if (acceptResult(answer.object))
-        askToRemoveRejectedPhotos();
+    *unlockedBefore = acceptResult(answer.object);
     return true;
 }
 
@@ -888,8 +879,13 @@ void SubmitandPrint::postPrintEmsInfo()
 
 void SubmitandPrint::queryPostEmsCallBack(QNetworkReply *reply)
 {
-    if (acceptResultAndAsk(reply, QStringLiteral("post emsPrint Json:")))
-        postQueryPrintEmsInfo();
+    bool unlockedBefore = false;
+    if (!acceptPathResult(reply, QStringLiteral("post emsPrint Json:"), &unlockedBefore))
+        return;
+    // The order locks at once; its rejected photos go only once the express data is in, so a
+    // failed request deletes nothing.
+    askAfterExpressData = unlockedBefore;
+    postQueryPrintEmsInfo();
 }
 
 void SubmitandPrint::postQueryPrintEmsInfo()
@@ -916,6 +912,10 @@ void SubmitandPrint::queryInfoCallBack(QNetworkReply *reply)
             setWindowTitle(submitTitle);
         offerRetry(QStringLiteral("快递单数据未取到。是否重新查询？"), &SubmitandPrint::postQueryInfo);
         return;
+    }
+    if (askAfterExpressData) {
+        askAfterExpressData = false;
+        askToRemoveRejectedPhotos(true);
     }
     auto *form = new PrintEmsInfo(nullptr);
     form->setAttribute(Qt::WA_DeleteOnClose);
@@ -946,8 +946,13 @@ void SubmitandPrint::postPrintThumbnailSumInfo()
 
 void SubmitandPrint::queryPostThumbnailCallBack(QNetworkReply *reply)
 {
-    if (acceptResultAndAsk(reply, QStringLiteral("queryPostobj")))
-        postQueryOrderThumbnailInfo();
+    bool unlockedBefore = false;
+    if (!acceptPathResult(reply, QStringLiteral("queryPostobj"), &unlockedBefore))
+        return;
+    // The thumbnail sheet has never recorded the deletion with the server.
+    if (unlockedBefore)
+        askToRemoveRejectedPhotos(false);
+    postQueryOrderThumbnailInfo();
 }
 
 void SubmitandPrint::postQueryOrderThumbnailInfo()

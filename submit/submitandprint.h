@@ -37,8 +37,9 @@ public:
     int urgencyState() const;
     // Disables every input of the form while the order is locked; never enables one.
     void setLocked();
-    // Removes the files below the opened order's rejected folder; returns those left.
-    QStringList removefiles(const QString &path);
+    // Removes the files below the opened order's rejected folder; returns those left, or nothing
+    // with `refusal` set when the folder was refused.
+    QStringList removefiles(const QString &path, QString *refusal = nullptr);
 
     void postQueryOrderInfo();
     void reloadXps(QJsonObject obj);
@@ -56,9 +57,10 @@ public:
     // Locks the order in the whole client once the server has accepted a result. True when
     // the order was not locked before.
     bool lockOrder();
-    // Deletes the rejected photos' files and records it with the server; when a file stays,
-    // no record is sent and the files left are named.
-    void cleanUpRejectedPhotos();
+    // Deletes the rejected photos' files and, where the path asks for it, records that with the
+    // server. When a file stays or the folder is refused, no record is sent and the user is told
+    // what stayed and why.
+    void cleanUpRejectedPhotos(bool recordDeletion = true);
     // Judges the reply of the order's delivery addresses. Without an address it says so and opens
     // the address editor; true when the order has one.
     bool hasDeliveryAddress(QNetworkReply *reply);
@@ -125,13 +127,14 @@ private:
     // order was not locked before.
     bool acceptResult(const QJsonObject &reply);
     // The express and thumbnail paths ask instead of reading 是否删除汰片.
-    void askToRemoveRejectedPhotos();
+    void askToRemoveRejectedPhotos(bool recordDeletion);
     // Posts the result with the given field list once the form passes the result checks.
     void postResult(const ResultBody::FieldList &fields, const QString &missingAmountText,
         const QString &label, void (SubmitandPrint::*handler)(QNetworkReply *));
-    // The result reply of the express and thumbnail paths: true when it was accepted (and the
-    // question about the rejected photos asked); otherwise the submission has ended.
-    bool acceptResultAndAsk(QNetworkReply *reply, const QString &logLabel);
+    // The result reply of the express and thumbnail paths: true when it was accepted, with
+    // `unlockedBefore` telling whether the order was not locked before; otherwise the submission
+    // has ended.
+    bool acceptPathResult(QNetworkReply *reply, const QString &logLabel, bool *unlockedBefore);
     void openAddressEditor();
     SheetHandOver::FormChoices sheetChoices() const;
     static void warn(const QString &text);
@@ -169,6 +172,9 @@ private:
 
     bool formFilled = false;
     bool submitting = false;
+    // The express path's result was accepted for an order that was not locked before: the
+    // question about the rejected photos comes once the express data has arrived.
+    bool askAfterExpressData = false;
     // The submit button whose path is under way: the address check goes on along it.
     enum class Path { Result, Express, Thumbnails };
     Path path = Path::Result;

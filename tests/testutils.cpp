@@ -3,6 +3,7 @@
 #include "cuttexts.h"
 
 #include "core/config.h"
+#include "core/formpost.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -14,17 +15,22 @@
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPushButton>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTextDocument>
+#include <QThreadPool>
 #include <QUrlQuery>
 
 #include <cerrno>
 #include <csignal>
 #include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -102,6 +108,33 @@ QList<QJsonObject> StandinProcess::recordsFor(const QString &module, const QStri
     return result;
 }
 
+bool StandinProcess::holdAnswers(const QString &module, const QString &action, int milliseconds) const
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request(
+        QUrl(baseUrl() + QStringLiteral("/index.php?g=Publicapi&m=standin&a=holdanswers")));
+    request.setHeader(
+        QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("module"), module);
+    form.addQueryItem(QStringLiteral("action"), action);
+    form.addQueryItem(QStringLiteral("delay"), QString::number(milliseconds));
+    QNetworkReply *reply = manager.post(request, form.toString(QUrl::FullyEncoded).toUtf8());
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    const bool done = reply->isFinished() || finished.wait(10000);
+    reply->deleteLater();
+    return done && reply->error() == QNetworkReply::NoError
+        && QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("code"))
+        == QLatin1String("1");
+}
+
+bool StandinProcess::holdAnswers(const QString &endpoint, int milliseconds) const
+{
+    const QUrlQuery query(QUrl(endpoint).query());
+    return holdAnswers(
+        query.queryItemValue(QStringLiteral("m")), query.queryItemValue(QStringLiteral("a")), milliseconds);
+}
+
 void StandinProcess::clearRecords()
 {
     QFile::remove(m_dir.filePath(QStringLiteral("record.jsonl")));
@@ -176,6 +209,71 @@ void CannedHttpServer::incomingConnection(qintptr socketDescriptor)
         socket->disconnectFromHost();
     });
     QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+}
+
+MisbehavingHttpServer::MisbehavingHttpServer(Fault fault, int answered)
+    : m_fault(fault)
+    , m_answered(answered)
+{
+    listen(QHostAddress::LocalHost, 0);
+}
+
+QString MisbehavingHttpServer::url() const
+{
+    return QStringLiteral("http://127.0.0.1:%1/index.php?g=QvzplusKmo&m=test&a=misbehave").arg(serverPort());
+}
+
+void MisbehavingHttpServer::incomingConnection(qintptr socketDescriptor)
+{
+    auto *socket = new QTcpSocket(this);
+    socket->setSocketDescriptor(socketDescriptor);
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+        QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
+        for (;;) {
+            const int headerEnd = buffer.indexOf("\r\n\r\n");
+            if (headerEnd < 0)
+                break;
+            int length = 0;
+            for (const QByteArray &line : buffer.left(headerEnd).split('\n')) {
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toInt();
+            }
+            if (buffer.size() < headerEnd + 4 + length)
+                break;
+            buffer.remove(0, headerEnd + 4 + length);
+            ++m_arrived;
+            if (m_arrived <= m_answered) {
+                socket->write(
+                    "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 12\r\n\r\n"
+                    "{\"code\":\"1\"}");
+                continue;
+            }
+            if (m_fault == ResetAfterBody) {
+                // A zero linger makes the close a reset, as a crashing server's would be.
+                const struct linger hardClose {
+                    1, 0
+                };
+                setsockopt(
+                    int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hardClose, sizeof hardClose);
+                socket->abort();
+                socket->deleteLater();
+                return;
+            }
+        }
+        socket->setProperty("buffer", buffer);
+    });
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+}
+
+ShortTransferTimeout::ShortTransferTimeout(int milliseconds)
+    : m_saved(FormPost::transferTimeoutMs)
+{
+    FormPost::transferTimeoutMs = milliseconds;
+}
+
+ShortTransferTimeout::~ShortTransferTimeout()
+{
+    FormPost::transferTimeoutMs = m_saved;
 }
 
 void useDemoOrder()
@@ -346,6 +444,12 @@ int FolderListingCounter::listings(const QString &folder)
     return m_counts.value(folder);
 }
 
+int FolderListingCounter::fileOpens(const QString &folder, const QString &name)
+{
+    drain();
+    return m_fileOpens.value(QDir(folder).filePath(name));
+}
+
 void FolderListingCounter::drain()
 {
     alignas(struct inotify_event) char buffer[16 * 1024];
@@ -358,6 +462,8 @@ void FolderListingCounter::drain()
             // An event without a name is about the watched folder itself: it was opened to be read.
             if ((event->mask & IN_OPEN) && event->len == 0)
                 ++m_counts[m_folders.value(event->wd)];
+            else if (event->mask & IN_OPEN)
+                ++m_fileOpens[QDir(m_folders.value(event->wd)).filePath(QFile::decodeName(event->name))];
             at += ssize_t(sizeof(struct inotify_event)) + event->len;
         }
     }
@@ -400,4 +506,35 @@ QStringList cutCells(const QAbstractItemView *view)
         }
     }
     return cut;
+}
+
+GlobalPoolHold::GlobalPoolHold()
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    pool->waitForDone();
+    m_held = pool->maxThreadCount();
+    QSemaphore started;
+    for (int i = 0; i < m_held; ++i) {
+        pool->start(QRunnable::create([this, &started] {
+            started.release();
+            m_gate.acquire();
+            m_ended.release();
+        }));
+    }
+    // Each holder has a thread of its own before anything else is queued.
+    started.acquire(m_held);
+}
+
+GlobalPoolHold::~GlobalPoolHold()
+{
+    release();
+    m_ended.acquire(m_held);
+}
+
+void GlobalPoolHold::release()
+{
+    if (m_released)
+        return;
+    m_released = true;
+    m_gate.release(m_held);
 }

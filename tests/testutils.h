@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPointer>
 #include <QProcess>
+#include <QSemaphore>
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
@@ -48,6 +49,11 @@ public:
     // The recorded requests whose query names this module and action.
     QList<QJsonObject> recordsFor(const QString &module, const QString &action) const;
     void clearRecords();
+    // Holds every answer of the module's action this many milliseconds from now on (0: answers at
+    // once again); the request is recorded when it arrives. False when the stand-in did not agree.
+    bool holdAnswers(const QString &module, const QString &action, int milliseconds) const;
+    // The same for the action an endpoint of Config names.
+    bool holdAnswers(const QString &endpoint, int milliseconds) const;
     static QList<QPair<QString, QString>> fields(const QJsonObject &record);
     // The names of a request's form fields, in the order they were sent.
     static QStringList fieldNames(const QJsonObject &record);
@@ -88,6 +94,38 @@ protected:
 private:
     int m_status;
     QByteArray m_body;
+};
+
+// An HTTP server that reads whole requests and then misbehaves: it answers the first `answered`
+// requests of the run with {"code":"1"} on a connection it keeps open, and after that resets the
+// connection once it has read a request's body (ResetAfterBody) or never says a word (Silent).
+class MisbehavingHttpServer : public QTcpServer
+{
+public:
+    enum Fault { ResetAfterBody, Silent };
+    explicit MisbehavingHttpServer(Fault fault, int answered = 0);
+    QString url() const;
+    // Requests that arrived whole, resent ones included.
+    int arrived() const { return m_arrived; }
+
+protected:
+    void incomingConnection(qintptr socketDescriptor) override;
+
+private:
+    Fault m_fault;
+    int m_answered;
+    int m_arrived = 0;
+};
+
+// Lets a request go this many milliseconds without a byte before it fails, while it lives.
+class ShortTransferTimeout
+{
+public:
+    explicit ShortTransferTimeout(int milliseconds);
+    ~ShortTransferTimeout();
+
+private:
+    int m_saved;
 };
 
 // The stand-in's demo order XP100001 in Config, unlocked, as the order desk leaves it on opening.
@@ -146,12 +184,32 @@ public:
     bool watch(const QString &folder);
     // Listings of the folder since it was watched.
     int listings(const QString &folder);
+    // Opens of the file `name` in the watched folder since it was watched: one per decode of it.
+    int fileOpens(const QString &folder, const QString &name);
 
 private:
     void drain();
     int m_fd = -1;
     QHash<int, QString> m_folders;
     QHash<QString, int> m_counts;
+    QHash<QString, int> m_fileOpens;
+};
+
+// Keeps every thread of the global pool busy while it lives (or until released), so that jobs
+// queued meanwhile wait in the pool's queue. Qt scales large pictures on that pool too: while it
+// is held the GUI thread must only scale small ones (below some 130,000 pixels).
+class GlobalPoolHold
+{
+public:
+    GlobalPoolHold();
+    ~GlobalPoolHold();
+    void release();
+
+private:
+    QSemaphore m_gate;
+    QSemaphore m_ended;
+    int m_held = 0;
+    bool m_released = false;
 };
 
 // The visible labels, buttons and table headings in `root` whose text is wider than the room their

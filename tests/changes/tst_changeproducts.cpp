@@ -28,6 +28,7 @@ private slots:
     void putBackAndDeleteBodies_data();
     void putBackAndDeleteBodies();
     void refusedTakeOutFreesTheNextClick();
+    void silentTakeOutFreesTheNextClick();
     void replaceNamesTheClickedLine();
     void remarkGoesToTheLineItWasOpenedFor();
     void remarkForALineThatIsGoneIsDropped();
@@ -279,6 +280,26 @@ void TestChangeProducts::refusedTakeOutFreesTheNextClick()
     Config::orderServNum = QStringLiteral("1");
     click(package, 4, 5);
     QTRY_COMPARE(m_server->recordsFor("order", "changegoods").size(), 2);
+}
+
+void TestChangeProducts::silentTakeOutFreesTheNextClick()
+{
+    const ShortTransferTimeout timeout(2000);
+    ChangeProducts *window = openLoadedWindow();
+    QVERIFY(m_server->holdAnswers(Config::url_del_recover_product, 10000));
+    QTableWidget *package = table(window, "tableWidget");
+    click(package, 0, 5);
+    click(package, 1, 5);
+    QTRY_COMPARE_WITH_TIMEOUT(m_boxes->shown().size(), 1, 10000);
+    QCOMPARE(m_boxes->shown().first().text, QStringLiteral("网络请求错误\n"));
+    QCOMPARE(m_server->recordsFor("order", "changegoods").size(), 1);
+
+    // The window takes the next change.
+    QVERIFY(m_server->holdAnswers(Config::url_del_recover_product, 0));
+    click(package, 1, 5);
+    QTRY_COMPARE(m_server->recordsFor("order", "changegoods").size(), 2);
+    QCOMPARE(StandinProcess::fieldValue(m_server->recordsFor("order", "changegoods").at(1), "ordergoodsid"),
+        QStringLiteral("7002"));
 }
 
 void TestChangeProducts::replaceNamesTheClickedLine()

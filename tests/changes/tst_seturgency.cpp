@@ -24,6 +24,7 @@ private slots:
     void refusals_data();
     void refusals();
     void returnDoesNothingWhilePosting();
+    void silentPostGivesTheWindowBack();
     void sentLineKeepsItsMark();
     void clearingTheSlotUnmarksEveryLine();
     void pickerOpensOnTheUrgentCalendar();
@@ -218,6 +219,29 @@ void TestSetUrgency::returnDoesNothingWhilePosting()
     }
     QCOMPARE(connections, 1);
     QCOMPARE(m_window->windowTitle(), QStringLiteral("正在上传..."));
+}
+
+void TestSetUrgency::silentPostGivesTheWindowBack()
+{
+    const ShortTransferTimeout timeout(2000);
+    openWindow();
+    QVERIFY(m_server->holdAnswers(Config::url_post_urgency_2, 10000));
+    tick(0, true);
+    m_window->selJiajiSchedule({ slotDay(), QStringLiteral("09:00-12:00"), QStringLiteral("31") });
+    button("confirmButton")->click();
+    button("confirmButton")->click();
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("正在上传..."));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window || m_window->windowTitle() == QStringLiteral("设置加急"), 10000);
+    QVERIFY(m_window);
+    QVERIFY(button("confirmButton")->isEnabled());
+    QCOMPARE(m_boxes->shown().size(), 1);
+    QCOMPARE(m_boxes->shown().first().text, QStringLiteral("网络请求错误\n"));
+    QCOMPARE(m_server->recordsFor("order", "updategoodstatus2").size(), 1);
+
+    QVERIFY(m_server->holdAnswers(Config::url_post_urgency_2, 0));
+    button("confirmButton")->click();
+    QTRY_VERIFY(!m_window);
+    QCOMPARE(m_server->recordsFor("order", "updategoodstatus2").size(), 2);
 }
 
 void TestSetUrgency::sentLineKeepsItsMark()

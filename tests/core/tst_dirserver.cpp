@@ -1,7 +1,13 @@
+#include "core/config.h"
 #include "core/dirserver.h"
+#include "testutils.h"
 
 #include <QDir>
+#include <QFile>
+#include <QThread>
 #include <QtTest>
+
+#include <memory>
 
 using Getter = QString (*)();
 Q_DECLARE_METATYPE(Getter)
@@ -16,6 +22,9 @@ private slots:
     void templateFolders();
     void rootsAreStoredWhole();
     void unsetOrderRootGivesBareNames();
+    void sharePathsFollowTheirLinks_data();
+    void sharePathsFollowTheirLinks();
+    void pinnedFolderHoldsForItsThreadOnly();
 };
 
 void TestDirServer::orderFolders_data()
@@ -99,6 +108,64 @@ void TestDirServer::unsetOrderRootGivesBareNames()
     DirServer::setOrderPath(QString());
     QCOMPARE(DirServer::getOriginalImagePath(), QStringLiteral("照片/"));
     QVERIFY(QDir::isRelativePath(DirServer::getFineImagePath()));
+}
+
+void TestDirServer::sharePathsFollowTheirLinks_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("onShare");
+    QTest::newRow("a folder on the share") << "share/N8/XP1" << true;
+    QTest::newRow("with a separator") << "share/N8/XP1/" << true;
+    QTest::newRow("not made yet") << "share/N8/XP1/选版结果" << true;
+    QTest::newRow("not made yet, nor its folder") << "share/N8/none/选版结果" << false;
+    QTest::newRow("a link elsewhere on the share") << "share/N8/to-XP1" << true;
+    QTest::newRow("a link out of the share") << "share/N8/to-outside" << false;
+    QTest::newRow("below a link out of the share") << "share/N8/to-outside/result.json" << false;
+    QTest::newRow("a link to nothing") << "share/N8/to-nothing" << false;
+    QTest::newRow("the root itself") << "share" << false;
+    QTest::newRow("beside the share") << "outside" << false;
+    QTest::newRow("a name that only starts like the root") << "share2/x" << false;
+}
+
+void TestDirServer::sharePathsFollowTheirLinks()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, onShare);
+    TestSandbox sandbox;
+    QVERIFY(QDir().mkpath(sandbox.filePath("share/N8/XP1")));
+    QVERIFY(writeTestFile(sandbox.filePath("outside/result.json"), "{}"));
+    QVERIFY(writeTestFile(sandbox.filePath("share2/x"), "x"));
+    QVERIFY(QFile::link(sandbox.filePath("share/N8/XP1"), sandbox.filePath("share/N8/to-XP1")));
+    QVERIFY(QFile::link(sandbox.filePath("outside"), sandbox.filePath("share/N8/to-outside")));
+    QVERIFY(QFile::link(sandbox.filePath("nothing"), sandbox.filePath("share/N8/to-nothing")));
+    Config::mountRoot = sandbox.filePath("share");
+    QCOMPARE(DirServer::isOnShare(sandbox.filePath(path)), onShare);
+    Config::mountRoot = QStringLiteral("/Volumes");
+}
+
+void TestDirServer::pinnedFolderHoldsForItsThreadOnly()
+{
+    DirServer::setOrderPath(QStringLiteral("/share/XP1/"));
+    QString seenElsewhere;
+    {
+        const DirServer::OrderFolderPin pin(QStringLiteral("/share/XP0/"));
+        // A new album load sets the folder again; the pinned thread keeps its own.
+        DirServer::setOrderPath(QStringLiteral("/share/XP2/"));
+        QCOMPARE(DirServer::getFineImagePath(), QStringLiteral("/share/XP0/成品/"));
+        QCOMPARE(DirServer::getOrderPath(), QStringLiteral("/share/XP0/"));
+        {
+            const DirServer::OrderFolderPin inner(QStringLiteral("/share/XP9/"));
+            QCOMPARE(DirServer::getMarkerPath(), QStringLiteral("/share/XP9/marks/"));
+        }
+        QCOMPARE(DirServer::getMarkerPath(), QStringLiteral("/share/XP0/marks/"));
+        std::unique_ptr<QThread> other(
+            QThread::create([&seenElsewhere] { seenElsewhere = DirServer::getOrderPath(); }));
+        other->start();
+        QVERIFY(other->wait(5000));
+    }
+    QCOMPARE(seenElsewhere, QStringLiteral("/share/XP2/"));
+    QCOMPARE(DirServer::getFineImagePath(), QStringLiteral("/share/XP2/成品/"));
+    DirServer::setOrderPath(QString());
 }
 
 QTEST_GUILESS_MAIN(TestDirServer)

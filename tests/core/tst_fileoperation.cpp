@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include <algorithm>
+
 #include <unistd.h>
 #include <utime.h>
 
@@ -57,6 +59,10 @@ private slots:
     void removeFileRemovesALinkAsALink();
     void removeDir();
     void removeDirLeavesLinkedFoldersAlone();
+    void removeDirNeverFollowsALink_data();
+    void removeDirNeverFollowsALink();
+    void removalsActOnTheExactPhoto_data();
+    void removalsActOnTheExactPhoto();
     void makeDir();
     void existence_data();
     void existence();
@@ -276,7 +282,9 @@ void TestFileOperation::failedWriteAcrossFileSystemsKeepsThePhoto()
         room, [&] { return FileOperation::fileMove(src, folder + QStringLiteral("/a.jpg"), true) ? 1 : 0; });
     QCOMPARE(moved, 0);
     QCOMPARE(readTestFile(src), photo);
-    QVERIFY(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty());
+    QVERIFY(QDir(folder)
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                .isEmpty());
 }
 
 void TestFileOperation::existingPath_data()
@@ -321,14 +329,17 @@ void TestFileOperation::lookupListsAFolderOncePerPass()
         QVERIFY(writeTestFile(thumb, "thumb"));
         FileOperation::noteWritten(thumb);
     }
-    QCOMPARE(FileOperation::existingPath(folder + QStringLiteral("/old.jpg")), folder + QStringLiteral("/OLD.JPG"));
+    QCOMPARE(FileOperation::existingPath(folder + QStringLiteral("/old.jpg")),
+        folder + QStringLiteral("/OLD.JPG"));
     QVERIFY(counter.listings(folder) <= 1);
 
     // What another program puts into the folder is still found under its own spelling.
     QVERIFY(writeTestFile(folder + QStringLiteral("/NEW.JPG"), "new"));
-    QCOMPARE(FileOperation::existingPath(folder + QStringLiteral("/new.jpg")), folder + QStringLiteral("/NEW.JPG"));
+    QCOMPARE(FileOperation::existingPath(folder + QStringLiteral("/new.jpg")),
+        folder + QStringLiteral("/NEW.JPG"));
     QVERIFY(QFile::remove(folder + QStringLiteral("/NEW.JPG")));
-    QCOMPARE(FileOperation::existingPath(folder + QStringLiteral("/new.jpg")), folder + QStringLiteral("/new.jpg"));
+    QCOMPARE(FileOperation::existingPath(folder + QStringLiteral("/new.jpg")),
+        folder + QStringLiteral("/new.jpg"));
 }
 
 void TestFileOperation::relativePathsAreRefused()
@@ -449,6 +460,77 @@ void TestFileOperation::removeDirLeavesLinkedFoldersAlone()
     QVERIFY(FileOperation::removeDir(at(QStringLiteral("temp"))));
     QVERIFY(!QFile::exists(at(QStringLiteral("temp"))));
     QCOMPARE(readTestFile(at(QStringLiteral("outside/keep.jpg"))), QByteArray("keep"));
+}
+
+void TestFileOperation::removeDirNeverFollowsALink_data()
+{
+    QTest::addColumn<QString>("asked");
+    QTest::newRow("plain") << QStringLiteral("order/成品缩略图100");
+    QTest::newRow("separator") << QStringLiteral("order/成品缩略图100/");
+    QTest::newRow("two separators") << QStringLiteral("order/成品缩略图100//");
+    QTest::newRow("dot") << QStringLiteral("order/成品缩略图100/.");
+}
+
+void TestFileOperation::removeDirNeverFollowsALink()
+{
+    QFETCH(QString, asked);
+    // A thumbnail folder that is a link to the finished photos.
+    for (const char *name : { "order/成品/a.jpg", "order/成品/b.jpg", "order/成品/sub/c.jpg" })
+        QVERIFY(writeTestFile(at(QString::fromUtf8(name)), "photo"));
+    QVERIFY(QFile::link(at(QStringLiteral("order/成品")), at(QStringLiteral("order/成品缩略图100"))));
+
+    QVERIFY(!FileOperation::removeDir(at(asked)));
+    QVERIFY(FileOperation::removeDirThenMake(at(asked)));
+    for (const char *name : { "order/成品/a.jpg", "order/成品/b.jpg", "order/成品/sub/c.jpg" })
+        QCOMPARE(readTestFile(at(QString::fromUtf8(name))), QByteArray("photo"));
+    QVERIFY(QFileInfo(at(QStringLiteral("order/成品缩略图100"))).isSymLink());
+}
+
+void TestFileOperation::removalsActOnTheExactPhoto_data()
+{
+    QTest::addColumn<QStringList>("onDisk");
+    QTest::addColumn<QString>("acted");
+    QTest::newRow("another photo's name in capitals") << QStringList { "A.JPG" } << QString();
+    QTest::newRow("another stem, same extension") << QStringList { "A.jpg" } << QString();
+    QTest::newRow("the extension in capitals") << QStringList { "a.JPG" } << QStringLiteral("a.JPG");
+    QTest::newRow("two spellings of the extension") << QStringList { "a.JPG", "a.Jpg" } << QString();
+    QTest::newRow("the exact name beside others")
+        << QStringList { "a.jpg", "A.JPG", "a.JPG" } << QStringLiteral("a.jpg");
+}
+
+void TestFileOperation::removalsActOnTheExactPhoto()
+{
+    QFETCH(QStringList, onDisk);
+    QFETCH(QString, acted);
+    // The library listed a.jpg; what lies in the album now is onDisk.
+    const auto reset = [&] {
+        QVERIFY(QDir(at(QStringLiteral("order"))).removeRecursively());
+        for (const QString &name : qAsConst(onDisk))
+            QVERIFY(writeTestFile(at(QStringLiteral("order/照片/") + name), name.toUtf8()));
+        QVERIFY(QDir().mkpath(at(QStringLiteral("order/汰片"))));
+    };
+    const auto left = [&](const QString &folder) {
+        return QDir(at(QStringLiteral("order/") + folder)).entryList(QDir::Files, QDir::Name);
+    };
+    QStringList untouched = onDisk;
+    untouched.removeOne(acted);
+    std::sort(untouched.begin(), untouched.end());
+
+    reset();
+    QCOMPARE(FileOperation::removeFile(at(QStringLiteral("order/照片/a.jpg"))), !acted.isEmpty());
+    QCOMPARE(left(QStringLiteral("照片")), untouched);
+
+    reset();
+    QCOMPARE(FileOperation::fileMove(
+                 at(QStringLiteral("order/照片/a.jpg")), at(QStringLiteral("order/汰片/a.jpg")), true),
+        !acted.isEmpty());
+    QCOMPARE(left(QStringLiteral("照片")), untouched);
+    if (acted.isEmpty()) {
+        QVERIFY(left(QStringLiteral("汰片")).isEmpty());
+    } else {
+        QCOMPARE(left(QStringLiteral("汰片")), QStringList { QStringLiteral("a.jpg") });
+        QCOMPARE(readTestFile(at(QStringLiteral("order/汰片/a.jpg"))), acted.toUtf8());
+    }
 }
 
 void TestFileOperation::makeDir()

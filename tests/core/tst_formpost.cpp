@@ -17,14 +17,20 @@ void captureLog(QtMsgType, const QMessageLogContext &, const QString &message)
     capturedLog.append(message);
 }
 
-FormPost::Reply postAndJudge(const QString &url, const QByteArray &body, const QString &prefix)
+FormPost::Reply postAndJudge(
+    QNetworkAccessManager &manager, const QString &url, const QByteArray &body, const QString &prefix)
 {
-    QNetworkAccessManager manager;
     QNetworkReply *reply = FormPost::send(&manager, url, body, QStringLiteral("test"));
     QSignalSpy finished(reply, &QNetworkReply::finished);
     if (!reply->isFinished() && !finished.wait(10000))
         return {};
     return FormPost::judge(reply, prefix, QStringLiteral("test reply:"));
+}
+
+FormPost::Reply postAndJudge(const QString &url, const QByteArray &body, const QString &prefix)
+{
+    QNetworkAccessManager manager;
+    return postAndJudge(manager, url, body, prefix);
 }
 } // namespace
 
@@ -39,6 +45,8 @@ private slots:
     void judgement_data();
     void judgement();
     void refusedConnection();
+    void misbehavingServer_data();
+    void misbehavingServer();
     void logIsMasked();
     void maskedUrl_data();
     void maskedUrl();
@@ -162,6 +170,44 @@ void TestFormPost::refusedConnection()
     QCOMPARE(int(reply.outcome), int(FormPost::Outcome::TransferError));
     QCOMPARE(boxes.shown().size(), 1);
     QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n"));
+}
+
+void TestFormPost::misbehavingServer_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("answeredBefore");
+    QTest::addColumn<QString>("logged");
+    const QString notAgain
+        = QStringLiteral("the connection broke after the request went out; it is not sent again");
+    const QString timedOut = QStringLiteral("no answer within the time limit");
+    QTest::newRow("reset, new connection") << int(MisbehavingHttpServer::ResetAfterBody) << 0 << notAgain;
+    QTest::newRow("reset, kept-alive connection")
+        << int(MisbehavingHttpServer::ResetAfterBody) << 1 << notAgain;
+    QTest::newRow("silent, new connection") << int(MisbehavingHttpServer::Silent) << 0 << timedOut;
+    QTest::newRow("silent, kept-alive connection") << int(MisbehavingHttpServer::Silent) << 1 << timedOut;
+}
+
+// A post reaches the server once, and a server that breaks the connection or never answers ends
+// it as a transfer error the window reports; the user decides whether to send it again.
+void TestFormPost::misbehavingServer()
+{
+    QFETCH(int, fault);
+    QFETCH(int, answeredBefore);
+    QFETCH(QString, logged);
+    const ShortTransferTimeout timeout(500);
+    const LogCapture log;
+    MisbehavingHttpServer server(MisbehavingHttpServer::Fault(fault), answeredBefore);
+    ScriptedMessageBoxes boxes;
+    QNetworkAccessManager manager;
+    const QByteArray body = FormBody::withToken().add("picpath", QStringLiteral("a.jpg,b.jpg"));
+    for (int n = 0; n < answeredBefore; ++n)
+        QVERIFY(postAndJudge(manager, server.url(), body, QStringLiteral("提交错误：")).ok());
+    const FormPost::Reply reply = postAndJudge(manager, server.url(), body, QStringLiteral("提交错误："));
+    QCOMPARE(int(reply.outcome), int(FormPost::Outcome::TransferError));
+    QCOMPARE(server.arrived(), answeredBefore + 1);
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n"));
+    QVERIFY2(log.text().contains(QStringLiteral("http error: ") + logged), qPrintable(log.text()));
 }
 
 void TestFormPost::logIsMasked()

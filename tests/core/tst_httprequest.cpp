@@ -14,6 +14,8 @@ private slots:
     void replies();
     void transferErrorShowsOkBox();
     void transferErrorLogIsMasked();
+    void misbehavingServer_data();
+    void misbehavingServer();
     void tokenEndpointAgainstStandin();
     void pictureIntoLabel();
 };
@@ -77,6 +79,31 @@ void TestHttpRequest::transferErrorLogIsMasked()
     QVERIFY(errorSpy.wait(10000));
     QVERIFY(log.text().contains(QStringLiteral("http error:")));
     QVERIFY2(!log.text().contains(Config::token), qPrintable(log.text()));
+}
+
+void TestHttpRequest::misbehavingServer_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::newRow("reset after the body") << int(MisbehavingHttpServer::ResetAfterBody);
+    QTest::newRow("silent") << int(MisbehavingHttpServer::Silent);
+}
+
+void TestHttpRequest::misbehavingServer()
+{
+    QFETCH(int, fault);
+    const ShortTransferTimeout timeout(500);
+    MisbehavingHttpServer server((MisbehavingHttpServer::Fault(fault)));
+    ScriptedMessageBoxes boxes;
+    QPointer<HttpRequest> request = HttpRequest::startNetRequest(server.url(), FormBody::withToken(), false);
+    QSignalSpy successSpy(request, &HttpRequest::netSuccessInfo);
+    QSignalSpy errorSpy(request, &HttpRequest::netErrorInfo);
+    QSignalSpy destroyed(request, &QObject::destroyed);
+    QVERIFY(destroyed.wait(10000));
+    QCOMPARE(server.arrived(), 1);
+    QCOMPARE(successSpy.size(), 0);
+    QCOMPARE(errorSpy.size(), 1);
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n"));
 }
 
 void TestHttpRequest::tokenEndpointAgainstStandin()

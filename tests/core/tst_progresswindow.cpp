@@ -12,6 +12,8 @@ private slots:
     void startsHiddenWithoutCloseButton();
     void hideRule_data();
     void hideRule();
+    void waitingUntilTheTotalIsKnown_data();
+    void waitingUntilTheTotalIsKnown();
 };
 
 void TestProgressWindow::startsHiddenWithoutCloseButton()
@@ -50,6 +52,32 @@ void TestProgressWindow::hideRule()
     auto *bar = window.findChild<QProgressBar *>(QStringLiteral("progressBar"));
     QCOMPARE(bar->maximum(), total);
     QCOMPARE(bar->value(), done);
+    QCOMPARE(window.isVisible(), visible);
+}
+
+void TestProgressWindow::waitingUntilTheTotalIsKnown_data()
+{
+    QTest::addColumn<int>("total");
+    QTest::addColumn<bool>("visible");
+    QTest::newRow("an empty album follows") << 0 << false;
+    QTest::newRow("a listing follows") << 5 << true;
+}
+
+void TestProgressWindow::waitingUntilTheTotalIsKnown()
+{
+    QFETCH(int, total);
+    QFETCH(bool, visible);
+    ProgressWindow window;
+    window.setValue(7, 3);
+    window.showWaiting();
+    auto *bar = window.findChild<QProgressBar *>(QStringLiteral("progressBar"));
+    auto *label = window.findChild<QLabel *>(QStringLiteral("label"));
+    QVERIFY(window.isVisible());
+    QCOMPARE(bar->maximum(), 0);
+    QCOMPARE(label->text(), QString());
+    window.setValue(total, 0);
+    QCOMPARE(bar->maximum(), total);
+    QCOMPARE(label->text(), QStringLiteral("0/%1").arg(total));
     QCOMPARE(window.isVisible(), visible);
 }
 

@@ -265,6 +265,8 @@ void TestSetExpressAddress::busyEndsWithEveryAnswer_data()
         QTest::addRow("%s JSON but no object", action) << action << QByteArray("[\"ok\"]") << QStringList();
         QTest::addRow("%s numeric code", action)
             << action << QByteArray(R"({"code":1,"message":"?"})") << QStringList { "?" };
+        // No answer at all: the post ends with its time limit.
+        QTest::addRow("%s silent", action) << action << QByteArray() << QStringList { "网络请求错误\n" };
     }
 }
 
@@ -273,7 +275,11 @@ void TestSetExpressAddress::busyEndsWithEveryAnswer()
     QFETCH(QString, action);
     QFETCH(QByteArray, answer);
     QFETCH(QStringList, texts);
-    m_standin.proxy->replaceAnswer(action, answer);
+    const ShortTransferTimeout timeout(2000);
+    if (answer.isEmpty())
+        m_standin.proxy->hold(action);
+    else
+        m_standin.proxy->replaceAnswer(action, answer);
     Config::url_exp_defaultpost = m_standin.proxy->through(Config::url_exp_defaultpost);
     Config::url_exp_proaddexppost = m_standin.proxy->through(Config::url_exp_proaddexppost);
     ScriptedMessageBoxes boxes;
@@ -286,7 +292,8 @@ void TestSetExpressAddress::busyEndsWithEveryAnswer()
         m_book->findChild<QPushButton *>(QStringLiteral("pb_submit"))->click();
     QTRY_COMPARE(m_standin.server->recordsFor(QStringLiteral("Order"), action).size(), 1);
     // Once the answer is in, whatever it was, the window takes the next click.
-    QTRY_VERIFY(m_book->findChildren<HttpRequest *>().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(m_book->findChildren<HttpRequest *>().isEmpty(), 10000);
+    QCOMPARE(m_standin.server->recordsFor(QStringLiteral("Order"), action).size(), 1);
     QStringList shown;
     for (const MessageBox::Request &box : boxes.shown())
         shown << box.text;

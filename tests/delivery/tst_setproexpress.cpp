@@ -53,6 +53,7 @@ private slots:
     void failedLoadKeepsEverything_data();
     void failedLoadKeepsEverything();
     void lateAnswerOfAnOlderLoadIsDropped();
+    void selfPickupPostedOncePerPress();
 
 private:
     void openWindow();
@@ -339,6 +340,34 @@ void TestSetProExpress::lateAnswerOfAnOlderLoadIsDropped()
     QTRY_VERIFY(settled());
     QCOMPARE(cell(0, Way), QStringLiteral("自取"));
     QVERIFY(!ProductData::m_products.first().isems);
+}
+
+// 自取 waits for its answer; one the server never gives ends with the time limit, and the
+// button works again.
+void TestSetProExpress::selfPickupPostedOncePerPress()
+{
+    const ShortTransferTimeout timeout(2000);
+    MisbehavingHttpServer silent(MisbehavingHttpServer::Silent);
+    openWindow();
+    click(6);
+    Config::url_exp_oneselfpickuppost = silent.url();
+    ScriptedMessageBoxes boxes;
+    auto *oneself = m_window->findChild<QPushButton *>(QStringLiteral("pb_oneself"));
+    press("pb_oneself");
+    QVERIFY(!oneself->isEnabled());
+    press("pb_oneself");
+    QTRY_VERIFY_WITH_TIMEOUT(oneself->isEnabled(), 10000);
+    QCOMPARE(silent.arrived(), 1);
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n"));
+
+    m_standin.server->useForConfig();
+    boxes.clear();
+    press("pb_oneself");
+    QTRY_COMPARE(
+        m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("set_order_goods_ems")).size(),
+        1);
+    QTRY_COMPARE(cell(6, Way), QStringLiteral("自取"));
 }
 
 QTEST_MAIN(TestSetProExpress)

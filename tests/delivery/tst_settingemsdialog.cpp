@@ -518,14 +518,18 @@ void TestSettingEMSDialog::confirmWaitsForTheAnswer_data()
                              << QStringList { "提交快递信息错误：该地址已有产品使用，不能修改" };
     QTest::newRow("not JSON") << QByteArray("<html>502</html>") << QStringList();
     QTest::newRow("JSON but no object") << QByteArray("[1]") << QStringList();
+    // Never answered: the post ends with its time limit.
+    QTest::newRow("silent") << QByteArray("silent") << QStringList { "网络请求错误\n" };
 }
 
 void TestSettingEMSDialog::confirmWaitsForTheAnswer()
 {
     QFETCH(QByteArray, answer);
     QFETCH(QStringList, boxTexts);
+    const ShortTransferTimeout timeout(2000);
+    const bool silent = answer == "silent";
     m_standin.proxy->hold(QStringLiteral("edit_orderaddress_post"));
-    if (!answer.isEmpty())
+    if (!answer.isEmpty() && !silent)
         m_standin.proxy->replaceAnswer(QStringLiteral("edit_orderaddress_post"), answer);
     Config::url_exp_editpost = m_standin.proxy->through(Config::url_exp_editpost);
     ScriptedMessageBoxes boxes;
@@ -541,8 +545,9 @@ void TestSettingEMSDialog::confirmWaitsForTheAnswer()
                  .size(),
         1);
 
-    QVERIFY(m_standin.proxy->release(QStringLiteral("edit_orderaddress_post")));
-    QTRY_VERIFY(confirm->isEnabled());
+    if (!silent)
+        QVERIFY(m_standin.proxy->release(QStringLiteral("edit_orderaddress_post")));
+    QTRY_VERIFY_WITH_TIMEOUT(confirm->isEnabled(), 10000);
     QTest::qWait(50);
     QStringList texts;
     for (const MessageBox::Request &box : boxes.shown())

@@ -97,6 +97,16 @@ QByteArray JpegFixture::withComment(const QByteArray &jpeg, const QByteArray &co
     return insertAfterStart(jpeg, segment(0xFE, comment));
 }
 
+QByteArray JpegFixture::withEmptyComments(const QByteArray &jpeg, int count)
+{
+    const QByteArray comment = segment(0xFE, QByteArray());
+    QByteArray comments;
+    comments.reserve(comment.size() * count);
+    for (int i = 0; i < count; ++i)
+        comments += comment;
+    return insertAfterStart(jpeg, comments);
+}
+
 bool JpegFixture::write(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);

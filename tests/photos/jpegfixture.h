@@ -17,6 +17,9 @@ public:
     static QByteArray withOrientation(const QByteArray &jpeg, int orientation, ByteOrder order);
     // `jpeg` with a comment segment inserted after the start marker.
     static QByteArray withComment(const QByteArray &jpeg, const QByteArray &comment);
+    // `jpeg` with `count` empty comment segments after the start marker: a small file whose header
+    // holds more segments than any camera writes.
+    static QByteArray withEmptyComments(const QByteArray &jpeg, int count);
     // `jpeg` with the picture size in its frame header replaced: a small file that declares any size.
     static QByteArray withDeclaredSize(const QByteArray &jpeg, const QSize &size);
     // A photo-like picture (a gradient with fine detail) whose compressed data is large enough to

@@ -1,10 +1,13 @@
 #include "core/config.h"
 #include "core/dirserver.h"
+#include "core/fileoperation.h"
 #include "photos/imagedata.h"
 #include "testutils.h"
 
 #include <QDir>
 #include <QtTest>
+
+#include <future>
 
 #include <utime.h>
 
@@ -55,11 +58,14 @@ private slots:
     void cleanup();
 
     void loadsAlbumsInNameOrder();
+    void albumListingIsTheFoldersJpegFilesByName();
     void missingFolderGivesEmptyAlbum();
     void noOrderFolderLoadsNothing();
     void changedImagesApplyToFinishedPhotos();
     void rejectedOrder_data();
     void rejectedOrder();
+    void albumsReadOnAnotherThreadAsAskedFor_data();
+    void albumsReadOnAnotherThreadAsAskedFor();
     void digestOrderIsStable();
     void shuffleKeepsEveryPhoto();
     void orderByUse();
@@ -90,6 +96,7 @@ private slots:
     void deleteRawImage();
     void rawDeletionReportsOnlyRemovedFiles();
     void manyFailedMovesShowOneBox();
+    void photoGoneLeavesItsNamesakeAlone();
     void albumFoldersStayInsideTheOrder_data();
     void albumFoldersStayInsideTheOrder();
     void vanishedShareGetsNoFolders();
@@ -164,6 +171,29 @@ void TestImageData::loadsAlbumsInNameOrder()
     QCOMPARE(data()->getCurrentImage().GetImageName(), QStringLiteral("d1.jpg"));
 }
 
+void TestImageData::albumListingIsTheFoldersJpegFilesByName()
+{
+    // Mixed case, digits, Chinese names, a folder and links named like photos, a hidden file.
+    const QStringList files { "b.jpg", "B_2.JPG", "a10.jpg", "a9.Jpg", "婚纱_01.jpg", "Z.jpg", "_x.jpg",
+        "IMG 3.jpg", "img_3.jpeg", "note.jpg.txt", ".hidden.jpg", "c.JPG" };
+    photos(QStringLiteral("成品/"), files);
+    const QString folder = order(QStringLiteral("成品/"));
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("folder.jpg")));
+    QVERIFY(QFile::link(folder + QStringLiteral("b.jpg"), folder + QStringLiteral("linked.jpg")));
+    QVERIFY(QFile::link(folder + QStringLiteral("gone.jpg"), folder + QStringLiteral("dangling.jpg")));
+    QVERIFY(QFile::link(folder + QStringLiteral("folder.jpg"), folder + QStringLiteral("dir-link.jpg")));
+
+    QStringList expected;
+    const QStringList listed
+        = QDir(folder).entryList({ QStringLiteral("*.jpg") }, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (QString name : listed)
+        expected.append(FileOperation::getFileName(name));
+    data()->importImage(PHOTO_FINE);
+    QCOMPARE(namesOf(data()->GetSeletedImages()), expected);
+    QVERIFY(expected.contains(QStringLiteral("linked.jpg")));
+    QVERIFY(!expected.contains(QStringLiteral("dangling.jpg")));
+}
+
 void TestImageData::missingFolderGivesEmptyAlbum()
 {
     photos(QStringLiteral("照片/"), { "a.jpg" });
@@ -236,6 +266,68 @@ void TestImageData::rejectedOrder()
     data()->importImage(PHOTO_DELETED);
     QCOMPARE(namesOf(data()->GetLeftImages()), expected);
     QCOMPARE(data()->getCurrentImage().GetImageName(), expected.first());
+}
+
+void TestImageData::albumsReadOnAnotherThreadAsAskedFor_data()
+{
+    QTest::addColumn<QString>("sortType");
+    QTest::newRow("by number") << QStringLiteral("编号排序");
+    QTest::newRow("by time") << QStringLiteral("创建日期排序");
+    QTest::newRow("by digest") << QStringLiteral("固定规则乱序");
+}
+
+void TestImageData::albumsReadOnAnotherThreadAsAskedFor()
+{
+    QFETCH(QString, sortType);
+    photos(QStringLiteral("照片/"), { "r1.jpg", "r2.jpg" });
+    photos(QStringLiteral("成品/"), { "a.jpg", "B.JPG", "c.jpg" });
+    photos(QStringLiteral("汰片/"), { "x.jpg", "y.jpg", "z.jpg" });
+    photos(QStringLiteral("设计/"), { "d.jpg" });
+    photos(QStringLiteral("设计汰片/"), { "e.jpg" });
+    setModified(order(QStringLiteral("汰片/x.jpg")), 1600000010);
+    setModified(order(QStringLiteral("汰片/y.jpg")), 1600000030);
+    setModified(order(QStringLiteral("汰片/z.jpg")), 1600000020);
+    Image older = named(QStringLiteral("c.jpg"), PHOTO_FINE);
+    older.SetStrneed(QStringLiteral("已有1个标注"));
+    Image newer = named(QStringLiteral("c.jpg"), PHOTO_FINE);
+    newer.SetStrneed(QStringLiteral("已有2个标注"));
+    newer.setClipRect(QRect(5, 6, 70, 80), false);
+    ImageData::changedImages = { older, newer };
+    Config::recoverPhotoSortType = sortType;
+
+    const auto albums = [this] {
+        QList<QStringList> all;
+        for (const QList<Image> *album : { &data()->GetAllImages(), &data()->GetSeletedImages(),
+                 &data()->GetLeftImages(), &data()->GetDesignImages() }) {
+            QStringList described;
+            for (const Image &photo : *album) {
+                described.append(QStringLiteral("%1|%2|%3|%4")
+                                     .arg(photo.GetImageName(), photo.GetStrneed())
+                                     .arg(photo.GetPicType())
+                                     .arg(QVariant(photo.GetTrimrc()).toString()));
+            }
+            all.append(described);
+        }
+        return all;
+    };
+    data()->importImage(PHOTO_DELETED);
+    const QList<QStringList> imported = albums();
+    const QString current = data()->getCurrentImage().GetImageName();
+    data()->clearImages();
+
+    // What is read is what the folders held when it was asked for, whatever changes meanwhile.
+    const ImageData::AlbumFolders folders = ImageData::currentFolders();
+    DirServer::setOrderPath(QString());
+    ImageData::changedImages.clear();
+    Config::recoverPhotoSortType.clear();
+    const ImageData::Albums read
+        = std::async(std::launch::async, [folders] { return ImageData::readAlbums(folders); }).get();
+    QCOMPARE(data()->GetSeletedImages().size(), 0);
+    data()->importImage(PHOTO_DELETED, read);
+    QCOMPARE(albums(), imported);
+    QCOMPARE(data()->getType(), PHOTO_DELETED);
+    QCOMPARE(data()->getCurrentImage().GetImageName(), current);
+    QCOMPARE(namesOf(read.designDeleted), QStringList { "e.jpg" });
 }
 
 void TestImageData::digestOrderIsStable()
@@ -408,7 +500,8 @@ void TestImageData::currentFilterCanBeRead()
     photos(QStringLiteral("成品/"), { "a.jpg", "b.jpg", "c.jpg" });
     data()->importImage(PHOTO_FINE);
     QCOMPARE(data()->getSeleType(), SELE_ALL);
-    data()->setMyUnUsedimages({ named(QStringLiteral("a.jpg"), PHOTO_FINE), named(QStringLiteral("c.jpg"), PHOTO_FINE) });
+    data()->setMyUnUsedimages(
+        { named(QStringLiteral("a.jpg"), PHOTO_FINE), named(QStringLiteral("c.jpg"), PHOTO_FINE) });
     data()->setType(PHOTO_FINE, SELE_UNUSED);
     QCOMPARE(data()->getSeleType(), SELE_UNUSED);
     // A goods line's photo clicked: looked up under the album's own filter.
@@ -750,6 +843,27 @@ void TestImageData::rawDeletionReportsOnlyRemovedFiles()
     QCOMPARE(boxes.shown().size(), 1);
     QCOMPARE(boxes.shown().first().text, QStringLiteral("照片a.jpg、b.jpg删除失败，请重试"));
     QCOMPARE(QDir(gone + QStringLiteral("/照片")).entryList(QDir::Files), (QStringList { "a.jpg", "b.jpg" }));
+}
+
+void TestImageData::photoGoneLeavesItsNamesakeAlone()
+{
+    // Two photos whose names differ only in case; another station removes a.jpg.
+    photos(QStringLiteral("照片/"), { "a.jpg", "A.JPG" });
+    photos(QStringLiteral("成品/"), { "a.jpg", "A.JPG" });
+    data()->importImage(PHOTO_RAW);
+    data()->importImage(PHOTO_FINE);
+    QVERIFY(QFile::remove(order(QStringLiteral("照片/a.jpg"))));
+    QVERIFY(QFile::remove(order(QStringLiteral("成品/a.jpg"))));
+    ScriptedMessageBoxes boxes;
+
+    QVERIFY(data()->deleteRawImage({ "a.jpg" }).isEmpty());
+    QVERIFY(data()->fineImageToDeleted({ "a.jpg" }).isEmpty());
+    QCOMPARE(onDisk(QStringLiteral("照片/")), QStringList { "A.JPG" });
+    QCOMPARE(onDisk(QStringLiteral("成品/")), QStringList { "A.JPG" });
+    QVERIFY(onDisk(QStringLiteral("汰片/")).isEmpty());
+    QCOMPARE(boxes.shown().size(), 2);
+    QCOMPARE(boxes.shown().at(0).text, QStringLiteral("照片a.jpg删除失败，请重试"));
+    QVERIFY(boxes.shown().at(1).text.startsWith(QStringLiteral("成品a.jpg移至汰片失败")));
 }
 
 void TestImageData::manyFailedMovesShowOneBox()

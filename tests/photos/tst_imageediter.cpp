@@ -59,6 +59,8 @@ private slots:
     void twoPhotoComparison();
     void gridComparison();
     void lateCompareResultsAreIgnored();
+    void comparisonOfAPhotoNoLongerShownIsDropped_data();
+    void comparisonOfAPhotoNoLongerShownIsDropped();
     void loaderNeverOutlivesTheCanvas();
 
 private:
@@ -463,6 +465,48 @@ void tst_ImageEditer::lateCompareResultsAreIgnored()
     m_canvas->onFinishLoadCmpImage(photo(10, 10), 1);
     QCOMPARE(m_canvas->mode(), 2);
     QVERIFY(!m_canvas->compareImages().at(1).isNull());
+}
+
+void tst_ImageEditer::comparisonOfAPhotoNoLongerShownIsDropped_data()
+{
+    QTest::addColumn<bool>("grid");
+    QTest::newRow("counterpart") << false;
+    QTest::newRow("grid of selected photos") << true;
+}
+
+void tst_ImageEditer::comparisonOfAPhotoNoLongerShownIsDropped()
+{
+    QFETCH(bool, grid);
+    ViewOrder order(m_sandbox->path());
+    const QString raw = order.addRaw(QStringLiteral("a.jpg"), QSize(400, 300), Qt::red);
+    order.addFinished(QStringLiteral("a.jpg"), QSize(400, 300), Qt::green);
+    order.open(PHOTO_FINE);
+    m_canvas->resize(800, 300);
+    m_canvas->showImage(photo(400, 300, Qt::green), QStringLiteral("a.jpg"), QRect(), PHOTO_FINE, false, 0);
+    if (grid)
+        m_canvas->showCompare(QList<QString> { raw, raw });
+    else
+        m_canvas->showCompare(raw);
+    // The next photo is shown before the compare pictures arrive; they belong to the photo left.
+    m_canvas->showImage(photo(400, 300, Qt::blue), QStringLiteral("b.jpg"), QRect(), PHOTO_FINE, false, 0);
+    if (grid)
+        m_canvas->onFinishLoadCmpImage(photo(400, 300, Qt::red), 0);
+    else
+        m_canvas->onFinishLoad(photo(400, 300, Qt::red));
+    QCOMPARE(m_canvas->mode(), 0);
+    QCOMPARE(m_canvas->shownPath(), QStringLiteral("b.jpg"));
+    QCOMPARE(m_canvas->grab().toImage().pixel(400, 150), QColor(Qt::blue).rgb());
+    // The loads still running end without a trace either.
+    QThreadPool::globalInstance()->waitForDone();
+    QTest::qWait(100);
+    QCOMPARE(m_canvas->mode(), 0);
+
+    // A comparison asked for the photo on screen still arrives.
+    if (grid)
+        m_canvas->showCompare(QList<QString> { raw, raw });
+    else
+        m_canvas->showCompare(raw);
+    QTRY_COMPARE(m_canvas->mode(), 2);
 }
 
 void tst_ImageEditer::loaderNeverOutlivesTheCanvas()

@@ -1,6 +1,6 @@
 #include "core/dirserver.h"
-#include "jpegfixture.h"
 #include "core/picturelimit.h"
+#include "jpegfixture.h"
 #include "photos/imageoperation.h"
 #include "photos/thumbnailchain.h"
 #include "testutils.h"
@@ -40,6 +40,8 @@ private slots:
     void pictureLimit();
     void oversizedPicturesAreRefused_data();
     void oversizedPicturesAreRefused();
+    void endlessHeaderIsRefused_data();
+    void endlessHeaderIsRefused();
     void onlyCleanDecodesAreWhole_data();
     void onlyCleanDecodesAreWhole();
     void scaleRect_data();
@@ -51,6 +53,8 @@ private slots:
     void overlayGeometry_data();
     void overlayGeometry();
     void overlayOutline();
+    void iconFromFileLooksLikeTheDecodedIcon_data();
+    void iconFromFileLooksLikeTheDecodedIcon();
     void badge_data();
     void badge();
     void direction_data();
@@ -177,18 +181,45 @@ void TestImageOperation::oversizedPicturesAreRefused()
             int wrong = 0;
             QString problem;
             // The viewers' full load, the thumbnail pass and the rewrite of a turned photo.
-            if (!ImageOperation::loadImage(file, QSize(), &problem).isNull() || !problem.contains(QStringLiteral("过大")))
+            if (!ImageOperation::loadImage(file, QSize(), &problem).isNull()
+                || !problem.contains(QStringLiteral("过大")))
                 wrong |= 1;
             if (!ThumbnailChain::decodeFitted(file, 2250).isNull())
                 wrong |= 2;
             problem.clear();
-            if (!ImageOperation::loadWhole(file, &problem).isNull() || !problem.contains(QStringLiteral("过大")))
+            if (!ImageOperation::loadWhole(file, &problem).isNull()
+                || !problem.contains(QStringLiteral("过大")))
                 wrong |= 4;
             return wrong;
         },
         &peakKilobytes);
     QCOMPARE(failures, 0);
     QVERIFY2(peakKilobytes < 400 * 1024, qPrintable(QString::number(peakKilobytes)));
+}
+
+void TestImageOperation::endlessHeaderIsRefused_data()
+{
+    QTest::addColumn<int>("comments");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("a few hundred comments") << 300 << false;
+    QTest::newRow("100,000 comments") << 100000 << true;
+}
+
+void TestImageOperation::endlessHeaderIsRefused()
+{
+    QFETCH(int, comments);
+    QFETCH(bool, refused);
+    const QString file = path("comments.jpg");
+    QVERIFY(JpegFixture::write(file,
+        JpegFixture::withEmptyComments(
+            JpegFixture::encode(JpegFixture::quadrants(QSize(64, 48))), comments)));
+    QString problem;
+    QCOMPARE(ImageOperation::loadImage(file, QSize(), &problem).isNull(), refused);
+    QCOMPARE(problem.contains(QStringLiteral("图片头部数据段过多")), refused);
+    problem.clear();
+    QCOMPARE(ImageOperation::loadWhole(file, &problem).isNull(), refused);
+    QCOMPARE(problem.contains(QStringLiteral("图片头部数据段过多")), refused);
+    QCOMPARE(ThumbnailChain::decodeFitted(file, 2250).isNull(), refused);
 }
 
 void TestImageOperation::onlyCleanDecodesAreWhole_data()
@@ -204,7 +235,8 @@ void TestImageOperation::onlyCleanDecodesAreWhole_data()
     QTest::newRow("data after the end marker") << photo + QByteArray(100, 'x') << QString();
     QTest::newRow("png") << JpegFixture::encode(JpegFixture::detailed(QSize(40, 30)), "PNG") << QString();
     QTest::newRow("cut in half") << photo.left(photo.size() / 2) << QStringLiteral("图片数据不完整或已损坏");
-    QTest::newRow("end marker missing") << photo.left(photo.size() - 2) << QStringLiteral("图片数据不完整或已损坏");
+    QTest::newRow("end marker missing")
+        << photo.left(photo.size() - 2) << QStringLiteral("图片数据不完整或已损坏");
     QTest::newRow("a stray marker in the middle") << scrambled << QStringLiteral("图片数据不完整或已损坏");
     QTest::newRow("not a picture") << QByteArray("hello") << QStringLiteral("图片尺寸无法读取");
 }
@@ -347,6 +379,58 @@ void TestImageOperation::overlayOutline()
     QVERIFY(!outlineAround(30, 50));
     QCOMPARE(icon.pixelColor(30, 50), QColor(Qt::white));
     QCOMPARE(icon.pixelColor(80, 20), QColor(Qt::white));
+}
+
+void TestImageOperation::iconFromFileLooksLikeTheDecodedIcon_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QRect>("crop");
+    QTest::addColumn<bool>("ellipse");
+    QTest::addColumn<int>("uses");
+    QTest::addColumn<QString>("format");
+    QTest::newRow("landscape list thumbnail") << QSize(200, 133) << QRect() << false << 0 << "JPG";
+    QTest::newRow("portrait list thumbnail") << QSize(133, 200) << QRect() << false << 0 << "JPG";
+    QTest::newRow("with crop and badge")
+        << QSize(200, 133) << QRect(100, 200, 500, 300) << false << 3 << "JPG";
+    QTest::newRow("elliptic crop") << QSize(200, 200) << QRect(100, 300, 400, 400) << true << 12 << "JPG";
+    QTest::newRow("smaller than the icon") << QSize(60, 40) << QRect(0, 0, 500, 500) << false << 1 << "JPG";
+    QTest::newRow("a png under a jpg name") << QSize(200, 150) << QRect() << false << 0 << "PNG";
+}
+
+void TestImageOperation::iconFromFileLooksLikeTheDecodedIcon()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QRect, crop);
+    QFETCH(bool, ellipse);
+    QFETCH(int, uses);
+    QFETCH(QString, format);
+    const QString file = path("list.jpg");
+    QVERIFY(JpegFixture::write(
+        file, JpegFixture::encode(JpegFixture::quadrants(picture), qPrintable(format), 95)));
+
+    const QImage decoded
+        = ImageOperation::getThumb(ImageOperation::loadImage(file, QSize()), crop, 100, ellipse, uses);
+    const QImage direct = ImageOperation::iconFromFile(file, crop, 100, ellipse, uses);
+
+    QCOMPARE(direct.size(), decoded.size());
+    QCOMPARE(direct.format(), QImage::Format_RGB32);
+    // The frame, the badge and the place of every quadrant are the same; only the resampling of
+    // the picture differs, by a few levels.
+    qint64 difference = 0;
+    int frame = 0;
+    for (int y = 0; y < direct.height(); ++y) {
+        for (int x = 0; x < direct.width(); ++x) {
+            const QColor a = direct.pixelColor(x, y);
+            const QColor b = decoded.pixelColor(x, y);
+            difference += qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+            const bool edge = x == 0 || y == 0 || x == direct.width() - 1 || y == direct.height() - 1;
+            frame += edge && a != b ? 1 : 0;
+        }
+    }
+    QCOMPARE(frame, 0);
+    const double mean = double(difference) / (3.0 * direct.width() * direct.height());
+    QVERIFY2(mean < 4, qPrintable(QString::number(mean)));
+    QVERIFY(ImageOperation::iconFromFile(path("missing.jpg"), crop, 100, ellipse, uses).isNull());
 }
 
 void TestImageOperation::badge_data()

@@ -21,6 +21,7 @@ struct Reply {
     QVariantList arguments;
     QString fileName;
     QString note;
+    QImage fitted;
 };
 
 QList<Reply> g_replies;
@@ -56,7 +57,8 @@ public slots:
 private:
     static void record(const QString &slot, const QVariantList &arguments)
     {
-        g_replies.append({ slot, arguments, ThumbnailThread::replyFileName(), ThumbnailThread::replyNote() });
+        g_replies.append({ slot, arguments, ThumbnailThread::replyFileName(), ThumbnailThread::replyNote(),
+            ThumbnailThread::replyFittedPicture() });
     }
 };
 
@@ -74,6 +76,9 @@ private slots:
     void fullLoad_data();
     void fullLoad();
     void fullScreenClosedBeforeDelivery();
+    void droppedPictureJobStillAnswers();
+    void pictureComesFittedToTheViewer();
+    void jobKeepsTheOrderFolderItWasMadeFor();
     void compareLoad();
     void templateIcon();
     void rebuildMiddleAndSmall();
@@ -258,6 +263,67 @@ void TestThumbnailThread::fullScreenClosedBeforeDelivery()
     QVERIFY(g_replies.isEmpty());
 }
 
+void TestThumbnailThread::droppedPictureJobStillAnswers()
+{
+    Asker asker;
+    const Image raw = photo("a.jpg", PHOTO_RAW, jpeg(QSize(64, 48)));
+    {
+        GlobalPoolHold hold;
+        QThreadPool::globalInstance()->start(
+            new ThumbnailThread(&asker, raw.GetBigImagePath(), true, false, 9));
+        // Someone empties the pool's queue: the job never runs, and still answers, without a picture.
+        QThreadPool::globalInstance()->clear();
+    }
+    finish();
+    QCOMPARE(g_replies.size(), 1);
+    const Reply reply = g_replies.first();
+    QCOMPARE(reply.slot, QStringLiteral("loadFinished"));
+    QVERIFY(reply.arguments.at(0).value<QImage>().isNull());
+    QCOMPARE(reply.arguments.at(1).toString(), raw.GetBigImagePath());
+    QCOMPARE(reply.arguments.at(3).toInt(), 9);
+}
+
+void TestThumbnailThread::pictureComesFittedToTheViewer()
+{
+    Asker asker;
+    const Image raw = photo("a.jpg", PHOTO_RAW, jpeg(QSize(2600, 1200)));
+    auto *job = new ThumbnailThread(&asker, raw.GetBigImagePath(), true, false, 2);
+    job->fitInto(QSize(800, 600));
+    QThreadPool::globalInstance()->start(job);
+    QThreadPool::globalInstance()->start(new ThumbnailThread(&asker, raw.GetBigImagePath(), true, false, 3));
+    finish();
+    QCOMPARE(g_replies.size(), 2);
+    for (const Reply &reply : qAsConst(g_replies)) {
+        QCOMPARE(reply.arguments.at(0).value<QImage>().size(), QSize(2600, 1200));
+        // Only the job asked for it brings the picture prepared for the viewer's canvas.
+        if (reply.arguments.at(3).toInt() == 2)
+            QCOMPARE(reply.fitted.size(), QSize(2600, 1200).scaled(800, 600, Qt::KeepAspectRatio));
+        else
+            QVERIFY(reply.fitted.isNull());
+    }
+    QVERIFY(ThumbnailThread::replyFittedPicture().isNull());
+}
+
+void TestThumbnailThread::jobKeepsTheOrderFolderItWasMadeFor()
+{
+    Asker asker;
+    const Image fine = photo("a.jpg", PHOTO_FINE, jpeg(QSize(600, 400)));
+    const QString other = m_sandbox->filePath("other/");
+    QVERIFY(QDir().mkpath(other + QStringLiteral("成品缩略图100")));
+    {
+        GlobalPoolHold hold;
+        QThreadPool::globalInstance()->start(new ThumbnailThread(fine, 0, &asker));
+        // The next album load sets the folder again while the job waits for a thread.
+        DirServer::setOrderPath(other);
+    }
+    finish();
+    DirServer::setOrderPath(order());
+    QCOMPARE(g_replies.size(), 1);
+    QVERIFY(!g_replies.first().arguments.at(1).value<QPixmap>().isNull());
+    QCOMPARE(sizeOf(order(QStringLiteral("成品缩略图100/a.jpg"))), QSize(200, 133));
+    QVERIFY(QDir(other + QStringLiteral("成品缩略图100")).isEmpty());
+}
+
 void TestThumbnailThread::compareLoad()
 {
     Asker asker;
@@ -402,7 +468,8 @@ void TestThumbnailThread::uprightPass()
             "图片数据不完整或已损坏" },
         // Declares a side past the limit in a few hundred bytes.
         { "i.jpg",
-            JpegFixture::withOrientation(JpegFixture::withDeclaredSize(picture, QSize(33000, 40)), 8, Order::Intel),
+            JpegFixture::withOrientation(
+                JpegFixture::withDeclaredSize(picture, QSize(33000, 40)), 8, Order::Intel),
             false, "图片尺寸过大" },
     };
     QMap<QString, ino_t> inodes;

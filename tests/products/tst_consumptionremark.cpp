@@ -185,6 +185,8 @@ void TestConsumptionRemark::failedStoreKeepsTheWindow_data()
                                     << QStringLiteral("提交消费说明错误：ok");
     QTest::newRow("not JSON") << 200 << QByteArray("<html>502</html>") << QString();
     QTest::newRow("transport error") << 500 << QByteArray("{}") << QStringLiteral("网络请求错误\n500");
+    // Status 0: a server that never answers.
+    QTest::newRow("silent") << 0 << QByteArray() << QStringLiteral("网络请求错误\n");
 }
 
 void TestConsumptionRemark::failedStoreKeepsTheWindow()
@@ -193,10 +195,12 @@ void TestConsumptionRemark::failedStoreKeepsTheWindow()
     QFETCH(QByteArray, body);
     QFETCH(QString, message);
     ScriptedMessageBoxes boxes;
+    const ShortTransferTimeout timeout(1000);
     QPointer<ConsumptionRemark> window = query();
     QVERIFY(window);
     CannedHttpServer canned(status, body);
-    Config::url_consumremark_post = canned.url();
+    MisbehavingHttpServer silent(MisbehavingHttpServer::Silent);
+    Config::url_consumremark_post = status == 0 ? silent.url() : canned.url();
     textOf(window)->setPlainText(QStringLiteral("我的说明"));
     for (int attempt = 1; attempt <= 2; ++attempt) {
         submit(window);
@@ -214,6 +218,8 @@ void TestConsumptionRemark::failedStoreKeepsTheWindow()
             QCOMPARE(boxes.shown().last().text, message);
         }
     }
+    if (status == 0)
+        QCOMPARE(silent.arrived(), 2);
 }
 
 void TestConsumptionRemark::failedQueryOpensNothing_data()

@@ -47,6 +47,8 @@ private slots:
     void changeWindowReloadsTheGoods();
     void urgencyWindowReloadsTheGoods();
     void statementReadOnceAndStoredLast();
+    void silentServerGivesTheButtonBack_data();
+    void silentServerGivesTheButtonBack();
 
 private:
     TestSandbox m_sandbox;
@@ -552,6 +554,41 @@ void TestProductDlg::statementReadOnceAndStoredLast()
     QCOMPARE(
         openWindows<ConsumptionRemark>().first()->findChild<QTextEdit *>(QStringLiteral("te"))->toPlainText(),
         QStringLiteral("含精修20张，加急费已付"));
+}
+
+void TestProductDlg::silentServerGivesTheButtonBack_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("提交选片结果") << "submitButton"
+                                  << "checkstock";
+    QTest::newRow("消费说明") << "pb_xfsm"
+                              << "getconsumption_statement";
+}
+
+// A request the server never answers ends after its time limit; the button works again and a
+// press while it was under way sent nothing.
+void TestProductDlg::silentServerGivesTheButtonBack()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, action);
+    ScriptedMessageBoxes boxes;
+    const ShortTransferTimeout timeout(2000);
+    auto panel = loadedPanel();
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), action, 10000));
+    auto *pressed = panel->findChild<QPushButton *>(button);
+    pressed->click();
+    pressed->click();
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 1, 10000);
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n"));
+    QCOMPARE(m_server->recordsFor("order", action).size(), 1);
+    QVERIFY(openWindows<SubmitandPrint>().isEmpty());
+    QVERIFY(openWindows<ConsumptionRemark>().isEmpty());
+
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), action, 0));
+    pressed->click();
+    QTRY_COMPARE(openWindows<SubmitandPrint>().size() + openWindows<ConsumptionRemark>().size(), 1);
+    QCOMPARE(m_server->recordsFor("order", action).size(), 2);
 }
 
 QTEST_MAIN(TestProductDlg)

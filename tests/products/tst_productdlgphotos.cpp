@@ -27,6 +27,7 @@ private slots:
     void deleteTakesTheFirstOfEqualNames();
     void cutAndPasteIntoTwoLines();
     void photoListPostsOneAtATime();
+    void silentPhotoListPostLetsTheNextGo();
     void thumbnailsOfTheLineShown();
 
 private:
@@ -291,6 +292,33 @@ void TestProductDlgPhotos::photoListPostsOneAtATime()
     ProductDlg reloaded(nullptr);
     QTRY_COMPARE(reloaded.model()->rowCount(), demoRows);
     QCOMPARE(ProductData::m_products.at(UsbRow).picpath.size(), 3);
+}
+
+// A list post the server never answers ends after its time limit, and the list that waited for it
+// goes then; the silent one is not sent again.
+void TestProductDlgPhotos::silentPhotoListPostLetsTheNextGo()
+{
+    ScriptedMessageBoxes boxes;
+    const ShortTransferTimeout timeout(2000);
+    auto panel = loadedPanel();
+    clickCell(*panel, UsbRow, 0);
+    QVERIFY(m_server->holdAnswers(Config::url_post_productpicpath, 10000));
+    QStringList first { QStringLiteral("IMG_2001.jpg") };
+    panel->setPicNames(first);
+    panel->addToProduct1();
+    QTRY_COMPARE(photoPosts(*m_server).size(), 1);
+    QVERIFY(m_server->holdAnswers(Config::url_post_productpicpath, 0));
+    QStringList second { QStringLiteral("IMG_2002.jpg") };
+    panel->setPicNames(second);
+    panel->addToProduct1();
+
+    QTRY_COMPARE_WITH_TIMEOUT(photoPosts(*m_server).size(), 2, 10000);
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n"));
+    QCOMPARE(StandinProcess::fieldValue(photoPosts(*m_server).last(), "picpath"),
+        QStringLiteral("IMG_2001.jpg|IMG_2002.jpg"));
+    QTest::qWait(300);
+    QCOMPARE(photoPosts(*m_server).size(), 2);
 }
 
 void TestProductDlgPhotos::thumbnailsOfTheLineShown()

@@ -116,6 +116,9 @@ private slots:
     void savingNoMarksRemovesThePicture();
     void failedSaveKeepsTheMarks_data();
     void failedSaveKeepsTheMarks();
+    void saveWaitsForTheStoredMarks();
+    void failedMarksQueryIsNeverSavedOver_data();
+    void failedMarksQueryIsNeverSavedOver();
     void closingAsksOnlyAfterAChange();
     void closingWithSaveWaitsForTheServer();
     void closingWithARefusedSaveStaysOpen();
@@ -338,6 +341,8 @@ void TestAddFrontDlg::failedSaveKeepsTheMarks_data()
     QTest::newRow("not JSON") << 200 << QByteArray("<html/>") << QStringList { failed };
     QTest::newRow("JSON array") << 200 << QByteArray("[]") << QStringList { failed };
     QTest::newRow("transport") << 502 << QByteArray("{}") << QStringList { "网络请求错误\n502", failed };
+    // Status 0: a server that never answers.
+    QTest::newRow("silent") << 0 << QByteArray() << QStringList { "网络请求错误\n", failed };
 }
 
 void TestAddFrontDlg::failedSaveKeepsTheMarks()
@@ -346,10 +351,12 @@ void TestAddFrontDlg::failedSaveKeepsTheMarks()
     QFETCH(QByteArray, body);
     QFETCH(QStringList, boxes);
     ScriptedMessageBoxes shown;
+    const ShortTransferTimeout timeout(1000);
     CannedHttpServer canned(status, body);
+    MisbehavingHttpServer silent(MisbehavingHttpServer::Silent);
     ImageData::getInstance()->currentElement()->SetStrneed(QStringLiteral("已有5个标注"));
     addFrontDlg &editor = *openEditor();
-    Config::url_post_imgMarks = canned.url();
+    Config::url_post_imgMarks = status == 0 ? silent.url() : canned.url();
     QSignalSpy need(&editor, &addFrontDlg::sendNeedMessage);
     addMarker(editor);
     auto *save = editor.findChild<QPushButton *>(QStringLiteral("pushButton"));
@@ -366,6 +373,8 @@ void TestAddFrontDlg::failedSaveKeepsTheMarks()
     QCOMPARE(requirementOf(photoName), QStringLiteral("已有5个标注"));
     QCOMPARE(rowNumbers(editor), QList<int>({ 1, 2, 3, 4 }));
     QVERIFY(save->isEnabled());
+    if (status == 0)
+        QCOMPARE(silent.arrived(), 1);
 
     // The marks are not stored, so closing asks again.
     shown.clear();
@@ -373,6 +382,77 @@ void TestAddFrontDlg::failedSaveKeepsTheMarks()
     QVERIFY(editor.close());
     QCOMPARE(shown.shown().size(), 1);
     QCOMPARE(shown.shown().first().text, QStringLiteral("标注内容已经发生变化，是否保存？"));
+}
+
+// 保存 while the stored marks are on their way would replace them with none.
+void TestAddFrontDlg::saveWaitsForTheStoredMarks()
+{
+    ScriptedMessageBoxes boxes;
+    QVERIFY(m_server.holdAnswers(Config::url_get_imgMarks, 1500));
+    addFrontDlg &editor = *openEditor(false);
+    editor.setData(landscapePicture(), photoName);
+    auto *save = editor.findChild<QPushButton *>(QStringLiteral("pushButton"));
+    QVERIFY(!save->isEnabled());
+    save->click();
+    QVERIFY(!action(editor, "square")->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(save->isEnabled(), 10000);
+    QVERIFY(m_server.holdAnswers(Config::url_get_imgMarks, 0));
+    QVERIFY(m_server.recordsFor("order", "updateorderpicmark").isEmpty());
+    QCOMPARE(rowNumbers(editor), QList<int>({ 1, 2, 4 }));
+    QVERIFY(action(editor, "square")->isEnabled());
+
+    QSignalSpy need(&editor, &addFrontDlg::sendNeedMessage);
+    save->click();
+    QTRY_COMPARE_WITH_TIMEOUT(need.size(), 1, 10000);
+    const QList<QJsonObject> saves = m_server.recordsFor("order", "updateorderpicmark");
+    QCOMPARE(saves.size(), 1);
+    const QString mark = StandinProcess::fieldValue(saves.first(), "mark");
+    QCOMPARE(QJsonDocument::fromJson(mark.toUtf8()).array().size(), 3);
+}
+
+void TestAddFrontDlg::failedMarksQueryIsNeverSavedOver_data()
+{
+    QTest::addColumn<int>("status"); // 0: the server never answers
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("boxes");
+    const QString failed
+        = QStringLiteral("已有标注未能读取，为免覆盖已有标注，现在不能添加或保存标注，请关闭后重新打开。");
+    QTest::newRow("silent") << 0 << QByteArray() << QStringList { "网络请求错误\n", failed };
+    QTest::newRow("transport") << 502 << QByteArray("{}") << QStringList { "网络请求错误\n502", failed };
+    QTest::newRow("not JSON") << 200 << QByteArray("<html/>") << QStringList { failed };
+    QTest::newRow("JSON array") << 200 << QByteArray("[]") << QStringList { failed };
+    QTest::newRow("refused") << 200 << QByteArray(R"({"code":"0","message":"no"})") << QStringList { failed };
+}
+
+void TestAddFrontDlg::failedMarksQueryIsNeverSavedOver()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, boxes);
+    ScriptedMessageBoxes shown;
+    const ShortTransferTimeout timeout(1000);
+    CannedHttpServer canned(status, body);
+    MisbehavingHttpServer silent(MisbehavingHttpServer::Silent);
+    Config::url_get_imgMarks = status == 0 ? silent.url() : canned.url();
+    addFrontDlg &editor = *openEditor(false);
+    QPointer<addFrontDlg> guard(&editor);
+    editor.setData(landscapePicture(), photoName);
+    QTRY_COMPARE_WITH_TIMEOUT(shown.shown().size(), boxes.size(), 10000);
+    QTest::qWait(100);
+    QStringList texts;
+    for (const MessageBox::Request &request : shown.shown())
+        texts.append(request.text);
+    QCOMPARE(texts, boxes);
+    QVERIFY(!editor.findChild<QPushButton *>(QStringLiteral("pushButton"))->isEnabled());
+    QVERIFY(!action(editor, "square")->isEnabled());
+    QVERIFY(!action(editor, "ellipse")->isEnabled());
+
+    // Closing neither asks nor saves.
+    shown.clear();
+    QVERIFY(editor.close());
+    QTRY_VERIFY(guard.isNull());
+    QVERIFY(shown.shown().isEmpty());
+    QVERIFY(m_server.recordsFor("order", "updateorderpicmark").isEmpty());
 }
 
 void TestAddFrontDlg::closingAsksOnlyAfterAChange()

@@ -74,6 +74,8 @@ private slots:
     void serverFoldersAreConfined();
     void refusedFolderStartsNothing();
     void refusedResultFolder();
+    void linkedFoldersAreConfined_data();
+    void linkedFoldersAreConfined();
     void programThatCannotStart_data();
     void programThatCannotStart();
     void runningProgramIsNotStartedTwice();
@@ -355,6 +357,71 @@ void TestN8Exchange::refusedResultFolder()
     QVERIFY(exchange.resultFolder(info).isEmpty());
     QCOMPARE(m_boxes->shown().size(), 1);
     QVERIFY(m_boxes->shown().first().text.startsWith(QStringLiteral("N8选版文件夹不在共享目录内")));
+}
+
+void TestN8Exchange::linkedFoldersAreConfined_data()
+{
+    QTest::addColumn<QString>("linked");
+    QTest::addColumn<bool>("outside");
+    QTest::addColumn<QString>("step");
+    QTest::newRow("order folder out of the share") << "order" << true << "launch";
+    QTest::newRow("result folder out of the share") << "results" << true << "launch";
+    QTest::newRow("result folder elsewhere on the share") << "results" << false << "launch";
+    QTest::newRow("finished folder out of the share") << "finished" << true << "fetch";
+    QTest::newRow("finished folder elsewhere on the share") << "finished" << false << "fetch";
+    QTest::newRow("finished result folder out of the share") << "finished results" << true << "fetch";
+    QTest::newRow("marked order folder out of the share") << "order" << true << "fetch";
+}
+
+void TestN8Exchange::linkedFoldersAreConfined()
+{
+    QFETCH(QString, linked);
+    QFETCH(bool, outside);
+    QFETCH(QString, step);
+    // What the link leads to: a folder with a finished layout, out of the share or elsewhere on it.
+    const QString target = outside ? m_sandbox->filePath(QStringLiteral("outside"))
+                                   : share() + QStringLiteral("/photos/elsewhere");
+    const QByteArray json = "[{\"ordergoodid\":\"70001\"}]";
+    const QString results
+        = linked.endsWith(QLatin1String("results")) ? target : target + QStringLiteral("/选版结果");
+    QVERIFY(writeTestFile(results + QStringLiteral("/result.json"), json));
+    QVERIFY(writeTestFile(results + QStringLiteral("/XP100001.ok"), ""));
+    QString link;
+    if (linked == QLatin1String("order")) {
+        QVERIFY(QDir(plainFolder()).removeRecursively());
+        link = plainFolder();
+    } else if (linked == QLatin1String("results")) {
+        link = plainFolder() + QStringLiteral("/选版结果");
+    } else if (linked == QLatin1String("finished")) {
+        link = finishedFolder();
+    } else {
+        QVERIFY(QDir().mkpath(finishedFolder()));
+        link = finishedFolder() + QStringLiteral("/选版结果");
+    }
+    QVERIFY(QFile::link(target, link));
+
+    N8Exchange exchange(m_panel);
+    if (step == QLatin1String("launch")) {
+        QProcess process;
+        QCOMPARE(exchange.launch(demoInfo(), &process), !outside);
+        runToEnd(process);
+        // Nothing is written where the link leads out of the share.
+        QCOMPARE(QFileInfo::exists(results + QLatin1Char('/') + N8Exchange::ProductFileName), !outside);
+        QCOMPARE(startedArguments().size(), outside ? 0 : 1);
+    } else {
+        const QString folder = exchange.resultFolder(demoInfo());
+        N8Result result;
+        const bool read = !folder.isEmpty() && exchange.readResult(folder, &result);
+        QCOMPARE(read, !outside);
+        QCOMPARE(result.n8resultdata.toUtf8(), outside ? QByteArray() : json);
+    }
+    if (outside) {
+        QCOMPARE(m_boxes->shown().size(), 1);
+        QVERIFY2(m_boxes->shown().first().text.startsWith(QStringLiteral("N8选版文件夹不在共享目录内")),
+            qPrintable(m_boxes->shown().first().text));
+    } else {
+        QVERIFY(m_boxes->shown().isEmpty());
+    }
 }
 
 void TestN8Exchange::programThatCannotStart_data()

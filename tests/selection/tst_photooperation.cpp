@@ -2,9 +2,11 @@
 #include "core/config.h"
 #include "core/dirserver.h"
 #include "core/progresswindow.h"
+#include "jpegfixture.h"
 #include "photos/imagedata.h"
 #include "photos/productdata.h"
 #include "photos/thumbnailthread.h"
+#include "selection/albumtablefill.h"
 #include "selection/photooperation.h"
 #include "selection/thumbnaillisting.h"
 #include "testutils.h"
@@ -15,6 +17,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QtTest>
@@ -88,6 +91,7 @@ private slots:
     void repliesOfTheWrongShape();
     void goodsMarksAndSubLists_data();
     void goodsMarksAndSubLists();
+    void goodsChangeThatMovesTheCurrentPhotoIsAnnounced();
     void contextMenuPerAlbum_data();
     void contextMenuPerAlbum();
     void menuActionRunsOnceAfterAlbumChanges();
@@ -95,7 +99,14 @@ private slots:
     void thumbnailMadeOfAnotherPhotoIsNotPutOnTheRow();
     void nextAndPreviousWrap();
     void reloadRemakesOnlyTheConfirmedOrdersFolders();
+    void reloadLeavesLinkedFoldersAlone_data();
+    void reloadLeavesLinkedFoldersAlone();
     void produceAlternates();
+    void slicedTableEndsWithTheRowsOfTheList();
+    void newTableMidFillDropsTheOldRows();
+    void rowsPickedMidFillAreTheirPhotos();
+    void albumsAskedInTurnAreShownInTurn();
+    void panelClosedWhileItsFoldersAreRead();
 
 private:
     std::unique_ptr<PhotoOperation> openPanel(int photos = -1);
@@ -107,6 +118,11 @@ private:
     }
     static QString label(PhotoOperation *panel) { return panel->findChild<QLabel *>("albumLabel")->text(); }
     static bool listed(PhotoOperation *panel, int count);
+    // `count` finished photos whose list thumbnails exist, and a goods line using some of them.
+    QStringList largeFinishedAlbum(int count);
+    // The table's rows as the finished list gives them: name, goods marks, requirement, crop.
+    static QStringList tableRows(PhotoOperation *panel);
+    static QStringList expectedRows();
 
     TestSandbox m_sandbox;
     StandinProcess m_server;
@@ -358,6 +374,34 @@ void TestPhotoOperation::goodsMarksAndSubLists()
     QCOMPARE(label(panel.get()), QStringLiteral("当前相册：未选(0)"));
 }
 
+void TestPhotoOperation::goodsChangeThatMovesTheCurrentPhotoIsAnnounced()
+{
+    AlbumOrder order(ProductData::localOrderPath);
+    order.add(QStringLiteral("成品"), QStringLiteral("a.jpg"), kRed);
+    order.add(QStringLiteral("成品"), QStringLiteral("b.jpg"), kGreen);
+    order.add(QStringLiteral("成品"), QStringLiteral("c.jpg"), kBlue);
+    ProductData::m_products = { goodsLine(QStringLiteral("b.jpg|c.jpg")) };
+    auto panel = openPanel(3);
+    panel->clickUsedPhoto();
+    QTRY_VERIFY(listed(panel.get(), 2));
+    emit list(panel.get())->itemClicked(list(panel.get())->item(1));
+    ImageData *library = ImageData::getInstance();
+    QCOMPARE(library->getCurrentImage().GetImageName(), QStringLiteral("c.jpg"));
+
+    // c.jpg leaves its goods line and so the 已选 list it was current in: the viewer is told.
+    QSignalSpy shown(panel.get(), &PhotoOperation::SendImage);
+    ProductData::m_products = { goodsLine(QStringLiteral("b.jpg")) };
+    panel->refreshImageProduct(QStringList { "c.jpg" });
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(library->getCurrentImage().GetImageName(), QStringLiteral("b.jpg"));
+
+    // A change that leaves the current photo current says nothing.
+    ProductData::m_products = { goodsLine(QStringLiteral("a.jpg|b.jpg")) };
+    panel->refreshImageProduct(QStringList { "a.jpg" });
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(library->getCurrentImage().GetImageName(), QStringLiteral("b.jpg"));
+}
+
 void TestPhotoOperation::contextMenuPerAlbum_data()
 {
     QTest::addColumn<QString>("album");
@@ -513,7 +557,8 @@ void TestPhotoOperation::nextAndPreviousWrap()
     panel->clickPreviousThumb();
     QCOMPARE(list(panel.get())->currentRow(), 2);
     QCOMPARE(ImageData::getInstance()->getCurrentImage().GetImageName(), QStringLiteral("c.jpg"));
-    QVERIFY(shown.count() >= 5);
+    // One announcement per step: the selection change shows the photo, the click after it nothing more.
+    QCOMPARE(shown.count(), 5);
 }
 
 void TestPhotoOperation::reloadRemakesOnlyTheConfirmedOrdersFolders()
@@ -544,6 +589,45 @@ void TestPhotoOperation::reloadRemakesOnlyTheConfirmedOrdersFolders()
     QTRY_COMPARE(boxes.shown().size(), 2);
 }
 
+void TestPhotoOperation::reloadLeavesLinkedFoldersAlone_data()
+{
+    QTest::addColumn<QString>("linked");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("list thumbnails linked to the finished photos") << "成品缩略图100"
+                                                                   << "成品";
+    QTest::newRow("small thumbnails linked out of the order") << "成品缩略图"
+                                                              << "outside";
+}
+
+void TestPhotoOperation::reloadLeavesLinkedFoldersAlone()
+{
+    QFETCH(QString, linked);
+    QFETCH(QString, target);
+    ScriptedMessageBoxes boxes;
+    AlbumOrder order(ProductData::localOrderPath);
+    order.add(QStringLiteral("成品"), QStringLiteral("a.jpg"), kRed);
+    order.add(QStringLiteral("成品"), QStringLiteral("b.jpg"), kGreen);
+    auto panel = openPanel(2);
+    const QString targetFolder = target == QLatin1String("outside")
+        ? m_sandbox.filePath(QStringLiteral("outside"))
+        : order.folder() + target;
+    QVERIFY(writeTestFile(m_sandbox.filePath(QStringLiteral("outside/keep.jpg")), "not the order's"));
+    const QByteArray photoA = readTestFile(order.folder() + QStringLiteral("成品/a.jpg"));
+    const QByteArray photoB = readTestFile(order.folder() + QStringLiteral("成品/b.jpg"));
+
+    // Another station has put a link where the thumbnail folder was.
+    QVERIFY(QDir(order.folder() + linked).removeRecursively());
+    QVERIFY(QFile::link(targetFolder, order.folder() + linked));
+    panel->clickReloadThumb();
+    QTRY_VERIFY(listed(panel.get(), 2));
+
+    QCOMPARE(readTestFile(order.folder() + QStringLiteral("成品/a.jpg")), photoA);
+    QCOMPARE(readTestFile(order.folder() + QStringLiteral("成品/b.jpg")), photoB);
+    QCOMPARE(
+        readTestFile(m_sandbox.filePath(QStringLiteral("outside/keep.jpg"))), QByteArray("not the order's"));
+    QVERIFY(QFileInfo(order.folder() + linked).isSymLink());
+}
+
 void TestPhotoOperation::produceAlternates()
 {
     AlbumOrder order(ProductData::localOrderPath);
@@ -560,6 +644,152 @@ void TestPhotoOperation::produceAlternates()
         shown.append(call.first().toBool());
     QCOMPARE(shown, (QList<bool> { true, false, true, false, true }));
     QVERIFY(!panel->findChild<QPushButton *>("produceButton")->isEnabled());
+}
+
+QStringList TestPhotoOperation::largeFinishedAlbum(int count)
+{
+    AlbumOrder order(ProductData::localOrderPath);
+    QDir().mkpath(order.folder() + QStringLiteral("成品缩略图100"));
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(kGreen);
+    const QByteArray jpeg = JpegFixture::encode(picture);
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
+        names.append(name);
+        for (const char *folder : { "成品/", "成品缩略图100/" })
+            JpegFixture::write(order.folder() + QString::fromUtf8(folder) + name, jpeg);
+    }
+    ProductData::m_products = { goodsLine(names.at(3) + QLatin1Char('|') + names.at(count - 2)) };
+    return names;
+}
+
+QStringList TestPhotoOperation::tableRows(PhotoOperation *panel)
+{
+    QStringList rows;
+    QStandardItemModel *model = table(panel);
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < 4; ++column) {
+            const QStandardItem *item = model->item(row, column);
+            cells.append(item ? item->text() : QStringLiteral("(none)"));
+        }
+        rows.append(cells.join(QLatin1Char('|')));
+    }
+    return rows;
+}
+
+QStringList TestPhotoOperation::expectedRows()
+{
+    QStringList rows;
+    for (const Image &photo : ImageData::getInstance()->getImagelist(SELE_ALL)) {
+        rows.append(QStringList { photo.GetImageName(), photo.getProductId(), photo.GetStrneed(),
+            PhotoOperation::cropText(photo.GetTrimrc()) }
+                        .join(QLatin1Char('|')));
+    }
+    return rows;
+}
+
+void TestPhotoOperation::slicedTableEndsWithTheRowsOfTheList()
+{
+    const int count = 2 * AlbumTableFill::kSliceRows + 50;
+    const QStringList names = largeFinishedAlbum(count);
+    CannedHttpServer canned(200,
+        QStringLiteral(R"({"code": "1", "orderpicdescr": [
+        {"picname": "%1", "pictype": "0", "picx": "1", "picy": "2", "picwidth": "300", "picheight": "200",
+         "mark": ["1-0-1-#ff0000-x"]}]})")
+            .arg(names.at(count - 1))
+            .toUtf8());
+    Config::url_query_picinfo = canned.url();
+    auto panel = openPanel(count);
+    QTRY_COMPARE(table(panel.get())->rowCount(), count);
+    QCOMPARE(tableRows(panel.get()), expectedRows());
+    QCOMPARE(table(panel.get())->item(3, 1)->text(), QStringLiteral("用1"));
+    QCOMPARE(table(panel.get())->item(count - 1, 3)->text(), QStringLiteral("宽：300||高：200"));
+
+    // Filled anew, a slice at a time, to the same rows.
+    panel->refreshWholeTable();
+    QVERIFY(table(panel.get())->rowCount() < count);
+    QCOMPARE(label(panel.get()), QStringLiteral("当前相册：成品(%1)").arg(count));
+    QTRY_COMPARE(table(panel.get())->rowCount(), count);
+    QCOMPARE(tableRows(panel.get()), expectedRows());
+}
+
+void TestPhotoOperation::newTableMidFillDropsTheOldRows()
+{
+    const int count = 2 * AlbumTableFill::kSliceRows + 50;
+    const QStringList names = largeFinishedAlbum(count);
+    auto panel = openPanel(count);
+    panel->refreshWholeTable();
+    QVERIFY(table(panel.get())->rowCount() < count);
+
+    // The goods of a photo past the first slice change while the table fills.
+    ProductData::m_products.append(goodsLine(names.at(count - 10)));
+    panel->refreshImageProduct(QStringList { names.at(count - 10) });
+    QTRY_COMPARE(table(panel.get())->rowCount(), count);
+    QTest::qWait(100);
+    QCOMPARE(table(panel.get())->rowCount(), count);
+    QCOMPARE(table(panel.get())->item(count - 10, 1)->text(), QStringLiteral("用2"));
+    QCOMPARE(tableRows(panel.get()), expectedRows());
+}
+
+void TestPhotoOperation::rowsPickedMidFillAreTheirPhotos()
+{
+    const int count = 2 * AlbumTableFill::kSliceRows + 50;
+    const QStringList names = largeFinishedAlbum(count);
+    auto panel = openPanel(count);
+    QSignalSpy shown(panel.get(), &PhotoOperation::SendImage);
+
+    panel->refreshWholeTable();
+    const int row = AlbumTableFill::kSliceRows / 2;
+    emit panel->findChild<QTableView *>("tableView")->clicked(table(panel.get())->index(row, 0));
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(ImageData::getInstance()->getCurrentImage().GetImageName(), names.at(row));
+
+    // Thumbnails past the rows filled so far: their names are those of their photos.
+    panel->clickSwitchView();
+    panel->refreshWholeTable();
+    QVERIFY(table(panel.get())->rowCount() < count);
+    list(panel.get())->item(count - 5)->setSelected(true);
+    list(panel.get())->item(count - 1)->setSelected(true);
+    QCOMPARE(panel->GetSelectedItems(false), (QStringList { names.at(count - 5), names.at(count - 1) }));
+    QCOMPARE(tableRows(panel.get()), expectedRows());
+}
+
+void TestPhotoOperation::albumsAskedInTurnAreShownInTurn()
+{
+    AlbumOrder order(ProductData::localOrderPath);
+    order.add(QStringLiteral("成品"), QStringLiteral("a.jpg"), kRed);
+    order.add(QStringLiteral("成品"), QStringLiteral("b.jpg"), kGreen);
+    order.add(QStringLiteral("汰片"), QStringLiteral("z.jpg"), kBlue);
+    auto panel = openPanel(2);
+    QSignalSpy models(panel.get(), &PhotoOperation::sendPhotoModel);
+
+    panel->showWhichType(PHOTO_DELETED);
+    // The folders are read off the GUI thread; until the album arrives the user waits.
+    QCOMPARE(ImageData::getInstance()->getType(), PHOTO_FINE);
+    QVERIFY(progressWindow()->isVisible());
+    panel->showWhichType(PHOTO_FINE);
+    QTRY_COMPARE(models.count(), 2);
+    // The album again, as a plain number (the spy cannot keep the enumerations).
+    QCOMPARE(models.at(0).at(1).toInt(), int(PHOTO_DELETED));
+    QCOMPARE(models.at(1).at(1).toInt(), int(PHOTO_FINE));
+    QTRY_VERIFY(listed(panel.get(), 2));
+    QCOMPARE(ImageData::getInstance()->getType(), PHOTO_FINE);
+    QCOMPARE(label(panel.get()), QStringLiteral("当前相册：成品(2)"));
+    QCOMPARE(list(panel.get())->item(1)->toolTip(), QStringLiteral("b.jpg"));
+}
+
+void TestPhotoOperation::panelClosedWhileItsFoldersAreRead()
+{
+    AlbumOrder order(ProductData::localOrderPath);
+    order.add(QStringLiteral("成品"), QStringLiteral("a.jpg"), kRed);
+    auto panel = openPanel(1);
+    QSignalSpy models(panel.get(), &PhotoOperation::sendPhotoModel);
+    panel->showWhichType(PHOTO_FINE);
+    panel.reset();
+    QTest::qWait(200);
+    QCOMPARE(models.count(), 0);
 }
 
 QTEST_MAIN(TestPhotoOperation)

@@ -32,6 +32,10 @@ namespace
 const QSize kPhotoSize(2600, 1200);
 const QSize kMiddleSize(2250, 1038);
 const QSize kSmallSize(1000, 461);
+// While the global pool is held the GUI thread must not scale a large picture: Qt does that on
+// the global pool itself, and would wait for ever. Such tests show small thumbnails on a viewer
+// laid out beforehand.
+const QSize kHeldPoolViewSize(400, 300);
 
 // Everything the pool owes the GUI thread has arrived.
 void settle()
@@ -66,13 +70,14 @@ public:
     explicit ViewerOrder(const QString &folder)
     {
         DirServer::setOrderPath(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
-        for (const QString &path : { DirServer::getOriginalImagePath(), DirServer::getOriginalImageSmallThumbPath(),
-                 DirServer::getOriginalImageThumbPath100(), DirServer::getOriginalImageMidThumbPath(),
-                 DirServer::getFineImagePath(), DirServer::getFineImageSmallThumbPath(),
-                 DirServer::getFineImageThumbPath100(), DirServer::getFineImageMidThumbPath(),
-                 DirServer::getDeletedImagePath(), DirServer::getDesignImagePath(),
-                 DirServer::getDesignImageSmallThumbPath(), DirServer::getDesignImageThumbPath100(),
-                 DirServer::getDesignImageMidThumbPath(), DirServer::getDesignDeletedImagePath() })
+        for (const QString &path :
+            { DirServer::getOriginalImagePath(), DirServer::getOriginalImageSmallThumbPath(),
+                DirServer::getOriginalImageThumbPath100(), DirServer::getOriginalImageMidThumbPath(),
+                DirServer::getFineImagePath(), DirServer::getFineImageSmallThumbPath(),
+                DirServer::getFineImageThumbPath100(), DirServer::getFineImageMidThumbPath(),
+                DirServer::getDeletedImagePath(), DirServer::getDesignImagePath(),
+                DirServer::getDesignImageSmallThumbPath(), DirServer::getDesignImageThumbPath100(),
+                DirServer::getDesignImageMidThumbPath(), DirServer::getDesignDeletedImagePath() })
             QDir().mkpath(path);
     }
 
@@ -95,6 +100,15 @@ public:
         library->setType(album, SELE_ALL);
         for (const Image &photo : library->getImagelist(SELE_ALL))
             ThumbnailChain::forPhoto(photo).makeMissing();
+    }
+
+    // Replaces the small thumbnail of a finished photo by one small enough to be scaled while the
+    // global pool is held.
+    static void shrinkSmallThumbnail(const QString &name)
+    {
+        QImage small(300, 200, QImage::Format_RGB32);
+        small.fill(Qt::gray);
+        QVERIFY(small.save(DirServer::getFineImageSmallThumbPath() + name));
     }
 
     static QStringList names()
@@ -167,6 +181,10 @@ private slots:
     void otherKeysDoNothing();
     void albumPanelMoveWaitsForTheNotice_data();
     void albumPanelMoveWaitsForTheNotice();
+    void closingFullScreenLeavesTheViewerLoading();
+    void comparisonOutlastsTheLatePictureOfItsPhoto();
+    void uprightFailuresAreNamedInOneBox();
+    void operationsNameThePhotoOnScreen();
 
 private:
     TestSandbox m_sandbox;
@@ -325,8 +343,8 @@ void TestPhotoView::slideshowEndsOnItsStartPhoto()
     QFETCH(QStringList, shown);
     ScriptedMessageBoxes boxes;
     for (int i = 0; i < count; ++i)
-        ViewerOrder::add(PHOTO_FINE, QStringLiteral("s%1.jpg").arg(i), QColor::fromHsv(i * 60, 200, 200),
-            0, QSize(400, 300));
+        ViewerOrder::add(PHOTO_FINE, QStringLiteral("s%1.jpg").arg(i), QColor::fromHsv(i * 60, 200, 200), 0,
+            QSize(400, 300));
     ViewerOrder::open(PHOTO_FINE);
     ImageData::getInstance()->setIterator(start, SELE_ALL);
     // The ticks are given by hand; the interval is long enough never to fire by itself.
@@ -358,8 +376,8 @@ void TestPhotoView::slideshowEndFollowsTheNameAcrossACopiedAlbum()
 {
     ScriptedMessageBoxes boxes;
     for (int i = 0; i < 4; ++i)
-        ViewerOrder::add(
-            PHOTO_FINE, QStringLiteral("c%1.jpg").arg(i), QColor::fromHsv(i * 60, 200, 200), 0, QSize(400, 300));
+        ViewerOrder::add(PHOTO_FINE, QStringLiteral("c%1.jpg").arg(i), QColor::fromHsv(i * 60, 200, 200), 0,
+            QSize(400, 300));
     ViewerOrder::open(PHOTO_FINE);
     Config::play_speed = 600000;
     PhotoView view;
@@ -1082,6 +1100,175 @@ void TestPhotoView::albumPanelMoveWaitsForTheNotice()
     QTRY_COMPARE(move.size(), 1);
     settle();
     QCOMPARE(move.size(), 1);
+}
+
+void TestPhotoView::closingFullScreenLeavesTheViewerLoading()
+{
+    ScriptedMessageBoxes boxes;
+    ViewerOrder::add(PHOTO_FINE, QStringLiteral("a.jpg"), Qt::red);
+    ViewerOrder::add(PHOTO_FINE, QStringLiteral("b.jpg"), Qt::green);
+    ViewerOrder::open(PHOTO_FINE);
+    // The photo itself only: nothing is scaled before it arrives.
+    Config::show_mode = 1;
+    PhotoView view;
+    view.resize(kHeldPoolViewSize);
+    view.show();
+    settle();
+    auto *full = new FullScreenView(nullptr);
+    full->setAttribute(Qt::WA_DeleteOnClose);
+    full->showFullScreen();
+    {
+        GlobalPoolHold hold;
+        // The photo waits for a thread while the full-screen view closes.
+        view.showImage();
+        full->close();
+    }
+    settle();
+    QCOMPARE(view.canvas()->shownPath(), QStringLiteral("a.jpg"));
+    QVERIFY(view.showsFullSize());
+    view.on_BottomButton_Next_clicked();
+    settle();
+    QCOMPARE(view.canvas()->shownPath(), QStringLiteral("b.jpg"));
+    QVERIFY(view.showsFullSize());
+
+    // A load dropped from the queue by someone else does not stop the viewer either.
+    {
+        GlobalPoolHold hold;
+        view.on_BottomButton_Pre_clicked();
+        QThreadPool::globalInstance()->clear();
+    }
+    settle();
+    view.on_BottomButton_Next_clicked();
+    settle();
+    QCOMPARE(view.canvas()->shownPath(), QStringLiteral("b.jpg"));
+    QCOMPARE(view.canvas()->originalSize(), kPhotoSize);
+}
+
+void TestPhotoView::comparisonOutlastsTheLatePictureOfItsPhoto()
+{
+    ScriptedMessageBoxes boxes;
+    ViewerOrder::add(PHOTO_FINE, QStringLiteral("a.jpg"), Qt::red);
+    ViewerOrder::add(PHOTO_FINE, QStringLiteral("b.jpg"), Qt::green);
+    ViewerOrder::add(PHOTO_RAW, QStringLiteral("a.jpg"), Qt::blue);
+    ViewerOrder::open(PHOTO_FINE);
+    ViewerOrder::shrinkSmallThumbnail(QStringLiteral("a.jpg"));
+    Config::show_mode = 0;
+    PhotoView view;
+    view.resize(kHeldPoolViewSize);
+    view.show();
+    settle();
+    {
+        GlobalPoolHold hold;
+        // Compare is pressed on the thumbnail, before the photo itself has arrived.
+        view.showImage();
+        view.showComparePic();
+        QCOMPARE(view.state(), 1);
+    }
+    settle();
+    QTRY_COMPARE(view.canvas()->mode(), 2);
+    settle();
+    QCOMPARE(view.state(), 1);
+    QCOMPARE(view.canvas()->mode(), 2);
+    QVERIFY(view.showsFullSize());
+    // The next photo ends it.
+    view.on_BottomButton_Next_clicked();
+    settle();
+    QCOMPARE(view.state(), 0);
+    QCOMPARE(view.canvas()->mode(), 0);
+    QCOMPARE(view.canvas()->shownPath(), QStringLiteral("b.jpg"));
+}
+
+void TestPhotoView::uprightFailuresAreNamedInOneBox()
+{
+    ScriptedMessageBoxes boxes;
+    ViewerOrder::add(PHOTO_FINE, QStringLiteral("good.jpg"), Qt::red, 6, QSize(600, 400));
+    const QByteArray detailed = JpegFixture::encode(JpegFixture::detailed(QSize(600, 400)));
+    // Cut in half: it would turn with grey where its data is missing, so it stays as it is.
+    const QByteArray damaged
+        = JpegFixture::withOrientation(detailed, 6, JpegFixture::ByteOrder::Intel).left(detailed.size() / 2);
+    QVERIFY(JpegFixture::write(DirServer::getFineImagePath() + "half.jpg", damaged));
+    ViewerOrder::add(PHOTO_FINE, QStringLiteral("plain.jpg"), Qt::blue, 0, QSize(600, 400));
+    ViewerOrder::open(PHOTO_FINE);
+    PhotoView view;
+    view.show();
+    view.showImage();
+    settle();
+    view.on_BottomButton_AllPhotoForward_clicked();
+    settle();
+    QVERIFY(!view.uprightProgress()->isVisible());
+    QCOMPARE(imageSize(DirServer::getFineImagePath() + "good.jpg"), QSize(400, 600));
+    QCOMPARE(readTestFile(DirServer::getFineImagePath() + "half.jpg"), damaged);
+    QCOMPARE(boxes.shown().size(), 1);
+    const MessageBox::Request box = boxes.shown().first();
+    QCOMPARE(box.title, QStringLiteral("警告"));
+    QVERIFY2(box.text.contains(QStringLiteral("half.jpg")), qPrintable(box.text));
+    QVERIFY2(box.text.contains(QStringLiteral("图片数据不完整或已损坏")), qPrintable(box.text));
+    QVERIFY(!box.text.contains(QStringLiteral("good.jpg")));
+    QVERIFY(!box.text.contains(QStringLiteral("plain.jpg")));
+}
+
+void TestPhotoView::operationsNameThePhotoOnScreen()
+{
+    ScriptedMessageBoxes boxes;
+    ViewerOrder::add(PHOTO_FINE, QStringLiteral("a.jpg"), Qt::red, 0, QSize(1200, 800));
+    ViewerOrder::add(PHOTO_FINE, QStringLiteral("b.jpg"), Qt::green, 0, QSize(1200, 800));
+    ViewerOrder::add(PHOTO_RAW, QStringLiteral("a.jpg"), Qt::yellow, 0, QSize(1200, 800));
+    ViewerOrder::add(PHOTO_RAW, QStringLiteral("b.jpg"), Qt::blue, 0, QSize(1200, 800));
+    ViewerOrder::open(PHOTO_FINE);
+    ViewerOrder::shrinkSmallThumbnail(QStringLiteral("a.jpg"));
+    Config::show_mode = 0;
+    ImageData *library = ImageData::getInstance();
+    PhotoView view;
+    view.currentType = PHOTO_FINE;
+    view.resize(kHeldPoolViewSize);
+    view.show();
+    settle();
+    {
+        GlobalPoolHold hold;
+        view.showImage();
+        // The library's position moves on before the photo itself arrives, without the viewer
+        // being told.
+        library->setIterator(1, SELE_ALL);
+    }
+    settle();
+    QCOMPARE(view.shownName(), QStringLiteral("a.jpg"));
+    QCOMPARE(view.canvas()->shownPath(), QStringLiteral("a.jpg"));
+    QCOMPARE(view.canvas()->originalSize(), QSize(1200, 800));
+
+    QSignalSpy product(&view, &PhotoView::sendProAddImg);
+    view.on_pb_proadd_clicked();
+    QCOMPARE(product.size(), 1);
+    QCOMPARE(product.first().first().toStringList(), QStringList { "a.jpg" });
+
+    view.showComparePic();
+    QTRY_COMPARE(view.canvas()->mode(), 2);
+    const QImage counterpart = view.canvas()->compareImages().value(0);
+    // The yellow raw version of a.jpg, not the blue one of b.jpg.
+    const QColor centre = counterpart.pixelColor(counterpart.rect().center());
+    QVERIFY2(centre.red() > 200 && centre.green() > 200 && centre.blue() < 80, qPrintable(centre.name()));
+
+    // A turn is saved into the files of the photo shown.
+    view.on_BottomButton_Clip_clicked();
+    view.cropChooser()->hide();
+    QCOMPARE(view.state(), 0);
+    view.on_BottomButton_RotateClockWise_clicked();
+    view.on_rotateSaveBtn_clicked();
+    QTRY_COMPARE(button(view, "rotateSaveBtn")->text(), QStringLiteral("旋转保存"));
+    settle();
+    QCOMPARE(imageSize(DirServer::getFineImagePath() + "a.jpg"), QSize(800, 1200));
+    QCOMPARE(imageSize(DirServer::getFineImagePath() + "b.jpg"), QSize(1200, 800));
+
+    // Delete moves the photo on screen.
+    settle();
+    const QString shown = view.shownName();
+    library->setIterator(shown == QLatin1String("a.jpg") ? 1 : 0, SELE_ALL);
+    QTest::keyClick(&view, Qt::Key_Delete);
+    QTRY_VERIFY(topLevels<TimedNotice>().isEmpty());
+    settle();
+    QVERIFY(!QFileInfo::exists(DirServer::getFineImagePath() + shown));
+    QVERIFY(QFileInfo::exists(DirServer::getDeletedImagePath() + shown));
+    QCOMPARE(ViewerOrder::names().size(), 1);
+    QCOMPARE(boxes.shown().size(), 0);
 }
 
 QTEST_MAIN(TestPhotoView)

@@ -2,13 +2,19 @@
 #include "core/config.h"
 #include "core/dirserver.h"
 #include "core/formbody.h"
+#include "core/formpost.h"
 #include "core/messagebox.h"
 #include "core/progresswindow.h"
 #include "core/selectfamilytypedialog.h"
+#include "core/tipdialog.h"
+#include "jpegfixture.h"
 #include "photos/imagedata.h"
+#include "photos/imageediter.h"
 #include "photos/productdata.h"
 #include "products/productdlg.h"
+#include "selection/addfrontdlg.h"
 #include "selection/familydlg.h"
+#include "selection/photooperation.h"
 #include "selection/photoview.h"
 #include "selection/selectphotoview.h"
 #include "signin/searchorder.h"
@@ -17,15 +23,21 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QImageReader>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtTest>
 
@@ -47,9 +59,48 @@ bool albumListed(SelectPhotoView *window, int count)
     return true;
 }
 
+// Selects the photo of that name in the album panel's shown view.
+void selectPhoto(SelectPhotoView *window, const QString &name)
+{
+    auto *table = window->albumPanel()->findChild<QTableView *>(QStringLiteral("tableView"));
+    auto *list = window->albumPanel()->findChild<QListWidget *>(QStringLiteral("listWidget"));
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        if (table->model()->index(row, 0).data().toString() != name)
+            continue;
+        if (list->isVisible()) {
+            list->clearSelection();
+            list->setCurrentRow(row);
+        } else {
+            table->clearSelection();
+            table->selectRow(row);
+        }
+    }
+}
+
+bool postForm(const QString &url, const QByteArray &body)
+{
+    QNetworkAccessManager manager;
+    QNetworkReply *reply = FormPost::send(&manager, url, body, QStringLiteral("test"));
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    if (!reply->isFinished() && !finished.wait(10000))
+        return false;
+    reply->deleteLater();
+    return QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("code"))
+        == QLatin1String("1");
+}
+
 QString albumLabel(SelectPhotoView *window)
 {
     return window->albumPanel()->findChild<QLabel *>(QStringLiteral("albumLabel"))->text();
+}
+
+// Everything the pool owes the GUI thread has arrived.
+void settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
 }
 
 void closeAll()
@@ -90,6 +141,13 @@ private slots:
     void modelOutsideTheAlbumsOnlyTellsTheViewer();
     void comparisonOfSelectedPhotosReachesTheViewer();
     void cropInTheViewerIsPostedAndUndone();
+    void viewerAndLibraryAgreeAfterReordering_data();
+    void viewerAndLibraryAgreeAfterReordering();
+    void oneClickShowsItsPhotoOnce_data();
+    void oneClickShowsItsPhotoOnce();
+    void uprightIconsLandOnTheirOwnRows();
+    void goodsRepliesRefreshTheUseMarks_data();
+    void goodsRepliesRefreshTheUseMarks();
 
 private:
     TestSandbox m_sandbox;
@@ -587,5 +645,267 @@ void TestSelectPhotoView::cropInTheViewerIsPostedAndUndone()
     QCOMPARE(boxes.shown().size(), 0);
 }
 
+void TestSelectPhotoView::viewerAndLibraryAgreeAfterReordering_data()
+{
+    QTest::addColumn<int>("modeBefore");
+    QTest::addColumn<QString>("first");
+    // IMG_1021.jpg is used by two of the demo order's goods lines; F12 moves it in front in mode 1.
+    QTest::newRow("ordering mode 1") << 0 << "IMG_1021.jpg";
+    QTest::newRow("ordering mode 0") << 2 << "a.jpg";
+}
+
+void TestSelectPhotoView::viewerAndLibraryAgreeAfterReordering()
+{
+    QFETCH(int, modeBefore);
+    QFETCH(QString, first);
+    ScriptedMessageBoxes boxes;
+    AlbumOrder order(m_sandbox.filePath(QStringLiteral("reorder%1/XP100001").arg(modeBefore)));
+    const QStringList names { "a.jpg", "b.jpg", "IMG_1021.jpg" };
+    for (const QString &name : names) {
+        order.add(QStringLiteral("成品"), name, Qt::red);
+        order.add(QStringLiteral("照片"), name, Qt::green);
+    }
+    ProductData::localOrderPath = order.folder();
+    Config::orderMode = modeBefore;
+    Config::show_mode = 0;
+    Config::isDelWarn = false;
+    Config::delete_style = QStringLiteral("1");
+    SelectPhotoView window(nullptr);
+    window.resize(1600, 900);
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(albumListed(&window, 3), 10000);
+    QTRY_COMPARE(ProductData::m_products.size(), 7);
+    settle();
+
+    QTest::keyClick(&window, Qt::Key_F12);
+    QTRY_VERIFY_WITH_TIMEOUT(albumListed(&window, 3), 10000);
+    settle();
+    PhotoView *viewer = window.viewer();
+    ImageData *library = ImageData::getInstance();
+    QCOMPARE(library->getCurrentImage().GetImageName(), first);
+    QCOMPARE(viewer->shownName(), first);
+    QCOMPARE(viewer->canvas()->shownPath(), first);
+    QVERIFY(viewer->showsFullSize());
+
+    // Crop and remark post the photo on screen.
+    m_server.clearRecords();
+    emit viewer->cropChooser()->SendSelectedrcPara(3, 2, false);
+    viewer->on_BottomButton_CommitClip_clicked();
+    QTRY_COMPARE(m_server.recordsFor("order", "updateorderpic").size(), 1);
+    const QJsonObject cropped = m_server.recordsFor("order", "updateorderpic").first();
+    QCOMPARE(StandinProcess::fieldValue(cropped, "picname"), first);
+    QVERIFY(StandinProcess::fieldValue(cropped, "picwidth").toInt() > 0);
+    viewer->on_BottomButton_Remark_clicked();
+    QCOMPARE(topLevels<addFrontDlg>().size(), 1);
+    QTRY_COMPARE(m_server.recordsFor("order", "getorderpicmark").size(), 1);
+    QCOMPARE(StandinProcess::fieldValue(m_server.recordsFor("order", "getorderpicmark").first(), "picname"),
+        first);
+    emit topLevels<addFrontDlg>().first()->sendNeedMessage();
+    QTRY_COMPARE(m_server.recordsFor("order", "updateorderpic").size(), 2);
+    QCOMPARE(
+        StandinProcess::fieldValue(m_server.recordsFor("order", "updateorderpic").at(1), "picname"), first);
+    deleteTopLevels<addFrontDlg>();
+
+    QSignalSpy added(viewer, &PhotoView::sendProAddImg);
+    viewer->on_pb_proadd_clicked();
+    QCOMPARE(added.size(), 1);
+    QCOMPARE(added.first().first().toStringList(), QStringList { first });
+
+    // A turn rewrites the photo on screen and no other.
+    viewer->on_BottomButton_RotateClockWise_clicked();
+    viewer->on_rotateSaveBtn_clicked();
+    QTRY_COMPARE(viewer->findChild<QPushButton *>(QStringLiteral("rotateSaveBtn"))->text(),
+        QStringLiteral("旋转保存"));
+    settle();
+    for (const QString &name : names) {
+        const QSize size = QImageReader(order.folder() + QStringLiteral("成品/") + name).size();
+        QCOMPARE(size, name == first ? QSize(200, 300) : QSize(300, 200));
+    }
+
+    // Delete: the used photo is refused, the other one moves.
+    settle();
+    QCOMPARE(viewer->shownName(), first);
+    // The delete shortcut as the per-user settings of an earlier test may have left it.
+    const ShortcutKey remove = Config::shotCutKey[8];
+    QTest::keyClick(viewer, Qt::Key(remove.key), Qt::KeyboardModifiers(remove.modifiers));
+    const QList<TipDialog *> notices = viewer->findChildren<TipDialog *>();
+    QCOMPARE(notices.size(), 1);
+    const bool used = first == QLatin1String("IMG_1021.jpg");
+    QCOMPARE(
+        TipDialog::tip, used ? QStringLiteral("照片已指定制作，无法移至汰片") : QStringLiteral("删除成功"));
+    notices.first()->onTimer();
+    settle();
+    QCOMPARE(QFileInfo::exists(order.folder() + QStringLiteral("成品/") + first), used);
+    QCOMPARE(QFileInfo::exists(order.folder() + QStringLiteral("汰片/") + first), !used);
+    for (const QString &name : names) {
+        if (name != first)
+            QVERIFY(QFileInfo::exists(order.folder() + QStringLiteral("成品/") + name));
+    }
+    Config::delete_style.clear();
+    Config::orderMode = 0;
+}
+
+void TestSelectPhotoView::oneClickShowsItsPhotoOnce_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("row click") << "row"
+                               << "b.jpg";
+    QTest::newRow("thumbnail click") << "thumbnail"
+                                     << "b.jpg";
+    QTest::newRow("next thumbnail shortcut") << "next"
+                                             << "a.jpg";
+    QTest::newRow("arrow key in the table") << "key"
+                                            << "b.jpg";
+}
+
+void TestSelectPhotoView::oneClickShowsItsPhotoOnce()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, shown);
+    ScriptedMessageBoxes boxes;
+    AlbumOrder order(m_sandbox.filePath(QStringLiteral("clicks/%1/XP100001").arg(how)));
+    for (const char *name : { "a.jpg", "b.jpg", "c.jpg" })
+        order.add(QStringLiteral("成品"), QLatin1String(name), Qt::red);
+    ProductData::localOrderPath = order.folder();
+    // The photo itself only: one decode of it is one opening of its file.
+    Config::show_mode = 1;
+    SelectPhotoView window(nullptr);
+    window.resize(1600, 900);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY_WITH_TIMEOUT(albumListed(&window, 3), 10000);
+    PhotoOperation *album = window.albumPanel();
+    auto *table = album->findChild<QTableView *>(QStringLiteral("tableView"));
+    auto *list = album->findChild<QListWidget *>(QStringLiteral("listWidget"));
+    if (how == QLatin1String("thumbnail") || how == QLatin1String("next"))
+        album->clickSwitchView();
+    if (how == QLatin1String("key")) {
+        table->setFocus();
+        table->setCurrentIndex(table->model()->index(0, 0));
+    }
+    settle();
+    QTRY_COMPARE(window.viewer()->canvas()->shownPath(), QStringLiteral("a.jpg"));
+
+    FolderListingCounter opens;
+    const QString photos = order.folder() + QStringLiteral("成品");
+    QVERIFY(opens.watch(photos));
+    QSignalSpy announced(album, &PhotoOperation::SendImage);
+    if (how == QLatin1String("row")) {
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+            table->visualRect(table->model()->index(1, 0)).center());
+    } else if (how == QLatin1String("thumbnail")) {
+        QTest::mouseClick(
+            list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(1)).center());
+    } else if (how == QLatin1String("next")) {
+        album->clickNextThumb();
+    } else {
+        QTest::keyClick(table, Qt::Key_Down);
+    }
+    settle();
+    QTRY_COMPARE(window.viewer()->canvas()->shownPath(), shown);
+    settle();
+    QVERIFY(window.viewer()->showsFullSize());
+    QCOMPARE(announced.size(), 1);
+    QCOMPARE(opens.fileOpens(photos, shown), 1);
+    QCOMPARE(ImageData::getInstance()->getCurrentImage().GetImageName(), shown);
+}
+
+void TestSelectPhotoView::uprightIconsLandOnTheirOwnRows()
+{
+    ScriptedMessageBoxes boxes;
+    AlbumOrder order(m_sandbox.filePath(QStringLiteral("upright/XP100001")));
+    // IMG_1021.jpg is used by the demo goods; the other two make the 未选 list.
+    order.add(QStringLiteral("成品"), QStringLiteral("IMG_1021.jpg"), Qt::red);
+    QImage sideways(300, 200, QImage::Format_RGB32);
+    sideways.fill(Qt::green);
+    QVERIFY(JpegFixture::write(order.folder() + QStringLiteral("成品/IMG_3001.jpg"),
+        JpegFixture::withOrientation(JpegFixture::encode(sideways), 6, JpegFixture::ByteOrder::Intel)));
+    order.add(QStringLiteral("成品"), QStringLiteral("IMG_3002.jpg"), Qt::blue);
+    ProductData::localOrderPath = order.folder();
+    SelectPhotoView window(nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(albumListed(&window, 3), 10000);
+    QTRY_COMPARE(ProductData::m_products.size(), 7);
+    PhotoOperation *album = window.albumPanel();
+    album->clickUnusedPhoto();
+    QTRY_VERIFY(albumListed(&window, 2) && albumLabel(&window) == QStringLiteral("当前相册：未选(2)"));
+    album->clickSwitchView();
+    auto *list = album->findChild<QListWidget *>(QStringLiteral("listWidget"));
+    QCOMPARE(list->item(0)->toolTip(), QStringLiteral("IMG_3001.jpg"));
+    settle();
+
+    window.viewer()->on_BottomButton_AllPhotoForward_clicked();
+    settle();
+    QTRY_VERIFY(!window.viewer()->uprightProgress()->isVisible());
+    QCOMPARE(QImageReader(order.folder() + QStringLiteral("成品/IMG_3001.jpg")).size(), QSize(200, 300));
+    // The turned photo's new icon is on its own row; the row below keeps its blue one.
+    const QImage turned = list->item(0)->icon().pixmap(100, 100).toImage();
+    QVERIFY(turned.pixelColor(50, 50).green() > 150);
+    QVERIFY(turned.pixelColor(10, 50) != turned.pixelColor(50, 50));
+    const QColor below = AlbumOrder::centreColour(list->item(1)->icon());
+    QVERIFY2(below.blue() > 150 && below.green() < 100, qPrintable(below.name()));
+    QCOMPARE(boxes.shown().size(), 0);
+}
+
 QTEST_MAIN(TestSelectPhotoView)
 #include "tst_selectphotoview.moc"
+
+void TestSelectPhotoView::goodsRepliesRefreshTheUseMarks_data()
+{
+    QTest::addColumn<bool>("resync");
+    QTest::addColumn<bool>("thumbnails");
+    QTest::newRow("first goods reply after listing, table") << false << false;
+    QTest::newRow("first goods reply after listing, thumbnails") << false << true;
+    QTest::newRow("a reply with a new assignment, table") << true << false;
+    QTest::newRow("a reply with a new assignment, thumbnails") << true << true;
+}
+
+// The album panel refuses to reject a photo a goods line uses; whatever goods reply brought the
+// use, the refusal knows of it.
+void TestSelectPhotoView::goodsRepliesRefreshTheUseMarks()
+{
+    QFETCH(bool, resync);
+    QFETCH(bool, thumbnails);
+    ScriptedMessageBoxes boxes;
+    AlbumOrder order(m_sandbox.filePath(QStringLiteral("goods/") + QTest::currentDataTag() + "/XP100001"));
+    order.add(QStringLiteral("成品"), QStringLiteral("IMG_1001.jpg"), Qt::red);
+    order.add(QStringLiteral("成品"), QStringLiteral("free.jpg"), Qt::green);
+    ProductData::localOrderPath = order.folder();
+    ProductData::m_products.clear();
+    // The window's own first goods query gets no answer.
+    MisbehavingHttpServer silent(MisbehavingHttpServer::Silent);
+    if (!resync)
+        Config::url_query_change_product = silent.url();
+    SelectPhotoView window(nullptr);
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(albumListed(&window, 2), 10000);
+    if (thumbnails)
+        window.albumPanel()->clickSwitchView();
+    QString used = QStringLiteral("IMG_1001.jpg");
+    if (resync) {
+        QTRY_COMPARE_WITH_TIMEOUT(ProductData::m_products.size(), 7, 10000);
+        // The server assigns free.jpg to the U盘 line, as an N8 result may, and the goods come again.
+        QVERIFY(postForm(Config::url_post_productpicpath,
+            FormBody::withToken()
+                .add("order_photo_id", Config::order_id)
+                .add("id", QStringLiteral("7005"))
+                .add("picpath", QStringLiteral("free.jpg"))));
+        window.productPanel()->refreshProduct(2);
+        used = QStringLiteral("free.jpg");
+    } else {
+        QVERIFY(ProductData::m_products.isEmpty());
+        m_server.useForConfig();
+        window.productPanel()->on_newUrgency();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(ProductData::useMarks(used).size() > 0, 10000);
+
+    selectPhoto(&window, used);
+    QSignalSpy rejecting(window.albumPanel(), &PhotoOperation::showCryPicture);
+    // A drop on 汰片 rejects the selection, as the delete key does.
+    window.albumPanel()->dropButtonSlot(USAGE_REJECT);
+    QCOMPARE(rejecting.count(), 0);
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("照片已经被使用，不能删除！"));
+    QVERIFY(QFile::exists(order.folder() + QStringLiteral("成品/") + used));
+    window.close();
+}

@@ -54,6 +54,7 @@ private slots:
     void versionCheckBody_data();
     void versionCheckBody();
     void refusedSignInClearsOnlyPassword();
+    void transportErrorShowsStatus_data();
     void transportErrorShowsStatus();
     void accountFileHoldsOnlyTheName();
     void rememberOrForget_data();
@@ -237,12 +238,24 @@ void TestLogin::refusedSignInClearsOnlyPassword()
     QVERIFY(openDesks().isEmpty());
 }
 
+void TestLogin::transportErrorShowsStatus_data()
+{
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("nobody listening") << false;
+    QTest::newRow("never answered") << true;
+}
+
 void TestLogin::transportErrorShowsStatus()
 {
+    QFETCH(bool, silent);
     ScriptedMessageBoxes boxes;
+    const ShortTransferTimeout timeout(2000);
+    MisbehavingHttpServer server(MisbehavingHttpServer::Silent);
     Login login(nullptr);
     Config::url_login_new = QStringLiteral("http://127.0.0.1:%1/index.php?g=QvzplusKmo&m=loginnew&a=do_login")
                                 .arg(closedPort());
+    if (silent)
+        Config::url_login_new = server.url();
     login.findChild<QLineEdit *>(QStringLiteral("username"))->setText(demoUser);
     login.findChild<QLineEdit *>(QStringLiteral("password"))->setText(demoPassword);
     login.findChild<QPushButton *>(QStringLiteral("okButton"))->click();
@@ -251,6 +264,7 @@ void TestLogin::transportErrorShowsStatus()
     QCOMPARE(login.findChild<QLineEdit *>(QStringLiteral("password"))->text(), demoPassword);
     QCOMPARE(login.windowTitle(), QStringLiteral("登录"));
     QVERIFY(login.findChild<QPushButton *>(QStringLiteral("okButton"))->isEnabled());
+    QCOMPARE(server.arrived(), silent ? 1 : 0);
 }
 
 void TestLogin::accountFileHoldsOnlyTheName()

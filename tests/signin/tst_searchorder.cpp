@@ -636,6 +636,8 @@ void TestSearchOrder::failedSearchKeepsTheList_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("message");
     QTest::newRow("unreachable") << 0 << QByteArray() << "网络请求错误\n";
+    // Status -1: a server that never answers.
+    QTest::newRow("silent") << -1 << QByteArray() << "网络请求错误\n";
     QTest::newRow("server error") << 500 << QByteArray("{}") << "网络请求错误\n500";
     QTest::newRow("not JSON") << 200 << QByteArray("<html>") << "";
     QTest::newRow("refused") << 200 << QByteArray(R"({"code":"0","message":"服务器忙"})")
@@ -650,9 +652,13 @@ void TestSearchOrder::failedSearchKeepsTheList()
     ScriptedMessageBoxes boxes;
     SearchOrder *desk = newDesk();
     searchOrderNumber(desk, QStringLiteral("XP100001"));
+    const ShortTransferTimeout timeout(2000);
     CannedHttpServer canned(status, body);
+    MisbehavingHttpServer silent(MisbehavingHttpServer::Silent);
     Config::url_query_order
         = status == 0 ? QStringLiteral("http://127.0.0.1:%1/").arg(closedPort()) : canned.url();
+    if (status < 0)
+        Config::url_query_order = silent.url();
     auto *button = child<QPushButton>(desk, "searchButton");
     button->click();
     // Each request has a manager of its own that goes once its reply is handled.
@@ -665,6 +671,8 @@ void TestSearchOrder::failedSearchKeepsTheList()
         QCOMPARE(boxes.shown().first().text, message);
     QCOMPARE(desk->orderList.size(), 1);
     QCOMPARE(child<QTableView>(desk, "tableView")->model()->rowCount(), 1);
+    if (status < 0)
+        QCOMPARE(silent.arrived(), 1);
 }
 
 void TestSearchOrder::shopChangesOnlyWithASearch()

@@ -66,6 +66,8 @@ private slots:
     void cleanup();
     void ownFolderMadeAndRemoved_data();
     void ownFolderMadeAndRemoved();
+    void folderReplacedByALinkIsNotEmptied_data();
+    void folderReplacedByALinkIsNotEmptied();
     void downloadWithoutLength_data();
     void downloadWithoutLength();
     void downloadError_data();
@@ -141,6 +143,34 @@ void TestSheetWindow::ownFolderMadeAndRemoved()
     delete second;
     QCOMPARE(readTestFile(other), QByteArray("kept"));
     QFile::remove(other);
+}
+
+void TestSheetWindow::folderReplacedByALinkIsNotEmptied_data()
+{
+    QTest::addColumn<int>("kind");
+    addKinds();
+}
+
+void TestSheetWindow::folderReplacedByALinkIsNotEmptied()
+{
+    QFETCH(int, kind);
+    const QString outside = m_sandbox.filePath(QStringLiteral("outside-%1").arg(kind));
+    QVERIFY(writeTestFile(outside + QStringLiteral("/keep.jpg"), "kept"));
+    QVERIFY(writeTestFile(outside + QStringLiteral("/deep/keep.jpg"), "kept"));
+    ScriptedMessageBoxes boxes;
+    m_sheet = makeSheet(kind);
+    QSignalSpy shown(m_sheet.data(), &SheetWindow::pageShown);
+    QVERIFY(waitForPage(shown));
+
+    const QString folder = m_sheet->sheetFolder();
+    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(QFile::link(outside, QDir::cleanPath(folder)));
+    m_sheet->close();
+    QTRY_VERIFY(m_sheet.isNull());
+    QThreadPool::globalInstance()->waitForDone();
+    QCOMPARE(readTestFile(outside + QStringLiteral("/keep.jpg")), QByteArray("kept"));
+    QCOMPARE(readTestFile(outside + QStringLiteral("/deep/keep.jpg")), QByteArray("kept"));
+    QFile::remove(QDir::cleanPath(folder));
 }
 
 void TestSheetWindow::downloadWithoutLength_data()

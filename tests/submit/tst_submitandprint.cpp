@@ -140,6 +140,8 @@ private slots:
     void resultRefusedOrDeclined();
     void cleanUpNamesFilesLeft();
     void oneSubmissionAtATime();
+    void brokenRequestGivesTheButtonsBack_data();
+    void brokenRequestGivesTheButtonsBack();
     void failedFollowUpRetriesOnlyTheDetail();
     void expressNeedsAnAddress_data();
     void expressNeedsAnAddress();
@@ -824,6 +826,63 @@ void TestSubmitandPrint::oneSubmissionAtATime()
     window->on_pushButton_2_clicked();
     QTRY_COMPARE(posts("orderdetail"), 2);
     QCOMPARE(posts("updategetphotodate2"), 1);
+}
+
+void TestSubmitandPrint::brokenRequestGivesTheButtonsBack_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("express");
+    QTest::addColumn<QString>("endpoint"); // the request that breaks
+    QTest::addColumn<int>("fault");
+    const int silent = MisbehavingHttpServer::Silent;
+    const int reset = MisbehavingHttpServer::ResetAfterBody;
+    QTest::newRow("提交选片结果, silent result") << "pushButton_2" << false << "result" << silent;
+    QTest::newRow("提交选片结果, reset result") << "pushButton_2" << false << "result" << reset;
+    QTest::newRow("提交选片结果, silent address") << "pushButton_2" << true << "address" << silent;
+    QTest::newRow("快递单, silent address") << "pushButtonEMS" << true << "address" << silent;
+    QTest::newRow("快递单, reset result") << "pushButtonEMS" << true << "result" << reset;
+}
+
+// A request that never gets an answer, or whose connection breaks, reaches the server once and
+// ends as a transfer error: the window gives its buttons back, and the employee may press again.
+void TestSubmitandPrint::brokenRequestGivesTheButtonsBack()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, express);
+    QFETCH(QString, endpoint);
+    QFETCH(int, fault);
+    const ShortTransferTimeout timeout(2000);
+    MisbehavingHttpServer broken((MisbehavingHttpServer::Fault(fault)));
+    SubmitandPrint *window = open();
+    fillRequired(window);
+    child<QRadioButton>(window, "radioButton_isEMS")->setChecked(express);
+    CannedHttpServer address(200, QByteArray(R"({"code":"1","orderaddress":{"id":"3"}})"));
+    Config::url_query_emsinfo = address.url();
+    QString &target
+        = endpoint == QLatin1String("result") ? Config::url_post_twosales_2 : Config::url_query_emsinfo;
+    target = broken.url();
+    auto *pressed = child<QPushButton>(window, button.toLatin1().constData());
+    QTest::mouseClick(pressed, Qt::LeftButton);
+    QVERIFY(!pressed->isEnabled());
+    // A press that reaches the slot anyway starts nothing.
+    QVERIFY(QMetaObject::invokeMethod(window, qPrintable(QStringLiteral("on_%1_clicked").arg(button))));
+
+    QTRY_COMPARE_WITH_TIMEOUT(shownTexts(), QStringList { "警告|网络请求错误\n" }, 10000);
+    QCOMPARE(broken.arrived(), 1);
+    QVERIFY(pressed->isEnabled());
+    QCOMPARE(window->windowTitle(), QStringLiteral("提交打印"));
+    QVERIFY(!Config::isLocked);
+    QVERIFY(QFileInfo::exists(m_order + "汰片/b.jpg"));
+    QTest::qWait(200);
+    QCOMPARE(broken.arrived(), 1);
+    QCOMPARE(posts("updategetphotodate2"), 0);
+
+    // With the server back, the same press goes through.
+    m_server->useForConfig();
+    Config::url_query_emsinfo = address.url();
+    m_boxes->clear();
+    QTest::mouseClick(pressed, Qt::LeftButton);
+    QTRY_COMPARE(posts("updategetphotodate2"), 1);
 }
 
 void TestSubmitandPrint::failedFollowUpRetriesOnlyTheDetail()

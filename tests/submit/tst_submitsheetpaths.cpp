@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -98,6 +99,9 @@ private slots:
     void lockedOrderExpressPath();
     void thumbnailPath_data();
     void thumbnailPath();
+    void cleanUpThatDidNotHappenIsNotRecorded_data();
+    void cleanUpThatDidNotHappenIsNotRecorded();
+    void failedExpressDataDeletesNothing();
 
 private:
     SubmitandPrint *open();
@@ -316,12 +320,13 @@ void TestSubmitSheetPaths::expressPath()
     QCOMPARE(StandinProcess::fieldValue(result, "isems"), QStringLiteral("2"));
     QCOMPARE(posts("ordernew", "printems"), 1);
 
-    // The question, with an empty title, before the order's express data.
+    // The question, with an empty title, once the order's express data has arrived.
     QCOMPARE(m_boxes->shown().size(), 1);
     QCOMPARE(m_boxes->shown().first().title, QString());
     QCOMPARE(m_boxes->shown().first().text, QStringLiteral("是否删除汰片？"));
     QCOMPARE(rejectedLeft(), remove ? QStringList() : QStringList({ "a.jpg", "旧/b.jpg" }));
-    QCOMPARE(posts("order", "postrecord"), remove ? 1 : 0);
+    // The deletion is recorded as the window closes.
+    QTRY_COMPARE(posts("order", "postrecord"), remove ? 1 : 0);
     QVERIFY(Config::isLocked);
     QCOMPARE(locked.count(), 1);
 
@@ -404,7 +409,9 @@ void TestSubmitSheetPaths::thumbnailPath()
     QCOMPARE(m_boxes->shown().size(), 1);
     QCOMPARE(m_boxes->shown().first().text, QStringLiteral("是否删除汰片？"));
     QCOMPARE(rejectedLeft(), remove ? QStringList() : QStringList({ "a.jpg", "旧/b.jpg" }));
-    QCOMPARE(posts("order", "postrecord"), remove ? 1 : 0);
+    // This path has never recorded the deletion with the server.
+    QTest::qWait(200);
+    QCOMPARE(posts("order", "postrecord"), 0);
     QVERIFY(Config::isLocked);
 
     ThumbnailViewWindow *sheet = openSheet<ThumbnailViewWindow>();
@@ -414,6 +421,86 @@ void TestSubmitSheetPaths::thumbnailPath()
     QVERIFY(sheet->isPrintThumbnails);
     QVERIFY(!sheet->isPrintFinishedArea);
     QCOMPARE(sheet->products.size(), 2);
+}
+
+void TestSubmitSheetPaths::cleanUpThatDidNotHappenIsNotRecorded_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("fault");
+    for (const char *path : { "result", "express", "thumbnail" }) {
+        for (const char *fault : { "linked", "relative", "unset" })
+            QTest::addRow("%s, %s", path, fault) << QString::fromLatin1(path) << QString::fromLatin1(fault);
+    }
+}
+
+void TestSubmitSheetPaths::cleanUpThatDidNotHappenIsNotRecorded()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, fault);
+    const QString link = QDir::cleanPath(m_order + "汰片");
+    const QString target = m_sandbox->filePath("elsewhere");
+    QString reason = QStringLiteral("订单文件夹未设置或不是完整路径");
+    if (fault == "linked") {
+        QVERIFY(QDir().rename(link, target));
+        QVERIFY(QFile::link(target, link));
+        reason = QStringLiteral("汰片文件夹 %1 是指向 %2 的链接").arg(link, target);
+    } else {
+        DirServer::setOrderPath(fault == "relative" ? QStringLiteral("share/XP100001/") : QString());
+    }
+    open();
+    fillRequired();
+    if (path == "result") {
+        child<QCheckBox>("isdeletetpbtn")->setChecked(true);
+        QTest::mouseClick(child<QPushButton>("pushButton_2"), Qt::LeftButton);
+    } else if (path == "express") {
+        child<QRadioButton>("radioButton_isEMS")->setChecked(true);
+        m_boxes->answerNext(QMessageBox::Yes);
+        QTest::mouseClick(child<QPushButton>("pushButtonEMS"), Qt::LeftButton);
+    } else {
+        m_boxes->answerNext(QMessageBox::Yes);
+        QMetaObject::invokeMethod(m_window, "on_pushButton_thumbnail_clicked");
+    }
+
+    QTRY_VERIFY(m_window.isNull());
+    const QString warning = QStringLiteral("警告|汰片未能删除，请检查后手工删除：\n") + reason;
+    QStringList shown;
+    for (const MessageBox::Request &box : m_boxes->shown())
+        shown << box.title + "|" + box.text;
+    const QStringList expected
+        = path == "result" ? QStringList { warning } : QStringList { "|是否删除汰片？", warning };
+    QCOMPARE(shown.filter(QStringLiteral("汰片")), expected);
+    QTest::qWait(200);
+    QCOMPARE(posts("order", "postrecord"), 0);
+    QVERIFY(Config::isLocked);
+    const QString kept = fault == "linked" ? target : link;
+    QVERIFY(QFileInfo::exists(kept + "/a.jpg"));
+    QVERIFY(QFileInfo::exists(kept + "/旧/b.jpg"));
+}
+
+void TestSubmitSheetPaths::failedExpressDataDeletesNothing()
+{
+    CannedHttpServer busy(200, R"({"code":"0","message":"忙"})");
+    Config::url_query_printproductinfo = busy.url();
+    open();
+    fillRequired();
+    QSignalSpy locked(m_window.data(), &SubmitandPrint::sendSetLocked);
+    child<QRadioButton>("radioButton_isEMS")->setChecked(true);
+    m_boxes->answerNext(QMessageBox::Yes);
+    m_boxes->answerNext(QMessageBox::No);
+    QTest::mouseClick(child<QPushButton>("pushButtonEMS"), Qt::LeftButton);
+
+    QTRY_COMPARE(m_boxes->shown().size(), 2);
+    QCOMPARE(m_boxes->shown().at(0).text, QStringLiteral("订单产品查询错误忙"));
+    QCOMPARE(m_boxes->shown().at(1).text, QStringLiteral("快递单数据未取到。是否重新查询？"));
+    QTest::qWait(200);
+    QCOMPARE(m_boxes->shown().size(), 2);
+    QCOMPARE(posts("order", "updategetphotodate2"), 1);
+    QCOMPARE(rejectedLeft(), QStringList({ "a.jpg", "旧/b.jpg" }));
+    QCOMPARE(posts("order", "postrecord"), 0);
+    // The result was accepted, so the order is locked all the same.
+    QVERIFY(Config::isLocked);
+    QCOMPARE(locked.count(), 1);
+    QVERIFY(!m_window.isNull());
 }
 
 QTEST_MAIN(TestSubmitSheetPaths)

@@ -1,0 +1,113 @@
+#include "jpegfixture.h"
+#include "photos/thumbnailthread.h"
+#include "selection/thumbnaillisting.h"
+#include "testutils.h"
+
+#include <QSemaphore>
+#include <QThreadPool>
+#include <QtTest>
+
+namespace
+{
+
+// Stands in for the asker of the template icon jobs: the rows its pictures arrived for.
+class IconRows : public QWidget
+{
+    Q_OBJECT
+public:
+    QList<int> rows;
+
+public slots:
+    void updateThumbIcon(int index, QPixmap pic)
+    {
+        if (!pic.isNull())
+            rows.append(index);
+    }
+};
+
+} // namespace
+
+class TestListingQueue : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void everyJobRunsOnceInRowOrder_data();
+    void everyJobRunsOnceInRowOrder();
+    void droppedQueueStartsNoMoreJobs();
+
+private:
+    ListingQueue::Jobs jobs(int count, QWidget *receiver) const;
+
+    TestSandbox m_sandbox;
+    QString m_picture;
+};
+
+void TestListingQueue::initTestCase()
+{
+    m_picture = m_sandbox.filePath(QStringLiteral("a.jpg"));
+    QVERIFY(JpegFixture::write(m_picture, JpegFixture::encode(JpegFixture::quadrants(QSize(40, 30)))));
+}
+
+ListingQueue::Jobs TestListingQueue::jobs(int count, QWidget *receiver) const
+{
+    ListingQueue::Jobs made;
+    for (int row = 0; row < count; ++row)
+        made.emplace_back(new ThumbnailThread(m_picture, row, receiver));
+    return made;
+}
+
+void TestListingQueue::everyJobRunsOnceInRowOrder_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("workers");
+    QTest::newRow("none") << 0 << 4;
+    QTest::newRow("one worker") << 30 << 1;
+    QTest::newRow("more workers than jobs") << 3 << 8;
+    QTest::newRow("several workers") << 60 << 4;
+}
+
+void TestListingQueue::everyJobRunsOnceInRowOrder()
+{
+    QFETCH(int, count);
+    QFETCH(int, workers);
+    QThreadPool pool;
+    pool.setMaxThreadCount(workers);
+    IconRows receiver;
+    const QSharedPointer<ListingQueue> queue = ListingQueue::start(&pool, jobs(count, &receiver), workers);
+    QVERIFY(pool.waitForDone(30000));
+    QTRY_COMPARE(receiver.rows.size(), count);
+    QList<int> sorted = receiver.rows;
+    std::sort(sorted.begin(), sorted.end());
+    for (int row = 0; row < count; ++row)
+        QCOMPARE(sorted.at(row), row);
+    // With one worker the rows arrive as they were queued.
+    if (workers == 1) {
+        QCOMPARE(receiver.rows, sorted);
+    }
+}
+
+void TestListingQueue::droppedQueueStartsNoMoreJobs()
+{
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    QSemaphore running;
+    QSemaphore release;
+    // The pool's one thread is busy when the listing is queued and dropped.
+    pool.start([&] {
+        running.release();
+        release.acquire();
+    });
+    running.acquire();
+    IconRows receiver;
+    QSharedPointer<ListingQueue> queue = ListingQueue::start(&pool, jobs(20, &receiver), 1);
+    queue->drop();
+    queue.reset();
+    release.release();
+    QVERIFY(pool.waitForDone(30000));
+    QTest::qWait(50);
+    QVERIFY(receiver.rows.isEmpty());
+}
+
+QTEST_MAIN(TestListingQueue)
+#include "tst_listingqueue.moc"
