@@ -9,6 +9,7 @@
 #include "submit/sheetdownload.h"
 #include "submit/submitlogging.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
@@ -18,18 +19,94 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextStream>
+#include <QTextTable>
 #include <QThreadPool>
 #include <QtWebKit/QWebSettings>
 #include <QtWebKitWidgets/QWebPage>
 #include <QtWebKitWidgets/QWebView>
 
 #include <atomic>
+#include <limits>
 #include <memory>
+#include <optional>
+#include <set>
+#include <utility>
 
 namespace
 {
+// Where the row of `table` that holds `row` lies on the laid-out document, from the top of its cells'
+// first blocks to the foot of their last ones; no extent for a row that holds a table of its own
+// (its inner rows are kept whole instead).
+std::optional<std::pair<qreal, qreal>> rowExtent(const QTextTable *table, int row)
+{
+    const QAbstractTextDocumentLayout *layout = table->document()->documentLayout();
+    qreal top = std::numeric_limits<qreal>::max();
+    qreal bottom = std::numeric_limits<qreal>::lowest();
+    for (int column = 0; column < table->columns(); ++column) {
+        const QTextTableCell cell = table->cellAt(row, column);
+        if (!cell.isValid() || cell.row() != row)
+            continue;
+        for (QTextFrame::iterator part = cell.begin(); !part.atEnd(); ++part) {
+            if (part.currentFrame())
+                return std::nullopt;
+        }
+        top = qMin(top, layout->blockBoundingRect(cell.firstCursorPosition().block()).top());
+        bottom = qMax(bottom, layout->blockBoundingRect(cell.lastCursorPosition().block()).bottom());
+    }
+    return std::make_pair(top, bottom);
+}
+
+// A table row that would run over a page's foot begins on the next page instead, so that a
+// thumbnail keeps its name and note, and a label its value, on the page it is on. A row taller than
+// a page is left to run on.
+void keepRowsOnTheirPages(QTextDocument *document)
+{
+    const qreal pageHeight = document->pageSize().height();
+    if (pageHeight <= 0)
+        return;
+    // Lines end this far above a page's edge.
+    const qreal pageFoot = document->rootFrame()->frameFormat().bottomMargin();
+    std::set<std::pair<const QTextTable *, int>> moved;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const QTextCursor cursor(block);
+        QTextTable *table = cursor.currentTable();
+        if (!table)
+            continue;
+        const int row = table->cellAt(cursor).row();
+        const auto extent = rowExtent(table, row);
+        if (!extent)
+            continue;
+        const auto [top, bottom] = *extent;
+        if (bottom - top >= pageHeight - pageFoot || int(top / pageHeight) == int((bottom - 1) / pageHeight)
+            || !moved.insert({ table, row }).second)
+            continue;
+        // An empty line as high as the room left on this page opens each cell: the row's content
+        // then starts on the next page. (A cell's padding would be repeated there, and a first
+        // block's top margin is not laid out.)
+        const qreal room = (int(top / pageHeight) + 1) * pageHeight - pageFoot - top - 1;
+        if (room < 1)
+            continue;
+        for (int column = 0; column < table->columns(); ++column) {
+            const QTextTableCell cell = table->cellAt(row, column);
+            if (!cell.isValid() || cell.row() != row)
+                continue;
+            QTextCursor opening = cell.firstCursorPosition();
+            const QTextBlockFormat content = opening.blockFormat();
+            opening.insertBlock(content, opening.charFormat());
+            opening.movePosition(QTextCursor::PreviousBlock);
+            QTextBlockFormat spacer = content;
+            spacer.setTopMargin(0);
+            spacer.setBottomMargin(0);
+            spacer.setLineHeight(room, QTextBlockFormat::FixedHeight);
+            opening.setBlockFormat(spacer);
+        }
+    }
+}
+
 const QString htmlFilter = QStringLiteral("网页 (*.html)");
 const QString pdfFilter = QStringLiteral("PDF(*.pdf)");
 
@@ -211,17 +288,23 @@ void SheetWindow::on_pushButton_print_clicked()
     print(getHTMLString());
 }
 
+void SheetWindow::layOutForPrinter(QTextDocument *document, const QString &html, QPrinter *printer)
+{
+    // Lines break between words only: a number, a phone number or an e-mail address is never cut in
+    // two (the page's labels carry no break opportunities of their own).
+    QTextOption wrapping = document->defaultTextOption();
+    wrapping.setWrapMode(QTextOption::WordWrap);
+    document->setDefaultTextOption(wrapping);
+    document->setHtml(html);
+    // The page is laid out on what the printer can print of the sheet, not within a further 2 cm.
+    document->setPageSize(printer->pageLayout().paintRectPixels(printer->resolution()).size());
+    keepRowsOnTheirPages(document);
+}
+
 void SheetWindow::printSheet(const QString &html, QPrinter *printer)
 {
     QTextDocument document;
-    // Lines break between words only: a number, a phone number or an e-mail address is never cut in
-    // two (the page's labels carry no break opportunities of their own).
-    QTextOption wrapping = document.defaultTextOption();
-    wrapping.setWrapMode(QTextOption::WordWrap);
-    document.setDefaultTextOption(wrapping);
-    document.setHtml(html);
-    // The page is laid out on what the printer can print of the sheet, not within a further 2 cm.
-    document.setPageSize(printer->pageLayout().paintRectPixels(printer->resolution()).size());
+    layOutForPrinter(&document, html, printer);
     document.print(printer);
 }
 

@@ -3,11 +3,17 @@
 #include "photos/productdata.h"
 #include "submit/productionsheetpage.h"
 #include "submit/sheethtml.h"
+#include "submit/sheetwindow.h"
 #include "testutils.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPrinter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QtTest>
 
 namespace
@@ -84,6 +90,8 @@ private slots:
     void textsAreEscaped();
     void babyRowOnlyForPhotoType();
     void selectedPhotosAndQrCode();
+    void thumbnailsKeepTheirCaptionsOnTheirPage_data();
+    void thumbnailsKeepTheirCaptionsOnTheirPage();
 
 private:
     QString build(const QList<Image> &finished = {}) const
@@ -395,6 +403,65 @@ void TestProductionSheetPage::selectedPhotosAndQrCode()
     Config::url_two_barpath = "http://127.0.0.1:1/pay.png";
     QVERIFY(build().contains(
         "<br><br><div align=\"center\"><img src=\"" + SheetHtml::pictureUrl(m_fields.qrcodePath)));
+}
+
+void TestProductionSheetPage::thumbnailsKeepTheirCaptionsOnTheirPage_data()
+{
+    QTest::addColumn<int>("goodsPhotos");
+    QTest::addColumn<int>("finishedPhotos");
+    // Counts that put a row of thumbnails across each page's foot somewhere on the sheet.
+    for (int goods = 0; goods <= 40; goods += 5) {
+        for (int finished : { 24, 37, 58 })
+            QTest::addRow("%d goods photos, %d finished", goods, finished) << goods << finished;
+    }
+}
+
+// Printed on A4 as the sheet window prints it, a thumbnail, its file name and its retouch note stay
+// on one page; only whole rows go over to the next.
+void TestProductionSheetPage::thumbnailsKeepTheirCaptionsOnTheirPage()
+{
+    QFETCH(int, goodsPhotos);
+    QFETCH(int, finishedPhotos);
+    QImage picture(88, 66, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QStringList paths;
+    QList<Image> finished;
+    for (int i = 1; i <= qMax(goodsPhotos, finishedPhotos); ++i) {
+        const QString name = QStringLiteral("IMG_%1.jpg").arg(1000 + i);
+        QVERIFY(picture.save(m_folder + name));
+        if (i <= goodsPhotos)
+            paths << QStringLiteral("成品/") + name;
+        if (i <= finishedPhotos)
+            finished << photo(name, i % 3 ? QString() : QStringLiteral("去眼袋"));
+    }
+    Product album = line("1", "0", "相册", "33", "1", paths);
+    album.isThumbnail = true;
+    ProductData::m_printProducts = { album };
+    m_fields.servicetime = { serviceTime({}, { "1" }) };
+    m_fields.isPrintThumbnails = true;
+
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(m_sandbox.filePath(QStringLiteral("sheet.pdf")));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    QTextDocument document;
+    SheetWindow::layOutForPrinter(&document, build(finished), &printer);
+    const qreal pageHeight = document.pageSize().height();
+    QVERIFY(document.pageCount() > 1);
+    int thumbnails = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (!block.text().contains(QChar::ObjectReplacementCharacter) || block.layout()->lineCount() < 2)
+            continue;
+        const QRectF place = document.documentLayout()->blockBoundingRect(block);
+        const QTextLayout *layout = block.layout();
+        const qreal top = place.top() + layout->lineAt(0).y();
+        const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+        const qreal bottom = place.top() + last.y() + last.height();
+        QVERIFY2(int(top / pageHeight) == int((bottom - 1) / pageHeight),
+            qPrintable(block.text().mid(1).simplified()));
+        ++thumbnails;
+    }
+    QCOMPARE(thumbnails, goodsPhotos + finishedPhotos);
 }
 
 QTEST_MAIN(TestProductionSheetPage)
