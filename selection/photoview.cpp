@@ -74,8 +74,10 @@ PhotoView::PhotoView(QWidget *parent)
     ui->pb_more->setMenu(moreMenu);
     const QScreen *screen = QGuiApplication::primaryScreen();
     compactBar = screen && screen->geometry().width() <= 1366;
+    // A larger screen's bar folds the same way while its pane is narrow, so the menu is always heard.
+    connect(moreMenu, &QMenu::triggered, this, &PhotoView::slt_moreMenu_Click);
+    barFolded = compactBar;
     if (compactBar) {
-        connect(moreMenu, &QMenu::triggered, this, &PhotoView::slt_moreMenu_Click);
         ui->pb_proadd->hide();
         ui->BottomButton_AllPhotoForward->hide();
     } else {
@@ -135,15 +137,42 @@ void PhotoView::fitBarToTexts()
         if (shown.isEmpty())
             continue;
         // 12: the frame and the padding either side of the text; 16 more for a menu's arrow.
-        const int needed
-            = button->fontMetrics().horizontalAdvance(shown) + 12 + (button->menu() ? 16 : 0);
+        const int needed = button->fontMetrics().horizontalAdvance(shown) + 12 + (button->menu() ? 16 : 0);
         button->setMinimumWidth(qMax(button->minimumWidth(), needed));
         button->setMaximumWidth(qMax(button->maximumWidth(), needed));
     }
     if (compactBar) {
         for (QBoxLayout *row : ui->w_btom->findChildren<QBoxLayout *>())
             row->setSpacing(2);
+        return;
     }
+    // The pane may be as narrow as the compact bar; below the full bar's width the bar folds.
+    const int foldedWidth = barWidthFolded(true);
+    fullBarWidth = barWidthFolded(false);
+    ui->w_btom->setMinimumWidth(foldedWidth);
+    followAlbumInBar();
+}
+
+int PhotoView::barWidthFolded(bool folded)
+{
+    foldBar(folded);
+    // The widest full bar is the one of the 成品 album, with 全部转正.
+    if (!folded)
+        ui->BottomButton_AllPhotoForward->show();
+    QLayout *bar = ui->w_btom->layout();
+    bar->invalidate();
+    bar->activate();
+    return bar->minimumSize().width();
+}
+
+void PhotoView::foldBar(bool folded)
+{
+    barFolded = folded;
+    ui->pb_more->setVisible(folded);
+    ui->pb_proadd->setVisible(!folded);
+    if (folded)
+        ui->BottomButton_AllPhotoForward->hide();
+    followAlbumInBar();
 }
 
 void PhotoView::buildMenus()
@@ -176,7 +205,7 @@ void PhotoView::on_menu_Triggered(QAction *action)
 void PhotoView::followAlbumInBar()
 {
     const bool finished = ImageData::getInstance()->getType() == PHOTO_FINE;
-    if (!compactBar) {
+    if (!barFolded) {
         ui->BottomButton_AllPhotoForward->setVisible(finished);
         return;
     }
@@ -527,6 +556,8 @@ void PhotoView::slt_photoNumLabVisible(bool visible)
 void PhotoView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    if (fullBarWidth > 0 && (ui->w_btom->width() < fullBarWidth) != barFolded)
+        foldBar(!barFolded);
     const QPoint place = mapTo(window(), QPoint(event->size().width() - 100, 10));
     countLabel->setGeometry(QRect(place, QSize(100, 30)));
 }

@@ -112,6 +112,9 @@ protected:
 
 private:
     void fitBarToTexts();
+    // Shows the bar in its compact form (更多 in place of 全部转正 and 加入产品) or in its full one.
+    void foldBar(bool folded);
+    int barWidthFolded(bool folded);
     void buildMenus();
     void showSmallThenBig();
     void showSmallThenMid();
@@ -186,6 +189,11 @@ private:
     // The bar mode last set, -1 before the first.
     int barMode = -1;
     bool compactBar = false;
+    // The bar shows its compact form: on a small screen always, on a larger one while the pane is
+    // narrower than the full bar.
+    bool barFolded = false;
+    // The least width of the full bar; 0 on a small screen, whose bar never unfolds.
+    int fullBarWidth = 0;
     QPointer<QLabel> countLabel;
 
     // The photo a save of its turn is running for.

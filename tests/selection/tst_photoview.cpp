@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QThreadPool>
 #include <QWheelEvent>
@@ -156,6 +157,7 @@ private slots:
     void barFollowsAlbumModeAndLock();
     void barTextsShowWholeInANarrowPane_data();
     void barTextsShowWholeInANarrowPane();
+    void fullBarFoldsInANarrowPane();
     void returnConfirmsOnlyWhileCropping();
     void modeMenuSetsTheLoadingMode();
     void wheelAndZoom();
@@ -468,6 +470,46 @@ void TestPhotoView::barTextsShowWholeInANarrowPane()
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QVERIFY(view.minimumSizeHint().width() < 1280 - 420);
     QCOMPARE(cutTexts(view.findChild<QWidget *>(QStringLiteral("w_btom"))), QStringList());
+}
+
+// On a screen wider than a studio laptop's the bar is full (全部转正 and 加入产品 on it) where its
+// pane has room, and folds them into 更多 where the pane is narrower, as a small screen's bar does:
+// the pane, and so a window of a laptop's width, never has to grow for the full bar.
+void TestPhotoView::fullBarFoldsInANarrowPane()
+{
+    if (QGuiApplication::primaryScreen()->geometry().width() <= 1366)
+        QSKIP("the full bar is shown on screens wider than 1366 pixels only");
+    ViewerOrder::add(PHOTO_FINE, QStringLiteral("a.jpg"), Qt::red, 0, QSize(400, 300));
+    ViewerOrder::open(PHOTO_FINE);
+    PhotoView view;
+    view.showImage();
+    view.resize(1600, 700);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QWidget *bar = view.findChild<QWidget *>(QStringLiteral("w_btom"));
+    const auto folded = [&view] {
+        return button(view, "pb_more")->isVisible() && !button(view, "pb_proadd")->isVisible()
+            && !button(view, "BottomButton_AllPhotoForward")->isVisible();
+    };
+    const auto full = [&view] {
+        return !button(view, "pb_more")->isVisible() && button(view, "pb_proadd")->isVisible()
+            && button(view, "BottomButton_AllPhotoForward")->isVisible();
+    };
+    QTRY_VERIFY(full());
+    const int fullWidth = bar->minimumSizeHint().width();
+
+    view.resize(view.minimumSizeHint().width(), 700);
+    QTRY_VERIFY(folded());
+    QVERIFY(view.width() < fullWidth);
+    QCOMPARE(cutTexts(bar), QStringList());
+    QStringList entries;
+    for (const QAction *action : button(view, "pb_more")->menu()->actions())
+        entries << action->text();
+    QCOMPARE(entries, QStringList({ QStringLiteral("全部转正"), QStringLiteral("加入产品") }));
+
+    view.resize(1600, 700);
+    QTRY_VERIFY(full());
+    QCOMPARE(cutTexts(bar), QStringList());
 }
 
 void TestPhotoView::returnConfirmsOnlyWhileCropping()

@@ -544,7 +544,8 @@ void TestSelectPhotoView::productPanelFitsASmallScreen_data()
 }
 
 // With every album button and the product panel shown (as the demo employee has them), the window
-// needs no more than a studio laptop's screen, and there its panels show their texts whole. The
+// needs no more than a studio laptop's screen, and there its panels show their texts whole; a window
+// of that size on a larger screen does not grow either (run on one by the wide-screen test). The
 // desktop's usual 9-point font, not the larger one of the tests' offscreen platform.
 void TestSelectPhotoView::productPanelFitsASmallScreen()
 {
@@ -570,6 +571,7 @@ void TestSelectPhotoView::productPanelFitsASmallScreen()
     QCOMPARE(window.size(), screen);
     QCOMPARE(cutTexts(window.productPanel()), QStringList());
     QCOMPARE(cutTexts(window.albumPanel()), QStringList());
+    QCOMPARE(cutTexts(window.viewer()), QStringList());
     for (bool *shown : switches)
         *shown = false;
     window.close();
