@@ -1,10 +1,10 @@
 #include "core/config.h"
+#include "core/messagebox.h"
 #include "deskfinder.h"
 #include "photos/productdata.h"
 #include "signin/n8syncbaseinfodialog.h"
 #include "signin/orderwindow.h"
 #include "signin/searchorder.h"
-#include "core/messagebox.h"
 #include "testutils.h"
 
 #include <QCalendarWidget>
@@ -72,6 +72,8 @@ private slots:
     void tableColumnsFollowTheShop();
     void columnWidths_data();
     void columnWidths();
+    void smallScreenShowsCellsWhole_data();
+    void smallScreenShowsCellsWhole();
     void deskWithoutShopsCannotSearch();
     void refusedSettingsSendNoSearch();
     void failedSearchKeepsTheList_data();
@@ -375,7 +377,8 @@ void TestSearchOrder::lockBody()
     // The lock request's log: the body first, then the address, the token masked.
     const int bodyLine = LogCapture::find(
         QStringLiteral("postData=token=******&order_photo_id=") + desk->orderList.first().order_photo_id);
-    const int urlLine = LogCapture::find(QStringLiteral("url_query_orderstorck=") + Config::url_update_orderstorck);
+    const int urlLine
+        = LogCapture::find(QStringLiteral("url_query_orderstorck=") + Config::url_update_orderstorck);
     QVERIFY2(bodyLine >= 0 && urlLine > bodyLine, qPrintable(log.text()));
     QCOMPARE(boxes.shown().size(), 1);
     QCOMPARE(boxes.shown().first().title, QStringLiteral("修改锁定状态"));
@@ -602,6 +605,36 @@ void TestSearchOrder::columnWidths()
     QCOMPARE(SearchOrder::columnWidths(width, columns), expected);
 }
 
+void TestSearchOrder::smallScreenShowsCellsWhole_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("1280 x 720") << QSize(1280, 720);
+    QTest::newRow("1366 x 768") << QSize(1366, 768);
+}
+
+// On a studio laptop the desk keeps the screen's size; its lock cells, names, phones and dates show
+// whole (the table scrolls sideways instead of cutting them), and so do its headings and buttons. The
+// desktop's usual 9-point font.
+void TestSearchOrder::smallScreenShowsCellsWhole()
+{
+    QFETCH(QSize, screen);
+    const QFont testFont = QApplication::font();
+    QApplication::setFont(QFont(testFont.family(), 9));
+    auto *desk = new SearchOrder(nullptr);
+    desk->setAttribute(Qt::WA_DeleteOnClose);
+    desk->resize(screen);
+    desk->show();
+    QVERIFY(QTest::qWaitForWindowExposed(desk));
+    searchOrderNumber(desk, QStringLiteral("XP100001"));
+    auto *table = child<QTableView>(desk, "tableView");
+    QCOMPARE(table->model()->index(0, 1).data().toString(), QStringLiteral("去锁定"));
+    QVERIFY(table->model()->index(0, 5).data().toString().contains(QLatin1Char('/')));
+    QTRY_COMPARE(cutCells(table), QStringList());
+    QCOMPARE(cutTexts(desk), QStringList());
+    QCOMPARE(desk->size(), screen);
+    QApplication::setFont(testFont);
+}
+
 void TestSearchOrder::deskWithoutShopsCannotSearch()
 {
     Config::names.clear();
@@ -709,8 +742,10 @@ void TestSearchOrder::n8EntryAsksAboutUnreachableStores()
     const LogCapture log;
     sync->click();
     sync->click(); // in flight: ignored
-    const int urlLine = LogCapture::find(QStringLiteral("获取需要导入N8的员工和产品 url==") + Config::url_storesn8path);
-    QVERIFY2(urlLine >= 0 && LogCapture::find(QStringLiteral("postData==token=******&shopid=101")) == urlLine + 1,
+    const int urlLine
+        = LogCapture::find(QStringLiteral("获取需要导入N8的员工和产品 url==") + Config::url_storesn8path);
+    QVERIFY2(
+        urlLine >= 0 && LogCapture::find(QStringLiteral("postData==token=******&shopid=101")) == urlLine + 1,
         qPrintable(log.text()));
     QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 1, 10000);
     QCOMPARE(requests(QStringLiteral("getn8set")).size(), 1);
