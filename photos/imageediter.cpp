@@ -1,6 +1,7 @@
 #include "photos/imageediter.h"
 
 #include "core/config.h"
+#include "core/dirserver.h"
 #include "core/logging.h"
 #include "core/messagebox.h"
 #include "photos/basethumbnailthread.h"
@@ -291,6 +292,12 @@ QStringList ImageEditer::updateImageLib(const QStringList &paths, int direction,
         // Thumbnails not made yet are made later from the turned photo.
         if (i > 0 && !QFileInfo(path).isFile())
             continue;
+        // A thumbnail folder linked onto the photos would have the photo turned twice, one linked
+        // out of the order a file there turned; thumbnails lie in the folder holding the album.
+        if (i > 0 && !DirServer::isCopyInOrder(QFileInfo(QFileInfo(paths.first()).path()).path(), path)) {
+            qCWarning(lcPhotos) << "not turned, its folder is no real folder of the order:" << path;
+            continue;
+        }
         // The photo itself is written back only when it decoded cleanly: a damaged file would be
         // replaced by its turned copy with grey where the data is missing.
         QString problem;

@@ -419,11 +419,15 @@ void ThumbnailThread::compareLoad()
 
 void ThumbnailThread::saveClipThumbs()
 {
-    const QString crops = DirServer::getClipThumbPath();
-    if (!FileOperation::isDirExist(crops))
-        FileOperation::makeDir(crops);
+    QString problem;
+    const QString crops
+        = DirServer::realFolderInOrder(m_orderFolder, DirServer::getClipThumbPath(), true, &problem);
+    if (crops.isEmpty()) {
+        qCWarning(lcPhotos).noquote() << "裁剪缩略图未写入:" << m_clipImage.GetImageName() << problem;
+        return;
+    }
     ImageFileWriter::write(ImageOperation::webViewThumbPicture(m_clipImage, m_thumbSize),
-        FileOperation::existingPath(crops) + m_clipImage.GetImageName(), 100);
+        FileOperation::existingPath(DirServer::getClipThumbPath()) + m_clipImage.GetImageName(), 100);
 }
 
 void ThumbnailThread::phototoup()
