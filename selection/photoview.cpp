@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -37,11 +38,6 @@ const char *const kLastOneStyle
 int scaled(int pixels)
 {
     return static_cast<int>(pixels * Config::scaleDpi);
-}
-
-QString lastPathPart(const QString &path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 } // namespace
 
@@ -135,8 +131,7 @@ void PhotoView::fitBarToTexts()
         if (shown.isEmpty())
             continue;
         // 12: the frame and the padding either side of the text; 16 more for a menu's arrow.
-        const int needed
-            = button->fontMetrics().horizontalAdvance(shown) + 12 + (button->menu() ? 16 : 0);
+        const int needed = button->fontMetrics().horizontalAdvance(shown) + 12 + (button->menu() ? 16 : 0);
         button->setMinimumWidth(qMax(button->minimumWidth(), needed));
         button->setMaximumWidth(qMax(button->maximumWidth(), needed));
     }
@@ -301,7 +296,7 @@ void PhotoView::loadFinished(QImage img, QString imgPath, bool isOriginal, int t
         return;
     showWaitLabel(false);
     // The name as the photo has it, extension case included: a lowered ".JPG" would never match.
-    if (img.isNull() || lastPathPart(imgPath) != currentName)
+    if (img.isNull() || QFileInfo(imgPath).fileName() != currentName)
         return;
     PictureFit::release(shownImage);
     shownImage = img;
