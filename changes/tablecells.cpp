@@ -1,6 +1,6 @@
 #include "changes/tablecells.h"
 
-#include "core/config.h"
+#include "core/tablesetup.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
@@ -11,10 +11,8 @@ void setUpTable(QTableWidget *table, const QStringList &headings, const QList<in
     table->setRowCount(rows);
     table->setHorizontalHeaderLabels(headings);
     table->horizontalHeader()->setVisible(true);
-    for (int column = 0; column < widths.size(); ++column)
-        table->setColumnWidth(column, static_cast<int>(widths.at(column) * Config::scaleDpi));
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionMode(QAbstractItemView::NoSelection);
+    setScaledColumnWidths(table, widths);
+    setReadOnly(table, TableSelection::None);
 }
 
 QTableWidgetItem *centredItem(const QString &text)
@@ -24,7 +22,8 @@ QTableWidgetItem *centredItem(const QString &text)
     return item;
 }
 
-void fillRow(QTableWidget *table, int row, int firstColumn, const QStringList &texts, const QList<int> &plainColumns)
+void fillRow(
+    QTableWidget *table, int row, int firstColumn, const QStringList &texts, const QList<int> &plainColumns)
 {
     for (int i = 0; i < texts.size(); ++i) {
         const int column = firstColumn + i;

@@ -4,6 +4,7 @@
 #include "core/fileoperation.h"
 #include "core/playspeeddialog.h"
 #include "core/progresswindow.h"
+#include "core/tablesetup.h"
 #include "photos/imagedata.h"
 #include "photos/imageediter.h"
 #include "photos/imageoperation.h"
@@ -35,10 +36,6 @@ const char *const kLastOneStyle
     = "color: white;                              font: bold 12px;                "
       "background-color: grey;        border-radius: 10px;";
 
-int scaled(int pixels)
-{
-    return static_cast<int>(pixels * Config::scaleDpi);
-}
 } // namespace
 
 PhotoView::PhotoView(QWidget *parent)
@@ -48,21 +45,21 @@ PhotoView::PhotoView(QWidget *parent)
 {
     initResources();
     ui->setupUi(this);
-    ui->w_btom->setFixedHeight(scaled(40));
+    ui->w_btom->setFixedHeight(scaledPixels(40));
     const QList<QPushButton *> buttons = ui->w_btom->findChildren<QPushButton *>();
     for (QPushButton *button : buttons)
-        button->setMinimumHeight(scaled(30));
-    ui->pushButton_PhotoMode->setMinimumWidth(scaled(55));
+        button->setMinimumHeight(scaledPixels(30));
+    ui->pushButton_PhotoMode->setMinimumWidth(scaledPixels(55));
     for (QPushButton *button : { ui->BottomButton_PlaySpeed, ui->BottomButton_Play_Stop,
              ui->BottomButton_Clip, ui->BottomButton_CancelClip, ui->BottomButton_CommitClip })
-        button->setMinimumWidth(scaled(40));
+        button->setMinimumWidth(scaledPixels(40));
     for (QPushButton *button :
         { ui->BottomButton_Pre, ui->BottomButton_Next, ui->BottomButton_ScaleBig, ui->BottomButton_ScaleSmall,
             ui->BottomButton_RotateAntiClockWise, ui->BottomButton_RotateClockWise, ui->pb_more })
-        button->setMinimumWidth(scaled(30));
+        button->setMinimumWidth(scaledPixels(30));
     for (QPushButton *button :
         { ui->rotateSaveBtn, ui->BottomButton_AllPhotoForward, ui->BottomButton_Remark, ui->pb_proadd })
-        button->setMinimumWidth(scaled(70));
+        button->setMinimumWidth(scaledPixels(70));
 
     moreMenu = new QMenu(this);
     allForwardAction = moreMenu->addAction(QStringLiteral("全部转正"));
