@@ -1,6 +1,5 @@
 #include "photos/imageediter.h"
 
-#include "core/config.h"
 #include "core/dirserver.h"
 #include "core/logging.h"
 #include "core/messagebox.h"
@@ -13,6 +12,7 @@
 #include "photos/picturefit.h"
 #include "photos/thumbnailthread.h"
 #include "photos/transitionmask.h"
+#include "photos/viewersteps.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -24,8 +24,6 @@
 #include <QTimeLine>
 #include <QTransform>
 #include <QtConcurrent>
-
-#include <cmath>
 
 ImageEditer::ImageEditer(QWidget *parent)
     : QLabel(parent)
@@ -144,7 +142,7 @@ void ImageEditer::zoom(int step)
 {
     if (m_mode != 0)
         return;
-    m_scaleLevel = qBound(0, m_scaleLevel + step, 7);
+    m_scaleLevel = ViewerSteps::zoomed(m_scaleLevel, step);
     scaleImage(m_scaleLevel);
     update();
 }
@@ -164,8 +162,7 @@ QImage ImageEditer::scaleImage(int level)
     if (level == 0) {
         picture = fittedPicture();
     } else {
-        const double factor = std::pow(1.25, level);
-        picture = PictureFit::fitted(m_image, QSize(int(width() * factor), int(height() * factor)));
+        picture = PictureFit::fitted(m_image, ViewerSteps::zoomBox(size(), level));
     }
     picture = ImageOperation::getGrayImage(
         m_picType, picture, CropGeometry::mapRect(m_image.size(), m_trimRect, picture.size()), m_isEllipse);
@@ -533,8 +530,7 @@ void ImageEditer::onFinishLoadCmpImage(QImage image, int index)
 
 void ImageEditer::iniTimer()
 {
-    m_timeLine = new QTimeLine(Config::anim_speed, this);
-    m_timeLine->setEasingCurve(QEasingCurve::Linear);
+    m_timeLine = ViewerSteps::transitionTimeLine(this);
     connect(m_timeLine, &QTimeLine::frameChanged, this, &ImageEditer::slot_timeOut);
 }
 

@@ -10,6 +10,7 @@
 #include "photos/imageoperation.h"
 #include "photos/picturefit.h"
 #include "photos/thumbnailthread.h"
+#include "photos/viewersteps.h"
 #include "resources/resources.h"
 #include "selection/selectionlogging.h"
 
@@ -193,19 +194,8 @@ void PhotoView::showImage()
     shownPhoto = library->getCurrentImage();
     currentName = shownPhoto.GetImageName();
     ++loadToken;
-    switch (Config::show_mode) {
-    case 0:
-        showSmallThenBig();
-        break;
-    case 1:
-        showBigPhoto();
-        break;
-    case 4:
-        showSmallThenMid();
-        break;
-    default:
-        break;
-    }
+    ViewerSteps::load(Config::show_mode,
+        { [this] { showSmallThenBig(); }, [this] { showBigPhoto(); }, [this] { showSmallThenMid(); } });
 }
 
 void PhotoView::clearShownPhoto()
