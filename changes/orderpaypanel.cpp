@@ -1,13 +1,14 @@
 // The order information and payment panel on the left of the change window.
 
 #include "changes/changeproducts.h"
-#include "core/fen.h"
 #include "changes/tablecells.h"
 #include "core/config.h"
+#include "core/fen.h"
 #include "core/formbody.h"
 #include "core/formpost.h"
 #include "core/httprequest.h"
 #include "core/sizefit.h"
+#include "core/tablesetup.h"
 #include "ui_changeproducts.h"
 
 #include <QGridLayout>
@@ -58,7 +59,14 @@ const InfoCell infoCells[] = {
     { "精修张数：", "vipphotonumber", "vipphotonumber", 8, 2 },
     { "入册张数：", "enternum", "enternum", 8, 4 },
 };
-enum InfoValue { BabyName = 3, SampleTime = 13, DuePrice = 19, OrderArrears = 20, TwoSales = 21, TwoSalesArrears = 22 };
+enum InfoValue {
+    BabyName = 3,
+    SampleTime = 13,
+    DuePrice = 19,
+    OrderArrears = 20,
+    TwoSales = 21,
+    TwoSalesArrears = 22
+};
 
 QLabel *sectionTitle(const QString &text)
 {
@@ -90,12 +98,10 @@ void ChangeProducts::initLeftFrame()
     payTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     payTable->setColumnCount(6);
     payTable->setRowCount(5);
-    payTable->setHorizontalHeaderLabels({ QStringLiteral("付款类型"), QStringLiteral("付款类别"),
-        QStringLiteral("金额"), QStringLiteral("收款方式"), QStringLiteral("时间"), QStringLiteral("服务次数") });
-    QList<int> widths;
-    for (int width : { 150, 100, 150, 100, 200, 60 })
-        widths << static_cast<int>(width * Config::scaleDpi);
-    fitColumnsToTexts(payTable, widths);
+    payTable->setHorizontalHeaderLabels(
+        { QStringLiteral("付款类型"), QStringLiteral("付款类别"), QStringLiteral("金额"),
+            QStringLiteral("收款方式"), QStringLiteral("时间"), QStringLiteral("服务次数") });
+    fitColumnsToTexts(payTable, scaledPixels({ 150, 100, 150, 100, 200, 60 }));
     payTable->setSelectionMode(QAbstractItemView::NoSelection);
 
     leftFrameLayout = new QVBoxLayout;
@@ -152,8 +158,8 @@ void ChangeProducts::httpOrderPayInfo()
                                 .add("shopid", Config::shop_id)
                                 .add("companyid", Config::super_id)
                                 .add("order_sample_infoid", Config::order_sample_infoid);
-    connect(HttpRequest::startNetRequest(Config::url_get_orderPayInfo, body, true), &HttpRequest::netSuccessInfo,
-        this, &ChangeProducts::replyOrderPay);
+    connect(HttpRequest::startNetRequest(Config::url_get_orderPayInfo, body, true),
+        &HttpRequest::netSuccessInfo, this, &ChangeProducts::replyOrderPay);
 }
 
 void ChangeProducts::replyOrderPay(QJsonObject jsonInfo)
@@ -166,7 +172,8 @@ void ChangeProducts::replyOrderPay(QJsonObject jsonInfo)
     orderInfoValues.at(SampleTime)
         ->setText(FormPost::text(order, QStringLiteral("samplestarttime")) + QLatin1Char(':')
             + FormPost::text(order, QStringLiteral("samplestartmin")));
-    orderInfoValues.at(OrderArrears)->setText(arrears(orderInfoValues.at(DuePrice)->text(), order, "order_total"));
+    orderInfoValues.at(OrderArrears)
+        ->setText(arrears(orderInfoValues.at(DuePrice)->text(), order, "order_total"));
     orderInfoValues.at(TwoSalesArrears)
         ->setText(arrears(orderInfoValues.at(TwoSales)->text(), order, "order_photo_total"));
 

@@ -1,7 +1,7 @@
 #include "changes/tablecells.h"
 
-#include "core/config.h"
 #include "core/sizefit.h"
+#include "core/tablesetup.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
@@ -12,12 +12,8 @@ void setUpTable(QTableWidget *table, const QStringList &headings, const QList<in
     table->setRowCount(rows);
     table->setHorizontalHeaderLabels(headings);
     table->horizontalHeader()->setVisible(true);
-    QList<int> scaled;
-    for (int width : widths)
-        scaled << static_cast<int>(width * Config::scaleDpi);
-    fitColumnsToTexts(table, scaled);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setSelectionMode(QAbstractItemView::NoSelection);
+    fitColumnsToTexts(table, scaledPixels(widths));
+    setReadOnly(table, TableSelection::None);
 }
 
 QTableWidgetItem *centredItem(const QString &text)
@@ -27,7 +23,8 @@ QTableWidgetItem *centredItem(const QString &text)
     return item;
 }
 
-void fillRow(QTableWidget *table, int row, int firstColumn, const QStringList &texts, const QList<int> &plainColumns)
+void fillRow(
+    QTableWidget *table, int row, int firstColumn, const QStringList &texts, const QList<int> &plainColumns)
 {
     for (int i = 0; i < texts.size(); ++i) {
         const int column = firstColumn + i;

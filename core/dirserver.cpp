@@ -218,3 +218,48 @@ bool DirServer::isInsideOrder(const QString &folder)
         return false;
     return QFileInfo(info.absolutePath()).canonicalFilePath() == order;
 }
+
+namespace
+{
+QString withoutSeparator(QString folder)
+{
+    while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
+        folder.chop(1);
+    return folder;
+}
+} // namespace
+
+// Asked without the trailing separator, which would resolve a link.
+QString DirServer::realFolderInOrder(
+    const QString &order, const QString &folder, bool makeMissing, QString *problem)
+{
+    QString ignored;
+    QString &reason = problem ? *problem : ignored;
+    const QString path = withoutSeparator(FileOperation::existingPath(folder));
+    const QString orderFolder
+        = QFileInfo(withoutSeparator(FileOperation::existingPath(order))).canonicalFilePath();
+    const QFileInfo info(path);
+    if (orderFolder.isEmpty() || !QDir::isAbsolutePath(path)) {
+        reason = QStringLiteral("订单文件夹无效");
+        return QString();
+    }
+    if (info.isSymLink()) {
+        reason = QStringLiteral("文件夹「%1」是链接，不在其中写入").arg(info.fileName());
+        return QString();
+    }
+    if (!info.exists() && !(makeMissing && QDir().mkdir(path))) {
+        reason = QStringLiteral("文件夹「%1」无法创建").arg(info.fileName());
+        return QString();
+    }
+    const QFileInfo made(path);
+    if (!made.isDir() || made.isSymLink() || QFileInfo(made.canonicalFilePath()).path() != orderFolder) {
+        reason = QStringLiteral("文件夹「%1」不在订单文件夹内").arg(info.fileName());
+        return QString();
+    }
+    return made.canonicalFilePath() + QLatin1Char('/');
+}
+
+bool DirServer::isCopyInOrder(const QString &order, const QString &file)
+{
+    return !realFolderInOrder(order, QFileInfo(file).path(), false).isEmpty();
+}

@@ -63,6 +63,14 @@ public:
     // the server names on the share may be a link to anywhere. A path not made yet counts when
     // its folder does.
     static bool isOnShare(const QString &path);
+    // `folder` as a real folder right inside the order folder `order`, canonical and with its
+    // separator: copies (thumbnails, crops) are written only there, since a linked thumbnail folder
+    // may lead onto the photos themselves or out of the order. Empty, with the reason for the user
+    // in `problem`, when it is a link, lies elsewhere or is missing (made first with `makeMissing`).
+    static QString realFolderInOrder(
+        const QString &order, const QString &folder, bool makeMissing, QString *problem = nullptr);
+    // True when the folder holding `file` is such a real folder of `order`.
+    static bool isCopyInOrder(const QString &order, const QString &file);
 
     static QString getBedRoomHomeModelPath();
     static QString getLivingRoomHomeModelPath();

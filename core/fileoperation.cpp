@@ -19,7 +19,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utime.h>
 
 namespace
 {
@@ -504,12 +503,13 @@ int FileOperation::ChangeFileDateTime(QDateTime first, QDateTime second, QString
 {
     if (path.isEmpty() || !first.isValid() || !second.isValid())
         return -1;
-    // Seconds since the epoch straight from the date-time, so a daylight-saving date is not an hour off.
-    struct utimbuf times {
-    };
-    times.actime = static_cast<time_t>(second.toSecsSinceEpoch());
-    times.modtime = static_cast<time_t>(first.toSecsSinceEpoch());
-    return ::utime(QFile::encodeName(existingPath(path)).constData(), &times) == 0 ? 0 : -1;
+    QFile file(existingPath(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    return file.setFileTime(first, QFileDevice::FileModificationTime)
+            && file.setFileTime(second, QFileDevice::FileAccessTime)
+        ? 0
+        : -1;
 }
 
 bool FileOperation::copyFile(QString src, QString dst, bool overwrite)
@@ -541,14 +541,12 @@ bool FileOperation::copyDir(QString src, QString dst, bool overwrite)
     const QDir target(existingPath(dst));
     if (!target.exists() && !QDir().mkdir(target.absolutePath()))
         return false;
-    const QFileInfoList entries = source.entryInfoList();
+    const QFileInfoList entries = source.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot);
     for (int i = 0; i < entries.size(); ++i) {
         const QFileInfo &entry = entries.at(i);
         qCDebug(lcCore).noquote() << "复制目录"
                                   << QString::number((i + 1) * 100.0 / entries.size(), 'f', 2)
                 + QLatin1Char('%');
-        if (entry.fileName() == QLatin1String(".") || entry.fileName() == QLatin1String(".."))
-            continue;
         const QString to = target.filePath(entry.fileName());
         // A linked folder may lead back into the tree; it is not followed.
         if (entry.isDir() && entry.isSymLink())

@@ -1,7 +1,7 @@
 #include "delivery/deliverytable.h"
 
-#include "core/config.h"
 #include "core/sizefit.h"
+#include "core/tablesetup.h"
 
 #include <QHeaderView>
 #include <QStandardItem>
@@ -21,15 +21,13 @@ ColumnDefinitions columnDefinitions(std::initializer_list<std::pair<const char *
 void setUpTable(QTableView *view, QStandardItemModel *model, const ColumnDefinitions &columns)
 {
     view->setModel(model);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    setReadOnly(view, TableSelection::OneRow);
     QList<int> widths;
     for (int i = 0; i < columns.size(); ++i) {
         model->setHorizontalHeaderItem(i, new QStandardItem(columns.at(i).value(QStringLiteral("title"))));
-        widths << int(columns.at(i).value(QStringLiteral("width")).toInt() * Config::scaleDpi);
+        widths.append(columns.at(i).value(QStringLiteral("width")).toInt());
     }
-    fitColumnsToTexts(view, widths);
+    fitColumnsToTexts(view, scaledPixels(widths));
 }
 
 QString columnTitle(const ColumnDefinitions &columns, int column)

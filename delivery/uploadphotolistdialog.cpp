@@ -5,6 +5,7 @@
 #include "core/fileoperation.h"
 #include "core/messagebox.h"
 #include "core/plaintooltip.h"
+#include "core/tablesetup.h"
 #include "delivery/deliverylogging.h"
 #include "delivery/uploadthumbnails.h"
 #include "delivery/uploadtransport.h"
@@ -115,7 +116,7 @@ UploadPhotoListDialog::~UploadPhotoListDialog()
 void UploadPhotoListDialog::initUi()
 {
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    resize(int(820 * Config::scaleDpi), int(560 * Config::scaleDpi));
+    resize(scaledPixels(820), scaledPixels(560));
     setStyleSheet(QString::fromUtf8(kStyleSheet));
 
     QHeaderView *header = ui->tableWidget->horizontalHeader();

@@ -13,41 +13,6 @@
 namespace
 {
 const int kThumbSide = 1000;
-
-QString withoutSeparator(QString folder)
-{
-    while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
-        folder.chop(1);
-    return folder;
-}
-
-// The folder as a real folder directly inside the order, made when missing; empty with the reason
-// when it is a link or lies elsewhere. Asked without the trailing separator, which would resolve a link.
-QString realFolderInOrder(const QString &order, const QString &folder, QString *problem)
-{
-    const QString path = withoutSeparator(FileOperation::existingPath(folder));
-    const QString orderFolder
-        = QFileInfo(withoutSeparator(FileOperation::existingPath(order))).canonicalFilePath();
-    const QFileInfo info(path);
-    if (orderFolder.isEmpty() || !QDir::isAbsolutePath(path)) {
-        *problem = QStringLiteral("订单文件夹无效");
-        return QString();
-    }
-    if (info.isSymLink()) {
-        *problem = QStringLiteral("文件夹「%1」是链接，不在其中写入").arg(info.fileName());
-        return QString();
-    }
-    if (!info.exists() && !QDir().mkdir(path)) {
-        *problem = QStringLiteral("文件夹「%1」无法创建").arg(info.fileName());
-        return QString();
-    }
-    const QFileInfo made(path);
-    if (!made.isDir() || made.isSymLink() || QFileInfo(made.canonicalFilePath()).path() != orderFolder) {
-        *problem = QStringLiteral("文件夹「%1」不在订单文件夹内").arg(info.fileName());
-        return QString();
-    }
-    return made.canonicalFilePath() + QLatin1Char('/');
-}
 } // namespace
 
 UploadThumbnails::Folders UploadThumbnails::Folders::ofOpenOrder()
@@ -82,7 +47,7 @@ UploadThumbnails::Rebuilt UploadThumbnails::rebuild(
     const QString thumbFolder
         = thumbPath.left((slash >= 0 ? slash : thumbPath.lastIndexOf(QLatin1Char('\\'))) + 1);
     QString problem;
-    const QString target = realFolderInOrder(folders.order, thumbFolder, &problem);
+    const QString target = DirServer::realFolderInOrder(folders.order, thumbFolder, true, &problem);
     if (target.isEmpty())
         return refuse(problem);
     // A damaged photo decodes with grey where its data is missing: such a copy would be sent as
@@ -94,7 +59,8 @@ UploadThumbnails::Rebuilt UploadThumbnails::rebuild(
     if (!ImageFileWriter::write(thumb, target + QFileInfo(thumbPath).fileName(), 100))
         return refuse(QStringLiteral("缩略图无法写入"));
 
-    const QString listFolder = realFolderInOrder(folders.order, folders.listThumbs, &problem);
+    const QString listFolder
+        = DirServer::realFolderInOrder(folders.order, folders.listThumbs, true, &problem);
     if (listFolder.isEmpty()) {
         qCWarning(lcDelivery).noquote() << "列表缩略图未生成:" << fileName << problem;
     } else {

@@ -1,17 +1,15 @@
 #include "photos/animimageview.h"
 
-#include "core/config.h"
 #include "photos/cropgeometry.h"
 #include "photos/picturefit.h"
 #include "photos/transitionmask.h"
+#include "photos/viewersteps.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimeLine>
-
-#include <cmath>
 
 AnimImageView::AnimImageView(QWidget *parent)
     : QLabel(parent)
@@ -22,8 +20,7 @@ AnimImageView::AnimImageView(QWidget *parent)
 
 void AnimImageView::iniTimer()
 {
-    m_timeLine = new QTimeLine(Config::anim_speed, this);
-    m_timeLine->setEasingCurve(QEasingCurve::Linear);
+    m_timeLine = ViewerSteps::transitionTimeLine(this);
     connect(m_timeLine, &QTimeLine::frameChanged, this, &AnimImageView::slot_timeOut);
 }
 
@@ -91,7 +88,7 @@ void AnimImageView::zoom(int step)
 {
     if (m_mode != 0)
         return;
-    m_scaleLevel = qBound(0, m_scaleLevel + step, 7);
+    m_scaleLevel = ViewerSteps::zoomed(m_scaleLevel, step);
     scaleImage(m_scaleLevel);
     update();
 }
@@ -102,8 +99,7 @@ QImage AnimImageView::scaleImage(int level)
         m_shownImage = QImage();
         return m_shownImage;
     }
-    const double factor = std::pow(1.25, level);
-    m_shownImage = PictureFit::fitted(m_sourceImage, QSize(int(width() * factor), int(height() * factor)));
+    m_shownImage = PictureFit::fitted(m_sourceImage, ViewerSteps::zoomBox(size(), level));
     m_fittedFor = level == 0 ? size() : QSize();
     return m_shownImage;
 }

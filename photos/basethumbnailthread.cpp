@@ -5,21 +5,22 @@
 BaseThumbnailThread::BaseThumbnailThread() = default;
 
 BaseThumbnailThread::BaseThumbnailThread(QString path, int width, int height)
-    : m_path(std::move(path))
-    , m_width(width)
-    , m_height(height)
+    : picPath(std::move(path))
+    , scaleWidth(width)
+    , scaleHeight(height)
 {
 }
 
 void BaseThumbnailThread::run()
 {
-    if (m_path.isEmpty()) {
+    if (picPath.isEmpty()) {
         emit finishScale(QImage());
         return;
     }
-    const QImage image = ImageOperation::loadImage(m_path, QSize());
-    if (m_width != 0 && m_height != 0 && !image.isNull())
-        emit finishScale(image.scaled(m_width, m_height, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    const QImage image = ImageOperation::loadImage(picPath, QSize());
+    if (scaleWidth != 0 && scaleHeight != 0 && !image.isNull())
+        emit finishScale(
+            image.scaled(scaleWidth, scaleHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     else
         emit finishScale(image);
 }

@@ -20,7 +20,7 @@ protected:
     void run() override;
 
 private:
-    QString m_path;
-    int m_width = 0;
-    int m_height = 0;
+    QString picPath;
+    int scaleWidth = 0;
+    int scaleHeight = 0;
 };

@@ -11,6 +11,7 @@
 #include "photos/imagedata.h"
 #include "photos/imageoperation.h"
 #include "photos/thumbnailthread.h"
+#include "photos/viewersteps.h"
 #include "ui_fullscreenview.h"
 
 #include <QApplication>
@@ -127,19 +128,8 @@ void FullScreenView::showPhoto()
 {
     isShownOriginalImage = false;
     ++loadToken;
-    switch (Config::show_mode) {
-    case 0:
-        showSmallThenBig();
-        break;
-    case 1:
-        showBigPhoto();
-        break;
-    case 4:
-        showSmallThenMid();
-        break;
-    default:
-        break;
-    }
+    ViewerSteps::load(Config::show_mode,
+        { [this] { showSmallThenBig(); }, [this] { showBigPhoto(); }, [this] { showSmallThenMid(); } });
 }
 
 void FullScreenView::queueLoad(const QString &path, bool isOriginal)
@@ -216,7 +206,7 @@ bool FullScreenView::eventFilter(QObject *watched, QEvent *event)
     const auto *wheel = static_cast<QWheelEvent *>(event);
     if (wheel->angleDelta().y() > 0) {
         m_imagelabel->scaleLarge();
-        if (scaleLevel != 7)
+        if (scaleLevel != ViewerSteps::kTopZoomLevel)
             ++scaleLevel;
     } else {
         m_imagelabel->scaleSmall();

@@ -709,10 +709,13 @@ QStringList ImageData::deleteRawImage(QStringList names)
                 index = indexOfName(m_rawImages, name, index + 1);
                 continue;
             }
-            // The thumbnails go only once the photo itself is gone.
-            FileOperation::removeFile(photo.GetImagePath());
-            FileOperation::removeFile(photo.GetThumbPath100());
-            FileOperation::removeFile(photo.GetMiddleImagePath());
+            // The thumbnails go only once the photo itself is gone, and only from real thumbnail
+            // folders: a linked one may lead onto another album's photos.
+            for (const QString &thumb :
+                { photo.GetImagePath(), photo.GetThumbPath100(), photo.GetMiddleImagePath() }) {
+                if (DirServer::isCopyInOrder(DirServer::getOrderPath(), thumb))
+                    FileOperation::removeFile(thumb);
+            }
             removeFrom(ListId::Raw, index);
             deleted.append(name);
             index = indexOfName(m_rawImages, name, index);

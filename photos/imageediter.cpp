@@ -1,6 +1,6 @@
 #include "photos/imageediter.h"
 
-#include "core/config.h"
+#include "core/dirserver.h"
 #include "core/logging.h"
 #include "core/messagebox.h"
 #include "photos/basethumbnailthread.h"
@@ -12,6 +12,7 @@
 #include "photos/picturefit.h"
 #include "photos/thumbnailthread.h"
 #include "photos/transitionmask.h"
+#include "photos/viewersteps.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -23,8 +24,6 @@
 #include <QTimeLine>
 #include <QTransform>
 #include <QtConcurrent>
-
-#include <cmath>
 
 ImageEditer::ImageEditer(QWidget *parent)
     : QLabel(parent)
@@ -143,7 +142,7 @@ void ImageEditer::zoom(int step)
 {
     if (m_mode != 0)
         return;
-    m_scaleLevel = qBound(0, m_scaleLevel + step, 7);
+    m_scaleLevel = ViewerSteps::zoomed(m_scaleLevel, step);
     scaleImage(m_scaleLevel);
     update();
 }
@@ -163,8 +162,7 @@ QImage ImageEditer::scaleImage(int level)
     if (level == 0) {
         picture = fittedPicture();
     } else {
-        const double factor = std::pow(1.25, level);
-        picture = PictureFit::fitted(m_image, QSize(int(width() * factor), int(height() * factor)));
+        picture = PictureFit::fitted(m_image, ViewerSteps::zoomBox(size(), level));
     }
     picture = ImageOperation::getGrayImage(
         m_picType, picture, CropGeometry::mapRect(m_image.size(), m_trimRect, picture.size()), m_isEllipse);
@@ -291,6 +289,12 @@ QStringList ImageEditer::updateImageLib(const QStringList &paths, int direction,
         // Thumbnails not made yet are made later from the turned photo.
         if (i > 0 && !QFileInfo(path).isFile())
             continue;
+        // A thumbnail folder linked onto the photos would have the photo turned twice, one linked
+        // out of the order a file there turned; thumbnails lie in the folder holding the album.
+        if (i > 0 && !DirServer::isCopyInOrder(QFileInfo(QFileInfo(paths.first()).path()).path(), path)) {
+            qCWarning(lcPhotos) << "not turned, its folder is no real folder of the order:" << path;
+            continue;
+        }
         // The photo itself is written back only when it decoded cleanly: a damaged file would be
         // replaced by its turned copy with grey where the data is missing.
         QString problem;
@@ -526,8 +530,7 @@ void ImageEditer::onFinishLoadCmpImage(QImage image, int index)
 
 void ImageEditer::iniTimer()
 {
-    m_timeLine = new QTimeLine(Config::anim_speed, this);
-    m_timeLine->setEasingCurve(QEasingCurve::Linear);
+    m_timeLine = ViewerSteps::transitionTimeLine(this);
     connect(m_timeLine, &QTimeLine::frameChanged, this, &ImageEditer::slot_timeOut);
 }
 

@@ -1,7 +1,9 @@
 #include "photos/thumbnailchain.h"
 
 #include "core/config.h"
+#include "core/dirserver.h"
 #include "core/fileoperation.h"
+#include "core/logging.h"
 #include "photos/imagefilewriter.h"
 #include "photos/imageoperation.h"
 
@@ -21,10 +23,12 @@ ThumbnailChain::ThumbnailChain(
 
 ThumbnailChain ThumbnailChain::forPhoto(const Image &photo)
 {
-    return ThumbnailChain(FileOperation::existingPath(photo.GetBigImagePath()),
+    ThumbnailChain chain(FileOperation::existingPath(photo.GetBigImagePath()),
         FileOperation::existingPath(photo.GetMiddleImagePath()),
         FileOperation::existingPath(photo.GetImagePath()),
         FileOperation::existingPath(photo.GetThumbPath100()));
+    chain.m_order = DirServer::getOrderPath();
+    return chain;
 }
 
 QImage ThumbnailChain::makeMissing() const
@@ -108,7 +112,18 @@ QImage ThumbnailChain::fitted(const QImage &image, int side, Qt::TransformationM
     return image.scaled(side, side, Qt::KeepAspectRatio, mode);
 }
 
-void ThumbnailChain::save(const QImage &image, const QString &path)
+void ThumbnailChain::save(const QImage &image, const QString &path) const
 {
+    if (image.isNull())
+        return;
+    if (m_order.isEmpty()) {
+        ImageFileWriter::write(image, path, 100);
+        return;
+    }
+    QString problem;
+    if (DirServer::realFolderInOrder(m_order, QFileInfo(path).path(), false, &problem).isEmpty()) {
+        qCWarning(lcPhotos).noquote() << "缩略图未写入:" << path << problem;
+        return;
+    }
     ImageFileWriter::write(image, path, 100);
 }

@@ -17,7 +17,8 @@ public:
     // than read and write beside the working folder.
     ThumbnailChain(const QString &photo, const QString &middle, const QString &small, const QString &list);
 
-    // The files of a photo as they lie on the share, whose names may differ in case from the library's.
+    // The files of a photo as they lie on the share, whose names may differ in case from the
+    // library's. Written only into real thumbnail folders of the order folder.
     static ThumbnailChain forPhoto(const Image &photo);
 
     // Makes the middle and small files where missing and then the list file, each from the
@@ -37,12 +38,14 @@ public:
     static QImage fitted(const QImage &image, int side, Qt::TransformationMode mode);
 
 private:
-    // Saves at quality 100, the format named by the file's suffix.
-    static void save(const QImage &image, const QString &path);
+    // Saves at quality 100, the format named by the file's suffix; in a chain of an order's photo
+    // only into a real folder of that order.
+    void save(const QImage &image, const QString &path) const;
 
     QString m_photo;
     QString m_middle;
     QString m_small;
     QString m_list;
+    QString m_order;
     bool m_usable = false;
 };

@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPixmap>
 
@@ -56,11 +57,6 @@ private:
     QString m_previousNote;
     QImage m_previousFitted;
 };
-
-QString fileNameOf(const QString &path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
 
 // Reading the share's listing for "*.jpg", letter case ignored, files only.
 QStringList jpegNames(const QString &folder)
@@ -361,7 +357,7 @@ void ThumbnailThread::getFamilyThumb()
     const QImage icon = ImageOperation::getSquareImage(
         ThumbnailChain::fitted(picture, kTemplateIconSide, Qt::SmoothTransformation));
     const int index = m_index;
-    reply(fileNameOf(m_filePath), [index, icon](QWidget *receiver) {
+    reply(QFileInfo(m_filePath).fileName(), [index, icon](QWidget *receiver) {
         QMetaObject::invokeMethod(receiver, "updateThumbIcon", Qt::DirectConnection, Q_ARG(int, index),
             Q_ARG(QPixmap, QPixmap::fromImage(icon)));
     });
@@ -389,7 +385,7 @@ void ThumbnailThread::answerLoad(const QImage &picture, const QImage &fitted) co
     const bool isOriginal = m_isOriginal;
     const int loadToken = m_loadToken;
     const bool onlyWhileFullScreen = m_onlyWhileFullScreen;
-    reply(fileNameOf(path), QString(), fitted,
+    reply(QFileInfo(path).fileName(), QString(), fitted,
         [picture, path, isOriginal, loadToken, onlyWhileFullScreen](QWidget *receiver) {
             // The viewer may have closed while the reply waited in the queue.
             if (onlyWhileFullScreen && !fullScreenOpen())
@@ -411,7 +407,7 @@ void ThumbnailThread::compareLoad()
 {
     const QImage picture = ImageOperation::loadImage(FileOperation::existingPath(m_cmpPath), QSize());
     const int index = m_cmpIndex;
-    reply(fileNameOf(m_cmpPath), [picture, index](QWidget *receiver) {
+    reply(QFileInfo(m_cmpPath).fileName(), [picture, index](QWidget *receiver) {
         QMetaObject::invokeMethod(receiver, "onFinishLoadCmpImage", Qt::DirectConnection,
             Q_ARG(QImage, picture), Q_ARG(int, index));
     });
@@ -419,11 +415,15 @@ void ThumbnailThread::compareLoad()
 
 void ThumbnailThread::saveClipThumbs()
 {
-    const QString crops = DirServer::getClipThumbPath();
-    if (!FileOperation::isDirExist(crops))
-        FileOperation::makeDir(crops);
+    QString problem;
+    const QString crops
+        = DirServer::realFolderInOrder(m_orderFolder, DirServer::getClipThumbPath(), true, &problem);
+    if (crops.isEmpty()) {
+        qCWarning(lcPhotos).noquote() << "裁剪缩略图未写入:" << m_clipImage.GetImageName() << problem;
+        return;
+    }
     ImageFileWriter::write(ImageOperation::webViewThumbPicture(m_clipImage, m_thumbSize),
-        FileOperation::existingPath(crops) + m_clipImage.GetImageName(), 100);
+        FileOperation::existingPath(DirServer::getClipThumbPath()) + m_clipImage.GetImageName(), 100);
 }
 
 void ThumbnailThread::phototoup()

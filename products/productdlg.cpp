@@ -5,6 +5,7 @@
 #include "core/formpost.h"
 #include "core/sizefit.h"
 #include "core/slottext.h"
+#include "core/tablesetup.h"
 #include "delivery/orderpost.h"
 #include "photos/productdata.h"
 #include "products/droplistwidget.h"
@@ -74,13 +75,9 @@ ProductDlg::ProductDlg(QWidget *parent)
         QStringLiteral("加急"), QStringLiteral("打印"), QStringLiteral("缩略图"), QStringLiteral("快递"),
         QStringLiteral("发件"), QStringLiteral("替换备注"), QStringLiteral("授权备注(对外)") });
     ui->tableView->setModel(goodsModel);
-    ui->tableView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ui->tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ui->tableView->setSelectionMode(QAbstractItemView::SingleSelection);
-    QList<int> widths;
-    for (int width : { 60, 200, 40, 60, 60, 40, 40, 40, 40, 150, 40, 40, 60, 40, 40, 150, 150 })
-        widths << static_cast<int>(width * Config::scaleDpi);
-    fitColumnsToTexts(ui->tableView, widths);
+    setReadOnly(ui->tableView, TableSelection::OneRow);
+    fitColumnsToTexts(ui->tableView,
+        scaledPixels({ 60, 200, 40, 60, 60, 40, 40, 40, 40, 150, 40, 40, 60, 40, 40, 150, 150 }));
     ui->tableView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui->tableView, &QAbstractItemView::doubleClicked, this, &ProductDlg::doubleClickTable);
     connect(ui->tableView, &QAbstractItemView::clicked, this, &ProductDlg::selectRowR);
@@ -97,7 +94,7 @@ ProductDlg::ProductDlg(QWidget *parent)
     allReqAction = require_menu->addAction(QStringLiteral("总体制作要求"));
     ui->requireButton->setMenu(require_menu);
     connect(require_menu, &QMenu::triggered, this, &ProductDlg::onrequire_menu_Triggered);
-    require_menu->setFixedWidth(static_cast<int>(160 * Config::scaleDpi));
+    require_menu->setFixedWidth(scaledPixels(160));
     // After the menu is set: the style keeps room for its arrow, though the style sheet hides it.
     letButtonsShrinkToText(this);
 

@@ -8,6 +8,7 @@
 #include "changes/seturgency.h"
 #include "core/config.h"
 #include "core/formpost.h"
+#include "core/tablesetup.h"
 #include "delivery/orderpost.h"
 #include "delivery/uploadphotolistdialog.h"
 #include "photos/productdata.h"
@@ -143,7 +144,7 @@ void ProductDlg::openSubmitWindow()
         return;
     }
     auto *window = new SubmitandPrint(nullptr);
-    const QSize size(static_cast<int>(1200 * Config::scaleDpi), static_cast<int>(300 * Config::scaleDpi));
+    const QSize size(scaledPixels(1200), scaledPixels(300));
     window->setMinimumSize(size);
     window->setMaximumSize(size);
     connect(window, &SubmitandPrint::sendSetLocked, this, &ProductDlg::onSetLocked);

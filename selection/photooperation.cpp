@@ -2,8 +2,9 @@
 
 #include "core/config.h"
 #include "core/dirserver.h"
-#include "core/slottext.h"
 #include "core/progresswindow.h"
+#include "core/slottext.h"
+#include "core/tablesetup.h"
 #include "selection/albumtablefill.h"
 #include "selection/n8exchange.h"
 #include "selection/selectionlogging.h"
@@ -78,9 +79,7 @@ void PhotoOperation::iniTabelView()
     tableView->verticalHeader()->hide();
     tableView->setModel(tableModel);
     tableModel->setHorizontalHeaderLabels({ tr("照片"), tr("产品"), tr("调修要求"), tr("裁剪") });
-    const int widths[] = { 150, 50, 120, 40 };
-    for (int column = 0; column < 4; ++column)
-        tableView->setColumnWidth(column, static_cast<int>(widths[column] * Config::scaleDpi));
+    setScaledColumnWidths(tableView, { 150, 50, 120, 40 });
     m_tableFill = new AlbumTableFill(
         tableModel,
         [](const Image &photo) {

@@ -28,12 +28,6 @@ FormBody orderFields()
         .add("order_sample_infoid", Config::order_sample_infoid);
 }
 
-bool hasDotPart(const QString &path)
-{
-    const QStringList parts = path.split(QLatin1Char('/'));
-    return parts.contains(QStringLiteral(".")) || parts.contains(QStringLiteral(".."));
-}
-
 } // namespace
 
 void PhotoOperation::sendForm(const QString &url, const QByteArray &body, const QString &label,
@@ -94,9 +88,10 @@ void PhotoOperation::queryCallBack(QNetworkReply *reply)
         = serverPath.left(2) + QString(serverPath.mid(2)).replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString mapped = Config::returnPicPath(slashed);
 
-    // The mapping refuses what would leave the share; what remains must name a real folder.
-    const bool usable = !mapped.isEmpty() && !hasDotPart(mapped) && serverPath != QLatin1String("\\\\")
-        && FileOperation::isDirExist(mapped);
+    // The mapping refuses what would leave the share, dot parts included; what remains must name a
+    // real folder.
+    const bool usable
+        = !mapped.isEmpty() && serverPath != QLatin1String("\\\\") && FileOperation::isDirExist(mapped);
     if (!usable) {
         const QString shown = mapped.isEmpty() ? slashed : mapped;
         MessageBox::information(nullptr, QStringLiteral("温馨提示"),

@@ -4,11 +4,13 @@
 #include "core/fileoperation.h"
 #include "core/playspeeddialog.h"
 #include "core/progresswindow.h"
+#include "core/tablesetup.h"
 #include "photos/imagedata.h"
 #include "photos/imageediter.h"
 #include "photos/imageoperation.h"
 #include "photos/picturefit.h"
 #include "photos/thumbnailthread.h"
+#include "photos/viewersteps.h"
 #include "resources/resources.h"
 #include "selection/selectionlogging.h"
 
@@ -16,6 +18,7 @@
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -34,15 +37,6 @@ const char *const kLastOneStyle
     = "color: white;                              font: bold 12px;                "
       "background-color: grey;        border-radius: 10px;";
 
-int scaled(int pixels)
-{
-    return static_cast<int>(pixels * Config::scaleDpi);
-}
-
-QString lastPathPart(const QString &path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
 } // namespace
 
 PhotoView::PhotoView(QWidget *parent)
@@ -52,21 +46,21 @@ PhotoView::PhotoView(QWidget *parent)
 {
     initResources();
     ui->setupUi(this);
-    ui->w_btom->setFixedHeight(scaled(40));
+    ui->w_btom->setFixedHeight(scaledPixels(40));
     const QList<QPushButton *> buttons = ui->w_btom->findChildren<QPushButton *>();
     for (QPushButton *button : buttons)
-        button->setMinimumHeight(scaled(30));
-    ui->pushButton_PhotoMode->setMinimumWidth(scaled(55));
+        button->setMinimumHeight(scaledPixels(30));
+    ui->pushButton_PhotoMode->setMinimumWidth(scaledPixels(55));
     for (QPushButton *button : { ui->BottomButton_PlaySpeed, ui->BottomButton_Play_Stop,
              ui->BottomButton_Clip, ui->BottomButton_CancelClip, ui->BottomButton_CommitClip })
-        button->setMinimumWidth(scaled(40));
+        button->setMinimumWidth(scaledPixels(40));
     for (QPushButton *button :
         { ui->BottomButton_Pre, ui->BottomButton_Next, ui->BottomButton_ScaleBig, ui->BottomButton_ScaleSmall,
             ui->BottomButton_RotateAntiClockWise, ui->BottomButton_RotateClockWise, ui->pb_more })
-        button->setMinimumWidth(scaled(30));
+        button->setMinimumWidth(scaledPixels(30));
     for (QPushButton *button :
         { ui->rotateSaveBtn, ui->BottomButton_AllPhotoForward, ui->BottomButton_Remark, ui->pb_proadd })
-        button->setMinimumWidth(scaled(70));
+        button->setMinimumWidth(scaledPixels(70));
 
     moreMenu = new QMenu(this);
     allForwardAction = moreMenu->addAction(QStringLiteral("全部转正"));
@@ -230,19 +224,8 @@ void PhotoView::showImage()
     shownPhoto = library->getCurrentImage();
     currentName = shownPhoto.GetImageName();
     ++loadToken;
-    switch (Config::show_mode) {
-    case 0:
-        showSmallThenBig();
-        break;
-    case 1:
-        showBigPhoto();
-        break;
-    case 4:
-        showSmallThenMid();
-        break;
-    default:
-        break;
-    }
+    ViewerSteps::load(Config::show_mode,
+        { [this] { showSmallThenBig(); }, [this] { showBigPhoto(); }, [this] { showSmallThenMid(); } });
 }
 
 void PhotoView::clearShownPhoto()
@@ -330,7 +313,7 @@ void PhotoView::loadFinished(QImage img, QString imgPath, bool isOriginal, int t
         return;
     showWaitLabel(false);
     // The name as the photo has it, extension case included: a lowered ".JPG" would never match.
-    if (img.isNull() || lastPathPart(imgPath) != currentName)
+    if (img.isNull() || QFileInfo(imgPath).fileName() != currentName)
         return;
     PictureFit::release(shownImage);
     shownImage = img;

@@ -100,7 +100,7 @@ void PhotoView::on_BottomButton_CancelClip_clicked()
     const QString name = currentName;
     FinishedPhoto::edit(name, [](Image &photo) { photo.setClipRect(noCrop(), false); });
     const QString thumb = DirServer::getClipThumbPath() + name;
-    if (FileOperation::isFileExist(thumb))
+    if (FileOperation::isFileExist(thumb) && DirServer::isCopyInOrder(DirServer::getOrderPath(), thumb))
         FileOperation::removeFile(thumb);
     showLeftImage();
     emit sendClipChanged(name);

@@ -7,6 +7,7 @@
 #include "core/formpost.h"
 #include "core/messagebox.h"
 #include "core/selectfamilytypedialog.h"
+#include "core/tablesetup.h"
 #include "photos/imagedata.h"
 #include "photos/productdata.h"
 #include "products/productdlg.h"
@@ -64,7 +65,7 @@ SelectPhotoView::SelectPhotoView(QWidget *parent)
     // The viewer takes what the album column leaves; the column starts wide enough for its table.
     middleSplitter->setStretchFactor(0, 1);
     middleSplitter->setStretchFactor(1, 0);
-    const int albumWidth = static_cast<int>(420 * Config::scaleDpi);
+    const int albumWidth = scaledPixels(420);
     middleSplitter->setSizes({ qMax(1, width() - albumWidth), albumWidth });
 
     familyDlg->hide();

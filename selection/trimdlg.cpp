@@ -38,6 +38,8 @@ TrimDlg::TrimDlg(QWidget *parent)
     , cutSizeManager(new QNetworkAccessManager(this))
 {
     ui->setupUi(this);
+    // The form's width is a least width: in a larger font the prompt would be cut off.
+    ui->label->resize(qMax(ui->label->width(), ui->label->sizeHint().width()), ui->label->height());
     setWindowFlags(Qt::Dialog);
     returnShortcut = new QShortcut(QKeySequence(Qt::Key_Return), this);
     returnShortcut->setContext(Qt::WindowShortcut);

@@ -25,6 +25,7 @@
 #include <QTextStream>
 #include <QTextTable>
 #include <QThreadPool>
+#include <QUrlQuery>
 #include <QtWebKit/QWebSettings>
 #include <QtWebKitWidgets/QWebPage>
 #include <QtWebKitWidgets/QWebView>
@@ -260,16 +261,24 @@ SheetDownload *SheetWindow::pictureDownload(const QString &missingText)
 
 QString SheetWindow::barcodeAddress(bool productionSheet)
 {
-    QString address = Config::url_getbarcode + QStringLiteral("&order_photo_id=") + Config::order_id
-        + QStringLiteral("&shopid=") + Config::shop_id;
+    QUrl address(Config::url_getbarcode);
+    QUrlQuery query(address);
+    // Each value encoded whole: an ampersand or a space in one must not end or break its field.
+    const auto add = [&query](const QString &key, const QString &value) {
+        query.addQueryItem(key, QString::fromLatin1(QUrl::toPercentEncoding(value)));
+    };
+    add(QStringLiteral("order_photo_id"), Config::order_id);
+    add(QStringLiteral("shopid"), Config::shop_id);
     if (productionSheet) {
-        address += QStringLiteral("&companyid=") + Config::super_id + QStringLiteral("&serveshopid=")
-            + Config::shop_id;
+        add(QStringLiteral("companyid"), Config::super_id);
+        add(QStringLiteral("serveshopid"), Config::shop_id);
     } else {
-        address += QStringLiteral("&superid=") + Config::super_id;
+        add(QStringLiteral("superid"), Config::super_id);
     }
-    return address + QStringLiteral("&order_sample_infoid=") + Config::order_sample_infoid
-        + QStringLiteral("&token=") + Config::token;
+    add(QStringLiteral("order_sample_infoid"), Config::order_sample_infoid);
+    add(QStringLiteral("token"), Config::token);
+    address.setQuery(query);
+    return address.toString(QUrl::FullyEncoded);
 }
 
 QString SheetWindow::stampedPath(const QString &suffix) const

@@ -7,6 +7,7 @@
 #include "core/formpost.h"
 #include "core/httprequest.h"
 #include "core/messagebox.h"
+#include "core/tablesetup.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -197,7 +198,7 @@ void ScheduleDialog::initTableWgt()
     timeTable->setRowCount(rowCount);
     timeTable->setHorizontalHeaderLabels({ QStringLiteral("选择"), QStringLiteral("时间段"),
         QStringLiteral("时段名称"), capacityCaption, QStringLiteral("今日已安排") });
-    timeTable->setColumnWidth(0, static_cast<int>(Config::scaleDpi * 40));
+    timeTable->setColumnWidth(0, scaledPixels(40));
     timeTable->horizontalHeader()->setStretchLastSection(true);
 }
 
@@ -369,14 +370,15 @@ void ScheduleDialog::radioSelected(bool checked)
         return;
     selectedSchedule.timeTxt = periods.at(row).levelName;
     selectedSchedule.timeId = periods.at(row).id;
-    qCDebug(lcChanges) << "selected schedule info:" << selectedSchedule.timeTxt << "--" << selectedSchedule.timeId;
+    qCDebug(lcChanges) << "selected schedule info:" << selectedSchedule.timeTxt << "--"
+                       << selectedSchedule.timeId;
 }
 
 void ScheduleDialog::didBtnAction()
 {
     if (selectedSchedule.timeId.isEmpty()) {
-        MessageBox::information(
-            nullptr, QStringLiteral("警告"), QStringLiteral("请选择档期时间段"), QMessageBox::Ok, QMessageBox::Ok);
+        MessageBox::information(nullptr, QStringLiteral("警告"), QStringLiteral("请选择档期时间段"),
+            QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
     emit selectedScehduleSgnl(selectedSchedule);

@@ -94,6 +94,7 @@ private slots:
     void designDeletionLog_data();
     void designDeletionLog();
     void deleteRawImage();
+    void rawDeletionLeavesLinkedThumbnailFolders();
     void rawDeletionReportsOnlyRemovedFiles();
     void manyFailedMovesShowOneBox();
     void photoGoneLeavesItsNamesakeAlone();
@@ -827,6 +828,22 @@ void TestImageData::deleteRawImage()
     QCOMPARE(onDisk(QStringLiteral("设计缩略图")), QStringList { "a.jpg" });
     QCOMPARE(namesOf(data()->GetAllImages()), QStringList { "b.jpg" });
     QVERIFY(boxes.shown().isEmpty());
+}
+
+void TestImageData::rawDeletionLeavesLinkedThumbnailFolders()
+{
+    photos(QStringLiteral("照片/"), { "a.jpg" });
+    photos(QStringLiteral("成品/"), { "a.jpg" });
+    photos(QStringLiteral("thumbnail2250/"), { "a.jpg" });
+    // The small thumbnail folder leads onto the finished photos, of which a.jpg is one.
+    QVERIFY(QFile::link(order(QStringLiteral("成品")), order(QStringLiteral("thumbnail"))));
+    data()->importImage(PHOTO_RAW);
+    ScriptedMessageBoxes boxes;
+    QCOMPARE(data()->deleteRawImage({ "a.jpg" }), QStringList { "a.jpg" });
+    QVERIFY(onDisk(QStringLiteral("照片")).isEmpty());
+    QVERIFY(onDisk(QStringLiteral("thumbnail2250")).isEmpty());
+    QCOMPARE(onDisk(QStringLiteral("成品")), QStringList { "a.jpg" });
+    QVERIFY(QFileInfo(order(QStringLiteral("thumbnail"))).isSymLink());
 }
 
 void TestImageData::rawDeletionReportsOnlyRemovedFiles()

@@ -52,6 +52,8 @@ private slots:
     void confirmedCropLiesInTheThousandFrame();
     void rotationSaveTurnsThePhotoShownAtPress();
     void wholeTurnWritesNothing();
+    void turnNeverWritesThroughALinkedThumbnailFolder_data();
+    void turnNeverWritesThroughALinkedThumbnailFolder();
     void unreadablePhotoIsReported();
     void damagedPhotoIsNotRewritten();
     void secondSaveWhileOneRunsIsRefused();
@@ -282,6 +284,50 @@ void tst_ImageEditer::wholeTurnWritesNothing()
     QVERIFY(finished.wait(5000));
     QCOMPARE(ViewOrder::bytes(a.GetBigImagePath()), bytes);
     QCOMPARE(QFileInfo(a.GetBigImagePath()).lastModified(), before);
+}
+
+void tst_ImageEditer::turnNeverWritesThroughALinkedThumbnailFolder_data()
+{
+    QTest::addColumn<QString>("linked");
+    QTest::addColumn<bool>("outside");
+    QTest::newRow("small folder onto the photos") << "成品缩略图" << false;
+    QTest::newRow("2250 folder out of the order") << "成品缩略图2250" << true;
+}
+
+void tst_ImageEditer::turnNeverWritesThroughALinkedThumbnailFolder()
+{
+    QFETCH(QString, linked);
+    QFETCH(bool, outside);
+    ViewOrder order(m_sandbox->path());
+    order.addFinished(QStringLiteral("a.jpg"), QSize(60, 40));
+    order.open(PHOTO_FINE);
+    const Image a = ImageData::getInstance()->getCurrentImage();
+    const QString elsewhere = m_sandbox->filePath(QStringLiteral("elsewhere"));
+    const QString folder = m_sandbox->filePath(linked);
+    QVERIFY(QDir(folder).removeRecursively());
+    if (outside) {
+        QVERIFY(QDir().mkpath(elsewhere));
+        ViewOrder::write(elsewhere + QStringLiteral("/a.jpg"), ViewOrder::bytes(a.GetBigImagePath()));
+    }
+    const QByteArray outsideBytes
+        = outside ? ViewOrder::bytes(elsewhere + QStringLiteral("/a.jpg")) : QByteArray();
+    QVERIFY(QFile::link(outside ? elsewhere : m_sandbox->filePath(QStringLiteral("成品")), folder));
+
+    m_canvas->showImage(
+        QImage(a.GetBigImagePath()), a.GetImageName(), a.GetTrimrc(), a.GetPicType(), false, 0);
+    m_canvas->rotateClockWise();
+    QSignalSpy finished(m_canvas, &ImageEditer::rotateFinished);
+    m_canvas->saveRotation(0);
+    QVERIFY(finished.wait(10000));
+
+    // Turned once, not once more as its own thumbnail.
+    QCOMPARE(QImage(a.GetBigImagePath()).size(), QSize(40, 60));
+    QVERIFY(QFileInfo(folder).isSymLink());
+    if (outside) {
+        QCOMPARE(ViewOrder::bytes(elsewhere + QStringLiteral("/a.jpg")), outsideBytes);
+        QCOMPARE(QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList { "a.jpg" });
+    }
 }
 
 void tst_ImageEditer::unreadablePhotoIsReported()

@@ -83,6 +83,8 @@ private slots:
     void templateIcon();
     void rebuildMiddleAndSmall();
     void cropThumbnail();
+    void copiesNeverGoThroughALinkedFolder_data();
+    void copiesNeverGoThroughALinkedFolder();
     void sheetFolder_data();
     void sheetFolder();
     void sheetFolderNeverEmpty();
@@ -376,6 +378,67 @@ void TestThumbnailThread::cropThumbnail()
     finish();
     QVERIFY(g_replies.isEmpty());
     QCOMPARE(sizeOf(order("crops/a.jpg")), QSize(88, 88));
+}
+
+void TestThumbnailThread::copiesNeverGoThroughALinkedFolder_data()
+{
+    QTest::addColumn<int>("job");
+    QTest::addColumn<QString>("linked");
+    QTest::addColumn<bool>("outside");
+    QTest::addColumn<int>("replies");
+    // Jobs: 6 list icon, 9 list icon after remaking all three, 5 middle and small remade, 8 crop.
+    QTest::newRow("list icon, 100 folder onto the photos") << 6 << "成品缩略图100" << false << 1;
+    QTest::newRow("list icon, 100 folder out of the order") << 6 << "成品缩略图100" << true << 1;
+    QTest::newRow("remade icon, 2250 folder onto the photos") << 9 << "成品缩略图2250" << false << 1;
+    QTest::newRow("remade icon, small folder out of the order") << 9 << "成品缩略图" << true << 1;
+    QTest::newRow("remade, small folder onto the photos") << 5 << "成品缩略图" << false << 1;
+    QTest::newRow("remade, 2250 folder out of the order") << 5 << "成品缩略图2250" << true << 1;
+    QTest::newRow("crop, crops onto the photos") << 8 << "crops" << false << 0;
+    QTest::newRow("crop, crops out of the order") << 8 << "crops" << true << 0;
+}
+
+void TestThumbnailThread::copiesNeverGoThroughALinkedFolder()
+{
+    QFETCH(int, job);
+    QFETCH(QString, linked);
+    QFETCH(bool, outside);
+    QFETCH(int, replies);
+    Asker asker;
+    const QByteArray original = jpeg(QSize(600, 400));
+    Image fine = photo("a.jpg", PHOTO_FINE, original);
+    fine.setClipRect(QRect(100, 100, 300, 300), false);
+    const QString elsewhere = m_sandbox->filePath("elsewhere");
+    QVERIFY(QDir().mkpath(elsewhere));
+    QVERIFY(QDir(order(linked)).removeRecursively());
+    QVERIFY(QFile::link(outside ? elsewhere : order(QStringLiteral("成品")), order(linked)));
+
+    ThumbnailThread *thread = nullptr;
+    switch (job) {
+    case 6:
+        thread = new ThumbnailThread(fine, 0, &asker);
+        break;
+    case 9:
+        thread = new ThumbnailThread(fine, 0, QString(), &asker);
+        break;
+    case 5:
+        thread = new ThumbnailThread(&asker, fine);
+        break;
+    default:
+        thread = new ThumbnailThread(fine, &asker, 88);
+        break;
+    }
+    QThreadPool::globalInstance()->start(thread);
+    finish();
+
+    QCOMPARE(g_replies.size(), replies);
+    QCOMPARE(
+        QDir(order(QStringLiteral("成品"))).entryList(QDir::Files | QDir::Hidden), QStringList { "a.jpg" });
+    QFile kept(fine.GetBigImagePath());
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), original);
+    QCOMPARE(
+        QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QVERIFY(QFileInfo(order(linked)).isSymLink());
 }
 
 void TestThumbnailThread::sheetFolder_data()

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -64,6 +65,8 @@ private slots:
     void sizesBelowOneAreNotAdded();
     void addDialogChecksItsFields_data();
     void addDialogChecksItsFields();
+    void promptIsAtLeastItsFormWidth_data();
+    void promptIsAtLeastItsFormWidth();
 
 private:
     TestSandbox m_sandbox;
@@ -390,6 +393,30 @@ void TestTrimDlg::addDialogChecksItsFields()
     clickButton(dialog, "CancelButton");
     QCOMPARE(sent.size(), 0);
     QVERIFY(!dialog.isVisible());
+}
+
+void TestTrimDlg::promptIsAtLeastItsFormWidth_data()
+{
+    QTest::addColumn<int>("pixelSize");
+    QTest::newRow("small font: the form's 96 pixels") << 8;
+    QTest::newRow("large font: the whole prompt") << 24;
+}
+
+void TestTrimDlg::promptIsAtLeastItsFormWidth()
+{
+    QFETCH(int, pixelSize);
+    const QFont before = QApplication::font();
+    QFont font = before;
+    font.setPixelSize(pixelSize);
+    QApplication::setFont(font);
+    TrimDlg chooser(nullptr);
+    QLabel *prompt = chooser.findChild<QLabel *>(QStringLiteral("label"));
+    const int width = prompt->width();
+    const int hint = prompt->sizeHint().width();
+    const int text = prompt->fontMetrics().horizontalAdvance(prompt->text());
+    QApplication::setFont(before);
+    QCOMPARE(width, qMax(96, hint));
+    QVERIFY2(width >= text, qPrintable(QString::number(text)));
 }
 
 QTEST_MAIN(TestTrimDlg)

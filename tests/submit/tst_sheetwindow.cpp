@@ -12,7 +12,9 @@
 #include <QImage>
 #include <QLoggingCategory>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QThreadPool>
+#include <QUrlQuery>
 #include <QtWebKit/QWebSettings>
 #include <QtWebKitWidgets/QWebView>
 
@@ -75,6 +77,8 @@ private slots:
     void downloadLogMasksToken();
     void closedDuringDownload_data();
     void closedDuringDownload();
+    void barcodeAddressCarriesValuesWhole_data();
+    void barcodeAddressCarriesValuesWhole();
     void closedBeforeItsPictures_data();
     void closedBeforeItsPictures();
     void webViewLocked();
@@ -276,6 +280,59 @@ void TestSheetWindow::closedDuringDownload()
     QVERIFY(!QFileInfo::exists(folder));
     QCOMPARE(shown.count(), 0);
     QVERIFY(boxes.shown().isEmpty());
+}
+
+void TestSheetWindow::barcodeAddressCarriesValuesWhole_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("keys");
+    const QStringList head { "g", "m", "a", "order_photo_id", "shopid" };
+    QTest::newRow("production sheet") << int(
+        Production) << head + QStringList { "companyid", "serveshopid", "order_sample_infoid", "token" };
+    QTest::newRow("thumbnail sheet") << int(Thumbnails)
+                                     << head + QStringList { "superid", "order_sample_infoid", "token" };
+}
+
+void TestSheetWindow::barcodeAddressCarriesValuesWhole()
+{
+    QFETCH(int, kind);
+    QFETCH(QStringList, keys);
+    // A value with an ampersand or a space would end its field early, or break the address.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    const QString barcode = Config::url_getbarcode;
+    const QString company = Config::super_id;
+    Config::url_getbarcode
+        = QStringLiteral("http://127.0.0.1:%1/index.php?g=QvzplusKmo&m=order&a=getbarcodegen")
+              .arg(server.serverPort());
+    Config::order_id = QStringLiteral("50 & 02");
+    Config::super_id = QStringLiteral("7+1=8");
+    ScriptedMessageBoxes boxes;
+    m_sheet = makeSheet(kind);
+    const bool asked = QTest::qWaitFor([&] { return server.hasPendingConnections(); }, 15000);
+    Config::url_getbarcode = barcode;
+    const QString superId = Config::super_id;
+    Config::super_id = company;
+    QVERIFY(asked);
+    QTcpSocket *socket = server.nextPendingConnection();
+    QVERIFY(QTest::qWaitFor([&] { return socket->canReadLine() || socket->waitForReadyRead(100); }, 5000));
+    const QList<QByteArray> requestLine = socket->readLine().split(' ');
+    QCOMPARE(requestLine.size(), 3);
+    QCOMPARE(requestLine.at(0), QByteArray("GET"));
+    const QUrlQuery query(QUrl::fromEncoded(requestLine.at(1)).query(QUrl::FullyEncoded));
+    QStringList seen;
+    for (const auto &item : query.queryItems(QUrl::FullyDecoded))
+        seen.append(item.first);
+    QCOMPARE(seen, keys);
+    QCOMPARE(query.queryItemValue(QStringLiteral("order_photo_id"), QUrl::FullyDecoded),
+        QStringLiteral("50 & 02"));
+    QCOMPARE(
+        query.queryItemValue(
+            kind == Production ? QStringLiteral("companyid") : QStringLiteral("superid"), QUrl::FullyDecoded),
+        superId);
+    QCOMPARE(query.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded), Config::token);
+    m_sheet->close();
+    QTRY_VERIFY(m_sheet.isNull());
 }
 
 void TestSheetWindow::closedBeforeItsPictures_data()
