@@ -1,9 +1,9 @@
 // The order information and payment panel on the left of the change window.
 
 #include "changes/changeproducts.h"
-#include "core/fen.h"
 #include "changes/tablecells.h"
 #include "core/config.h"
+#include "core/fen.h"
 #include "core/formbody.h"
 #include "core/formpost.h"
 #include "core/httprequest.h"
@@ -56,7 +56,14 @@ const InfoCell infoCells[] = {
     { "精修张数：", "vipphotonumber", "vipphotonumber", 8, 2 },
     { "入册张数：", "enternum", "enternum", 8, 4 },
 };
-enum InfoValue { BabyName = 3, SampleTime = 13, DuePrice = 19, OrderArrears = 20, TwoSales = 21, TwoSalesArrears = 22 };
+enum InfoValue {
+    BabyName = 3,
+    SampleTime = 13,
+    DuePrice = 19,
+    OrderArrears = 20,
+    TwoSales = 21,
+    TwoSalesArrears = 22
+};
 
 QLabel *sectionTitle(const QString &text)
 {
@@ -91,8 +98,9 @@ void ChangeProducts::initLeftFrame()
     const int widths[] = { 150, 100, 150, 100, 200, 60 };
     for (int column = 0; column < 6; ++column)
         payTable->setColumnWidth(column, static_cast<int>(widths[column] * Config::scaleDpi));
-    payTable->setHorizontalHeaderLabels({ QStringLiteral("付款类型"), QStringLiteral("付款类别"),
-        QStringLiteral("金额"), QStringLiteral("收款方式"), QStringLiteral("时间"), QStringLiteral("服务次数") });
+    payTable->setHorizontalHeaderLabels(
+        { QStringLiteral("付款类型"), QStringLiteral("付款类别"), QStringLiteral("金额"),
+            QStringLiteral("收款方式"), QStringLiteral("时间"), QStringLiteral("服务次数") });
     payTable->setSelectionMode(QAbstractItemView::NoSelection);
 
     leftFrameLayout = new QVBoxLayout;
@@ -133,13 +141,10 @@ void ChangeProducts::initOrderInfo()
 void ChangeProducts::httpOrderPayInfo()
 {
     // The address already carries the token, so the body has none.
-    const QByteArray body = FormBody()
-                                .add("order_photo_id", Config::order_id)
-                                .add("shopid", Config::shop_id)
-                                .add("companyid", Config::super_id)
-                                .add("order_sample_infoid", Config::order_sample_infoid);
-    connect(HttpRequest::startNetRequest(Config::url_get_orderPayInfo, body, true), &HttpRequest::netSuccessInfo,
-        this, &ChangeProducts::replyOrderPay);
+    const QByteArray body = orderFields(FormBody());
+    FormPost::logRequest(QStringLiteral("url_get_orderPayInfo"), Config::url_get_orderPayInfo, body);
+    connect(HttpRequest::startNetRequest(Config::url_get_orderPayInfo, body, true),
+        &HttpRequest::netSuccessInfo, this, &ChangeProducts::replyOrderPay);
 }
 
 void ChangeProducts::replyOrderPay(QJsonObject jsonInfo)
@@ -152,7 +157,8 @@ void ChangeProducts::replyOrderPay(QJsonObject jsonInfo)
     orderInfoValues.at(SampleTime)
         ->setText(FormPost::text(order, QStringLiteral("samplestarttime")) + QLatin1Char(':')
             + FormPost::text(order, QStringLiteral("samplestartmin")));
-    orderInfoValues.at(OrderArrears)->setText(arrears(orderInfoValues.at(DuePrice)->text(), order, "order_total"));
+    orderInfoValues.at(OrderArrears)
+        ->setText(arrears(orderInfoValues.at(DuePrice)->text(), order, "order_total"));
     orderInfoValues.at(TwoSalesArrears)
         ->setText(arrears(orderInfoValues.at(TwoSales)->text(), order, "order_photo_total"));
 

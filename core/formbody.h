@@ -26,3 +26,7 @@ private:
     QByteArray m_body;
     bool m_alwaysAmpersand = false;
 };
+
+// The fields most requests about the open order begin with: order_photo_id, shopid, companyid and
+// order_sample_infoid, in this order, after the token or whatever `start` holds.
+FormBody orderFields(FormBody start = FormBody::withToken());

@@ -1,10 +1,10 @@
 #include "products/productdlg.h"
 
 #include "changes/remarkeditor.h"
-#include "core/slottext.h"
 #include "core/config.h"
+#include "core/formbody.h"
 #include "core/formpost.h"
-#include "delivery/orderpost.h"
+#include "core/slottext.h"
 #include "photos/productdata.h"
 #include "products/droplistwidget.h"
 #include "products/productslogging.h"

@@ -223,7 +223,7 @@ void ScheduleDialog::monthChangedAction(int year, int month)
                                 .add("companyid", Config::super_id)
                                 .add("timestamp", timestamp)
                                 .add("month", QStringLiteral("%1-%2").arg(year).arg(month));
-    qCDebug(lcChanges).noquote() << "monthUrl==" << FormPost::maskedUrl(monthUrl);
+    FormPost::logRequest(QStringLiteral("monthUrl"), monthUrl, body);
     request = HttpRequest::startNetRequest(monthUrl, body, false);
     connect(request, &HttpRequest::netSuccessInfo, this, &ScheduleDialog::replyMonthSchedule);
 }
@@ -265,7 +265,7 @@ void ScheduleDialog::dayChangedAction(const QDate &date)
                                 .add("order_photo_id", Config::order_id)
                                 .add("companyid", Config::super_id)
                                 .add("order_sample_infoid", Config::order_sample_infoid);
-    qCDebug(lcChanges).noquote() << "dayUrl==" << FormPost::maskedUrl(dayUrl);
+    FormPost::logRequest(QStringLiteral("dayUrl"), dayUrl, body);
     const int ticket = ++dayRequestCount;
     request = HttpRequest::startNetRequest(dayUrl, body, false);
     connect(request, &HttpRequest::netSuccessInfo, this, [this, ticket](const QJsonObject &reply) {
@@ -369,14 +369,15 @@ void ScheduleDialog::radioSelected(bool checked)
         return;
     selectedSchedule.timeTxt = periods.at(row).levelName;
     selectedSchedule.timeId = periods.at(row).id;
-    qCDebug(lcChanges) << "selected schedule info:" << selectedSchedule.timeTxt << "--" << selectedSchedule.timeId;
+    qCDebug(lcChanges) << "selected schedule info:" << selectedSchedule.timeTxt << "--"
+                       << selectedSchedule.timeId;
 }
 
 void ScheduleDialog::didBtnAction()
 {
     if (selectedSchedule.timeId.isEmpty()) {
-        MessageBox::information(
-            nullptr, QStringLiteral("警告"), QStringLiteral("请选择档期时间段"), QMessageBox::Ok, QMessageBox::Ok);
+        MessageBox::information(nullptr, QStringLiteral("警告"), QStringLiteral("请选择档期时间段"),
+            QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
     emit selectedScehduleSgnl(selectedSchedule);
