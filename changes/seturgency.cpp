@@ -268,13 +268,7 @@ void SetUrgency::showHeldSlot()
 
 void SetUrgency::postQueryOrderInfo()
 {
-    const QByteArray body = FormBody::withToken()
-                                .add("order_photo_id", Config::order_id)
-                                .add("shopid", Config::shop_id)
-                                .add("companyid", Config::super_id)
-                                .add("uid", Config::manager_id)
-                                .add("order_sample_infoid", Config::order_sample_infoid);
-    post(Config::url_query_printinfo, body, QStringLiteral("urgent req orders"),
+    post(Config::url_query_printinfo, orderFieldsWithUid(), QStringLiteral("urgent req orders"),
         &SetUrgency::queryOrderInfoCallBack);
 }
 

@@ -51,3 +51,13 @@ FormBody orderFields(FormBody start)
         .add("companyid", Config::super_id)
         .add("order_sample_infoid", Config::order_sample_infoid);
 }
+
+FormBody orderFieldsWithUid()
+{
+    return FormBody::withToken()
+        .add("order_photo_id", Config::order_id)
+        .add("shopid", Config::shop_id)
+        .add("companyid", Config::super_id)
+        .add("uid", Config::manager_id)
+        .add("order_sample_infoid", Config::order_sample_infoid);
+}

@@ -40,6 +40,8 @@ class TestFormPost : public QObject
 private slots:
     void initTestCase();
     void bodyBuilding();
+    void orderBodies_data();
+    void orderBodies();
     void valuesReachServerUnchanged_data();
     void valuesReachServerUnchanged();
     void judgement_data();
@@ -80,6 +82,37 @@ void TestFormPost::bodyBuilding()
         QByteArray("&uid=7&token=0123456789abcdef0123456789abcdef"));
     QCOMPARE(FormBody().add("username", QStringLiteral("a")).addToken().toByteArray(),
         QByteArray("username=a&token=0123456789abcdef0123456789abcdef"));
+}
+
+void TestFormPost::orderBodies_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("expected");
+    const QByteArray token = "token=0123456789abcdef0123456789abcdef";
+    Config::order_id = QStringLiteral("5001");
+    Config::shop_id = QStringLiteral("101");
+    Config::super_id = QStringLiteral("9");
+    Config::manager_id = QStringLiteral("1001");
+    Config::order_sample_infoid = QStringLiteral("8001");
+    QTest::newRow("order fields") << orderFields().toByteArray()
+                                  << token
+            + "&order_photo_id=5001&shopid=101&companyid=9&order_sample_infoid=8001";
+    QTest::newRow("without token")
+        << orderFields(FormBody()).toByteArray()
+        << QByteArray("order_photo_id=5001&shopid=101&companyid=9&order_sample_infoid=8001");
+    QTest::newRow("followed by more")
+        << orderFields().add("uid", QStringLiteral("7")).toByteArray()
+        << token + "&order_photo_id=5001&shopid=101&companyid=9&order_sample_infoid=8001&uid=7";
+    QTest::newRow("with the staff id")
+        << orderFieldsWithUid().toByteArray()
+        << token + "&order_photo_id=5001&shopid=101&companyid=9&uid=1001&order_sample_infoid=8001";
+}
+
+void TestFormPost::orderBodies()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(body, expected);
 }
 
 void TestFormPost::valuesReachServerUnchanged_data()
