@@ -62,9 +62,9 @@ public:
     // Logs a request, token and password masked: under its own labels where it has them, else
     // "<request> Paras:" with the body one field per line and "<request> Url:" with the URL.
     static void logRequest(const QString &request, const QString &url, const QByteArray &body);
-    // Judges a reply in a window's own slot and disposes of it. Without a `logLabel` the reply's
-    // content is not logged (a request that is not logged keeps its reply out of the log too). Failure boxes
-    // have no parent; their single button is Yes, or OK where the window's boxes have that.
+    // Judges a reply in a window's own slot and disposes of it. Failure boxes have no parent; their
+    // single button is Yes, or OK where the window's boxes have that. Without a `logLabel` the
+    // reply's content is not logged: the reply of a request that is not logged stays out as well.
     static Reply judge(
         QNetworkReply *reply, const QString &failurePrefix, const QString &logLabel, bool okButton = false);
 
@@ -96,11 +96,11 @@ public:
 // are applied in the order they arrive.
 template <class Window>
 QNetworkAccessManager *postFromWindow(Window *window, const QString &url, const QByteArray &body,
-    const QString &label, void (Window::*slot)(QNetworkReply *))
+    const QString &request, void (Window::*slot)(QNetworkReply *))
 {
     auto *manager = new QNetworkAccessManager(window);
     QObject::connect(manager, &QNetworkAccessManager::finished, window, slot);
     QObject::connect(manager, &QNetworkAccessManager::finished, manager, &QObject::deleteLater);
-    FormPost::send(manager, url, body, label);
+    FormPost::send(manager, url, body, request);
     return manager;
 }
