@@ -1,10 +1,10 @@
 #include "changes/addnewproducts.h"
 
 #include "changes/changeslogging.h"
-#include "changes/changesposting.h"
 #include "changes/tablecells.h"
 #include "core/config.h"
 #include "core/formbody.h"
+#include "core/formpost.h"
 #include "core/messagebox.h"
 #include "ui_addnewproducts.h"
 
@@ -25,7 +25,8 @@ const QString busyText = QStringLiteral("提交中...");
 const QStringList &headings()
 {
     static const QStringList labels { QStringLiteral("编号"), QStringLiteral("产品名称"),
-        QStringLiteral("产品类别"), QStringLiteral("工厂编号"), QStringLiteral("库存量"), QStringLiteral("操作") };
+        QStringLiteral("产品类别"), QStringLiteral("工厂编号"), QStringLiteral("库存量"),
+        QStringLiteral("操作") };
     return labels;
 }
 
@@ -75,15 +76,16 @@ void AddNewProducts::clickSearch()
                           .add("goodtypeid", goodTypeId)
                           .add("order_photo_id", Config::order_id)
                           .add("orderid", Config::orderOneId)
-                          .add("searchtype", ui->comboBox->currentIndex() == 1 ? QStringLiteral("2") : QStringLiteral("1"))
+                          .add("searchtype",
+                              ui->comboBox->currentIndex() == 1 ? QStringLiteral("2") : QStringLiteral("1"))
                           .add("keyword", ui->lineEdit->text());
     postDataFunc(body);
 }
 
 void AddNewProducts::postDataFunc(QByteArray &body)
 {
-    manager = postThroughNewManager(
-        this, Config::url_query_product, body, QStringLiteral("search new prod"), &AddNewProducts::queryCallBack);
+    manager = postFromWindow(this, Config::url_query_product, body, QStringLiteral("search new prod"),
+        &AddNewProducts::queryCallBack);
 }
 
 void AddNewProducts::clickSubmit()
@@ -93,7 +95,8 @@ void AddNewProducts::clickSubmit()
 
 void AddNewProducts::queryCallBack(QNetworkReply *reply)
 {
-    const FormPost::Reply answer = FormPost::judge(reply, QStringLiteral("查询错误："), QStringLiteral("search new prod"));
+    const FormPost::Reply answer
+        = FormPost::judge(reply, QStringLiteral("查询错误："), QStringLiteral("search new prod"));
     if (!answer.ok())
         return;
     const QJsonObject &object = answer.object;
@@ -168,8 +171,8 @@ void AddNewProducts::refreshTable()
     for (int row = 0; row < goodsList.size(); ++row) {
         const Product &line = goodsList.at(row);
         fillRow(table, row, Number,
-            { line.number, line.isChild ? QStringLiteral("-->") + line.goodname : line.goodname, line.goodtype,
-                line.factorykeyx, line.stock });
+            { line.number, line.isChild ? QStringLiteral("-->") + line.goodname : line.goodname,
+                line.goodtype, line.factorykeyx, line.stock });
         // With the stock switch on, an item out of stock cannot be added; sub-items always can.
         if (!line.isChild && isStock && table->item(row, Stock)->text() == QLatin1String("0"))
             continue;
@@ -211,15 +214,16 @@ void AddNewProducts::submitPostData(QString &ids)
 
 void AddNewProducts::submitpostDataFunc(QByteArray &body)
 {
-    manager = postThroughNewManager(
-        this, Config::url_submit_new_product, body, QStringLiteral("add prod"), &AddNewProducts::submitQueryCallBack);
+    manager = postFromWindow(this, Config::url_submit_new_product, body, QStringLiteral("add prod"),
+        &AddNewProducts::submitQueryCallBack);
 }
 
 void AddNewProducts::submitQueryCallBack(QNetworkReply *reply)
 {
     if (reply->error() != QNetworkReply::NoError)
         ui->lb_message->setText(addingName + QStringLiteral(" 提交失败..."));
-    const FormPost::Reply answer = FormPost::judge(reply, QStringLiteral("提交错误："), QStringLiteral("add prod"));
+    const FormPost::Reply answer
+        = FormPost::judge(reply, QStringLiteral("提交错误："), QStringLiteral("add prod"));
     switch (answer.outcome) {
     case FormPost::Outcome::Success:
         ui->lb_message->setText(addingName + QStringLiteral(" 提交成功..."));

@@ -2,12 +2,12 @@
 
 #include "changes/addnewproducts.h"
 #include "changes/changeslogging.h"
-#include "changes/changesposting.h"
 #include "changes/remarkeditor.h"
 #include "changes/replaceoldproduct.h"
 #include "changes/tablecells.h"
 #include "core/config.h"
 #include "core/formbody.h"
+#include "core/formpost.h"
 #include "core/httprequest.h"
 #include "core/messagebox.h"
 #include "core/mycombobox.h"
@@ -95,14 +95,15 @@ ChangeProducts::ChangeProducts(QWidget *parent)
 
     // Four empty rows until the first goods reply; they hold no item, so no click can act on them.
     setUpTable(ui->tableWidget,
-        { QStringLiteral("编号"), QStringLiteral("服务次数"), QStringLiteral("产品名称"), QStringLiteral("产品类别"),
-            QStringLiteral("工厂编号"), QStringLiteral("操作"), QStringLiteral("更改") },
+        { QStringLiteral("编号"), QStringLiteral("服务次数"), QStringLiteral("产品名称"),
+            QStringLiteral("产品类别"), QStringLiteral("工厂编号"), QStringLiteral("操作"),
+            QStringLiteral("更改") },
         { 80, 80, 150, 100, 100, 80, 80 }, 4);
     connect(ui->tableWidget, &QTableWidget::cellClicked, this, &ChangeProducts::changeServNumAction);
     ProductData::m_changedPhotos.clear();
     setUpTable(ui->tableWidget_del,
-        { QStringLiteral("编号"), QStringLiteral("产品名称"), QStringLiteral("产品类别"), QStringLiteral("工厂编号"),
-            QStringLiteral("操作") },
+        { QStringLiteral("编号"), QStringLiteral("产品名称"), QStringLiteral("产品类别"),
+            QStringLiteral("工厂编号"), QStringLiteral("操作") },
         { 80, 150, 100, 100, 80 }, 0);
 
     // Made at once so that its first catalogue search is under way; shown by nothing.
@@ -111,8 +112,9 @@ ChangeProducts::ChangeProducts(QWidget *parent)
     connect(addDialog, &AddNewProducts::refreshNewProducts, this, &ChangeProducts::on_newProducts);
 
     setUpTable(ui->tableWidget_new,
-        { QStringLiteral("编号"), QStringLiteral("产品名称"), QStringLiteral("产品类别"), QStringLiteral("工厂编号"),
-            QStringLiteral("操作"), QStringLiteral("更改"), QStringLiteral("备注") },
+        { QStringLiteral("编号"), QStringLiteral("产品名称"), QStringLiteral("产品类别"),
+            QStringLiteral("工厂编号"), QStringLiteral("操作"), QStringLiteral("更改"),
+            QStringLiteral("备注") },
         { 80, 150, 100, 100, 80, 80, 150 }, 0);
 
     manager = new QNetworkAccessManager(this);
@@ -151,17 +153,13 @@ ChangeProducts::~ChangeProducts()
 
 void ChangeProducts::addPostData()
 {
-    QByteArray body = FormBody::withToken()
-                          .add("order_photo_id", Config::order_id)
-                          .add("shopid", Config::shop_id)
-                          .add("companyid", Config::super_id)
-                          .add("order_sample_infoid", Config::order_sample_infoid);
+    QByteArray body = orderFields();
     postDataFunc(body);
 }
 
 void ChangeProducts::postDataFunc(QByteArray &body)
 {
-    manager = postThroughNewManager(this, Config::url_query_order_allproduct, body,
+    manager = postFromWindow(this, Config::url_query_order_allproduct, body,
         QStringLiteral("url_query_order_allproduct"), &ChangeProducts::queryCallBack);
 }
 
@@ -173,7 +171,8 @@ void ChangeProducts::on_newProducts()
 void ChangeProducts::queryCallBack(QNetworkReply *reply)
 {
     isPosting = false;
-    const FormPost::Reply answer = FormPost::judge(reply, QStringLiteral("查询错误："), QStringLiteral("obj"));
+    const FormPost::Reply answer
+        = FormPost::judge(reply, QStringLiteral("查询错误："), QStringLiteral("obj"));
     if (!answer.ok())
         return;
     const QJsonObject order = answer.object.value(QStringLiteral("order")).toObject();
@@ -181,9 +180,12 @@ void ChangeProducts::queryCallBack(QNetworkReply *reply)
     const QJsonArray visits = order.value(QStringLiteral("order_photo_array")).toArray();
     for (const QJsonValue &visit : visits)
         servNumList.append(FormPost::text(visit.toObject(), QStringLiteral("servicetimes")));
-    oriProducts = flattenedLines(order.value(QStringLiteral("ordergoods0")).toArray(), &Product::analysis_goods0);
-    delProducts = flattenedLines(order.value(QStringLiteral("ordergoods1")).toArray(), &Product::analysis_goods1);
-    newProducts = flattenedLines(order.value(QStringLiteral("ordergoods2")).toArray(), &Product::analysis_goods2);
+    oriProducts
+        = flattenedLines(order.value(QStringLiteral("ordergoods0")).toArray(), &Product::analysis_goods0);
+    delProducts
+        = flattenedLines(order.value(QStringLiteral("ordergoods1")).toArray(), &Product::analysis_goods1);
+    newProducts
+        = flattenedLines(order.value(QStringLiteral("ordergoods2")).toArray(), &Product::analysis_goods2);
     refreshTable();
     // After the columns have grown to the new lines' texts.
     QTimer::singleShot(0, this, &ChangeProducts::fitPanesToWindow);
@@ -370,8 +372,8 @@ void ChangeProducts::prodNewMarkAction(QString text)
 void ChangeProducts::replyAddNewMark(QJsonObject jsonInfo)
 {
     if (!FormPost::isSuccess(jsonInfo))
-        MessageBox::information(this, QStringLiteral("提交失败"), QStringLiteral("添加备注失败，请重新尝试！"),
-            QMessageBox::Ok, QMessageBox::Ok);
+        MessageBox::information(this, QStringLiteral("提交失败"),
+            QStringLiteral("添加备注失败，请重新尝试！"), QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void ChangeProducts::servNumChgAction(QString num)
@@ -391,12 +393,12 @@ void ChangeProducts::servNumChgAction(QString num)
                                 .add("companyid", Config::super_id)
                                 .add("order_sample_infoid", Config::order_sample_infoid);
     if (num.toInt() <= 0) {
-        MessageBox::information(
-            this, QStringLiteral("提醒"), QStringLiteral("服务次数不能为0！"), QMessageBox::Ok, QMessageBox::Ok);
+        MessageBox::information(this, QStringLiteral("提醒"), QStringLiteral("服务次数不能为0！"),
+            QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
-    connect(HttpRequest::startNetRequest(Config::url_chg_prodServNum, body, false), &HttpRequest::netSuccessInfo,
-        this, &ChangeProducts::replyChgServNum);
+    connect(HttpRequest::startNetRequest(Config::url_chg_prodServNum, body, false),
+        &HttpRequest::netSuccessInfo, this, &ChangeProducts::replyChgServNum);
 }
 
 void ChangeProducts::replyChgServNum(QJsonObject jsonInfo)
@@ -405,8 +407,8 @@ void ChangeProducts::replyChgServNum(QJsonObject jsonInfo)
         MessageBox::information(this, QStringLiteral("提交成功"), QStringLiteral("修改产品服务次数成功"),
             QMessageBox::Ok, QMessageBox::Ok);
     else
-        MessageBox::information(this, QStringLiteral("提交失败"), QStringLiteral("修改服务次数失败，请重新尝试！"),
-            QMessageBox::Ok, QMessageBox::Ok);
+        MessageBox::information(this, QStringLiteral("提交失败"),
+            QStringLiteral("修改服务次数失败，请重新尝试！"), QMessageBox::Ok, QMessageBox::Ok);
 }
 
 QByteArray ChangeProducts::takeOutOrPutBackBody(const QString &lineId, const char *type) const
@@ -453,7 +455,7 @@ void ChangeProducts::postChange(const QString &url, const QByteArray &body, cons
     if (isPosting)
         return;
     isPosting = true;
-    manager = postThroughNewManager(this, url, body, label, &ChangeProducts::queryChangeProdCallBack);
+    manager = postFromWindow(this, url, body, label, &ChangeProducts::queryChangeProdCallBack);
 }
 
 void ChangeProducts::queryChangeProdCallBack(QNetworkReply *reply)

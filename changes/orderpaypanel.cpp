@@ -153,11 +153,8 @@ void ChangeProducts::initOrderInfo()
 void ChangeProducts::httpOrderPayInfo()
 {
     // The address already carries the token, so the body has none.
-    const QByteArray body = FormBody()
-                                .add("order_photo_id", Config::order_id)
-                                .add("shopid", Config::shop_id)
-                                .add("companyid", Config::super_id)
-                                .add("order_sample_infoid", Config::order_sample_infoid);
+    const QByteArray body = orderFields(FormBody());
+    FormPost::logRequest(QStringLiteral("url_get_orderPayInfo"), Config::url_get_orderPayInfo, body);
     connect(HttpRequest::startNetRequest(Config::url_get_orderPayInfo, body, true),
         &HttpRequest::netSuccessInfo, this, &ChangeProducts::replyOrderPay);
 }

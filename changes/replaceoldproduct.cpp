@@ -1,9 +1,9 @@
 #include "changes/replaceoldproduct.h"
 
-#include "changes/changesposting.h"
 #include "changes/tablecells.h"
 #include "core/config.h"
 #include "core/formbody.h"
+#include "core/formpost.h"
 #include "core/messagebox.h"
 #include "photos/productdata.h"
 #include "ui_replaceoldproduct.h"
@@ -24,8 +24,8 @@ ReplaceOldProduct::ReplaceOldProduct(QWidget *parent)
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("替换产品"));
     QTableWidget *table = ui->tableWidget;
-    const QStringList headings { QStringLiteral("编号"), QStringLiteral("产品名称"), QStringLiteral("产品类别"),
-        QStringLiteral("后期工厂"), QStringLiteral("尺寸") };
+    const QStringList headings { QStringLiteral("编号"), QStringLiteral("产品名称"),
+        QStringLiteral("产品类别"), QStringLiteral("后期工厂"), QStringLiteral("尺寸") };
     setUpTable(table, headings, { 50, 150, 80, 80, 90 }, 0);
     // One whole row at a time is chosen for the replacement.
     table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -53,20 +53,22 @@ void ReplaceOldProduct::clickSearch()
                           .add("companyid", Config::super_id)
                           .add("order_photo_id", Config::order_id)
                           .add("orderid", Config::orderOneId)
-                          .add("searchtype", ui->comboBox->currentIndex() == 1 ? QStringLiteral("2") : QStringLiteral("1"))
+                          .add("searchtype",
+                              ui->comboBox->currentIndex() == 1 ? QStringLiteral("2") : QStringLiteral("1"))
                           .add("keyword", ui->lineEdit->text());
     postDataFunc(body);
 }
 
 void ReplaceOldProduct::postDataFunc(QByteArray &body)
 {
-    manager = postThroughNewManager(
-        this, Config::url_query_product, body, QStringLiteral("search prods"), &ReplaceOldProduct::queryCallBack);
+    manager = postFromWindow(this, Config::url_query_product, body, QStringLiteral("search prods"),
+        &ReplaceOldProduct::queryCallBack);
 }
 
 void ReplaceOldProduct::queryCallBack(QNetworkReply *reply)
 {
-    const FormPost::Reply answer = FormPost::judge(reply, QStringLiteral("查询错误："), QStringLiteral("search prods"));
+    const FormPost::Reply answer
+        = FormPost::judge(reply, QStringLiteral("查询错误："), QStringLiteral("search prods"));
     if (!answer.ok())
         return;
     const QJsonArray goods = answer.object.value(QStringLiteral("goods")).toArray();
@@ -90,8 +92,8 @@ void ReplaceOldProduct::refreshTable()
     table->setRowCount(goodsList.size());
     for (int row = 0; row < goodsList.size(); ++row) {
         const Product &line = goodsList.at(row);
-        fillRow(table, row, 0, { line.number, line.goodname, line.goodtype, line.factoryname, line.goodsizename },
-            { 4 });
+        fillRow(table, row, 0,
+            { line.number, line.goodname, line.goodtype, line.factoryname, line.goodsizename }, { 4 });
     }
 }
 
@@ -122,14 +124,14 @@ void ReplaceOldProduct::submitPostData(QString &goodId)
 
 void ReplaceOldProduct::submitpostDataFunc(QByteArray &body)
 {
-    manager = postThroughNewManager(this, Config::url_post_replacepro, body, QStringLiteral("submit replace prod"),
+    manager = postFromWindow(this, Config::url_post_replacepro, body, QStringLiteral("submit replace prod"),
         &ReplaceOldProduct::submitQueryCallBack);
 }
 
 void ReplaceOldProduct::submitQueryCallBack(QNetworkReply *reply)
 {
-    const FormPost::Reply answer
-        = FormPost::judge(reply, QStringLiteral("提交替换产品错误："), QStringLiteral("submit replace prod Json:"));
+    const FormPost::Reply answer = FormPost::judge(
+        reply, QStringLiteral("提交替换产品错误："), QStringLiteral("submit replace prod Json:"));
     if (!answer.ok())
         return;
     emit refreshNewProducts();

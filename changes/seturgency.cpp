@@ -1,10 +1,10 @@
 #include "changes/seturgency.h"
 
 #include "changes/changeslogging.h"
-#include "changes/changesposting.h"
 #include "changes/tablecells.h"
 #include "core/config.h"
 #include "core/formbody.h"
+#include "core/formpost.h"
 #include "core/messagebox.h"
 #include "core/slottext.h"
 #include "photos/productdata.h"
@@ -12,7 +12,6 @@
 
 #include <QCloseEvent>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QNetworkReply>
 #include <QShortcut>
 
@@ -78,7 +77,8 @@ void SetUrgency::fitDateField()
     ui->pushButton->resize(field->width() + 30, ui->pushButton->height());
     QLabel *label = ui->label;
     const int labelWidth = qMax(label->width(), label->sizeHint().width());
-    label->setGeometry(field->x() - labelWidth, label->y(), labelWidth, qMax(label->height(), label->sizeHint().height()));
+    label->setGeometry(
+        field->x() - labelWidth, label->y(), labelWidth, qMax(label->height(), label->sizeHint().height()));
 }
 
 SetUrgency::SetUrgency(QWidget *parent)
@@ -127,7 +127,7 @@ SetUrgency::~SetUrgency()
 void SetUrgency::post(const QString &url, const QByteArray &body, const QString &label,
     void (SetUrgency::*handler)(QNetworkReply *))
 {
-    manager = postThroughNewManager(this, url, body, label, handler);
+    manager = postFromWindow(this, url, body, label, handler);
 }
 
 int SetUrgency::urgencyState()
@@ -158,17 +158,15 @@ int SetUrgency::urgencyState()
 
 void SetUrgency::labelAllUrgencyButton()
 {
-    ui->allUrgencyButton->setText(urgencyState() == 1 ? QStringLiteral("取消加急") : QStringLiteral("全套加急"));
+    ui->allUrgencyButton->setText(
+        urgencyState() == 1 ? QStringLiteral("取消加急") : QStringLiteral("全套加急"));
 }
 
 void SetUrgency::queryProducts()
 {
-    const QByteArray body = FormBody::withToken()
-                                .add("order_photo_id", Config::order_id)
-                                .add("shopid", Config::shop_id)
-                                .add("companyid", Config::super_id)
-                                .add("order_sample_infoid", Config::order_sample_infoid);
-    post(Config::url_query_change_product, body, QStringLiteral("urgent req prods"), &SetUrgency::queryCallBack);
+    const QByteArray body = orderFields();
+    post(Config::url_query_change_product, body, QStringLiteral("urgent req prods"),
+        &SetUrgency::queryCallBack);
 }
 
 void SetUrgency::queryCallBack(QNetworkReply *reply)
@@ -236,9 +234,9 @@ void SetUrgency::on_allUrgencyButton_clicked()
 
 void SetUrgency::on_pushButton_clicked()
 {
-    scheduleDialog = new ScheduleDialog(true, Config::url_query_jiaji_monthSchedule,
-        Config::url_query_jiaji_daySchedule, urgentDate, urgentTimeTxt, urgentTimeId, QStringLiteral("最大取件量"),
-        nullptr);
+    scheduleDialog
+        = new ScheduleDialog(true, Config::url_query_jiaji_monthSchedule, Config::url_query_jiaji_daySchedule,
+            urgentDate, urgentTimeTxt, urgentTimeId, QStringLiteral("最大取件量"), nullptr);
     scheduleDialog->setModal(true);
     scheduleDialog->setAttribute(Qt::WA_DeleteOnClose);
     scheduleDialog->show();
@@ -270,13 +268,8 @@ void SetUrgency::showHeldSlot()
 
 void SetUrgency::postQueryOrderInfo()
 {
-    const QByteArray body = FormBody::withToken()
-                                .add("order_photo_id", Config::order_id)
-                                .add("shopid", Config::shop_id)
-                                .add("companyid", Config::super_id)
-                                .add("uid", Config::manager_id)
-                                .add("order_sample_infoid", Config::order_sample_infoid);
-    post(Config::url_query_printinfo, body, QStringLiteral("urgent req orders"), &SetUrgency::queryOrderInfoCallBack);
+    post(Config::url_query_printinfo, orderFieldsWithUid(), QStringLiteral("urgent req orders"),
+        &SetUrgency::queryOrderInfoCallBack);
 }
 
 void SetUrgency::queryOrderInfoCallBack(QNetworkReply *reply)
@@ -308,8 +301,8 @@ void SetUrgency::on_confirmButton_clicked()
     const int state = urgencyState();
     if (urgentIds.isEmpty() && !urgentTimeTxt.isEmpty()) {
         qCDebug(lcChanges) << "urgent" << urgentIds << "time" << urgentTimeTxt;
-        MessageBox::information(
-            nullptr, QStringLiteral("警告"), QStringLiteral("请选择要加急的产品"), QMessageBox::Ok, QMessageBox::Ok);
+        MessageBox::information(nullptr, QStringLiteral("警告"), QStringLiteral("请选择要加急的产品"),
+            QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
     if (state != 0 && (ui->lineEdit->text().isEmpty() || urgentTimeTxt.isEmpty())) {
@@ -330,13 +323,14 @@ void SetUrgency::on_confirmButton_clicked()
         .add("uid", Config::manager_id)
         .add("order_sample_infoid", Config::order_sample_infoid)
         .add("urgentdateareaid", urgentTimeId);
-    post(Config::url_post_urgency_2, body, QStringLiteral("post urgent info"), &SetUrgency::queryPostUrgencyCallBack);
+    post(Config::url_post_urgency_2, body, QStringLiteral("post urgent info"),
+        &SetUrgency::queryPostUrgencyCallBack);
 }
 
 void SetUrgency::queryPostUrgencyCallBack(QNetworkReply *reply)
 {
-    const FormPost::Reply answer
-        = FormPost::judge(reply, QStringLiteral("提交加急信息错误："), QStringLiteral("post urgent info Json:"));
+    const FormPost::Reply answer = FormPost::judge(
+        reply, QStringLiteral("提交加急信息错误："), QStringLiteral("post urgent info Json:"));
     if (answer.parsedJson && answer.outcome != FormPost::Outcome::NotAnObject)
         qCDebug(lcChanges) << "urgenttimecode" << FormPost::text(answer.object, QStringLiteral("code"));
     if (answer.ok())
@@ -374,13 +368,13 @@ void SetUrgency::queryPostShopTimeFieldCallBack(QNetworkReply *reply)
         return;
     }
     // This list is used whatever its "code" says.
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
-    if (!document.isObject())
+    const std::optional<QJsonObject> object = FormPost::object(reply->readAll());
+    if (!object)
         return;
-    qCDebug(lcChanges).noquote() << "timefieldobj" << FormPost::masked(document.object());
+    qCDebug(lcChanges).noquote() << "timefieldobj" << FormPost::masked(*object);
     shopTimeFields.clear();
     ui->comboBox->clear();
-    const QJsonArray fields = document.object().value(QStringLiteral("getphotoarea")).toArray();
+    const QJsonArray fields = object->value(QStringLiteral("getphotoarea")).toArray();
     for (const QJsonValue &value : fields) {
         shoptimefield field;
         field.timeTxt = text(value.toObject(), "timeTxt");

@@ -43,3 +43,21 @@ QByteArray FormBody::encodeValue(const QString &value)
     // Only unreserved characters travel as they are, so "&", "=", "+" and "%" never split a field.
     return QUrl::toPercentEncoding(value);
 }
+
+FormBody orderFields(FormBody start)
+{
+    return start.add("order_photo_id", Config::order_id)
+        .add("shopid", Config::shop_id)
+        .add("companyid", Config::super_id)
+        .add("order_sample_infoid", Config::order_sample_infoid);
+}
+
+FormBody orderFieldsWithUid()
+{
+    return FormBody::withToken()
+        .add("order_photo_id", Config::order_id)
+        .add("shopid", Config::shop_id)
+        .add("companyid", Config::super_id)
+        .add("uid", Config::manager_id)
+        .add("order_sample_infoid", Config::order_sample_infoid);
+}

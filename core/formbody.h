@@ -26,3 +26,10 @@ private:
     QByteArray m_body;
     bool m_alwaysAmpersand = false;
 };
+
+// The fields most requests about the open order begin with: order_photo_id, shopid, companyid and
+// order_sample_infoid, in this order, after the token or whatever `start` holds.
+FormBody orderFields(FormBody start = FormBody::withToken());
+// The order detail's and the order address's query: the same after the token, with the staff id
+// (uid) before order_sample_infoid.
+FormBody orderFieldsWithUid();

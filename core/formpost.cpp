@@ -100,12 +100,23 @@ QNetworkReply *FormPost::post(
     return reply;
 }
 
-QNetworkReply *FormPost::send(
-    QNetworkAccessManager *manager, const QString &url, const QByteArray &body, const QString &label)
+namespace
 {
-    QNetworkReply *reply = post(manager, request(url, body.size()), body);
-    qCDebug(lcNet).noquote() << label + QStringLiteral(" Paras:") << bodyForLog(body);
-    qCDebug(lcNet).noquote() << label + QStringLiteral(" Url:") << maskedUrl(url);
+void logLines(const QString &url, const QByteArray &body, const QString &urlLabel, const QString &bodyLabel,
+    FormPost::LogOrder order)
+{
+    const QString urlLine = urlLabel + FormPost::maskedUrl(url);
+    const QString bodyLine = bodyLabel + FormPost::masked(QString::fromUtf8(FormPost::maskedBody(body)));
+    qCDebug(lcNet).noquote() << (order == FormPost::LogOrder::UrlFirst ? urlLine : bodyLine);
+    qCDebug(lcNet).noquote() << (order == FormPost::LogOrder::UrlFirst ? bodyLine : urlLine);
+}
+} // namespace
+
+QNetworkReply *FormPost::send(
+    QNetworkAccessManager *manager, const QString &url, const QByteArray &body, const QString &request)
+{
+    QNetworkReply *reply = post(manager, FormPost::request(url, body.size()), body);
+    logRequest(request, url, body);
     return reply;
 }
 
@@ -113,11 +124,19 @@ QNetworkReply *FormPost::send(QNetworkAccessManager *manager, const QString &url
     const QString &urlLabel, const QString &bodyLabel, LogOrder order)
 {
     QNetworkReply *reply = post(manager, request(url, body.size()), body);
-    const QString urlLine = urlLabel + maskedUrl(url);
-    const QString bodyLine = bodyLabel + masked(QString::fromUtf8(maskedBody(body)));
-    qCDebug(lcNet).noquote() << (order == LogOrder::UrlFirst ? urlLine : bodyLine);
-    qCDebug(lcNet).noquote() << (order == LogOrder::UrlFirst ? bodyLine : urlLine);
+    logLines(url, body, urlLabel, bodyLabel, order);
     return reply;
+}
+
+void FormPost::logRequest(const QString &request, const QString &url, const QByteArray &body)
+{
+    if (const std::optional<LogLabels> labels = logLabels(request)) {
+        if (labels->logged)
+            logLines(url, body, labels->urlLabel, labels->bodyLabel, labels->order);
+        return;
+    }
+    qCDebug(lcNet).noquote() << request + QStringLiteral(" Paras:") << bodyForLog(body);
+    qCDebug(lcNet).noquote() << request + QStringLiteral(" Url:") << maskedUrl(url);
 }
 
 FormPost::Reply FormPost::judge(
@@ -138,7 +157,9 @@ FormPost::Reply FormPost::judge(
         qCDebug(lcNet).noquote() << logLabel << "reply is not a JSON object:" << parseError.errorString();
         return result;
     }
-    qCDebug(lcNet).noquote() << logLabel << masked(QString::fromUtf8(document.toJson(QJsonDocument::Indented)));
+    if (!logLabel.isEmpty())
+        qCDebug(lcNet).noquote() << logLabel
+                                 << masked(QString::fromUtf8(document.toJson(QJsonDocument::Indented)));
     result.object = document.object();
     if (!isSuccess(result.object)) {
         const QMessageBox::StandardButton button = okButton ? QMessageBox::Ok : QMessageBox::Yes;
@@ -149,6 +170,17 @@ FormPost::Reply FormPost::judge(
     }
     result.outcome = Outcome::Success;
     return result;
+}
+
+std::optional<QJsonObject> FormPost::object(const QByteArray &body, QJsonParseError *error)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    if (error)
+        *error = parseError;
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
 }
 
 QString FormPost::text(const QJsonObject &object, const QString &key)

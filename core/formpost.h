@@ -2,12 +2,15 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QString>
 
-class QNetworkAccessManager;
+#include <optional>
+
 class QNetworkReply;
+struct QJsonParseError;
 
 // The mechanics every form post shares: the request, the masked request log and the judgement
 // of a reply in a window's own reply slot.
@@ -39,19 +42,35 @@ public:
         QNetworkAccessManager *manager, const QNetworkRequest &request, const QByteArray &body);
     // Peer verification on, with the extra CA of the settings; for requests that are not form posts.
     static QSslConfiguration tlsConfiguration();
-    // Posts the body and logs it under "<label> Paras:" and "<label> Url:", token and password masked.
+    // Posts the body and logs it as the request named `request` is logged (logRequest).
     static QNetworkReply *send(
-        QNetworkAccessManager *manager, const QString &url, const QByteArray &body, const QString &label);
+        QNetworkAccessManager *manager, const QString &url, const QByteArray &body, const QString &request);
     enum class LogOrder { UrlFirst, BodyFirst };
     // The same for requests whose log lines carry labels of their own: `urlLabel` followed by the
     // URL and `bodyLabel` followed by the body as sent, in the order given, masked alike.
     static QNetworkReply *send(QNetworkAccessManager *manager, const QString &url, const QByteArray &body,
         const QString &urlLabel, const QString &bodyLabel, LogOrder order);
+    struct LogLabels {
+        QString urlLabel;
+        QString bodyLabel;
+        LogOrder order = LogOrder::UrlFirst;
+        bool logged = true; // false: the request is not logged at all, nor its reply
+    };
+    // The labels a request is logged under, by its name, from the one table of them; nothing for
+    // a request without labels of its own.
+    static std::optional<LogLabels> logLabels(const QString &request);
+    // Logs a request, token and password masked: under its own labels where it has them, else
+    // "<request> Paras:" with the body one field per line and "<request> Url:" with the URL.
+    static void logRequest(const QString &request, const QString &url, const QByteArray &body);
     // Judges a reply in a window's own slot and disposes of it. Failure boxes have no parent; their
-    // single button is Yes, or OK where the window's boxes have that.
+    // single button is Yes, or OK where the window's boxes have that. Without a `logLabel` the
+    // reply's content is not logged: the reply of a request that is not logged stays out as well.
     static Reply judge(
         QNetworkReply *reply, const QString &failurePrefix, const QString &logLabel, bool okButton = false);
 
+    // Reads a reply's body quietly: its object when the body is a JSON object, nothing when it is
+    // not JSON (then `error` says why) or JSON of another kind.
+    static std::optional<QJsonObject> object(const QByteArray &body, QJsonParseError *error = nullptr);
     // Reads "code"/"message" the way the server means them: anything but a JSON string reads as "".
     static QString text(const QJsonObject &object, const QString &key);
     static bool isSuccess(const QJsonObject &object);
@@ -70,3 +89,18 @@ public:
     // The body as the log shows it: one field per line, "name: value".
     static QString bodyForLog(const QByteArray &body);
 };
+
+// Posts from a window through a network manager made for this one request, which becomes the
+// window's current manager. The manager is a child of the window, so a reply still on its way when
+// the window goes reaches nobody; otherwise it goes once its reply has been handled, and replies
+// are applied in the order they arrive.
+template <class Window>
+QNetworkAccessManager *postFromWindow(Window *window, const QString &url, const QByteArray &body,
+    const QString &request, void (Window::*slot)(QNetworkReply *))
+{
+    auto *manager = new QNetworkAccessManager(window);
+    QObject::connect(manager, &QNetworkAccessManager::finished, window, slot);
+    QObject::connect(manager, &QNetworkAccessManager::finished, manager, &QObject::deleteLater);
+    FormPost::send(manager, url, body, request);
+    return manager;
+}

@@ -51,18 +51,19 @@ void HttpRequest::netReply(QNetworkReply *reply)
         return;
     }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &parseError);
+    const std::optional<QJsonObject> object = FormPost::object(reply->readAll(), &parseError);
     if (parseError.error != QJsonParseError::NoError) {
         emit netErrorInfo(reply->errorString());
         qCDebug(lcNet) << "Error:" << parseError.errorString() << parseError.error;
         return;
     }
-    if (!document.isObject())
+    if (!object)
         return;
     if (reply->request().attribute(QNetworkRequest::User).toBool())
         qCDebug(lcNet).noquote() << "JsonObj:"
-                                 << FormPost::masked(QString::fromUtf8(document.toJson(QJsonDocument::Indented)));
-    emit netSuccessInfo(document.object());
+                                 << FormPost::masked(QString::fromUtf8(
+                                        QJsonDocument(*object).toJson(QJsonDocument::Indented)));
+    emit netSuccessInfo(*object);
 }
 
 void HttpRequest::netPixmapReply(QNetworkReply *reply)
@@ -78,7 +79,8 @@ void HttpRequest::netPixmapReply(QNetworkReply *reply)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    const QPixmap picture = QPixmap::fromImage(PictureLimit::read(reader, FormPost::maskedUrl(reply->url().toString())));
+    const QPixmap picture
+        = QPixmap::fromImage(PictureLimit::read(reader, FormPost::maskedUrl(reply->url().toString())));
     // The label may have closed while the picture was on its way.
     if (targetLabel)
         targetLabel->setPixmap(picture);

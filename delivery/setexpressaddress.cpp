@@ -6,7 +6,6 @@
 #include "core/httprequest.h"
 #include "core/messagebox.h"
 #include "delivery/deliverytable.h"
-#include "delivery/orderpost.h"
 #include "delivery/settingemsdialog.h"
 #include "ui_setexpressaddress.h"
 
@@ -345,6 +344,7 @@ void SetExpressAddress::on_pb_submit_clicked()
         .add("order_address_id", expDatas.at(selectRow).value(QStringLiteral("id")))
         .add("ordergoodsids", goodsIds.join(QLatin1Char(',')));
     postWhileBusy(Config::url_exp_proaddexppost, body, &SetExpressAddress::setProExpAddress);
+    FormPost::logRequest(QStringLiteral("为产品添加地址提交"), Config::url_exp_proaddexppost, body);
 }
 
 void SetExpressAddress::setProExpAddress(QJsonObject obj)

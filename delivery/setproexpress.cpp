@@ -5,7 +5,6 @@
 #include "core/formpost.h"
 #include "core/httprequest.h"
 #include "core/messagebox.h"
-#include "delivery/orderpost.h"
 #include "delivery/setexpressaddress.h"
 #include "photos/productdata.h"
 #include "ui_setproexpress.h"

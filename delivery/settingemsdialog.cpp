@@ -6,7 +6,6 @@
 #include "core/httprequest.h"
 #include "core/messagebox.h"
 #include "delivery/deliverylogging.h"
-#include "delivery/orderpost.h"
 #include "ui_settingemsdialog.h"
 
 #include <QComboBox>
@@ -244,8 +243,9 @@ void SettingEMSDialog::resetRegionCombo()
 void SettingEMSDialog::getCitys()
 {
     const QString asked = provinceid;
-    HttpRequest *request = HttpRequest::startNetRequest(
-        Config::url_query_addrCity, FormBody().add("provinceid", asked), false);
+    const QByteArray body = FormBody().add("provinceid", asked);
+    HttpRequest *request = HttpRequest::startNetRequest(Config::url_query_addrCity, body, false);
+    FormPost::logRequest(QStringLiteral("query city"), Config::url_query_addrCity, body);
     request->setParent(this);
     connect(request, &HttpRequest::netSuccessInfo, this, [this, asked](const QJsonObject &obj) {
         // The user may have chosen another province meanwhile; its own list is on the way.
@@ -257,8 +257,9 @@ void SettingEMSDialog::getCitys()
 void SettingEMSDialog::getDistricts()
 {
     const QString asked = cityid;
-    HttpRequest *request
-        = HttpRequest::startNetRequest(Config::url_query_addrRegion, FormBody().add("cityid", asked), false);
+    const QByteArray body = FormBody().add("cityid", asked);
+    HttpRequest *request = HttpRequest::startNetRequest(Config::url_query_addrRegion, body, false);
+    FormPost::logRequest(QStringLiteral("query region"), Config::url_query_addrRegion, body);
     request->setParent(this);
     connect(request, &HttpRequest::netSuccessInfo, this, [this, asked](const QJsonObject &obj) {
         if (asked == cityid)
@@ -371,13 +372,13 @@ void SettingEMSDialog::getPhoneExpressInfo(QNetworkReply *reply)
         qCDebug(lcDelivery) << "phone expressinfo error" << reply->error();
         return;
     }
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+    const std::optional<QJsonObject> object = FormPost::object(reply->readAll());
+    if (!object)
         return;
     qCDebug(lcDelivery).noquote() << "phone expressinfo:"
-                                  << FormPost::masked(QString::fromUtf8(document.toJson(QJsonDocument::Indented)));
-    const QJsonObject obj = document.object();
+                                  << FormPost::masked(QString::fromUtf8(
+                                         QJsonDocument(*object).toJson(QJsonDocument::Indented)));
+    const QJsonObject &obj = *object;
     if (!FormPost::isSuccess(obj))
         return;
     // A province chosen while the lookup was under way wins over the stored address.

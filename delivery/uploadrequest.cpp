@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
 
@@ -190,11 +189,10 @@ bool UploadRequest::succeeded(QNetworkReply::NetworkError error, int httpStatus,
     // A redirect or any other answer outside 2xx did not take the file, whatever its body says.
     if (error != QNetworkReply::NoError || httpStatus < 200 || httpStatus > 299)
         return false;
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+    const std::optional<QJsonObject> reply = FormPost::object(body);
+    if (!reply)
         return false;
-    const QJsonObject object = document.object();
+    const QJsonObject &object = *reply;
     qCDebug(lcDelivery).noquote() << "upload obj==" << FormPost::masked(object);
     // The upload script answers {} when it took the file; a refusal comes with another "code",
     // which the server writes as a number or as text.

@@ -43,6 +43,7 @@ void VideoRemark::post(const QString &url, const QByteArray &body,
 {
     manager = new QNetworkAccessManager(this);
     connect(manager, &QNetworkAccessManager::finished, this, replySlot);
+    // A remark is the customer's own words: its requests and replies stay out of the log.
     FormPost::send(manager, url, body, label);
 }
 
@@ -61,8 +62,7 @@ void VideoRemark::requestRemark()
 
 void VideoRemark::queryVideoRemarkReply(QNetworkReply *reply)
 {
-    const FormPost::Reply answer
-        = FormPost::judge(reply, FailurePrefix, QStringLiteral("queryvideoremark reply:"), true);
+    const FormPost::Reply answer = FormPost::judge(reply, FailurePrefix, QString(), true);
     if (!answer.ok())
         return;
     // The user may have begun typing while the query was under way; what they typed wins.
@@ -100,8 +100,7 @@ void VideoRemark::postRemark()
 
 void VideoRemark::postVideoRemarkReply(QNetworkReply *reply)
 {
-    const FormPost::Reply answer
-        = FormPost::judge(reply, FailurePrefix, QStringLiteral("postvideoremark reply:"), true);
+    const FormPost::Reply answer = FormPost::judge(reply, FailurePrefix, QString(), true);
     if (!answer.ok())
         return;
     MessageBox::information(

@@ -686,8 +686,8 @@ void ImageData::postDesignDeletionLog(const QStringList &moved)
                                 .add("order_sample_infoid", Config::order_sample_infoid)
                                 .add("version", Config::version)
                                 .addToken();
-    QNetworkReply *reply = FormPost::send(m_manager, Config::url_del_design_logpost, body,
-        QStringLiteral("del_img_url=="), QStringLiteral("postData=="), FormPost::LogOrder::UrlFirst);
+    QNetworkReply *reply = FormPost::send(
+        m_manager, Config::url_del_design_logpost, body, QStringLiteral("design delete log"));
     // Nothing is read from the reply; a failed log leaves the moved photos moved.
     QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
 }

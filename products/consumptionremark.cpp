@@ -4,7 +4,6 @@
 #include "core/formbody.h"
 #include "core/formpost.h"
 #include "core/messagebox.h"
-#include "delivery/orderpost.h"
 #include "products/productslogging.h"
 
 #include "ui_consumptionremark.h"

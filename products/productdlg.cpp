@@ -2,11 +2,11 @@
 
 #include "changes/remarkeditor.h"
 #include "core/config.h"
+#include "core/formbody.h"
 #include "core/formpost.h"
 #include "core/sizefit.h"
 #include "core/slottext.h"
 #include "core/tablesetup.h"
-#include "delivery/orderpost.h"
 #include "photos/productdata.h"
 #include "products/droplistwidget.h"
 #include "products/productslogging.h"

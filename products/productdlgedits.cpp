@@ -4,9 +4,9 @@
 #include "products/productdlg.h"
 
 #include "core/config.h"
+#include "core/formbody.h"
 #include "core/formpost.h"
 #include "core/messagebox.h"
-#include "delivery/orderpost.h"
 #include "photos/productdata.h"
 #include "products/productslogging.h"
 #include "products/settingnumber.h"

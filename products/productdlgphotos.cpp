@@ -5,10 +5,10 @@
 
 #include "core/config.h"
 #include "core/fileoperation.h"
+#include "core/formbody.h"
 #include "core/formpost.h"
 #include "core/messagebox.h"
 #include "core/plaintooltip.h"
-#include "delivery/orderpost.h"
 #include "photos/imagedata.h"
 #include "photos/productdata.h"
 #include "photos/thumbnailthread.h"

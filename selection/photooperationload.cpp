@@ -16,20 +16,6 @@
 
 #include <QNetworkReply>
 
-namespace
-{
-
-FormBody orderFields()
-{
-    return FormBody::withToken()
-        .add("order_photo_id", Config::order_id)
-        .add("shopid", Config::shop_id)
-        .add("companyid", Config::super_id)
-        .add("order_sample_infoid", Config::order_sample_infoid);
-}
-
-} // namespace
-
 void PhotoOperation::sendForm(const QString &url, const QByteArray &body, const QString &label,
     void (PhotoOperation::*slot)(QNetworkReply *))
 {
@@ -72,7 +58,7 @@ void PhotoOperation::getPicPath()
         startSelectImage();
         return;
     }
-    sendForm(Config::url_query_orderpicpath, orderFields(), QStringLiteral("url_query_orderpicpath:"),
+    sendForm(Config::url_query_orderpicpath, orderFields(), QStringLiteral("order picture path"),
         &PhotoOperation::queryCallBack);
 }
 
@@ -158,13 +144,13 @@ void PhotoOperation::postPicInfo(QString picname, QString descr, QRect rect, boo
                                 .add("companyid", Config::super_id)
                                 .add("order_sample_infoid", Config::order_sample_infoid)
                                 .add("pictype", ellipse ? QStringLiteral("1") : QStringLiteral("0"));
-    sendForm(Config::url_post_picinfo, body, QStringLiteral("裁剪的接口："),
+    sendForm(Config::url_post_picinfo, body, QStringLiteral("picture record"),
         &PhotoOperation::queryPostPicInfoCallBack);
 }
 
 void PhotoOperation::queryPostPicInfoCallBack(QNetworkReply *reply)
 {
-    FormPost::judge(reply, QStringLiteral("提交裁剪信息错误："), QStringLiteral("裁剪的接口："));
+    FormPost::judge(reply, QStringLiteral("提交裁剪信息错误："), QStringLiteral("picture record"));
 }
 
 void PhotoOperation::queryCallBackLog(QNetworkReply *reply)

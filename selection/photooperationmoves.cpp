@@ -267,6 +267,5 @@ void PhotoOperation::postImageLog(QString type, QString picpaths)
                                 .add("picpath", picpaths)
                                 .add("order_sample_infoid", Config::order_sample_infoid);
     // The address carries the token; the request log masks it.
-    sendForm(
-        Config::update_img_log, body, QStringLiteral("update_img_log=="), &PhotoOperation::queryCallBackLog);
+    sendForm(Config::update_img_log, body, QStringLiteral("move log"), &PhotoOperation::queryCallBackLog);
 }

@@ -170,13 +170,8 @@ void SelectPhotoView::post(const QString &url, const QByteArray &body, const QSt
 
 void SelectPhotoView::queryAllReq()
 {
-    post(Config::url_query_orderdescr,
-        FormBody::withToken()
-            .add("order_photo_id", Config::order_id)
-            .add("shopid", Config::shop_id)
-            .add("companyid", Config::super_id)
-            .add("order_sample_infoid", Config::order_sample_infoid),
-        QStringLiteral("orderDesc"), &SelectPhotoView::queryAllReqCallBack);
+    post(Config::url_query_orderdescr, orderFields(), QStringLiteral("orderDesc"),
+        &SelectPhotoView::queryAllReqCallBack);
 }
 
 void SelectPhotoView::queryAllReqCallBack(QNetworkReply *reply)

@@ -116,8 +116,7 @@ void Login::loginPost()
                                 .add("password", ui->password->text())
                                 .add("version", Config::version)
                                 .addToken();
-    FormPost::send(manager, Config::url_login_new, body, QStringLiteral("url=="), QStringLiteral("postData=="),
-        FormPost::LogOrder::UrlFirst);
+    FormPost::send(manager, Config::url_login_new, body, QStringLiteral("login"));
 }
 
 void Login::backToIdle()
@@ -185,7 +184,8 @@ void Login::httpCheckUpdateJson(QJsonObject jsonInfo)
     const bool webPage = page.isValid() && !page.host().isEmpty()
         && (page.scheme() == QLatin1String("http") || page.scheme() == QLatin1String("https"));
     if (!webPage) {
-        qCWarning(lcSignin).noquote() << "开打网页失败: not a web address:" << FormPost::masked(page.toString());
+        qCWarning(lcSignin).noquote()
+            << "开打网页失败: not a web address:" << FormPost::masked(page.toString());
         return;
     }
     if (QDesktopServices::openUrl(page))

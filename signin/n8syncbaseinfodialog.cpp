@@ -90,8 +90,7 @@ void N8SyncBaseInfoDialog::req_datas()
     ui->pb_retry->hide();
     ui->pb_cancel->show();
     const QByteArray body = FormBody::withToken().add("shopid", shopId).add("uid", Config::uid);
-    pendingReply = FormPost::send(manager, url, body, QStringLiteral("获取需要导入N8的分店员工和产品 url=="),
-        QStringLiteral("postData=="), FormPost::LogOrder::UrlFirst);
+    pendingReply = FormPost::send(manager, url, body, QStringLiteral("N8 shop staff"));
 }
 
 void N8SyncBaseInfoDialog::requestFailed(const QString &message)

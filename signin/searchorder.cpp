@@ -139,25 +139,10 @@ QStringList SearchOrder::headers(bool withComboName, bool withComboPrice)
     return labels;
 }
 
-void SearchOrder::post(const QString &url, const QByteArray &body, const QString &label,
+void SearchOrder::post(const QString &url, const QByteArray &body, const QString &request,
     void (SearchOrder::*handler)(QNetworkReply *))
 {
-    FormPost::send(newManager(handler), url, body, label);
-}
-
-void SearchOrder::post(const QString &url, const QByteArray &body, const QString &urlLabel,
-    const QString &bodyLabel, FormPost::LogOrder order, void (SearchOrder::*handler)(QNetworkReply *))
-{
-    FormPost::send(newManager(handler), url, body, urlLabel, bodyLabel, order);
-}
-
-QNetworkAccessManager *SearchOrder::newManager(void (SearchOrder::*handler)(QNetworkReply *))
-{
-    manager = new QNetworkAccessManager(this);
-    connect(manager, &QNetworkAccessManager::finished, this, handler);
-    // A manager serves one request and goes once its reply has been handled.
-    connect(manager, &QNetworkAccessManager::finished, manager, &QObject::deleteLater);
-    return manager;
+    manager = postFromWindow(this, url, body, request, handler);
 }
 
 void SearchOrder::setSearching(bool searching)
@@ -449,8 +434,8 @@ void SearchOrder::postQueryOrderDoLock(bool locked, QString orderPhotoId)
                                 .add("superid", Config::super_id)
                                 .add("uid", Config::manager_id)
                                 .add("islock", locked ? QStringLiteral("0") : QStringLiteral("1"));
-    post(Config::url_update_orderstorck, body, QStringLiteral("url_query_orderstorck="),
-        QStringLiteral("postData="), FormPost::LogOrder::BodyFirst, &SearchOrder::queryLockedInfoCallBack);
+    post(Config::url_update_orderstorck, body, QStringLiteral("order lock"),
+        &SearchOrder::queryLockedInfoCallBack);
 }
 
 void SearchOrder::queryLockedInfoCallBack(QNetworkReply *reply)
@@ -558,8 +543,7 @@ void SearchOrder::req_syncToN8Path()
         return;
     n8Busy = true;
     const QByteArray body = FormBody::withToken().add("shopid", Config::shop_id).add("uid", Config::uid);
-    post(Config::url_storesn8path, body, QStringLiteral("获取需要导入N8的员工和产品 url=="),
-        QStringLiteral("postData=="), FormPost::LogOrder::UrlFirst, &SearchOrder::query_storesn8paths);
+    post(Config::url_storesn8path, body, QStringLiteral("N8 stores"), &SearchOrder::query_storesn8paths);
 }
 
 void SearchOrder::query_storesn8paths(QNetworkReply *reply)

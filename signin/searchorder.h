@@ -80,11 +80,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void post(const QString &url, const QByteArray &body, const QString &label,
+    void post(const QString &url, const QByteArray &body, const QString &request,
         void (SearchOrder::*handler)(QNetworkReply *));
-    void post(const QString &url, const QByteArray &body, const QString &urlLabel, const QString &bodyLabel,
-        FormPost::LogOrder order, void (SearchOrder::*handler)(QNetworkReply *));
-    QNetworkAccessManager *newManager(void (SearchOrder::*handler)(QNetworkReply *));
     void runOrderSearch();
     void postSearch(const char *fieldOrder, const char *type, const char *valueField, const QString &value);
     void setSearching(bool searching);

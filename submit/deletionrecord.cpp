@@ -5,7 +5,6 @@
 #include "submit/resultbody.h"
 #include "submit/submitlogging.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -35,9 +34,8 @@ void DeletionRecord::queryDelImgLogCallBack(QNetworkReply *reply)
             << "deletion record not delivered:" << FormPost::maskedUrl(reply->errorString());
         return;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
-    if (!document.isObject() || !FormPost::isSuccess(document.object())) {
+    const QJsonObject object = FormPost::object(reply->readAll()).value_or(QJsonObject());
+    if (!FormPost::isSuccess(object))
         qCWarning(lcSubmit).noquote()
-            << "deletion record refused:" << FormPost::text(document.object(), QStringLiteral("message"));
-    }
+            << "deletion record refused:" << FormPost::text(object, QStringLiteral("message"));
 }

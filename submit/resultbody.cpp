@@ -226,10 +226,5 @@ QByteArray ResultBody::build(const FieldList &fields, const SubmissionForm &form
 
 QByteArray ResultBody::orderQuery()
 {
-    return FormBody::withToken()
-        .add("order_photo_id", Config::order_id)
-        .add("shopid", Config::shop_id)
-        .add("companyid", Config::super_id)
-        .add("uid", Config::manager_id)
-        .add("order_sample_infoid", Config::order_sample_infoid);
+    return orderFieldsWithUid();
 }

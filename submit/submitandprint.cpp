@@ -25,13 +25,13 @@
 
 #include <QDate>
 
-#include <algorithm>
 #include <QDir>
 #include <QDoubleValidator>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpressionValidator>
+#include <algorithm>
 
 namespace
 {
@@ -178,8 +178,8 @@ void SubmitandPrint::alignDateRows()
 {
     // The five date rows line up: one label width (the widest label, text to the right) and one
     // button width, at least the scaled 140 pixels and enough for a whole date and period.
-    const QList<QLabel *> labels { ui->label_fetchgoods, ui->label_urgency, ui->label_2, ui->label_preciseRepair,
-        ui->lab_wyx };
+    const QList<QLabel *> labels { ui->label_fetchgoods, ui->label_urgency, ui->label_2,
+        ui->label_preciseRepair, ui->lab_wyx };
     const QList<QPushButton *> buttons { ui->pushButton_fetchDate, ui->pushButton_urgentDate,
         ui->pushButton_checkBoardDate, ui->pushButton_preciseRepairDate, ui->pb_wyxdate };
     int labelWidth = 0;
@@ -253,15 +253,6 @@ QStringList SubmitandPrint::removefiles(const QString &path, QString *refusal)
     return RejectedPhotos::removeFiles(path, nullptr, refusal);
 }
 
-void SubmitandPrint::post(const QString &url, const QByteArray &body, const QString &label,
-    void (SubmitandPrint::*handler)(QNetworkReply *))
-{
-    manager = new QNetworkAccessManager(this);
-    connect(manager, &QNetworkAccessManager::finished, this, handler);
-    connect(manager, &QNetworkAccessManager::finished, manager, &QObject::deleteLater);
-    FormPost::send(manager, url, body, label);
-}
-
 void SubmitandPrint::warn(const QString &text)
 {
     MessageBox::information(nullptr, QStringLiteral("警告"), text);
@@ -269,8 +260,8 @@ void SubmitandPrint::warn(const QString &text)
 
 void SubmitandPrint::postQueryOrderInfo()
 {
-    post(Config::url_query_printinfo, ResultBody::orderQuery(), QStringLiteral("print reqOrder"),
-        &SubmitandPrint::queryOrderInfoCallBack);
+    manager = postFromWindow(this, Config::url_query_printinfo, ResultBody::orderQuery(),
+        QStringLiteral("print reqOrder"), &SubmitandPrint::queryOrderInfoCallBack);
 }
 
 void SubmitandPrint::queryOrderInfoCallBack(QNetworkReply *reply)
@@ -614,8 +605,9 @@ void SubmitandPrint::postSecondSumInfo()
     if (!form.locked)
         qCDebug(lcSubmit) << "rawImageNum1" << form.rawImageNum << "otherImageNum1" << form.otherImageNum;
     qCDebug(lcSubmit) << "xpsid:" << form.selectorId;
-    post(Config::url_post_twosales_2, ResultBody::build(ResultBody::selectionResult(), form),
-        QStringLiteral("submit2 sum"), &SubmitandPrint::queryPostSecondSumCallBack);
+    manager = postFromWindow(this, Config::url_post_twosales_2,
+        ResultBody::build(ResultBody::selectionResult(), form), QStringLiteral("submit2 sum"),
+        &SubmitandPrint::queryPostSecondSumCallBack);
 }
 
 void SubmitandPrint::queryPostSecondSumCallBack(QNetworkReply *reply)
@@ -649,7 +641,10 @@ void SubmitandPrint::askToRemoveRejectedPhotos(bool recordDeletion)
 
 void SubmitandPrint::postQueryEmsInfo()
 {
-    post(Config::url_query_emsinfo, ResultBody::orderQuery(), QStringLiteral("url_query_emsinfo"),
+    // The thumbnail path's address check has log labels of its own.
+    const QString request
+        = path == Path::Thumbnails ? QStringLiteral("req thumb") : QStringLiteral("url_query_emsinfo");
+    manager = postFromWindow(this, Config::url_query_emsinfo, ResultBody::orderQuery(), request,
         &SubmitandPrint::queryInfoEmsCallBack);
 }
 
@@ -855,7 +850,8 @@ void SubmitandPrint::postResult(const ResultBody::FieldList &fields, const QStri
         return;
     }
     setWindowTitle(QStringLiteral("正在提交..."));
-    post(Config::url_post_twosales_2, ResultBody::build(fields, form), label, handler);
+    manager
+        = postFromWindow(this, Config::url_post_twosales_2, ResultBody::build(fields, form), label, handler);
 }
 
 bool SubmitandPrint::acceptPathResult(QNetworkReply *reply, const QString &logLabel, bool *unlockedBefore)
@@ -899,8 +895,8 @@ void SubmitandPrint::postQueryPrintEmsInfo()
 void SubmitandPrint::postQueryInfo()
 {
     setWindowTitle(QStringLiteral("正在提交..."));
-    post(Config::url_query_printproductinfo, ResultBody::orderQuery(), QStringLiteral("EMSInfo"),
-        &SubmitandPrint::queryInfoCallBack);
+    manager = postFromWindow(this, Config::url_query_printproductinfo, ResultBody::orderQuery(),
+        QStringLiteral("EMSInfo"), &SubmitandPrint::queryInfoCallBack);
 }
 
 void SubmitandPrint::queryInfoCallBack(QNetworkReply *reply)
@@ -957,8 +953,8 @@ void SubmitandPrint::queryPostThumbnailCallBack(QNetworkReply *reply)
 
 void SubmitandPrint::postQueryOrderThumbnailInfo()
 {
-    post(Config::url_query_printinfo, ResultBody::orderQuery(), QStringLiteral("query thumbnail"),
-        &SubmitandPrint::queryOrderThumbnailInfoCallBack);
+    manager = postFromWindow(this, Config::url_query_printinfo, ResultBody::orderQuery(),
+        QStringLiteral("query thumbnail"), &SubmitandPrint::queryOrderThumbnailInfoCallBack);
 }
 
 void SubmitandPrint::queryOrderThumbnailInfoCallBack(QNetworkReply *reply)

@@ -106,8 +106,6 @@ public slots:
     void queryOrderThumbnailInfoCallBack(QNetworkReply *reply);
 
 private:
-    void post(const QString &url, const QByteArray &body, const QString &label,
-        void (SubmitandPrint::*handler)(QNetworkReply *));
     void hideRowsBySwitch();
     void fillForm(const QJsonObject &detail);
     void fillViewingSlot(const QJsonObject &order, const char *dateKey, const char *areaKey, int editable,

@@ -75,16 +75,13 @@ void WebViewWindow::httpPicMarks()
         + QStringLiteral("photoselect.png");
 
     ImageData *library = ImageData::getInstance();
-    const QByteArray body = FormBody::withToken()
-                                .add("order_photo_id", Config::order_id)
-                                .add("shopid", Config::shop_id)
-                                .add("companyid", Config::super_id)
-                                .add("order_sample_infoid", Config::order_sample_infoid)
+    const QByteArray body = orderFields()
                                 .add("imgpath", sheetFolder())
                                 .add("qrcodepath", barcodePath)
                                 .add("cpimgs", namesJoined(library->GetSeletedImages()))
                                 .add("sjimgs", namesJoined(library->GetDesignImages()))
                                 .add("uid", Config::manager_id);
+    FormPost::logRequest(QStringLiteral("url_query_picinfo"), Config::url_query_picinfo, body);
     HttpRequest *request = HttpRequest::startNetRequest(Config::url_query_picinfo, body, false);
     // Closing the sheet first drops the request and its answer with it.
     request->setParent(this);

@@ -224,7 +224,7 @@ void ScheduleDialog::monthChangedAction(int year, int month)
                                 .add("companyid", Config::super_id)
                                 .add("timestamp", timestamp)
                                 .add("month", QStringLiteral("%1-%2").arg(year).arg(month));
-    qCDebug(lcChanges).noquote() << "monthUrl==" << FormPost::maskedUrl(monthUrl);
+    FormPost::logRequest(QStringLiteral("monthUrl"), monthUrl, body);
     request = HttpRequest::startNetRequest(monthUrl, body, false);
     connect(request, &HttpRequest::netSuccessInfo, this, &ScheduleDialog::replyMonthSchedule);
 }
@@ -266,7 +266,7 @@ void ScheduleDialog::dayChangedAction(const QDate &date)
                                 .add("order_photo_id", Config::order_id)
                                 .add("companyid", Config::super_id)
                                 .add("order_sample_infoid", Config::order_sample_infoid);
-    qCDebug(lcChanges).noquote() << "dayUrl==" << FormPost::maskedUrl(dayUrl);
+    FormPost::logRequest(QStringLiteral("dayUrl"), dayUrl, body);
     const int ticket = ++dayRequestCount;
     request = HttpRequest::startNetRequest(dayUrl, body, false);
     connect(request, &HttpRequest::netSuccessInfo, this, [this, ticket](const QJsonObject &reply) {

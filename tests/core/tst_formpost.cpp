@@ -40,10 +40,14 @@ class TestFormPost : public QObject
 private slots:
     void initTestCase();
     void bodyBuilding();
+    void orderBodies_data();
+    void orderBodies();
     void valuesReachServerUnchanged_data();
     void valuesReachServerUnchanged();
     void judgement_data();
     void judgement();
+    void replyObject_data();
+    void replyObject();
     void refusedConnection();
     void misbehavingServer_data();
     void misbehavingServer();
@@ -54,6 +58,8 @@ private slots:
     void transferErrorLogIsMasked();
     void ownLabels_data();
     void ownLabels();
+    void requestLabels_data();
+    void requestLabels();
     void extraCaComesOnTopOfTheSystems();
 
 private:
@@ -76,6 +82,37 @@ void TestFormPost::bodyBuilding()
         QByteArray("&uid=7&token=0123456789abcdef0123456789abcdef"));
     QCOMPARE(FormBody().add("username", QStringLiteral("a")).addToken().toByteArray(),
         QByteArray("username=a&token=0123456789abcdef0123456789abcdef"));
+}
+
+void TestFormPost::orderBodies_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("expected");
+    const QByteArray token = "token=0123456789abcdef0123456789abcdef";
+    Config::order_id = QStringLiteral("5001");
+    Config::shop_id = QStringLiteral("101");
+    Config::super_id = QStringLiteral("9");
+    Config::manager_id = QStringLiteral("1001");
+    Config::order_sample_infoid = QStringLiteral("8001");
+    QTest::newRow("order fields") << orderFields().toByteArray()
+                                  << token
+            + "&order_photo_id=5001&shopid=101&companyid=9&order_sample_infoid=8001";
+    QTest::newRow("without token")
+        << orderFields(FormBody()).toByteArray()
+        << QByteArray("order_photo_id=5001&shopid=101&companyid=9&order_sample_infoid=8001");
+    QTest::newRow("followed by more")
+        << orderFields().add("uid", QStringLiteral("7")).toByteArray()
+        << token + "&order_photo_id=5001&shopid=101&companyid=9&order_sample_infoid=8001&uid=7";
+    QTest::newRow("with the staff id")
+        << orderFieldsWithUid().toByteArray()
+        << token + "&order_photo_id=5001&shopid=101&companyid=9&uid=1001&order_sample_infoid=8001";
+}
+
+void TestFormPost::orderBodies()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(body, expected);
 }
 
 void TestFormPost::valuesReachServerUnchanged_data()
@@ -108,6 +145,41 @@ void TestFormPost::valuesReachServerUnchanged()
     QCOMPARE(fields.at(2), qMakePair(QStringLiteral("after"), QStringLiteral("x")));
     QCOMPARE(records.first().value(QStringLiteral("contentLength")).toString(), QString::number(body.size()));
     QCOMPARE(records.first().value(QStringLiteral("body")).toString().toUtf8(), body);
+}
+
+void TestFormPost::replyObject_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("isObject");
+    QTest::addColumn<bool>("isJson");
+    QTest::addColumn<QString>("code");
+
+    QTest::newRow("object") << QByteArray(R"({"code":"1","message":"ok"})") << true << true << "1";
+    QTest::newRow("empty object") << QByteArray("{}") << true << true << "";
+    QTest::newRow("object with blanks") << QByteArray(" \n {\"code\":\"0\"} \n") << true << true << "0";
+    QTest::newRow("array") << QByteArray("[1,2,3]") << false << true << "";
+    QTest::newRow("array of objects") << QByteArray(R"([{"code":"1"}])") << false << true << "";
+    QTest::newRow("not json") << QByteArray("<html>502</html>") << false << false << "";
+    QTest::newRow("cut short") << QByteArray(R"({"code":"1")") << false << false << "";
+    QTest::newRow("object then rubbish") << QByteArray(R"({"code":"1"} x)") << false << false << "";
+    QTest::newRow("empty") << QByteArray() << false << false << "";
+    QTest::newRow("bare string") << QByteArray(R"("1")") << false << false << "";
+}
+
+void TestFormPost::replyObject()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, isObject);
+    QFETCH(bool, isJson);
+    QFETCH(QString, code);
+    QJsonParseError error;
+    error.error = QJsonParseError::IllegalValue;
+    const std::optional<QJsonObject> object = FormPost::object(body, &error);
+    QCOMPARE(object.has_value(), isObject);
+    QCOMPARE(error.error == QJsonParseError::NoError, isJson);
+    QCOMPARE(FormPost::text(object.value_or(QJsonObject()), QStringLiteral("code")), code);
+    // Without a place for the parse error the answer is the same.
+    QCOMPARE(FormPost::object(body).has_value(), isObject);
 }
 
 void TestFormPost::judgement_data()
@@ -274,11 +346,12 @@ void TestFormPost::transferErrorLogIsMasked()
     ScriptedMessageBoxes boxes;
     CannedHttpServer canned(status == 0 ? 200 : status, "not found");
     const QString address = status == 0
-        ? QStringLiteral("http://127.0.0.1:%1/index.php?g=QvzplusKmo&m=order&a=getorderpicmark").arg(closedPort())
+        ? QStringLiteral("http://127.0.0.1:%1/index.php?g=QvzplusKmo&m=order&a=getorderpicmark")
+              .arg(closedPort())
         : canned.url();
     const LogCapture log;
-    const FormPost::Reply reply = postAndJudge(
-        address + QStringLiteral("&token=") + Config::token, FormBody::withToken(), QString());
+    const FormPost::Reply reply
+        = postAndJudge(address + QStringLiteral("&token=") + Config::token, FormBody::withToken(), QString());
     QCOMPARE(int(reply.outcome), int(FormPost::Outcome::TransferError));
     QVERIFY(log.text().contains(QStringLiteral("http error:")));
     QVERIFY2(!log.text().contains(Config::token), qPrintable(log.text()));
@@ -290,7 +363,8 @@ void TestFormPost::ownLabels_data()
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("address first") << int(FormPost::LogOrder::UrlFirst)
                                    << QStringList { "url==", "postData==" };
-    QTest::newRow("body first") << int(FormPost::LogOrder::BodyFirst) << QStringList { "postData=", "url_x=" };
+    QTest::newRow("body first") << int(FormPost::LogOrder::BodyFirst)
+                                << QStringList { "postData=", "url_x=" };
 }
 
 void TestFormPost::ownLabels()
@@ -298,15 +372,17 @@ void TestFormPost::ownLabels()
     QFETCH(int, order);
     QFETCH(QStringList, lines);
     CannedHttpServer canned(200, R"({"code":"1"})");
-    const QByteArray body
-        = FormBody().add("username", QStringLiteral("zhang")).add("password", QStringLiteral("secret")).addToken();
+    const QByteArray body = FormBody()
+                                .add("username", QStringLiteral("zhang"))
+                                .add("password", QStringLiteral("secret"))
+                                .addToken();
     const QString url = canned.url() + QStringLiteral("&token=") + Config::token;
     QStringList logged;
     {
         const LogCapture log;
         QNetworkAccessManager manager;
-        QNetworkReply *reply = FormPost::send(
-            &manager, url, body, lines.at(order == 0 ? 0 : 1), lines.at(order == 0 ? 1 : 0), FormPost::LogOrder(order));
+        QNetworkReply *reply = FormPost::send(&manager, url, body, lines.at(order == 0 ? 0 : 1),
+            lines.at(order == 0 ? 1 : 0), FormPost::LogOrder(order));
         QSignalSpy finished(reply, &QNetworkReply::finished);
         QVERIFY(reply->isFinished() || finished.wait(10000));
         reply->deleteLater();
@@ -320,6 +396,53 @@ void TestFormPost::ownLabels()
     QVERIFY(!logged.join(QString()).contains(Config::token));
 }
 
+void TestFormPost::requestLabels_data()
+{
+    // "%1" stands for the masked address, "%2" for the masked body as one string.
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("shop picture path")
+        << "homePath" << QStringList { "homePath url:%1", "homePath paras:%2" };
+    QTest::newRow("move log") << "move log" << QStringList { "update_img_log==%1", "postData==%2" };
+    QTest::newRow("order address") << "req ems" << QStringList { "req ems url:%1", "req ems paras:%2" };
+    QTest::newRow("body first") << "order lock" << QStringList { "postData=%2", "url_query_orderstorck=%1" };
+    QTest::newRow("two blanks") << "submit2 sum"
+                                << QStringList { "submit2 sum url:%1", "submit2 sum  paras:%2" };
+    QTest::newRow("capital labels") << "post emsPrint"
+                                    << QStringList { "post emsPrint Url:%1", "post emsPrint Paras:%2" };
+    QTest::newRow("no body label") << "picture record" << QStringList { "裁剪的接口：%1", "%2" };
+    QTest::newRow("not logged") << "postvideoremark" << QStringList {};
+    QTest::newRow("without labels of its own")
+        << "searchOrder"
+        << QStringList { "searchOrder Paras: token: ******\n shopid: 12", "searchOrder Url: %1" };
+}
+
+void TestFormPost::requestLabels()
+{
+    QFETCH(QString, request);
+    QFETCH(QStringList, lines);
+    CannedHttpServer canned(200, R"({"code":"1"})");
+    const QByteArray body = FormBody::withToken().add("shopid", QStringLiteral("12"));
+    const QString url = canned.url() + QStringLiteral("&token=") + Config::token;
+    QStringList logged;
+    {
+        const LogCapture log;
+        QNetworkAccessManager manager;
+        QNetworkReply *reply = FormPost::send(&manager, url, body, request);
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(reply->isFinished() || finished.wait(10000));
+        reply->deleteLater();
+        logged = LogCapture::lines();
+    }
+    QStringList expected;
+    for (const QString &line : qAsConst(lines))
+        expected.append(QString(line)
+                            .replace(QStringLiteral("%1"), FormPost::maskedUrl(url))
+                            .replace(QStringLiteral("%2"), QStringLiteral("token=******&shopid=12")));
+    QCOMPARE(logged, expected);
+    QVERIFY(!logged.join(QString()).contains(Config::token));
+}
+
 void TestFormPost::extraCaComesOnTopOfTheSystems()
 {
     const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
@@ -329,8 +452,8 @@ void TestFormPost::extraCaComesOnTopOfTheSystems()
     const QList<QSslCertificate> extra = QSslCertificate::fromPath(file);
     QCOMPARE(extra.size(), 1);
     Config::extraCaFile = file;
-    const QSslConfiguration tls = FormPost::request(QStringLiteral("https://studio.example/index.php"), 0)
-                                      .sslConfiguration();
+    const QSslConfiguration tls
+        = FormPost::request(QStringLiteral("https://studio.example/index.php"), 0).sslConfiguration();
     Config::extraCaFile.clear();
 
     QCOMPARE(tls.peerVerifyMode(), QSslSocket::VerifyPeer);

@@ -1,4 +1,5 @@
 #include "core/config.h"
+#include "core/formbody.h"
 #include "media/videoremark.h"
 #include "testutils.h"
 
@@ -66,6 +67,7 @@ private slots:
     void emptyTextIsRefused();
     void blanksArePostedUnchanged();
     void savedRemarkClosesAndReadsBack();
+    void remarksStayOutOfTheLog();
     void refusedSaveKeepsWindowAndText_data();
     void refusedSaveKeepsWindowAndText();
 
@@ -251,6 +253,30 @@ void TestVideoRemark::savedRemarkClosesAndReadsBack()
     VideoRemark again;
     again.setData(QStringLiteral("精修_外景02.mp4"), 2);
     QTRY_COMPARE(textBox(again)->toPlainText(), typed);
+}
+
+void TestVideoRemark::remarksStayOutOfTheLog()
+{
+    const QString read = QStringLiteral("新娘转身那段留用");
+    const QString typed = QStringLiteral("客户说：片尾不要音乐");
+    QString logged;
+    {
+        const LogCapture log;
+        VideoRemark window;
+        window.show();
+        window.setData(QStringLiteral("MVI_3001.mp4"), 1);
+        QTRY_VERIFY(textBox(window)->toPlainText().startsWith(read));
+        presetText(window, typed);
+        clickSave(window);
+        QTRY_VERIFY(!window.isVisible());
+        logged = log.text();
+    }
+    QCOMPARE(m_server.recordsFor("order", "postvideoremark").size(), 1);
+    QVERIFY2(!logged.contains(read), qPrintable(logged));
+    QVERIFY2(!logged.contains(typed), qPrintable(logged));
+    QVERIFY2(!logged.contains(QString::fromUtf8(FormBody::encodeValue(typed))), qPrintable(logged));
+    QVERIFY2(!logged.contains(Config::token), qPrintable(logged));
+    QVERIFY(logged.contains(QStringLiteral("type: 1")));
 }
 
 void TestVideoRemark::refusedSaveKeepsWindowAndText_data()

@@ -372,7 +372,8 @@ void TestSelectPhotoView::fiveRequestsAtStartInOrder()
     QLoggingCategory::installFilter(enableRequestLog);
     const QtMessageHandler previous
         = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) {
-              static const QRegularExpression url(QStringLiteral("Url: .*[?&]m=(\\w+)&a=(\\w+)"));
+              // A request's address line, whatever its label.
+              static const QRegularExpression url(QStringLiteral("https?://\\S*[?&]m=(\\w+)&a=(\\w+)"));
               const QRegularExpressionMatch match = url.match(message);
               if (match.hasMatch())
                   sent.append(match.captured(1) + QLatin1Char('/') + match.captured(2));
