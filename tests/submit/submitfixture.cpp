@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QtTest>
 
 SubmissionForm filledForm()
@@ -72,6 +73,9 @@ void SubmitandPrintFixture::tearDown()
     delete m_window.data();
     // A submission that went through leaves its sheet open.
     deleteTopLevels<SheetWindow>();
+    // A sheet's picture job outlives the sheet: it must not log into the next test, nor after the
+    // test log has gone at exit.
+    QThreadPool::globalInstance()->waitForDone();
     m_canned.reset();
     m_boxes.reset();
     m_server.reset();

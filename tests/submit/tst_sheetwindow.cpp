@@ -105,6 +105,9 @@ void TestSheetWindow::init()
 void TestSheetWindow::cleanup()
 {
     delete m_sheet;
+    // A sheet's picture job outlives the sheet: it must not log into the next test, nor after the
+    // test log has gone at exit.
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 void TestSheetWindow::ownFolderMadeAndRemoved_data()
