@@ -205,7 +205,7 @@ void TestSetUrgency::refusals()
     button("confirmButton")->click();
     QVERIFY(shownTexts(m_boxes->shown()).contains(text));
     QCOMPARE(m_window->windowTitle(), QStringLiteral("设置加急"));
-    QTest::qWait(100);
+    expectNothingMore(100);
     QVERIFY(m_server->recordsFor("order", "updategoodstatus2").isEmpty());
 }
 

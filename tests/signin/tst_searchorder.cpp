@@ -1,10 +1,10 @@
 #include "core/config.h"
+#include "core/messagebox.h"
 #include "deskfinder.h"
 #include "photos/productdata.h"
 #include "signin/n8syncbaseinfodialog.h"
 #include "signin/orderwindow.h"
 #include "signin/searchorder.h"
-#include "core/messagebox.h"
 #include "testutils.h"
 
 #include <QCalendarWidget>
@@ -375,7 +375,8 @@ void TestSearchOrder::lockBody()
     // The lock request's log: the body first, then the address, the token masked.
     const int bodyLine = LogCapture::find(
         QStringLiteral("postData=token=******&order_photo_id=") + desk->orderList.first().order_photo_id);
-    const int urlLine = LogCapture::find(QStringLiteral("url_query_orderstorck=") + Config::url_update_orderstorck);
+    const int urlLine
+        = LogCapture::find(QStringLiteral("url_query_orderstorck=") + Config::url_update_orderstorck);
     QVERIFY2(bodyLine >= 0 && urlLine > bodyLine, qPrintable(log.text()));
     QCOMPARE(boxes.shown().size(), 1);
     QCOMPARE(boxes.shown().first().title, QStringLiteral("修改锁定状态"));
@@ -415,7 +416,7 @@ void TestSearchOrder::lockQuestionAnsweredNo()
     QTest::mouseClick(
         table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 1)).center());
     QCOMPARE(boxes.shown().size(), 1);
-    QTest::qWait(200);
+    expectNothingMore();
     QVERIFY(m_server->records().isEmpty());
 }
 
@@ -432,7 +433,7 @@ void TestSearchOrder::lockNeedsPermission()
         table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 1)).center());
     QCOMPARE(boxes.shown().size(), 1);
     QCOMPARE(boxes.shown().first().text, QStringLiteral("暂无操作权限"));
-    QTest::qWait(200);
+    expectNothingMore();
     QVERIFY(m_server->records().isEmpty());
 }
 
@@ -612,7 +613,7 @@ void TestSearchOrder::deskWithoutShopsCannotSearch()
     QVERIFY(!child<QGroupBox>(desk, "gb_n8")->isVisibleTo(desk));
     QVERIFY(Config::shop_id.isEmpty());
     desk->clickSearch();
-    QTest::qWait(200);
+    expectNothingMore();
     QVERIFY(m_server->records().isEmpty());
 }
 
@@ -709,8 +710,10 @@ void TestSearchOrder::n8EntryAsksAboutUnreachableStores()
     const LogCapture log;
     sync->click();
     sync->click(); // in flight: ignored
-    const int urlLine = LogCapture::find(QStringLiteral("获取需要导入N8的员工和产品 url==") + Config::url_storesn8path);
-    QVERIFY2(urlLine >= 0 && LogCapture::find(QStringLiteral("postData==token=******&shopid=101")) == urlLine + 1,
+    const int urlLine
+        = LogCapture::find(QStringLiteral("获取需要导入N8的员工和产品 url==") + Config::url_storesn8path);
+    QVERIFY2(
+        urlLine >= 0 && LogCapture::find(QStringLiteral("postData==token=******&shopid=101")) == urlLine + 1,
         qPrintable(log.text()));
     QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 1, 10000);
     QCOMPARE(requests(QStringLiteral("getn8set")).size(), 1);

@@ -335,7 +335,7 @@ void TestSheetWindow::webViewLocked()
         QStringLiteral("<img src=\"%1/index.php?g=QvzplusKmo&m=shop&a=paycode\">").arg(m_standin.baseUrl()));
     QSignalSpy loaded(view, &QWebView::loadFinished);
     QVERIFY(loaded.wait(5000));
-    QTest::qWait(200);
+    expectNothingMore();
     QCOMPARE(m_standin.recordsFor("shop", "paycode").size(), before);
 }
 
