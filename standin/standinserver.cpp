@@ -81,6 +81,9 @@ StandinServer::StandinServer(const QString &dataDir, const QString &token, const
     loadData(dataDir);
     // Headers and body go out in separate writes; without this each reply waits out a delayed ACK.
     m_server->set_tcp_nodelay(true);
+    // The library gives up on a body after 5 s and answers 400, where a studio's web server waits a
+    // minute: a client on a loaded machine may post the body a while after its headers.
+    m_server->set_read_timeout(60, 0);
 
     const auto begin = [](const httplib::Request &httpRequest) {
         StandinRequest request;

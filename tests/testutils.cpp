@@ -14,9 +14,9 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLoggingCategory>
-#include <QPushButton>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStyle>
@@ -140,28 +140,43 @@ void StandinProcess::clearRecords()
     QFile::remove(m_dir.filePath(QStringLiteral("record.jsonl")));
 }
 
-QList<QPair<QString, QString>> StandinProcess::fields(const QJsonObject &record)
+StandinProcess::Fields StandinProcess::fields(const QJsonObject &record)
 {
-    QList<QPair<QString, QString>> result;
+    Fields result;
     const QJsonArray array = record.value(QStringLiteral("fields")).toArray();
     for (const QJsonValue &pair : array)
         result.append({ pair.toArray().at(0).toString(), pair.toArray().at(1).toString() });
     return result;
 }
 
-QStringList StandinProcess::fieldNames(const QJsonObject &record)
+StandinProcess::Fields StandinProcess::fields(const QByteArray &body)
+{
+    const auto decode = [](QByteArray part) { return QUrl::fromPercentEncoding(part.replace('+', ' ')); };
+    Fields result;
+    const QList<QByteArray> pairs = body.split('&');
+    for (const QByteArray &pair : pairs) {
+        if (pair.isEmpty())
+            continue;
+        const int eq = pair.indexOf('=');
+        if (eq < 0)
+            result.append({ decode(pair), QString() });
+        else
+            result.append({ decode(pair.left(eq)), decode(pair.mid(eq + 1)) });
+    }
+    return result;
+}
+
+QStringList StandinProcess::fieldNames(const Fields &fields)
 {
     QStringList names;
-    const auto all = fields(record);
-    for (const auto &field : all)
+    for (const auto &field : fields)
         names.append(field.first);
     return names;
 }
 
-QString StandinProcess::fieldValue(const QJsonObject &record, const QString &name)
+QString StandinProcess::fieldValue(const Fields &fields, const QString &name)
 {
-    const auto all = fields(record);
-    for (const auto &field : all) {
+    for (const auto &field : fields) {
         if (field.first == name)
             return field.second;
     }
@@ -283,6 +298,11 @@ void useDemoOrder()
     Config::super_id = QStringLiteral("9");
     Config::order_sample_infoid = QStringLiteral("8001");
     Config::isLocked = false;
+}
+
+void expectNothingMore(int milliseconds)
+{
+    QTest::qWait(milliseconds);
 }
 
 int closedPort()

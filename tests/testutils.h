@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QProcess>
 #include <QSemaphore>
@@ -54,11 +55,20 @@ public:
     bool holdAnswers(const QString &module, const QString &action, int milliseconds) const;
     // The same for the action an endpoint of Config names.
     bool holdAnswers(const QString &endpoint, int milliseconds) const;
-    static QList<QPair<QString, QString>> fields(const QJsonObject &record);
+    using Fields = QList<QPair<QString, QString>>;
+    // A recorded request's form fields, in the order they were sent.
+    static Fields fields(const QJsonObject &record);
+    // The fields of an application/x-www-form-urlencoded body, decoded, in the order they stand.
+    static Fields fields(const QByteArray &body);
     // The names of a request's form fields, in the order they were sent.
-    static QStringList fieldNames(const QJsonObject &record);
+    static QStringList fieldNames(const QJsonObject &record) { return fieldNames(fields(record)); }
+    static QStringList fieldNames(const Fields &fields);
     // The value of the first field of that name; empty when there is none.
-    static QString fieldValue(const QJsonObject &record, const QString &name);
+    static QString fieldValue(const QJsonObject &record, const QString &name)
+    {
+        return fieldValue(fields(record), name);
+    }
+    static QString fieldValue(const Fields &fields, const QString &name);
 
 private:
     QTemporaryDir m_dir;
@@ -130,6 +140,10 @@ private:
 
 // The stand-in's demo order XP100001 in Config, unlocked, as the order desk leaves it on opening.
 void useDemoOrder();
+
+// Lets `milliseconds` of events go by before a test checks that nothing more came (no request, box,
+// signal or file): what must not happen cannot be waited for, only given its chance.
+void expectNothingMore(int milliseconds = 200);
 
 // A loopback port that nothing listens on.
 int closedPort();

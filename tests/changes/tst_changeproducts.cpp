@@ -54,7 +54,10 @@ private:
         const QTableWidgetItem *item = table->item(row, column);
         return item ? item->text() : QStringLiteral("<none>");
     }
-    void click(QTableWidget *table, int row, int column) { emit table->itemClicked(table->item(row, column)); }
+    void click(QTableWidget *table, int row, int column)
+    {
+        emit table->itemClicked(table->item(row, column));
+    }
     ChangeProducts *offlineWindow();
 
     TestSandbox m_sandbox;
@@ -192,7 +195,7 @@ void TestChangeProducts::actionCellsOnlyOnMatchingPackageLines()
     QCOMPARE(cell(package, row, 6), offered ? QStringLiteral("替换") : QStringLiteral("<none>"));
     // Any other cell of the row acts on nothing.
     click(package, row, 2);
-    QTest::qWait(100);
+    expectNothingMore(100);
     QVERIFY(m_server->recordsFor("order", "changegoods").isEmpty());
     QVERIFY(topLevels<ReplaceOldProduct>().isEmpty());
 }
@@ -215,10 +218,11 @@ void TestChangeProducts::takeOutBodyAndOneChangeAtATime()
 
     const QJsonObject takeOut = m_server->recordsFor("order", "changegoods").first();
     const QString raw = takeOut.value("body").toString();
-    QVERIFY2(raw.startsWith(QStringLiteral("order_sample_infoid=8001&token=") + Config::token + "&"), qPrintable(raw));
+    QVERIFY2(raw.startsWith(QStringLiteral("order_sample_infoid=8001&token=") + Config::token + "&"),
+        qPrintable(raw));
     QCOMPARE(StandinProcess::fieldNames(takeOut),
-        QStringList({ "order_sample_infoid", "token", "order_photo_id", "shopid", "uid", "ordergoodsid", "type",
-            "companyid" }));
+        QStringList({ "order_sample_infoid", "token", "order_photo_id", "shopid", "uid", "ordergoodsid",
+            "type", "companyid" }));
     QCOMPARE(StandinProcess::fieldValue(takeOut, "ordergoodsid"), QStringLiteral("7001"));
     QCOMPARE(StandinProcess::fieldValue(takeOut, "type"), QStringLiteral("1"));
     QCOMPARE(cell(table(window, "tableWidget_del"), 1, 1), QStringLiteral("婚纱精修相册"));
@@ -238,8 +242,8 @@ void TestChangeProducts::putBackAndDeleteBodies_data()
     QTest::addColumn<QStringList>("fields");
     QTest::addColumn<QString>("lineId");
     QTest::newRow("put back") << "tableWidget_del" << 4 << "changegoods"
-                              << QStringList { "order_sample_infoid", "token", "order_photo_id", "shopid", "uid",
-                                     "ordergoodsid", "type", "companyid" }
+                              << QStringList { "order_sample_infoid", "token", "order_photo_id", "shopid",
+                                     "uid", "ordergoodsid", "type", "companyid" }
                               << "7006";
     QTest::newRow("delete added") << "tableWidget_new" << 4 << "delgoods"
                                   << QStringList { "token", "order_photo_id", "shopid", "uid", "ordergoodsid",
@@ -347,7 +351,8 @@ void addCatalogueItem(const QString &name)
         auto *button = qobject_cast<QPushButton *>(items->cellWidget(row, 5));
         if (button && button->property("itemname").toString() == name) {
             button->click();
-            QTRY_VERIFY(dialog->findChild<QLabel *>("lb_message")->text().endsWith(QStringLiteral("提交成功...")));
+            QTRY_VERIFY(
+                dialog->findChild<QLabel *>("lb_message")->text().endsWith(QStringLiteral("提交成功...")));
             dialog->close();
             return;
         }
@@ -378,7 +383,7 @@ void TestChangeProducts::remarkGoesToTheLineItWasOpenedFor()
         QStringList({ "order_photo_id", "id", "remarks", "companyid", "order_sample_infoid" }));
     QCOMPARE(StandinProcess::fieldValue(remark, "remarks"), QStringLiteral("送货前电话联系 & 包装=礼盒"));
     QVERIFY(StandinProcess::fieldValue(remark, "id") != QLatin1String("7004"));
-    QTest::qWait(200);
+    expectNothingMore();
     QVERIFY(m_boxes->shown().isEmpty());
 
     // What was stored comes back with the next reading.
@@ -398,7 +403,7 @@ void TestChangeProducts::remarkForALineThatIsGoneIsDropped()
     click(added, 0, 4);
     QTRY_COMPARE(added->rowCount(), 0);
     editor.accepted(QStringLiteral("不再需要"));
-    QTest::qWait(200);
+    expectNothingMore();
     QVERIFY(m_server->recordsFor("order", "updategoodremarks").isEmpty());
 }
 
@@ -467,17 +472,24 @@ void TestChangeProducts::paymentCells_data()
     QTest::addColumn<QString>("sampleTime");
     const auto row = [](const char *name, QJsonObject order, const char *owed, const char *twoOwed,
                          const char *time) { QTest::newRow(name) << order << owed << twoOwed << time; };
-    row("part paid", { { "orderdisprice", "5000" }, { "order_total", "3000.5" }, { "twosales", "800" },
-        { "samplestarttime", "14" }, { "samplestartmin", "30" } }, "1999.50", "800.00", "14:30");
+    row("part paid",
+        { { "orderdisprice", "5000" }, { "order_total", "3000.5" }, { "twosales", "800" },
+            { "samplestarttime", "14" }, { "samplestartmin", "30" } },
+        "1999.50", "800.00", "14:30");
     row("price missing", { { "order_total", "100" }, { "samplestarttime", "9" }, { "samplestartmin", "5" } },
         "-100.00", "0.00", "9:5");
     row("nothing", {}, "0.00", "0.00", ":");
     row("not numbers", { { "orderdisprice", "abc" }, { "order_total", "x1" } }, "0.00", "0.00", ":");
-    row("large amounts exact to the fen", { { "orderdisprice", "100000.01" }, { "order_total", "0.02" },
-        { "twosales", "99999.99" }, { "order_photo_total", "0.01" } }, "99999.99", "99999.98", ":");
-    row("price as a number", { { "orderdisprice", 5000 }, { "order_total", "1000" } }, "-1000.00", "0.00", ":");
-    row("third decimal rounds", { { "orderdisprice", "10.005" }, { "order_total", " 2.5 " } }, "7.51", "0.00", ":");
-    row("overpaid second sale", { { "twosales", "1580.50" }, { "order_photo_total", "1600" } }, "0.00", "-19.50", ":");
+    row("large amounts exact to the fen",
+        { { "orderdisprice", "100000.01" }, { "order_total", "0.02" }, { "twosales", "99999.99" },
+            { "order_photo_total", "0.01" } },
+        "99999.99", "99999.98", ":");
+    row("price as a number", { { "orderdisprice", 5000 }, { "order_total", "1000" } }, "-1000.00", "0.00",
+        ":");
+    row("third decimal rounds", { { "orderdisprice", "10.005" }, { "order_total", " 2.5 " } }, "7.51", "0.00",
+        ":");
+    row("overpaid second sale", { { "twosales", "1580.50" }, { "order_photo_total", "1600" } }, "0.00",
+        "-19.50", ":");
 }
 
 void TestChangeProducts::paymentCells()
@@ -513,10 +525,11 @@ void TestChangeProducts::paymentRecordsAndChildName()
     ChangeProducts *window = offlineWindow();
     auto *payTable = window->findChild<QTableWidget *>("payTable");
     QCOMPARE(payTable->rowCount(), 5);
-    const QJsonArray records { QJsonObject { { "type", "定金" }, { "paytype", "套系款" }, { "payfor", "3000.00" },
-                                   { "paymentname", "微信" }, { "createtime", "2024-04-12 10:42" },
-                                   { "servicetimes", "1" } },
-        QJsonObject { { "type", "尾款" }, { "payfor", "500" }, { "paymentname", "现金" } }, QJsonValue("not a record") };
+    const QJsonArray records { QJsonObject { { "type", "定金" }, { "paytype", "套系款" },
+                                   { "payfor", "3000.00" }, { "paymentname", "微信" },
+                                   { "createtime", "2024-04-12 10:42" }, { "servicetimes", "1" } },
+        QJsonObject { { "type", "尾款" }, { "payfor", "500" }, { "paymentname", "现金" } },
+        QJsonValue("not a record") };
     window->replyOrderPay({ { "order", QJsonObject { { "bname", "林雨桐" } } }, { "payfor", records } });
     QCOMPARE(payTable->rowCount(), 3);
     QCOMPARE(payTable->item(0, 0)->text(), QStringLiteral("定金"));

@@ -70,7 +70,7 @@ void TestReplaceOldProduct::openingPostsNothing()
     QCOMPARE(m_dialog->windowTitle(), QStringLiteral("替换产品"));
     QCOMPARE(table()->columnCount(), 5);
     QCOMPARE(table()->horizontalHeaderItem(3)->text(), QStringLiteral("后期工厂"));
-    QTest::qWait(200);
+    expectNothingMore();
     QVERIFY(m_server->records().isEmpty());
 }
 
@@ -81,7 +81,7 @@ void TestReplaceOldProduct::searchNeedsAKeyword()
     QTest::keyClick(m_dialog->findChild<QLineEdit *>("lineEdit"), Qt::Key_Return);
     m_dialog->findChild<QPushButton *>("searchButton")->click();
     QCOMPARE(shownTexts(m_boxes->shown()), QStringList({ "警告|请输入搜索条件", "警告|请输入搜索条件" }));
-    QTest::qWait(200);
+    expectNothingMore();
     QVERIFY(m_server->records().isEmpty());
 }
 
@@ -91,7 +91,8 @@ void TestReplaceOldProduct::searchBodyAndRows()
     search(QStringLiteral("套装"));
     QTRY_COMPARE(m_server->recordsFor("order", "searchgood").size(), 1);
     QCOMPARE(StandinProcess::fieldNames(m_server->recordsFor("order", "searchgood").first()),
-        QStringList({ "token", "shopid", "companyid", "order_photo_id", "orderid", "searchtype", "keyword" }));
+        QStringList(
+            { "token", "shopid", "companyid", "order_photo_id", "orderid", "searchtype", "keyword" }));
     // Packages come as one row each: their sub-items are not listed.
     QTRY_COMPARE(table()->rowCount(), 3);
     QCOMPARE(table()->item(0, 1)->text(), QStringLiteral("放大摆台套装"));
@@ -105,7 +106,8 @@ void TestReplaceOldProduct::submitNeedsASelectedRow()
     search(QStringLiteral("相框"));
     QTRY_VERIFY(table()->rowCount() > 0);
     m_dialog->findChild<QPushButton *>("submitButton")->click();
-    QCOMPARE(shownTexts(m_boxes->shown()), QStringList({ "警告|请选择要替换的产品！", "警告|请选择要替换的产品！" }));
+    QCOMPARE(shownTexts(m_boxes->shown()),
+        QStringList({ "警告|请选择要替换的产品！", "警告|请选择要替换的产品！" }));
     QVERIFY(m_server->recordsFor("order", "replacegood").isEmpty());
 }
 
@@ -122,7 +124,8 @@ void TestReplaceOldProduct::replacesTheLineItWasOpenedFor()
     QTRY_COMPARE(refreshed.size(), 1);
     const QJsonObject replace = m_server->recordsFor("order", "replacegood").first();
     QCOMPARE(StandinProcess::fieldNames(replace),
-        QStringList({ "token", "order_photo_id", "shopid", "goodid", "oid", "uid", "companyid", "order_sample_infoid" }));
+        QStringList({ "token", "order_photo_id", "shopid", "goodid", "oid", "uid", "companyid",
+            "order_sample_infoid" }));
     QCOMPARE(StandinProcess::fieldValue(replace, "oid"), QStringLiteral("7005"));
     QCOMPARE(StandinProcess::fieldValue(replace, "goodid"), QStringLiteral("616"));
     QTRY_VERIFY(!m_dialog);
@@ -136,7 +139,8 @@ void TestReplaceOldProduct::refusalKeepsTheDialog()
     QTRY_VERIFY(table()->rowCount() > 0);
     table()->selectRow(0);
     m_dialog->findChild<QPushButton *>("submitButton")->click();
-    QTRY_COMPARE(shownTexts(m_boxes->shown()), QStringList({ "警告|提交替换产品错误：该产品已发往工厂，不能替换" }));
+    QTRY_COMPARE(
+        shownTexts(m_boxes->shown()), QStringList({ "警告|提交替换产品错误：该产品已发往工厂，不能替换" }));
     QVERIFY(m_dialog && m_dialog->isVisible());
     QVERIFY(table()->item(0, 0)->isSelected());
 }

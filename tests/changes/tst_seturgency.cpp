@@ -32,7 +32,10 @@ private slots:
 private:
     SetUrgency *openWindow(const QString &orderId = QStringLiteral("5001"));
     QTableWidget *table() const { return m_window->findChild<QTableWidget *>("tableWidget"); }
-    QPushButton *button(const char *name) const { return m_window->findChild<QPushButton *>(QLatin1String(name)); }
+    QPushButton *button(const char *name) const
+    {
+        return m_window->findChild<QPushButton *>(QLatin1String(name));
+    }
     void tick(int row, bool urgent);
     QStringList marks() const;
     QString slotDay() const { return QDate::currentDate().addDays(3).toString("yyyy-MM-dd"); }
@@ -76,6 +79,10 @@ SetUrgency *TestSetUrgency::openWindow(const QString &orderId)
     m_window->show();
     if (!QTest::qWaitFor([this] { return button("confirmButton")->isEnabled(); }))
         qWarning("the goods reply did not arrive");
+    // The order detail puts the held slot into the field, over whatever a test chose before it came.
+    auto *slot = m_window->findChild<QLineEdit *>("lineEdit");
+    if (!QTest::qWaitFor([slot] { return !slot->text().isEmpty(); }))
+        qWarning("the order detail did not arrive");
     return m_window;
 }
 
@@ -129,10 +136,13 @@ void TestSetUrgency::urgencyBody_data()
     QTest::addColumn<bool>("allButton");
     QTest::addColumn<QString>("ids");
     QTest::addColumn<QString>("isall");
-    QTest::newRow("one line more") << "5001" << false << "7001,7002" << "0";
+    QTest::newRow("one line more") << "5001" << false << "7001,7002"
+                                   << "0";
     // The sent line cannot be marked, so the order is never all urgent.
-    QTest::newRow("all but the sent line") << "5001" << true << "7001,7002,7005" << "0";
-    QTest::newRow("every line") << "5003" << true << "7301,7302,7303" << "1";
+    QTest::newRow("all but the sent line") << "5001" << true << "7001,7002,7005"
+                                           << "0";
+    QTest::newRow("every line") << "5003" << true << "7301,7302,7303"
+                                << "1";
 }
 
 void TestSetUrgency::urgencyBody()
@@ -147,7 +157,8 @@ void TestSetUrgency::urgencyBody()
     else
         tick(0, true);
     m_window->selJiajiSchedule({ slotDay(), QStringLiteral("09:00-12:00"), QStringLiteral("31") });
-    QCOMPARE(m_window->findChild<QLineEdit *>("lineEdit")->text(), slotDay() + QStringLiteral(" 09:00-12:00"));
+    QCOMPARE(
+        m_window->findChild<QLineEdit *>("lineEdit")->text(), slotDay() + QStringLiteral(" 09:00-12:00"));
     button("confirmButton")->click();
     QCOMPARE(m_window->windowTitle(), QStringLiteral("正在上传..."));
     QCOMPARE(ProductData::product_urgentdate, slotDay());
@@ -166,7 +177,8 @@ void TestSetUrgency::urgencyBody()
 
     // The server keeps it: the window opened again shows the stored slot and marks.
     openWindow(orderId);
-    QTRY_COMPARE(m_window->findChild<QLineEdit *>("lineEdit")->text(), slotDay() + QStringLiteral(" 09:00-12:00"));
+    QTRY_COMPARE(
+        m_window->findChild<QLineEdit *>("lineEdit")->text(), slotDay() + QStringLiteral(" 09:00-12:00"));
     QCOMPARE(table()->item(0, 0)->checkState(), Qt::Checked);
 }
 
@@ -193,7 +205,7 @@ void TestSetUrgency::refusals()
     button("confirmButton")->click();
     QVERIFY(shownTexts(m_boxes->shown()).contains(text));
     QCOMPARE(m_window->windowTitle(), QStringLiteral("设置加急"));
-    QTest::qWait(100);
+    expectNothingMore(100);
     QVERIFY(m_server->recordsFor("order", "updategoodstatus2").isEmpty());
 }
 
@@ -202,8 +214,9 @@ void TestSetUrgency::returnDoesNothingWhilePosting()
     QTcpServer silent;
     QVERIFY(silent.listen(QHostAddress::LocalHost));
     openWindow();
-    Config::url_post_urgency_2 = QStringLiteral("http://127.0.0.1:%1/index.php?g=QvzplusKmo&m=order&a=updategoodstatus2")
-                                     .arg(silent.serverPort());
+    Config::url_post_urgency_2
+        = QStringLiteral("http://127.0.0.1:%1/index.php?g=QvzplusKmo&m=order&a=updategoodstatus2")
+              .arg(silent.serverPort());
     m_window->selJiajiSchedule({ slotDay(), QStringLiteral("09:00-12:00"), QStringLiteral("31") });
     button("confirmButton")->click();
     QVERIFY(!button("confirmButton")->isEnabled());
@@ -296,7 +309,8 @@ void TestSetUrgency::pickerOpensOnTheUrgentCalendar()
     QCOMPARE(m_window->findChild<QLineEdit *>("lineEdit")->text(), today + QStringLiteral(" 09:00-12:00"));
     button("confirmButton")->click();
     QTRY_COMPARE(m_server->recordsFor("order", "updategoodstatus2").size(), 1);
-    QCOMPARE(StandinProcess::fieldValue(m_server->recordsFor("order", "updategoodstatus2").first(), "urgentdate"),
+    QCOMPARE(
+        StandinProcess::fieldValue(m_server->recordsFor("order", "updategoodstatus2").first(), "urgentdate"),
         today);
 }
 

@@ -122,7 +122,7 @@ void TestSettingDialog::emptyNewPathIsAskedFor()
     QCOMPARE(m_boxes.shown().first().title, QStringLiteral("提示"));
     QCOMPARE(m_boxes.shown().first().text, QStringLiteral("请填写新的服务器路径"));
     QVERIFY(dialog.isVisible());
-    QTest::qWait(100);
+    expectNothingMore(100);
     QVERIFY(m_server.recordsFor(QStringLiteral("systemset"), QStringLiteral("postpicpath")).isEmpty());
 }
 
@@ -156,7 +156,7 @@ void TestSettingDialog::badQueryReplies()
     SettingDialog dialog;
     dialog.show();
     if (boxText.isEmpty()) {
-        QTest::qWait(300);
+        expectNothingMore(300);
         QVERIFY(m_boxes.shown().isEmpty());
     } else {
         QTRY_COMPARE(m_boxes.shown().size(), 1);

@@ -165,7 +165,7 @@ void TestSetExpressAddress::orderWithoutAddresses()
     QCOMPARE(boxes.shown().size(), 1);
     QCOMPARE(boxes.shown().first().title, QStringLiteral("警告"));
     QCOMPARE(boxes.shown().first().text, QStringLiteral("请选择快递信息"));
-    QTest::qWait(100);
+    expectNothingMore(100);
     QVERIFY(lastPost(QStringLiteral("add_ordergoods_address")).isEmpty());
 }
 
@@ -395,7 +395,7 @@ void TestSetExpressAddress::closingWhileAPostIsUnderWay()
     QTRY_VERIFY(m_book.isNull());
     // The answer finds no window and nothing of it is shown.
     QVERIFY(m_standin.proxy->release(QStringLiteral("set_orderaddress_ison")));
-    QTest::qWait(200);
+    expectNothingMore();
     QVERIFY(boxes.shown().isEmpty());
     QCOMPARE(reload.count(), 0);
 }

@@ -751,7 +751,7 @@ void TestUploadPhotoListDialog::closeMidRequest()
     QTRY_COMPARE_WITH_TIMEOUT(uploadRecords(m_server).size(), 1, 10000);
     QTest::keyClick(open.dialog.data(), Qt::Key_Escape);
     QTRY_VERIFY(open.dialog.isNull());
-    QTest::qWait(300);
+    expectNothingMore(300);
     QCOMPARE(open.success.count(), 0);
     QCOMPARE(uploadRecords(m_server).size(), 1);
     QVERIFY(m_boxes.shown().isEmpty());

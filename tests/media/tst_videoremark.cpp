@@ -199,7 +199,7 @@ void TestVideoRemark::emptyTextIsRefused()
     clickSave(window);
     const QString mismatch = warningMismatch(m_boxes, QStringLiteral("请输入视频备注"));
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
-    QTest::qWait(200);
+    expectNothingMore();
     QVERIFY(m_server.recordsFor("order", "postvideoremark").isEmpty());
     QVERIFY(window.isVisible());
 }

@@ -253,7 +253,7 @@ void TestProductDlg::printAndThumbnailTicksStayLocal()
     clickCell(*panel, row, column);
     QCOMPARE(ProductData::m_products.at(row).*flag, true);
     QCOMPARE(panel->model()->item(row, column)->checkState(), Qt::Checked);
-    QTest::qWait(100);
+    expectNothingMore(100);
     QCOMPARE(m_server->records().size(), before);
 }
 
@@ -300,7 +300,7 @@ void TestProductDlg::expressRefusals()
     Config::isLocked = locked;
     const bool before = ProductData::m_products.at(row).isems;
     clickCell(*panel, row, 13);
-    QTest::qWait(200);
+    expectNothingMore();
     QCOMPARE(ProductData::m_products.at(row).isems, before);
     QVERIFY(m_server->recordsFor("ordernew", "updateisems").isEmpty());
 }
@@ -409,7 +409,7 @@ void TestProductDlg::uploaderSuccessOpensTheSubmission()
     UploadPhotoListDialog *uploader = openWindows<UploadPhotoListDialog>().first();
     // Closed without success: nothing else opens, and the button works again.
     uploader->close();
-    QTest::qWait(50);
+    expectNothingMore(50);
     QVERIFY(openWindows<UploadPhotoListDialog>().isEmpty());
     QVERIFY(openWindows<SubmitandPrint>().isEmpty());
     panel->queryCheckStock();
@@ -438,7 +438,7 @@ void TestProductDlg::stockRefusalShowsTheMessageAlone()
     QTRY_COMPARE(boxes.shown().size(), 1);
     QCOMPARE(boxes.shown().first().title, QStringLiteral("警告"));
     QCOMPARE(boxes.shown().first().text, QStringLiteral("入册精修库存不足"));
-    QTest::qWait(50);
+    expectNothingMore(50);
     QVERIFY(openWindows<UploadPhotoListDialog>().isEmpty());
     QCOMPARE(ProductData::m_printProducts.size(), 1);
 }

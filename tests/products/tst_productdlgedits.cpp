@@ -382,7 +382,7 @@ void TestProductDlgEdits::countReplyFailures()
         QTRY_COMPARE(m_server->recordsFor("order", "ordergoods").size(), 1);
         QTRY_COMPARE(panel->model()->item(UsbRow, 4)->text(), QStringLiteral("1"));
     } else {
-        QTest::qWait(200);
+        expectNothingMore();
         QVERIFY(m_server->recordsFor("order", "updatestock").isEmpty());
         QVERIFY(m_server->recordsFor("order", "ordergoods").isEmpty());
         QCOMPARE(panel->model()->item(UsbRow, 4)->text(), QStringLiteral("6"));
@@ -398,7 +398,7 @@ void TestProductDlgEdits::orderRequirementQueryRefused()
     panel->findChild<QPushButton *>(QStringLiteral("requireButton"))->menu()->actions().at(1)->trigger();
     QTRY_COMPARE(boxes.shown().size(), 1);
     QCOMPARE(boxes.shown().first().text, QStringLiteral("查询总体要求错误：订单不存在"));
-    QTest::qWait(100);
+    expectNothingMore(100);
     QVERIFY(openWindows<ProductRequirement>().isEmpty());
 }
 

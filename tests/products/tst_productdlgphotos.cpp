@@ -158,7 +158,7 @@ void TestProductDlgPhotos::addRefusals()
     }
     for (int i = 0; i < before.size(); ++i)
         QCOMPARE(ProductData::m_products.at(i).picpath, before.at(i).picpath);
-    QTest::qWait(100);
+    expectNothingMore(100);
     QVERIFY(photoPosts(*m_server).isEmpty());
 }
 
@@ -215,7 +215,7 @@ void TestProductDlgPhotos::lockedOrderTakesNoPhotos()
         selectPhotos(*panel, { 0 });
         panel->deletePhoto();
     }
-    QTest::qWait(100);
+    expectNothingMore(100);
     QVERIFY(boxes.shown().isEmpty());
     for (int i = 0; i < before.size(); ++i)
         QCOMPARE(ProductData::m_products.at(i).picpath, before.at(i).picpath);

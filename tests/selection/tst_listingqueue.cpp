@@ -105,7 +105,7 @@ void TestListingQueue::droppedQueueStartsNoMoreJobs()
     queue.reset();
     release.release();
     QVERIFY(pool.waitForDone(30000));
-    QTest::qWait(50);
+    expectNothingMore(50);
     QVERIFY(receiver.rows.isEmpty());
 }
 

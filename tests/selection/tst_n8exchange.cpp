@@ -14,7 +14,6 @@
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QUrlQuery>
 #include <QWidget>
 #include <QtTest>
 
@@ -36,21 +35,6 @@ N8FolderInfo demoInfo()
                        QStringLiteral("30") },
         { QStringLiteral("70005"), QStringLiteral("油画框"), QStringLiteral("24"), QStringLiteral("36") } };
     return info;
-}
-
-QStringList namesOf(const QByteArray &body)
-{
-    QStringList names;
-    const QList<QByteArray> fields = body.split('&');
-    for (const QByteArray &field : fields)
-        names.append(QString::fromUtf8(field.left(field.indexOf('='))));
-    return names;
-}
-
-QString valueOf(const QByteArray &body, const QString &name)
-{
-    const QUrlQuery query(QString::fromUtf8(body));
-    return query.queryItemValue(name, QUrl::FullyDecoded);
 }
 } // namespace
 
@@ -645,22 +629,23 @@ void TestN8Exchange::itemRemark()
 void TestN8Exchange::bodiesInFieldOrder()
 {
     const QStringList order = { "token", "order_photo_id", "shopid", "superid", "uid" };
-    const QByteArray info = N8Exchange::infoBody();
-    QCOMPARE(namesOf(info), order);
-    QCOMPARE(valueOf(info, QStringLiteral("token")), Config::token);
-    QCOMPARE(valueOf(info, QStringLiteral("superid")), Config::super_id);
-    QCOMPARE(valueOf(info, QStringLiteral("uid")), Config::manager_id);
+    const auto info = StandinProcess::fields(N8Exchange::infoBody());
+    QCOMPARE(StandinProcess::fieldNames(info), order);
+    QCOMPARE(StandinProcess::fieldValue(info, QStringLiteral("token")), Config::token);
+    QCOMPARE(StandinProcess::fieldValue(info, QStringLiteral("superid")), Config::super_id);
+    QCOMPARE(StandinProcess::fieldValue(info, QStringLiteral("uid")), Config::manager_id);
 
     N8Result result;
     result.comments = QStringLiteral(R"([{"id":"1&2"}])");
     result.yqnumber = 14;
     result.remark = QStringLiteral("封面=第一张");
-    const QByteArray body = N8Exchange::resultBody(result);
-    QCOMPARE(namesOf(body), order + QStringList({ "comments", "yqnumber", "remark", "n8resultdata" }));
-    QCOMPARE(valueOf(body, QStringLiteral("comments")), result.comments);
-    QCOMPARE(valueOf(body, QStringLiteral("yqnumber")), QStringLiteral("14"));
-    QCOMPARE(valueOf(body, QStringLiteral("remark")), result.remark);
-    QCOMPARE(valueOf(body, QStringLiteral("n8resultdata")), QString());
+    const auto body = StandinProcess::fields(N8Exchange::resultBody(result));
+    QCOMPARE(StandinProcess::fieldNames(body),
+        order + QStringList({ "comments", "yqnumber", "remark", "n8resultdata" }));
+    QCOMPARE(StandinProcess::fieldValue(body, QStringLiteral("comments")), result.comments);
+    QCOMPARE(StandinProcess::fieldValue(body, QStringLiteral("yqnumber")), QStringLiteral("14"));
+    QCOMPARE(StandinProcess::fieldValue(body, QStringLiteral("remark")), result.remark);
+    QCOMPARE(StandinProcess::fieldValue(body, QStringLiteral("n8resultdata")), QString());
 }
 
 void TestN8Exchange::standInServesTheFolderAndTakesTheSync()

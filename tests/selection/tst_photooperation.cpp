@@ -236,7 +236,7 @@ void TestPhotoOperation::serverFolderRoad()
         QCOMPARE(boxes.shown().first().title, QStringLiteral("温馨提示"));
         QVERIFY(boxes.shown().first().text.startsWith(QStringLiteral("订单路径<font color=\"blue\">")));
         QVERIFY(boxes.shown().first().text.endsWith(QStringLiteral("</font>打开失败，请检查路径是否正确！")));
-        QTest::qWait(200);
+        expectNothingMore();
         QCOMPARE(list(panel.get())->count(), 0);
         QCOMPARE(table(panel.get())->rowCount(), 0);
         QVERIFY(panel->confirmedOrderFolder().isEmpty());
@@ -309,7 +309,7 @@ void TestPhotoOperation::repliesOfTheWrongShape()
         QVERIFY(ImageData::changedImages.isEmpty());
         QCOMPARE(table(panel.get())->item(0, 2)->text(), QString());
     } else {
-        QTest::qWait(500);
+        expectNothingMore(500);
         QCOMPARE(list(panel.get())->count(), 0);
         QCOMPARE(ImageData::changedImages.size(), 1);
         QCOMPARE(ImageData::changedImages.first().GetStrneed(), QStringLiteral("earlier"));
@@ -445,8 +445,14 @@ void TestPhotoOperation::contextMenuPerAlbum()
         });
         closer.start(20);
         emit panel->findChild<QWidget *>(view)->customContextMenuRequested(QPoint(1, 1));
-        QTest::qWait(100);
-        QCOMPARE(shown, entries.isEmpty() ? 0 : 1);
+        if (entries.isEmpty()) {
+            expectNothingMore(100);
+            QCOMPARE(shown, 0);
+        } else {
+            QTRY_COMPARE(shown, 1);
+            expectNothingMore(100);
+            QCOMPARE(shown, 1);
+        }
     }
 }
 
@@ -788,7 +794,7 @@ void TestPhotoOperation::panelClosedWhileItsFoldersAreRead()
     QSignalSpy models(panel.get(), &PhotoOperation::sendPhotoModel);
     panel->showWhichType(PHOTO_FINE);
     panel.reset();
-    QTest::qWait(200);
+    expectNothingMore();
     QCOMPARE(models.count(), 0);
 }
 

@@ -75,7 +75,10 @@ private:
     void show(PhotoOperation *panel, const char *button, int photos);
     void select(PhotoOperation *panel, const QList<int> &rows, int current);
     static QListWidget *list(PhotoOperation *panel) { return panel->findChild<QListWidget *>("listWidget"); }
-    static QTableView *tableView(PhotoOperation *panel) { return panel->findChild<QTableView *>("tableView"); }
+    static QTableView *tableView(PhotoOperation *panel)
+    {
+        return panel->findChild<QTableView *>("tableView");
+    }
     static QStringList shownNames(PhotoOperation *panel);
     static bool listed(PhotoOperation *panel, int count);
     QStringList onDisk(const QString &album) const;
@@ -188,11 +191,16 @@ void TestPhotoOperationMoves::rejectByKey_data()
     QTest::addColumn<int>("current");
     QTest::addColumn<QString>("picpath");
     QTest::addColumn<QString>("shownAfter");
-    QTest::newRow("table, the first two") << false << QList<int> { 0, 1 } << 0 << "a.jpg,b.jpg" << "c.jpg";
-    QTest::newRow("thumbnails, the first two") << true << QList<int> { 0, 1 } << 0 << "a.jpg,b.jpg" << "c.jpg";
-    QTest::newRow("table, a middle one") << false << QList<int> { 2 } << 2 << "c.jpg" << "d.jpg";
-    QTest::newRow("table, the last two") << false << QList<int> { 2, 3 } << 2 << "c.jpg,d.jpg" << "a.jpg";
-    QTest::newRow("thumbnails, the last two") << true << QList<int> { 2, 3 } << 2 << "c.jpg,d.jpg" << "a.jpg";
+    QTest::newRow("table, the first two") << false << QList<int> { 0, 1 } << 0 << "a.jpg,b.jpg"
+                                          << "c.jpg";
+    QTest::newRow("thumbnails, the first two") << true << QList<int> { 0, 1 } << 0 << "a.jpg,b.jpg"
+                                               << "c.jpg";
+    QTest::newRow("table, a middle one") << false << QList<int> { 2 } << 2 << "c.jpg"
+                                         << "d.jpg";
+    QTest::newRow("table, the last two") << false << QList<int> { 2, 3 } << 2 << "c.jpg,d.jpg"
+                                         << "a.jpg";
+    QTest::newRow("thumbnails, the last two") << true << QList<int> { 2, 3 } << 2 << "c.jpg,d.jpg"
+                                              << "a.jpg";
     QTest::newRow("thumbnails, all") << true << QList<int> { 0, 1, 2, 3 } << 0 << "a.jpg,b.jpg,c.jpg,d.jpg"
                                      << QString();
 }
@@ -231,7 +239,8 @@ void TestPhotoOperationMoves::rejectByKey()
     QCOMPARE(ImageData::getInstance()->getCurrentImage().GetImageName(), shownAfter);
     if (!shownAfter.isEmpty()) {
         const int row = stayed.indexOf(shownAfter);
-        QCOMPARE(thumbnails ? list(panel.get())->currentRow() : tableView(panel.get())->currentIndex().row(), row);
+        QCOMPARE(
+            thumbnails ? list(panel.get())->currentRow() : tableView(panel.get())->currentIndex().row(), row);
     }
     QCOMPARE(boxes.shown().size(), 0);
 
@@ -278,7 +287,7 @@ void TestPhotoOperationMoves::aSelectionWithAUsedPhotoIsRefusedWhole()
     QCOMPARE(announced.count(), 0);
     QCOMPARE(onDisk(QStringLiteral("成品")), (QStringList { "a.jpg", "b.jpg", "c.jpg" }));
     QVERIFY(onDisk(QStringLiteral("汰片")).isEmpty());
-    QTest::qWait(300);
+    expectNothingMore(300);
     QVERIFY(moveLogs().isEmpty());
 }
 
@@ -293,8 +302,8 @@ void TestPhotoOperationMoves::recover_data()
     const QString warn = QStringLiteral("确定要将选中的照片移至 成品 吗？");
     QTest::newRow("the last, yes") << QStringList { "z.jpg" } << false << int(QMessageBox::Yes)
                                    << QStringList { last, "汰片已经全部恢复" } << QStringList { "z.jpg" };
-    QTest::newRow("the last, no")
-        << QStringList { "z.jpg" } << false << int(QMessageBox::No) << QStringList { last } << QStringList();
+    QTest::newRow("the last, no") << QStringList { "z.jpg" } << false << int(QMessageBox::No)
+                                  << QStringList { last } << QStringList();
     QTest::newRow("one of two, without asking")
         << QStringList { "y.jpg", "z.jpg" } << false << int(QMessageBox::Yes) << QStringList()
         << QStringList { "y.jpg" };
@@ -342,7 +351,7 @@ void TestPhotoOperationMoves::recover()
     QCOMPARE(shownNames(panel.get()), stayed);
 
     if (recovered.isEmpty()) {
-        QTest::qWait(300);
+        expectNothingMore(300);
         QVERIFY(moveLogs().isEmpty());
         return;
     }
@@ -385,7 +394,7 @@ void TestPhotoOperationMoves::designMovesPostNoMoveLog()
 
     // The library logs the design deletion itself; the panel's move log stays out of it.
     QTRY_COMPARE(m_server.recordsFor("Ordernew", "del_photo").size(), 1);
-    QTest::qWait(300);
+    expectNothingMore(300);
     QVERIFY(moveLogs().isEmpty());
 }
 
@@ -441,7 +450,7 @@ void TestPhotoOperationMoves::rawDeletionAsksAndDeletesForGood()
     QCOMPARE(QFile::exists(thumbnail), left.size() == 3);
     QTRY_VERIFY_WITH_TIMEOUT(listed(panel.get(), left.size()), 10000);
     QCOMPARE(shownNames(panel.get()), left);
-    QTest::qWait(200);
+    expectNothingMore();
     QVERIFY(moveLogs().isEmpty());
 }
 
@@ -449,15 +458,24 @@ void TestPhotoOperationMoves::lockedOrderMovesNothing_data()
 {
     QTest::addColumn<QString>("album");
     QTest::addColumn<QString>("path");
-    QTest::newRow("delete key in 成品") << "fineButton" << "key:Delete";
-    QTest::newRow("drop on 汰片 in 成品") << "fineButton" << "drop:deleteButton";
-    QTest::newRow("restore key in 汰片") << "deleteButton" << "key:Return";
-    QTest::newRow("drop on 成品 in 汰片") << "deleteButton" << "drop:fineButton";
-    QTest::newRow("menu in 汰片") << "deleteButton" << "menu";
-    QTest::newRow("drop on 成品 in 设计汰片") << "designDeleteButton" << "drop:fineButton";
-    QTest::newRow("menu in 设计汰片") << "designDeleteButton" << "menu";
-    QTest::newRow("delete key in 设计") << "designButton" << "key:Delete";
-    QTest::newRow("delete key in 照片") << "rawButton" << "key:Delete";
+    QTest::newRow("delete key in 成品") << "fineButton"
+                                        << "key:Delete";
+    QTest::newRow("drop on 汰片 in 成品") << "fineButton"
+                                          << "drop:deleteButton";
+    QTest::newRow("restore key in 汰片") << "deleteButton"
+                                         << "key:Return";
+    QTest::newRow("drop on 成品 in 汰片") << "deleteButton"
+                                          << "drop:fineButton";
+    QTest::newRow("menu in 汰片") << "deleteButton"
+                                  << "menu";
+    QTest::newRow("drop on 成品 in 设计汰片") << "designDeleteButton"
+                                              << "drop:fineButton";
+    QTest::newRow("menu in 设计汰片") << "designDeleteButton"
+                                      << "menu";
+    QTest::newRow("delete key in 设计") << "designButton"
+                                        << "key:Delete";
+    QTest::newRow("delete key in 照片") << "rawButton"
+                                        << "key:Delete";
 }
 
 void TestPhotoOperationMoves::lockedOrderMovesNothing()
@@ -494,7 +512,7 @@ void TestPhotoOperationMoves::lockedOrderMovesNothing()
     for (const char *folder : { "照片", "成品", "汰片", "设计", "设计汰片" })
         QCOMPARE(onDisk(QString::fromUtf8(folder)), QStringList { "a.jpg" });
     QCOMPARE(shownNames(panel.get()), QStringList { "a.jpg" });
-    QTest::qWait(200);
+    expectNothingMore();
     QVERIFY(moveLogs().isEmpty());
 }
 
@@ -503,16 +521,26 @@ void TestPhotoOperationMoves::dropsActOnlyFromTheAlbumTheyLeave_data()
     QTest::addColumn<QString>("album");
     QTest::addColumn<QString>("target");
     QTest::addColumn<bool>("moves");
-    QTest::newRow("汰片 while 成品 is shown") << "fineButton" << "deleteButton" << true;
-    QTest::newRow("成品 while 汰片 is shown") << "deleteButton" << "fineButton" << true;
-    QTest::newRow("成品 while 设计汰片 is shown") << "designDeleteButton" << "fineButton" << true;
-    QTest::newRow("汰片 while 照片 is shown") << "rawButton" << "deleteButton" << false;
-    QTest::newRow("汰片 while 汰片 is shown") << "deleteButton" << "deleteButton" << false;
-    QTest::newRow("汰片 while 设计 is shown") << "designButton" << "deleteButton" << false;
-    QTest::newRow("汰片 while 设计汰片 is shown") << "designDeleteButton" << "deleteButton" << false;
-    QTest::newRow("成品 while 成品 is shown") << "fineButton" << "fineButton" << false;
-    QTest::newRow("成品 while 照片 is shown") << "rawButton" << "fineButton" << false;
-    QTest::newRow("成品 while 设计 is shown") << "designButton" << "fineButton" << false;
+    QTest::newRow("汰片 while 成品 is shown") << "fineButton"
+                                              << "deleteButton" << true;
+    QTest::newRow("成品 while 汰片 is shown") << "deleteButton"
+                                              << "fineButton" << true;
+    QTest::newRow("成品 while 设计汰片 is shown") << "designDeleteButton"
+                                                  << "fineButton" << true;
+    QTest::newRow("汰片 while 照片 is shown") << "rawButton"
+                                              << "deleteButton" << false;
+    QTest::newRow("汰片 while 汰片 is shown") << "deleteButton"
+                                              << "deleteButton" << false;
+    QTest::newRow("汰片 while 设计 is shown") << "designButton"
+                                              << "deleteButton" << false;
+    QTest::newRow("汰片 while 设计汰片 is shown") << "designDeleteButton"
+                                                  << "deleteButton" << false;
+    QTest::newRow("成品 while 成品 is shown") << "fineButton"
+                                              << "fineButton" << false;
+    QTest::newRow("成品 while 照片 is shown") << "rawButton"
+                                              << "fineButton" << false;
+    QTest::newRow("成品 while 设计 is shown") << "designButton"
+                                              << "fineButton" << false;
 }
 
 void TestPhotoOperationMoves::dropsActOnlyFromTheAlbumTheyLeave()
@@ -550,7 +578,7 @@ void TestPhotoOperationMoves::dropsActOnlyFromTheAlbumTheyLeave()
     QCOMPARE(shownNames(panel.get()).contains(selected), !moves);
     if (!moves) {
         QCOMPARE(boxes.shown().size(), 0);
-        QTest::qWait(200);
+        expectNothingMore();
         QVERIFY(moveLogs().isEmpty());
     }
 }
@@ -569,7 +597,8 @@ void TestPhotoOperationMoves::aPhotoThatCannotMoveStaysAndIsNotLogged()
     QTest::keyClick(panel.get(), Qt::Key_Delete);
 
     QCOMPARE(onDisk(QStringLiteral("成品")), (QStringList { "b.jpg", "c.jpg" }));
-    QCOMPARE(readTestFile(m_order->folder() + QStringLiteral("汰片/b.jpg")), QByteArray("the customer's other b"));
+    QCOMPARE(
+        readTestFile(m_order->folder() + QStringLiteral("汰片/b.jpg")), QByteArray("the customer's other b"));
     QVERIFY(QFileInfo(m_order->folder() + QStringLiteral("成品/b.jpg")).size() > 100);
     QCOMPARE(shownNames(panel.get()), (QStringList { "b.jpg", "c.jpg" }));
     // The user is told which photo stayed.

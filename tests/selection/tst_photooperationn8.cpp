@@ -235,7 +235,7 @@ void TestPhotoOperationN8::syncRefusals()
     QTRY_COMPARE(m_boxes->shown().size(), 1);
     QCOMPARE(m_boxes->shown().first().title, QStringLiteral("提醒"));
     QCOMPARE(m_boxes->shown().first().text, message);
-    QTest::qWait(100);
+    expectNothingMore(100);
     QVERIFY(m_server.recordsFor("order", "syncgoods").isEmpty());
     QCOMPARE(handOff.size(), 0);
     QVERIFY(!overlay());

@@ -144,7 +144,7 @@ void TestLogin::emptyFieldsSendNothing()
     QCOMPARE(boxes.shown().first().title, QStringLiteral("警告"));
     QCOMPARE(boxes.shown().first().text, message);
     QCOMPARE(boxes.shown().first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QTest::qWait(200);
+    expectNothingMore();
     QVERIFY(m_server.recordsFor(QStringLiteral("loginnew"), QStringLiteral("do_login")).isEmpty());
 }
 
@@ -213,7 +213,7 @@ void TestLogin::versionCheckBody()
     QCOMPARE(StandinProcess::fieldValue(record, QStringLiteral("number")), QStringLiteral("1.7.8"));
     if (testServer)
         QCOMPARE(StandinProcess::fieldValue(record, QStringLiteral("test")), QStringLiteral("1"));
-    QTest::qWait(100);
+    expectNothingMore(100);
     QVERIFY(m_browser.opened.isEmpty()); // the stand-in knows no newer version
 }
 

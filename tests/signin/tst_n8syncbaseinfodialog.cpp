@@ -115,7 +115,8 @@ void TestN8SyncBaseInfoDialog::staffFileByteForByte()
     child<QPushButton>("pb_syncpeo")->click();
     const int urlLine
         = LogCapture::find(QStringLiteral("获取需要导入N8的分店员工和产品 url==") + Config::url_shopallpeo);
-    QVERIFY2(urlLine >= 0 && LogCapture::find(QStringLiteral("postData==token=******&shopid=101&uid=1001")) == urlLine + 1,
+    QVERIFY2(urlLine >= 0
+            && LogCapture::find(QStringLiteral("postData==token=******&shopid=101&uid=1001")) == urlLine + 1,
         qPrintable(log.text()));
     QCOMPARE(child<QLabel>("lb_message")->text(), QStringLiteral("正在获取员工信息..."));
     QVERIFY(child<QPushButton>("pb_cancel")->isVisible());
@@ -278,7 +279,7 @@ void TestN8SyncBaseInfoDialog::cancelAbortsThePendingRequest()
     child<QPushButton>("pb_cancel")->click();
     QCOMPARE(child<QLabel>("lb_message")->text(), QStringLiteral("请点击需要同步的数据类型"));
     QVERIFY(child<QPushButton>("pb_syncpeo")->isVisible());
-    QTest::qWait(300);
+    expectNothingMore(300);
     QVERIFY(boxes.shown().isEmpty());
     QVERIFY(!QFile::exists(folder + QStringLiteral("/VgStaff.xml")));
 

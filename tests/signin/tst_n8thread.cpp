@@ -64,7 +64,7 @@ void TestN8thread::unknownModeDoesNothing()
     worker.mode = QStringLiteral("other");
     worker.start();
     QVERIFY(worker.wait(10000));
-    QTest::qWait(50);
+    expectNothingMore(50);
     QCOMPARE(receiver.calls, 0);
 }
 

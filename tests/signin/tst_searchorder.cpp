@@ -418,7 +418,7 @@ void TestSearchOrder::lockQuestionAnsweredNo()
     QTest::mouseClick(
         table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 1)).center());
     QCOMPARE(boxes.shown().size(), 1);
-    QTest::qWait(200);
+    expectNothingMore();
     QVERIFY(m_server->records().isEmpty());
 }
 
@@ -435,7 +435,7 @@ void TestSearchOrder::lockNeedsPermission()
         table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 1)).center());
     QCOMPARE(boxes.shown().size(), 1);
     QCOMPARE(boxes.shown().first().text, QStringLiteral("暂无操作权限"));
-    QTest::qWait(200);
+    expectNothingMore();
     QVERIFY(m_server->records().isEmpty());
 }
 
@@ -645,7 +645,7 @@ void TestSearchOrder::deskWithoutShopsCannotSearch()
     QVERIFY(!child<QGroupBox>(desk, "gb_n8")->isVisibleTo(desk));
     QVERIFY(Config::shop_id.isEmpty());
     desk->clickSearch();
-    QTest::qWait(200);
+    expectNothingMore();
     QVERIFY(m_server->records().isEmpty());
 }
 

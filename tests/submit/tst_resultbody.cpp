@@ -1,51 +1,31 @@
 #include "core/config.h"
 #include "submit/resultbody.h"
+#include "submitfixture.h"
+#include "testutils.h"
 
-#include <QUrlQuery>
 #include <QtTest>
 
 namespace
 {
-using Fields = QList<QPair<QString, QString>>;
-
-Fields decoded(const QByteArray &body)
+// The window's form (filledForm()) with every date held, a micro-video date, bigger counts and
+// amounts, and choices in another order, so that each field has a value of its own.
+SubmissionForm everyFieldForm()
 {
-    Fields fields;
-    for (const QByteArray &pair : body.split('&')) {
-        const int eq = pair.indexOf('=');
-        fields.append({ QString::fromUtf8(pair.left(eq)), QUrl::fromPercentEncoding(pair.mid(eq + 1)) });
-    }
-    return fields;
-}
-
-// A filled-in form of an order with some urgent goods.
-SubmissionForm filledForm()
-{
-    SubmissionForm form;
-    form.boughtRetouch = QStringLiteral("10");
-    form.freeRetouch = QStringLiteral("20");
-    form.blessing = QStringLiteral("2");
-    form.idPhotos = QStringLiteral("4");
+    SubmissionForm form = filledForm();
     form.sponsored = QStringLiteral("0");
     form.boughtRaw = QStringLiteral("5");
-    form.compareSelected = QStringLiteral("6");
-    form.designPages = QStringLiteral("30");
     form.selectionAmount = QStringLiteral("1500.50");
     form.currentAmount = QStringLiteral("1000");
     form.repurchaseAmount = QStringLiteral("500.5");
-    form.fetchDate = QStringLiteral("2025-06-20");
     form.fetchTimeTxt = QStringLiteral("09:00-12:00");
-    form.fetchTimeId = QStringLiteral("1");
-    form.checkBoardDate = QStringLiteral("2025-06-10");
-    form.checkBoardTimeId = QStringLiteral("2");
+    form.checkBoardButtonText.clear();
     form.preciseRepairDate = QStringLiteral("2025-06-12");
     form.preciseRepairTimeId = QStringLiteral("3");
     form.microVideoDate = QStringLiteral("2025-06-15");
     form.goodType = SubmissionForm::ThirdChoice;
     form.lookEffect = SubmissionForm::FirstChoice;
     form.retouchViewing = SubmissionForm::SecondChoice;
-    form.urgentPhotos = true;
-    form.selectorId = QStringLiteral("12");
+    form.express = false;
     form.finalPicPaths = QStringLiteral("1.jpg,2.jpg,3.jpg");
     form.deletePicPaths = QStringLiteral("a.jpg,b.jpg");
     form.rawImageNum = 40;
@@ -53,7 +33,6 @@ SubmissionForm filledForm()
     form.finalImageNum = 3;
     form.deletedImageNum = 2;
     form.fineFileNum = 3;
-    form.urgencyState = 2;
     return form;
 }
 } // namespace
@@ -110,11 +89,12 @@ void TestResultBody::golden()
     QFETCH(bool, locked);
     QFETCH(int, urgency);
     QFETCH(QString, expected);
-    SubmissionForm form = filledForm();
+    SubmissionForm form = everyFieldForm();
     form.locked = locked;
     form.urgencyState = urgency;
     QStringList got;
-    for (const auto &field : decoded(ResultBody::build(ResultBody::selectionResult(), form)))
+    const auto fields = StandinProcess::fields(ResultBody::build(ResultBody::selectionResult(), form));
+    for (const auto &field : fields)
         got.append(field.first + QLatin1Char('=') + field.second);
     QCOMPARE(got.join(QLatin1Char('|')), expected);
     QCOMPARE(ResultBody::selectionResult().size(), 38);
@@ -122,7 +102,7 @@ void TestResultBody::golden()
 
 void TestResultBody::emptyDatesSendZero()
 {
-    SubmissionForm form = filledForm();
+    SubmissionForm form = everyFieldForm();
     form.checkBoardDate.clear();
     form.checkBoardTimeId = QStringLiteral("2");
     form.preciseRepairDate.clear();
@@ -137,7 +117,7 @@ void TestResultBody::emptyDatesSendZero()
 
 void TestResultBody::dateWithoutPeriodIdLeavesTheIdOut()
 {
-    SubmissionForm form = filledForm();
+    SubmissionForm form = everyFieldForm();
     form.checkBoardTimeId.clear();
     const QByteArray body = ResultBody::build(ResultBody::selectionResult(), form);
     QVERIFY(body.contains("&CompareDate=2025-06-10&checktruing=2025-06-12&"));
@@ -171,10 +151,10 @@ void TestResultBody::choicesAndFlags()
     QFETCH(QString, code);
     QFETCH(QString, typeValue);
     QFETCH(QString, emsValue);
-    SubmissionForm form = filledForm();
+    SubmissionForm form = everyFieldForm();
     form.goodType = form.lookEffect = form.retouchViewing = choice;
     form.partlySelected = form.express = set;
-    const Fields fields = decoded(ResultBody::build(ResultBody::selectionResult(), form));
+    const auto fields = StandinProcess::fields(ResultBody::build(ResultBody::selectionResult(), form));
     const auto value = [&fields](const QString &name) {
         for (const auto &field : fields) {
             if (field.first == name)
@@ -191,7 +171,7 @@ void TestResultBody::choicesAndFlags()
 
 void TestResultBody::valuesArePercentEncoded()
 {
-    SubmissionForm form = filledForm();
+    SubmissionForm form = everyFieldForm();
     form.designPages = QStringLiteral("3&lastpic=999");
     form.finalPicPaths = QStringLiteral("婚纱 1.jpg,a+b=c.jpg");
     const QByteArray body = ResultBody::build(ResultBody::selectionResult(), form);

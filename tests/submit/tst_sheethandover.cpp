@@ -7,6 +7,7 @@
 #include "testutils.h"
 
 #include <QJsonArray>
+#include <QThreadPool>
 #include <QtTest>
 
 class TestSheetHandOver : public QObject
@@ -14,6 +15,7 @@ class TestSheetHandOver : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanup();
     void productionSheet();
     void photoType_data();
     void photoType();
@@ -40,6 +42,13 @@ void TestSheetHandOver::initTestCase()
     Product line;
     line.id = "7001";
     ProductData::m_products = { line };
+}
+
+void TestSheetHandOver::cleanup()
+{
+    // A sheet's picture job outlives the sheet: it must not log into the next test, nor after the
+    // test log has gone at exit.
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 void TestSheetHandOver::productionSheet()

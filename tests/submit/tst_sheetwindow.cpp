@@ -109,6 +109,9 @@ void TestSheetWindow::init()
 void TestSheetWindow::cleanup()
 {
     delete m_sheet;
+    // A sheet's picture job outlives the sheet: it must not log into the next test, nor after the
+    // test log has gone at exit.
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 void TestSheetWindow::ownFolderMadeAndRemoved_data()
@@ -389,7 +392,7 @@ void TestSheetWindow::webViewLocked()
         QStringLiteral("<img src=\"%1/index.php?g=QvzplusKmo&m=shop&a=paycode\">").arg(m_standin.baseUrl()));
     QSignalSpy loaded(view, &QWebView::loadFinished);
     QVERIFY(loaded.wait(5000));
-    QTest::qWait(200);
+    expectNothingMore();
     QCOMPARE(m_standin.recordsFor("shop", "paycode").size(), before);
 }
 

@@ -10,6 +10,7 @@
 #include "submit/deletionrecord.h"
 #include "submit/sheetwindow.h"
 #include "submit/submitandprint.h"
+#include "submitfixture.h"
 #include "testutils.h"
 #include "unremovable.h"
 
@@ -109,7 +110,7 @@ QJsonObject with(QJsonObject detail, const QString &key, const QJsonValue &value
 }
 } // namespace
 
-class TestSubmitandPrint : public QObject
+class TestSubmitandPrint : public QObject, SubmitandPrintFixture
 {
     Q_OBJECT
 private slots:
@@ -153,106 +154,30 @@ private slots:
     void schedulePickers();
     void pickersOpenOnTheHeldDay_data();
     void pickersOpenOnTheHeldDay();
-
-private:
-    SubmitandPrint *open(const QJsonObject &detail = QJsonObject(), bool waitForFill = true);
-    void makeOrderFolder();
-    void fillRequired(SubmitandPrint *window);
-    int posts(const QString &action) const { return m_server->recordsFor("order", action).size(); }
-    QStringList shownTexts() const;
-    template <typename T> T *child(QWidget *window, const char *name) const
-    {
-        return window->findChild<T *>(QLatin1String(name));
-    }
-
-    std::unique_ptr<TestSandbox> m_sandbox;
-    std::unique_ptr<StandinProcess> m_server;
-    std::unique_ptr<ScriptedMessageBoxes> m_boxes;
-    std::unique_ptr<CannedHttpServer> m_canned;
-    QPointer<SubmitandPrint> m_window;
-    QString m_order;
 };
 
 void TestSubmitandPrint::init()
 {
-    m_sandbox = std::make_unique<TestSandbox>();
-    m_server = std::make_unique<StandinProcess>();
-    QVERIFY(m_server->isRunning());
-    m_server->useForConfig();
-    m_boxes = std::make_unique<ScriptedMessageBoxes>();
-    useDemoOrder();
-    Config::manager_id = "1001";
+    setUp();
     Config::isPrintDelWarn = false;
     Config::scaleDpi = 1.0;
     for (const QString &name : allSwitches)
         *switchNamed(name) = "1";
     ProductData::m_products = { line("水晶相册", "1", "0"), line("实木摆台", "2", "1") };
     ProductData::product_urgentdate.clear();
-    makeOrderFolder();
+    QList<QPair<QString, QByteArray>> files;
+    for (int i = 1; i <= 7; ++i)
+        files.append({ QStringLiteral("照片/%1.jpg").arg(i), "raw" });
+    for (const char *name : { "1.jpg", "2.jpg", "3.jpg" })
+        files.append({ QStringLiteral("成品/") + name, "fine" });
+    for (const char *name : { "A.JPG", "b.jpg", "Thumbs.db", "c.jpg.bak", ".hidden.jpg", "旧/d.jpg" })
+        files.append({ QStringLiteral("汰片/") + QString::fromUtf8(name), "rejected" });
+    makeOrderFolder(files);
 }
 
 void TestSubmitandPrint::cleanup()
 {
-    delete m_window.data();
-    // A submission that went through leaves its production sheet open.
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<SheetWindow *>(widget))
-            delete widget;
-    }
-    m_canned.reset();
-    m_boxes.reset();
-    m_server.reset();
-    DirServer::setOrderPath(QString());
-    ImageData::getInstance()->clearImages();
-    m_sandbox.reset();
-}
-
-void TestSubmitandPrint::makeOrderFolder()
-{
-    m_order = m_sandbox->filePath("share/XP100001/");
-    for (int i = 1; i <= 7; ++i)
-        QVERIFY(writeTestFile(m_order + QStringLiteral("照片/%1.jpg").arg(i), "raw"));
-    for (const char *name : { "1.jpg", "2.jpg", "3.jpg" })
-        QVERIFY(writeTestFile(m_order + "成品/" + name, "fine"));
-    for (const char *name : { "A.JPG", "b.jpg", "Thumbs.db", "c.jpg.bak", ".hidden.jpg", "旧/d.jpg" })
-        QVERIFY(writeTestFile(m_order + "汰片/" + QString::fromUtf8(name), "rejected"));
-    DirServer::setOrderPath(m_order);
-    ImageData::getInstance()->importImage(PHOTO_RAW);
-}
-
-SubmitandPrint *TestSubmitandPrint::open(const QJsonObject &detail, bool waitForFill)
-{
-    if (!detail.isEmpty()) {
-        m_canned = std::make_unique<CannedHttpServer>(200, QJsonDocument(detail).toJson());
-        Config::url_query_printinfo = m_canned->url();
-    }
-    m_window = new SubmitandPrint(nullptr);
-    m_window->setAttribute(Qt::WA_DeleteOnClose);
-    m_window->show();
-    if (waitForFill) {
-        auto *submit = child<QPushButton>(m_window, "pushButton_2");
-        if (!QTest::qWaitFor([submit] { return submit->isEnabled(); }, 10000))
-            qWarning("the order detail did not fill the form");
-    }
-    return m_window;
-}
-
-void TestSubmitandPrint::fillRequired(SubmitandPrint *window)
-{
-    child<QLineEdit>(window, "buyBoardLineEdit")->setText("10");
-    child<QLineEdit>(window, "yangQianLineEd")->setText("6");
-    child<QLineEdit>(window, "originPhotoNum")->setText("0");
-    child<QLineEdit>(window, "le_dxppirce")->setText("100");
-    child<QLineEdit>(window, "le_fgpirce")->setText("50.5");
-    child<QLineEdit>(window, "bcxppirce_lineEdit")->setText("150.50");
-}
-
-QStringList TestSubmitandPrint::shownTexts() const
-{
-    QStringList texts;
-    for (const MessageBox::Request &box : m_boxes->shown())
-        texts.append(box.title + QLatin1Char('|') + box.text);
-    return texts;
+    tearDown();
 }
 
 void TestSubmitandPrint::rowsFollowTheShopSwitches_data()
@@ -318,10 +243,10 @@ void TestSubmitandPrint::rowsFollowTheUrgentGoods()
         ProductData::m_products.append(line("相册", "1", flag));
     SubmitandPrint *window = open(QJsonObject(), false);
     QCOMPARE(window->urgencyState(), state);
-    QCOMPARE(!child<QPushButton>(window, "pushButton_urgentDate")->isHidden(), urgentRow);
-    QCOMPARE(!child<QLabel>(window, "label_urgency")->isHidden(), urgentRow);
-    QCOMPARE(!child<QPushButton>(window, "pushButton_fetchDate")->isHidden(), pickupRow);
-    QCOMPARE(!child<QLabel>(window, "label_fetchgoods")->isHidden(), pickupRow);
+    QCOMPARE(!child<QPushButton>("pushButton_urgentDate")->isHidden(), urgentRow);
+    QCOMPARE(!child<QLabel>("label_urgency")->isHidden(), urgentRow);
+    QCOMPARE(!child<QPushButton>("pushButton_fetchDate")->isHidden(), pickupRow);
+    QCOMPARE(!child<QLabel>("label_fetchgoods")->isHidden(), pickupRow);
 }
 
 void TestSubmitandPrint::constructionState()
@@ -329,22 +254,22 @@ void TestSubmitandPrint::constructionState()
     Config::isPrintDelWarn = true;
     SubmitandPrint *window = open(QJsonObject(), false);
     QCOMPARE(window->windowTitle(), QStringLiteral("提交打印"));
-    QVERIFY(child<QRadioButton>(window, "radioButton_isPartEMS")->isHidden());
-    QVERIFY(child<QPushButton>(window, "pushButton_thumbnail")->isHidden());
-    QVERIFY(child<QGroupBox>(window, "groupBox")->isHidden());
-    QVERIFY(!child<QPushButton>(window, "pushButton_urgentDate")->isEnabled());
-    QVERIFY(child<QRadioButton>(window, "radioButton_all")->isChecked());
-    QVERIFY(child<QRadioButton>(window, "radiobtn_ddk")->isChecked());
-    QVERIFY(child<QCheckBox>(window, "isdeletetpbtn")->isChecked());
+    QVERIFY(child<QRadioButton>("radioButton_isPartEMS")->isHidden());
+    QVERIFY(child<QPushButton>("pushButton_thumbnail")->isHidden());
+    QVERIFY(child<QGroupBox>("groupBox")->isHidden());
+    QVERIFY(!child<QPushButton>("pushButton_urgentDate")->isEnabled());
+    QVERIFY(child<QRadioButton>("radioButton_all")->isChecked());
+    QVERIFY(child<QRadioButton>("radiobtn_ddk")->isChecked());
+    QVERIFY(child<QCheckBox>("isdeletetpbtn")->isChecked());
     // Nothing can be submitted before the order detail has filled the form.
-    QVERIFY(!child<QPushButton>(window, "pushButton_2")->isEnabled());
-    QVERIFY(!child<QPushButton>(window, "pushButtonEMS")->isEnabled());
+    QVERIFY(!child<QPushButton>("pushButton_2")->isEnabled());
+    QVERIFY(!child<QPushButton>("pushButtonEMS")->isEnabled());
     QCOMPARE(window->formValues().selectorId, QStringLiteral("0"));
 
-    auto *count = child<QLineEdit>(window, "buyBoardLineEdit");
+    auto *count = child<QLineEdit>("buyBoardLineEdit");
     QTest::keyClicks(count, "1a2-3");
     QCOMPARE(count->text(), QStringLiteral("123"));
-    auto *amount = child<QLineEdit>(window, "bcxppirce_lineEdit");
+    auto *amount = child<QLineEdit>("bcxppirce_lineEdit");
     QTest::keyClicks(amount, "12.5x");
     QCOMPARE(amount->text(), QStringLiteral("12.5"));
 }
@@ -365,14 +290,14 @@ void TestSubmitandPrint::countsFromTheOrderFolder()
 void TestSubmitandPrint::scaledMinimumSizes()
 {
     Config::scaleDpi = 1.5;
-    SubmitandPrint *window = open(QJsonObject(), false);
+    open(QJsonObject(), false);
     // The scaled 140 pixels are the date buttons' least width; a whole date and period may need more.
-    const QPushButton *date = child<QPushButton>(window, "pb_wyxdate");
+    const QPushButton *date = child<QPushButton>("pb_wyxdate");
     QCOMPARE(date->minimumHeight(), 37);
     QCOMPARE(date->minimumWidth(), qMax(210, slotTextWidth(date->font()) + 16));
-    QCOMPARE(child<QLineEdit>(window, "blessLineEdit")->minimumSize(), QSize(90, 34));
+    QCOMPARE(child<QLineEdit>("blessLineEdit")->minimumSize(), QSize(90, 34));
     // The scaled 150 pixels are the choice groups' least width; their three choices may need more.
-    const QGroupBox *choices = child<QGroupBox>(window, "gb_cplx");
+    const QGroupBox *choices = child<QGroupBox>("gb_cplx");
     QCOMPARE(choices->minimumSize(), QSize(qMax(225, choices->minimumSizeHint().width()), 75));
 }
 
@@ -478,7 +403,7 @@ void TestSubmitandPrint::detailIntoTheForm()
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     const QStringList cut = cutTexts(window);
-    for (const QString &name : { "label_fetchgoods", "pushButton_fetchDate", "label_urgency",
+    for (const QString name : { "label_fetchgoods", "pushButton_fetchDate", "label_urgency",
              "pushButton_urgentDate", "label_2", "pushButton_checkBoardDate", "label_preciseRepair",
              "pushButton_preciseRepairDate", "lab_wyx", "pb_wyxdate" }) {
         for (const QString &entry : cut)
@@ -547,14 +472,14 @@ void TestSubmitandPrint::failedDetailKeepsSubmittingOff()
     if (!message.isEmpty())
         QCOMPARE(shownTexts().first(), message);
     QCOMPARE(window->windowTitle(), QStringLiteral("提交打印"));
-    QVERIFY(!child<QPushButton>(window, "pushButton_2")->isEnabled());
-    QVERIFY(!child<QPushButton>(window, "pushButtonEMS")->isEnabled());
+    QVERIFY(!child<QPushButton>("pushButton_2")->isEnabled());
+    QVERIFY(!child<QPushButton>("pushButtonEMS")->isEnabled());
 
     // Asked again, the detail fills the form after all.
     m_server->useForConfig();
     m_boxes->clear();
     window->postQueryOrderInfo();
-    QTRY_VERIFY(child<QPushButton>(window, "pushButton_2")->isEnabled());
+    QTRY_VERIFY(child<QPushButton>("pushButton_2")->isEnabled());
 }
 
 void TestSubmitandPrint::lockedOrderDisablesTheInputs()
@@ -573,7 +498,7 @@ void TestSubmitandPrint::lockedOrderDisablesTheInputs()
         QVERIFY2(!window->findChild<QWidget *>(name)->isEnabled(), qPrintable(name));
     for (const char *name : { "checkBox", "checkBox_chengpin", "pushButton_2", "pushButtonEMS" })
         QVERIFY2(window->findChild<QWidget *>(name)->isEnabled(), name);
-    QCOMPARE(child<QLineEdit>(window, "buyBoardLineEdit")->text(), QStringLiteral("10"));
+    QCOMPARE(child<QLineEdit>("buyBoardLineEdit")->text(), QStringLiteral("10"));
 
     // Unlocked, the same call changes nothing.
     Config::isLocked = false;
@@ -595,12 +520,12 @@ void TestSubmitandPrint::submissionPostsCleansUpAndLocks()
     SubmitandPrint *window = open();
     QSignalSpy locked(window, &SubmitandPrint::sendSetLocked);
     QPointer<SubmitandPrint> guard(window);
-    QVERIFY(child<QCheckBox>(window, "isdeletetpbtn")->isChecked());
-    fillRequired(window);
-    child<QComboBox>(window, "comboBox_xps")->setCurrentIndex(3);
-    QTest::mouseClick(child<QPushButton>(window, "pushButton_2"), Qt::LeftButton);
+    QVERIFY(child<QCheckBox>("isdeletetpbtn")->isChecked());
+    fillRequired();
+    child<QComboBox>("comboBox_xps")->setCurrentIndex(3);
+    QTest::mouseClick(child<QPushButton>("pushButton_2"), Qt::LeftButton);
 
-    QTRY_COMPARE(posts("updategetphotodate2"), 1);
+    QTRY_COMPARE(posts("order", "updategetphotodate2"), 1);
     const QJsonObject result = m_server->recordsFor("order", "updategetphotodate2").first();
     QCOMPARE(StandinProcess::fieldNames(result),
         (QStringList { "token", "order_photo_id", "shopid", "morephotonumber", "activenumber",
@@ -628,7 +553,7 @@ void TestSubmitandPrint::submissionPostsCleansUpAndLocks()
     QCOMPARE(field("twosales"), QStringLiteral("150.50"));
 
     // Accepted: the order locks at once, the rejected folder is emptied and the deletion recorded once.
-    QTRY_COMPARE(posts("postrecord"), 1);
+    QTRY_COMPARE(posts("order", "postrecord"), 1);
     QVERIFY(Config::isLocked);
     QCOMPARE(locked.count(), 1);
     const QJsonObject record = m_server->recordsFor("order", "postrecord").first();
@@ -643,9 +568,9 @@ void TestSubmitandPrint::submissionPostsCleansUpAndLocks()
     QVERIFY(QFileInfo::exists(m_order + "成品/1.jpg"));
 
     // The order detail is asked for once more, and the window closes.
-    QTRY_COMPARE(posts("orderdetail"), 2);
+    QTRY_COMPARE(posts("order", "orderdetail"), 2);
     QTRY_VERIFY(guard.isNull());
-    QCOMPARE(posts("updategetphotodate2"), 1);
+    QCOMPARE(posts("order", "updategetphotodate2"), 1);
     QVERIFY(shownTexts().isEmpty());
 }
 
@@ -685,41 +610,41 @@ void TestSubmitandPrint::checksStopTheSubmission()
     SubmitandPrint *window = open(detail);
     m_server->useForConfig();
     if (changes.contains("buy"))
-        child<QLineEdit>(window, "buyBoardLineEdit")->setText(" ");
+        child<QLineEdit>("buyBoardLineEdit")->setText(" ");
     if (changes.contains("compare"))
-        child<QLineEdit>(window, "yangQianLineEd")->clear();
+        child<QLineEdit>("yangQianLineEd")->clear();
     if (changes.contains("wyx"))
-        child<QPushButton>(window, "pb_wyxdate")->setText(QString());
+        child<QPushButton>("pb_wyxdate")->setText(QString());
     if (changes.contains("amount"))
-        child<QLineEdit>(window, "bcxppirce_lineEdit")->clear();
+        child<QLineEdit>("bcxppirce_lineEdit")->clear();
     if (changes.contains("raw"))
-        child<QLineEdit>(window, "originPhotoNum")->clear();
+        child<QLineEdit>("originPhotoNum")->clear();
     if (changes.contains("sum"))
-        child<QLineEdit>(window, "bcxppirce_lineEdit")->setText("151");
+        child<QLineEdit>("bcxppirce_lineEdit")->setText("151");
     if (changes.contains("decimals")) {
-        child<QLineEdit>(window, "le_fgpirce")->setText("49.995");
-        child<QLineEdit>(window, "bcxppirce_lineEdit")->setText("149.995");
+        child<QLineEdit>("le_fgpirce")->setText("49.995");
+        child<QLineEdit>("bcxppirce_lineEdit")->setText("149.995");
     }
-    QTest::mouseClick(child<QPushButton>(window, "pushButton_2"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>("pushButton_2"), Qt::LeftButton);
     QCOMPARE(shownTexts(), QStringList { "警告|" + message });
     QCOMPARE(window->windowTitle(), QStringLiteral("提交打印"));
-    QVERIFY(child<QPushButton>(window, "pushButton_2")->isEnabled());
-    QTest::qWait(200);
-    QCOMPARE(posts("updategetphotodate2"), 0);
+    QVERIFY(child<QPushButton>("pushButton_2")->isEnabled());
+    expectNothingMore();
+    QCOMPARE(posts("order", "updategetphotodate2"), 0);
     QVERIFY(!Config::isLocked);
 }
 
 void TestSubmitandPrint::emptyHourDatesAreCleared()
 {
-    SubmitandPrint *window = open();
-    fillRequired(window);
-    child<QPushButton>(window, "pushButton_checkBoardDate")->setText(" :00");
-    child<QPushButton>(window, "pushButton_preciseRepairDate")->setText(" :00");
-    child<QLineEdit>(window, "buyBoardLineEdit")->clear();
-    QTest::mouseClick(child<QPushButton>(window, "pushButton_2"), Qt::LeftButton);
+    open();
+    fillRequired();
+    child<QPushButton>("pushButton_checkBoardDate")->setText(" :00");
+    child<QPushButton>("pushButton_preciseRepairDate")->setText(" :00");
+    child<QLineEdit>("buyBoardLineEdit")->clear();
+    QTest::mouseClick(child<QPushButton>("pushButton_2"), Qt::LeftButton);
     QCOMPARE(shownTexts(), QStringList { "警告|请输入购买精修张数！" });
-    QCOMPARE(child<QPushButton>(window, "pushButton_checkBoardDate")->text(), QString());
-    QCOMPARE(child<QPushButton>(window, "pushButton_preciseRepairDate")->text(), QString());
+    QCOMPARE(child<QPushButton>("pushButton_checkBoardDate")->text(), QString());
+    QCOMPARE(child<QPushButton>("pushButton_preciseRepairDate")->text(), QString());
 }
 
 void TestSubmitandPrint::lockedOrderSkipsTheGoodsChecks()
@@ -729,24 +654,24 @@ void TestSubmitandPrint::lockedOrderSkipsTheGoodsChecks()
     ProductData::m_products = { line("相册", "0", "0") };
     SubmitandPrint *window = open(with(fullDetail(), "shop_set", QJsonObject { { "iswyx", "1" } }));
     m_server->useForConfig();
-    child<QLineEdit>(window, "buyBoardLineEdit")->clear();
-    child<QPushButton>(window, "pb_wyxdate")->setText(QString());
-    QTest::mouseClick(child<QPushButton>(window, "pushButton_2"), Qt::LeftButton);
+    child<QLineEdit>("buyBoardLineEdit")->clear();
+    child<QPushButton>("pb_wyxdate")->setText(QString());
+    QTest::mouseClick(child<QPushButton>("pushButton_2"), Qt::LeftButton);
     QCOMPARE(shownTexts(), QStringList { "警告|请选择微影像日期" });
 
     m_boxes->clear();
-    child<QPushButton>(window, "pb_wyxdate")->setText("2025-06-15");
+    child<QPushButton>("pb_wyxdate")->setText("2025-06-15");
     QSignalSpy locked(window, &SubmitandPrint::sendSetLocked);
-    QTest::mouseClick(child<QPushButton>(window, "pushButton_2"), Qt::LeftButton);
-    QTRY_COMPARE(posts("updategetphotodate2"), 1);
+    QTest::mouseClick(child<QPushButton>("pushButton_2"), Qt::LeftButton);
+    QTRY_COMPARE(posts("order", "updategetphotodate2"), 1);
     const QStringList names
         = StandinProcess::fieldNames(m_server->recordsFor("order", "updategetphotodate2").first());
     QVERIFY(!names.contains("lastpic"));
     QVERIFY(!names.contains("lastrepairpic"));
-    QTRY_COMPARE(posts("orderdetail"), 1);
+    QTRY_COMPARE(posts("order", "orderdetail"), 1);
     // Locked before: the rejected photos stay, whatever the box says, and nothing is recorded.
     QVERIFY(QFileInfo::exists(m_order + "汰片/b.jpg"));
-    QCOMPARE(posts("postrecord"), 0);
+    QCOMPARE(posts("order", "postrecord"), 0);
     QCOMPARE(locked.count(), 1);
 }
 
@@ -778,23 +703,23 @@ void TestSubmitandPrint::resultRefusedOrDeclined()
     QPointer<SubmitandPrint> guard(window);
     CannedHttpServer result(status, body);
     Config::url_post_twosales_2 = result.url();
-    fillRequired(window);
-    child<QCheckBox>(window, "isdeletetpbtn")->setChecked(ticked);
-    QTest::mouseClick(child<QPushButton>(window, "pushButton_2"), Qt::LeftButton);
+    fillRequired();
+    child<QCheckBox>("isdeletetpbtn")->setChecked(ticked);
+    QTest::mouseClick(child<QPushButton>("pushButton_2"), Qt::LeftButton);
     QCOMPARE(window->windowTitle(), QStringLiteral("正在提交..."));
     if (accepted) {
-        QTRY_COMPARE(posts("orderdetail"), 2);
+        QTRY_COMPARE(posts("order", "orderdetail"), 2);
         QVERIFY(Config::isLocked);
         QTRY_VERIFY(guard.isNull());
     } else {
         QTRY_COMPARE(window->windowTitle(), QStringLiteral("提交打印"));
-        QVERIFY(child<QPushButton>(window, "pushButton_2")->isEnabled());
+        QVERIFY(child<QPushButton>("pushButton_2")->isEnabled());
         QVERIFY(!Config::isLocked);
         QCOMPARE(shownTexts(), message.isEmpty() ? QStringList() : QStringList { message });
     }
-    QTest::qWait(200);
+    expectNothingMore();
     QVERIFY(QFileInfo::exists(m_order + "汰片/b.jpg"));
-    QCOMPARE(posts("postrecord"), 0);
+    QCOMPARE(posts("order", "postrecord"), 0);
 }
 
 void TestSubmitandPrint::cleanUpNamesFilesLeft()
@@ -803,29 +728,29 @@ void TestSubmitandPrint::cleanUpNamesFilesLeft()
     const UnremovableFile stuck(m_order + "汰片/stuck/9.jpg");
     if (!stuck.isValid())
         QSKIP("this machine cannot make a file that stays");
-    SubmitandPrint *window = open();
-    fillRequired(window);
-    QTest::mouseClick(child<QPushButton>(window, "pushButton_2"), Qt::LeftButton);
-    QTRY_COMPARE(posts("orderdetail"), 2);
+    open();
+    fillRequired();
+    QTest::mouseClick(child<QPushButton>("pushButton_2"), Qt::LeftButton);
+    QTRY_COMPARE(posts("order", "orderdetail"), 2);
     QCOMPARE(shownTexts(), QStringList { "警告|以下汰片未能删除，请检查后手工删除：\nstuck/9.jpg" });
     QVERIFY(!QFileInfo::exists(m_order + "汰片/b.jpg"));
-    QTest::qWait(200);
-    QCOMPARE(posts("postrecord"), 0);
+    expectNothingMore();
+    QCOMPARE(posts("order", "postrecord"), 0);
     QVERIFY(Config::isLocked);
 }
 
 void TestSubmitandPrint::oneSubmissionAtATime()
 {
     SubmitandPrint *window = open();
-    fillRequired(window);
-    auto *submit = child<QPushButton>(window, "pushButton_2");
+    fillRequired();
+    auto *submit = child<QPushButton>("pushButton_2");
     QTest::mouseClick(submit, Qt::LeftButton);
     QVERIFY(!submit->isEnabled());
-    QVERIFY(!child<QPushButton>(window, "pushButtonEMS")->isEnabled());
+    QVERIFY(!child<QPushButton>("pushButtonEMS")->isEnabled());
     // A click that reaches the slot anyway starts nothing.
     window->on_pushButton_2_clicked();
-    QTRY_COMPARE(posts("orderdetail"), 2);
-    QCOMPARE(posts("updategetphotodate2"), 1);
+    QTRY_COMPARE(posts("order", "orderdetail"), 2);
+    QCOMPARE(posts("order", "updategetphotodate2"), 1);
 }
 
 void TestSubmitandPrint::brokenRequestGivesTheButtonsBack_data()
@@ -854,14 +779,14 @@ void TestSubmitandPrint::brokenRequestGivesTheButtonsBack()
     const ShortTransferTimeout timeout(2000);
     MisbehavingHttpServer broken((MisbehavingHttpServer::Fault(fault)));
     SubmitandPrint *window = open();
-    fillRequired(window);
-    child<QRadioButton>(window, "radioButton_isEMS")->setChecked(express);
+    fillRequired();
+    child<QRadioButton>("radioButton_isEMS")->setChecked(express);
     CannedHttpServer address(200, QByteArray(R"({"code":"1","orderaddress":{"id":"3"}})"));
     Config::url_query_emsinfo = address.url();
     QString &target
         = endpoint == QLatin1String("result") ? Config::url_post_twosales_2 : Config::url_query_emsinfo;
     target = broken.url();
-    auto *pressed = child<QPushButton>(window, button.toLatin1().constData());
+    auto *pressed = child<QPushButton>(button.toLatin1().constData());
     QTest::mouseClick(pressed, Qt::LeftButton);
     QVERIFY(!pressed->isEnabled());
     // A press that reaches the slot anyway starts nothing.
@@ -873,41 +798,41 @@ void TestSubmitandPrint::brokenRequestGivesTheButtonsBack()
     QCOMPARE(window->windowTitle(), QStringLiteral("提交打印"));
     QVERIFY(!Config::isLocked);
     QVERIFY(QFileInfo::exists(m_order + "汰片/b.jpg"));
-    QTest::qWait(200);
+    expectNothingMore();
     QCOMPARE(broken.arrived(), 1);
-    QCOMPARE(posts("updategetphotodate2"), 0);
+    QCOMPARE(posts("order", "updategetphotodate2"), 0);
 
     // With the server back, the same press goes through.
     m_server->useForConfig();
     Config::url_query_emsinfo = address.url();
     m_boxes->clear();
     QTest::mouseClick(pressed, Qt::LeftButton);
-    QTRY_COMPARE(posts("updategetphotodate2"), 1);
+    QTRY_COMPARE(posts("order", "updategetphotodate2"), 1);
 }
 
 void TestSubmitandPrint::failedFollowUpRetriesOnlyTheDetail()
 {
     SubmitandPrint *window = open();
-    fillRequired(window);
+    fillRequired();
     m_canned = std::make_unique<CannedHttpServer>(200, QByteArray(R"({"code":"0","message":"忙"})"));
     Config::url_query_printinfo = m_canned->url();
     m_boxes->answerNext(QMessageBox::Ok);
     m_boxes->answerNext(QMessageBox::Yes);
     m_boxes->answerNext(QMessageBox::Ok);
     m_boxes->answerNext(QMessageBox::No);
-    QTest::mouseClick(child<QPushButton>(window, "pushButton_2"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>("pushButton_2"), Qt::LeftButton);
     QTRY_COMPARE(m_boxes->shown().size(), 4);
     QCOMPARE(shownTexts().at(0), QStringLiteral("警告|查询订单信息错误：忙"));
     QVERIFY(shownTexts().at(1).contains("选片结果已提交成功"));
     QCOMPARE(shownTexts().at(2), QStringLiteral("警告|查询订单信息错误：忙"));
-    QTest::qWait(200);
-    QCOMPARE(posts("updategetphotodate2"), 1);
+    expectNothingMore();
+    QCOMPARE(posts("order", "updategetphotodate2"), 1);
     QVERIFY(Config::isLocked);
-    QVERIFY(!child<QPushButton>(window, "pushButton_2")->isEnabled());
-    QVERIFY(!child<QPushButton>(window, "pushButtonEMS")->isEnabled());
+    QVERIFY(!child<QPushButton>("pushButton_2")->isEnabled());
+    QVERIFY(!child<QPushButton>("pushButtonEMS")->isEnabled());
     window->on_pushButton_2_clicked();
-    QTest::qWait(200);
-    QCOMPARE(posts("updategetphotodate2"), 1);
+    expectNothingMore();
+    QCOMPARE(posts("order", "updategetphotodate2"), 1);
 }
 
 void TestSubmitandPrint::expressNeedsAnAddress_data()
@@ -931,21 +856,21 @@ void TestSubmitandPrint::expressNeedsAnAddress()
     QFETCH(QByteArray, reply);
     QFETCH(QString, message);
     QFETCH(int, results);
-    SubmitandPrint *window = open();
+    open();
     CannedHttpServer addresses(200, reply);
     Config::url_query_emsinfo = addresses.url();
-    fillRequired(window);
-    child<QRadioButton>(window, "radioButton_isEMS")->setChecked(true);
-    QTest::mouseClick(child<QPushButton>(window, "pushButton_2"), Qt::LeftButton);
-    QVERIFY(!child<QPushButton>(window, "pushButton_2")->isEnabled());
+    fillRequired();
+    child<QRadioButton>("radioButton_isEMS")->setChecked(true);
+    QTest::mouseClick(child<QPushButton>("pushButton_2"), Qt::LeftButton);
+    QVERIFY(!child<QPushButton>("pushButton_2")->isEnabled());
     if (results > 0) {
-        QTRY_COMPARE(posts("updategetphotodate2"), results);
+        QTRY_COMPARE(posts("order", "updategetphotodate2"), results);
         QCOMPARE(
             StandinProcess::fieldValue(m_server->recordsFor("order", "updategetphotodate2").first(), "isems"),
             QStringLiteral("2"));
     } else {
         QTRY_COMPARE(shownTexts(), QStringList { message });
-        QVERIFY(child<QPushButton>(window, "pushButton_2")->isEnabled());
+        QVERIFY(child<QPushButton>("pushButton_2")->isEnabled());
         // Without an address the address editor opens, for a new address of the order.
         QPointer<SettingEMSDialog> editor;
         for (QWidget *top : QApplication::topLevelWidgets()) {
@@ -960,8 +885,8 @@ void TestSubmitandPrint::expressNeedsAnAddress()
             editor->close();
             QTRY_VERIFY(editor.isNull());
         }
-        QTest::qWait(200);
-        QCOMPARE(posts("updategetphotodate2"), 0);
+        expectNothingMore();
+        QCOMPARE(posts("order", "updategetphotodate2"), 0);
     }
 }
 
@@ -971,14 +896,14 @@ void TestSubmitandPrint::deletionRecordRefusalIsLogged()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("deletion record refused: 订单不存在"));
     QPointer<DeletionRecord> record = DeletionRecord::send();
     QTRY_VERIFY(record.isNull());
-    QCOMPARE(posts("postrecord"), 1);
+    QCOMPARE(posts("order", "postrecord"), 1);
     QVERIFY(shownTexts().isEmpty());
 }
 
 void TestSubmitandPrint::microVideoDateFromThePicker()
 {
     SubmitandPrint *window = open();
-    auto *button = child<QPushButton>(window, "pb_wyxdate");
+    auto *button = child<QPushButton>("pb_wyxdate");
     QTest::mouseClick(button, Qt::LeftButton);
     auto *picker = window->findChild<CalendarPicker *>();
     QVERIFY(picker);
@@ -997,7 +922,7 @@ void TestSubmitandPrint::deliveryRadios()
     Config::IsAllEms = false;
     // On its circle, where a radio button that its row widens still takes the click.
     const auto clickRadio = [&](const char *name) {
-        QRadioButton *radio = child<QRadioButton>(window, name);
+        QRadioButton *radio = child<QRadioButton>(name);
         QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(radio->height() / 2, radio->height() / 2));
     };
     clickRadio("radioButton_isEMS");
@@ -1017,12 +942,12 @@ void TestSubmitandPrint::deliveryRadios()
 void TestSubmitandPrint::deletionRecordOutlivesTheWindow()
 {
     SubmitandPrint *window = open();
-    fillRequired(window);
+    fillRequired();
     // The window goes as soon as the order locks, before the record could have been answered.
     connect(window, &SubmitandPrint::sendSetLocked, window, &QObject::deleteLater);
-    QTest::mouseClick(child<QPushButton>(window, "pushButton_2"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>("pushButton_2"), Qt::LeftButton);
     QTRY_VERIFY(m_window.isNull());
-    QTRY_COMPARE(posts("postrecord"), 1);
+    QTRY_COMPARE(posts("order", "postrecord"), 1);
     QVERIFY(!QFileInfo::exists(m_order + "汰片/b.jpg"));
 }
 
@@ -1041,11 +966,11 @@ ScheduleDialog *openPicker()
 // The picker's own month and day requests outlive it; their answers must not reach the next test.
 void settlePickerRequests(const StandinProcess &server)
 {
-    QTest::qWaitFor([&server] {
+    QVERIFY(QTest::qWaitFor([&server] {
         return !server.recordsFor("Getphoto", "getDateDutyGetPhotos").isEmpty()
             || !server.recordsFor("Getphoto", "get_kanban_month").isEmpty()
             || !server.recordsFor("Getphoto", "get_kanjinxiu_month").isEmpty();
-    });
+    }));
     QTest::qWait(300);
 }
 
@@ -1175,10 +1100,10 @@ void TestSubmitandPrint::pickersOpenOnTheHeldDay()
     QFETCH(QString, held);
     QFETCH(QString, month);
     Config::scaleDpi = 1.5;
-    SubmitandPrint *window = open(withOrder(fullDetail(), "pickuptime", held));
+    open(withOrder(fullDetail(), "pickuptime", held));
     m_server->useForConfig();
     m_server->clearRecords();
-    QTest::mouseClick(child<QPushButton>(window, "pushButton_fetchDate"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>("pushButton_fetchDate"), Qt::LeftButton);
     QPointer<ScheduleDialog> picker = openPicker();
     QVERIFY(picker);
     QCOMPARE(picker->minimumSize(), QSize(1500, 900));

@@ -7,6 +7,7 @@
 #include "submit/submitandprint.h"
 #include "submit/thumbnailviewwindow.h"
 #include "submit/webviewwindow.h"
+#include "submitfixture.h"
 #include "testutils.h"
 
 #include <QApplication>
@@ -32,58 +33,9 @@ Product line(const QString &id, const QString &name, const QString &urgent)
     product.isems = true;
     return product;
 }
-
-template <typename T> T *openSheet()
-{
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *sheet = qobject_cast<T *>(widget))
-            return sheet;
-    }
-    return nullptr;
-}
-
-// A form as the window reads it for a post: an unlocked order with held dates.
-SubmissionForm filledForm()
-{
-    SubmissionForm form;
-    form.boughtRetouch = "10";
-    form.freeRetouch = "20";
-    form.blessing = "2";
-    form.idPhotos = "4";
-    form.sponsored = "";
-    form.boughtRaw = "0";
-    form.compareSelected = "6";
-    form.designPages = "30";
-    form.selectionAmount = "150.50";
-    form.currentAmount = "100";
-    form.repurchaseAmount = "50.5";
-    form.fetchDate = "2025-06-20";
-    form.fetchTimeTxt = "上午";
-    form.fetchTimeId = "1";
-    form.checkBoardDate = "2025-06-10";
-    form.checkBoardTimeId = "2";
-    form.checkBoardButtonText = "2025-06-10 下午";
-    form.preciseRepairButtonText = "";
-    form.microVideoDate = "";
-    form.goodType = SubmissionForm::FirstChoice;
-    form.lookEffect = SubmissionForm::SecondChoice;
-    form.retouchViewing = SubmissionForm::ThirdChoice;
-    form.urgentPhotos = true;
-    form.express = true;
-    form.selectorId = "12";
-    form.finalPicPaths = "1.jpg,2.jpg";
-    form.deletePicPaths = "a.jpg";
-    form.rawImageNum = 7;
-    form.otherImageNum = 3;
-    form.finalImageNum = 2;
-    form.deletedImageNum = 1;
-    form.fineFileNum = 2;
-    form.urgencyState = 2;
-    return form;
-}
 } // namespace
 
-class TestSubmitSheetPaths : public QObject
+class TestSubmitSheetPaths : public QObject, SubmitandPrintFixture
 {
     Q_OBJECT
 private slots:
@@ -104,34 +56,12 @@ private slots:
     void failedExpressDataDeletesNothing();
 
 private:
-    SubmitandPrint *open();
-    void fillRequired();
-    int posts(const QString &module, const QString &action) const
-    {
-        return m_server->recordsFor(module, action).size();
-    }
-    template <typename T> T *child(const char *name) const
-    {
-        return m_window->findChild<T *>(QLatin1String(name));
-    }
     QStringList rejectedLeft() const;
-
-    std::unique_ptr<TestSandbox> m_sandbox;
-    std::unique_ptr<StandinProcess> m_server;
-    std::unique_ptr<ScriptedMessageBoxes> m_boxes;
-    QPointer<SubmitandPrint> m_window;
-    QString m_order;
 };
 
 void TestSubmitSheetPaths::init()
 {
-    m_sandbox = std::make_unique<TestSandbox>();
-    m_server = std::make_unique<StandinProcess>();
-    QVERIFY(m_server->isRunning());
-    m_server->useForConfig();
-    m_boxes = std::make_unique<ScriptedMessageBoxes>();
-    useDemoOrder();
-    Config::manager_id = "1001";
+    setUp();
     Config::orderpayforkey = "XP100001";
     Config::orderServNum = "1";
     Config::order_photodate = "2025-06-01";
@@ -141,47 +71,13 @@ void TestSubmitSheetPaths::init()
         *shown = "1";
     ProductData::m_products = { line("7001", "婚纱精修相册", "0"), line("7002", "全家福套餐", "1") };
     ProductData::m_printProducts = ProductData::m_products;
-    m_order = m_sandbox->filePath("share/XP100001/");
-    for (const char *name : { "成品/1.jpg", "成品/2.jpg", "汰片/a.jpg", "汰片/旧/b.jpg" })
-        QVERIFY(writeTestFile(m_order + QString::fromUtf8(name), "photo"));
-    DirServer::setOrderPath(m_order);
-    ImageData::getInstance()->importImage(PHOTO_RAW);
+    makeOrderFolder({ { "成品/1.jpg", "photo" }, { "成品/2.jpg", "photo" }, { "汰片/a.jpg", "photo" },
+        { "汰片/旧/b.jpg", "photo" } });
 }
 
 void TestSubmitSheetPaths::cleanup()
 {
-    delete m_window.data();
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<SheetWindow *>(widget))
-            delete widget;
-    }
-    m_boxes.reset();
-    m_server.reset();
-    DirServer::setOrderPath(QString());
-    ImageData::getInstance()->clearImages();
-    Config::isLocked = false;
-    m_sandbox.reset();
-}
-
-SubmitandPrint *TestSubmitSheetPaths::open()
-{
-    m_window = new SubmitandPrint(nullptr);
-    m_window->setAttribute(Qt::WA_DeleteOnClose);
-    m_window->show();
-    auto *submit = child<QPushButton>("pushButton_2");
-    if (!QTest::qWaitFor([submit] { return submit->isEnabled(); }, 10000))
-        qWarning("the order detail did not fill the form");
-    return m_window;
-}
-
-void TestSubmitSheetPaths::fillRequired()
-{
-    child<QLineEdit>("buyBoardLineEdit")->setText("10");
-    child<QLineEdit>("yangQianLineEd")->setText("6");
-    child<QLineEdit>("originPhotoNum")->setText("0");
-    child<QLineEdit>("le_dxppirce")->setText("100");
-    child<QLineEdit>("le_fgpirce")->setText("50.5");
-    child<QLineEdit>("bcxppirce_lineEdit")->setText("150.50");
+    tearDown();
 }
 
 QStringList TestSubmitSheetPaths::rejectedLeft() const
@@ -283,7 +179,7 @@ void TestSubmitSheetPaths::expressNeedsTheExpressChoice()
     QTest::mouseClick(child<QPushButton>("pushButtonEMS"), Qt::LeftButton);
     QCOMPARE(m_boxes->shown().size(), 1);
     QCOMPARE(m_boxes->shown().first().text, QStringLiteral("请选择快递，请重新设置"));
-    QTest::qWait(200);
+    expectNothingMore();
     QCOMPARE(posts("order", "getorderaddress"), 0);
     QCOMPARE(posts("order", "updategetphotodate2"), 0);
 }
@@ -369,10 +265,7 @@ void TestSubmitSheetPaths::lockedOrderExpressPath()
     QCOMPARE(posts("ordernew", "printems"), goods ? 1 : 0);
     QCOMPARE(posts("order", "postrecord"), 0);
     QCOMPARE(rejectedLeft(), QStringList({ "a.jpg", "旧/b.jpg" }));
-    QStringList shown;
-    for (const MessageBox::Request &box : m_boxes->shown())
-        shown << box.title + "|" + box.text;
-    QCOMPARE(shown, notices);
+    QCOMPARE(shownTexts(), notices);
     QCOMPARE(locked.count(), 1);
     QCOMPARE(openSheet<PrintEmsInfo>()->selectername, QStringLiteral("秦选片"));
 }
@@ -410,7 +303,7 @@ void TestSubmitSheetPaths::thumbnailPath()
     QCOMPARE(m_boxes->shown().first().text, QStringLiteral("是否删除汰片？"));
     QCOMPARE(rejectedLeft(), remove ? QStringList() : QStringList({ "a.jpg", "旧/b.jpg" }));
     // This path has never recorded the deletion with the server.
-    QTest::qWait(200);
+    expectNothingMore();
     QCOMPARE(posts("order", "postrecord"), 0);
     QVERIFY(Config::isLocked);
 
@@ -463,13 +356,10 @@ void TestSubmitSheetPaths::cleanUpThatDidNotHappenIsNotRecorded()
 
     QTRY_VERIFY(m_window.isNull());
     const QString warning = QStringLiteral("警告|汰片未能删除，请检查后手工删除：\n") + reason;
-    QStringList shown;
-    for (const MessageBox::Request &box : m_boxes->shown())
-        shown << box.title + "|" + box.text;
     const QStringList expected
         = path == "result" ? QStringList { warning } : QStringList { "|是否删除汰片？", warning };
-    QCOMPARE(shown.filter(QStringLiteral("汰片")), expected);
-    QTest::qWait(200);
+    QCOMPARE(shownTexts().filter(QStringLiteral("汰片")), expected);
+    expectNothingMore();
     QCOMPARE(posts("order", "postrecord"), 0);
     QVERIFY(Config::isLocked);
     const QString kept = fault == "linked" ? target : link;
@@ -492,7 +382,7 @@ void TestSubmitSheetPaths::failedExpressDataDeletesNothing()
     QTRY_COMPARE(m_boxes->shown().size(), 2);
     QCOMPARE(m_boxes->shown().at(0).text, QStringLiteral("订单产品查询错误忙"));
     QCOMPARE(m_boxes->shown().at(1).text, QStringLiteral("快递单数据未取到。是否重新查询？"));
-    QTest::qWait(200);
+    expectNothingMore();
     QCOMPARE(m_boxes->shown().size(), 2);
     QCOMPARE(posts("order", "updategetphotodate2"), 1);
     QCOMPARE(rejectedLeft(), QStringList({ "a.jpg", "旧/b.jpg" }));

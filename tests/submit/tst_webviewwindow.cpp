@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
+#include <QThreadPool>
 
 class TestWebViewWindow : public QObject
 {
@@ -62,6 +63,9 @@ void TestWebViewWindow::init()
 void TestWebViewWindow::cleanup()
 {
     delete m_sheet;
+    // A sheet's picture job outlives the sheet: it must not log into the next test, nor after the
+    // test log has gone at exit.
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 void TestWebViewWindow::marksRequest()
