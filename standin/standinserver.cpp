@@ -84,6 +84,10 @@ StandinServer::StandinServer(const QString &dataDir, const QString &token, const
     // The library gives up on a body after 5 s and answers 400, where a studio's web server waits a
     // minute: a client on a loaded machine may post the body a while after its headers.
     m_server->set_read_timeout(60, 0);
+    // A connection the client keeps alive holds a worker until it has idled 5 s, and one window
+    // keeps several: with the library's pool of eight, a new connection waited its turn for
+    // seconds on a busy machine. A studio's web server has workers to spare.
+    m_server->new_task_queue = [] { return new httplib::ThreadPool(64); };
 
     const auto begin = [](const httplib::Request &httpRequest) {
         StandinRequest request;
