@@ -116,8 +116,8 @@ void Login::loginPost()
                                 .add("password", ui->password->text())
                                 .add("version", Config::version)
                                 .addToken();
-    FormPost::send(manager, Config::url_login_new, body, QStringLiteral("url=="), QStringLiteral("postData=="),
-        FormPost::LogOrder::UrlFirst);
+    FormPost::send(manager, Config::url_login_new, body, QStringLiteral("url=="),
+        QStringLiteral("postData=="), FormPost::LogOrder::UrlFirst);
 }
 
 void Login::backToIdle()
@@ -179,13 +179,14 @@ void Login::httpCheckUpdateJson(QJsonObject jsonInfo)
 {
     if (!FormPost::isSuccess(jsonInfo))
         return;
-    const QJsonObject data = jsonInfo.value(QStringLiteral("data")).toObject();
-    const QUrl page(FormPost::text(data, QStringLiteral("path")));
+    const QJsonObject reply = jsonInfo.value(QStringLiteral("data")).toObject();
+    const QUrl page(FormPost::text(reply, QStringLiteral("path")));
     // The server only ever points at a download page; anything else is not handed to the desktop.
     const bool webPage = page.isValid() && !page.host().isEmpty()
         && (page.scheme() == QLatin1String("http") || page.scheme() == QLatin1String("https"));
     if (!webPage) {
-        qCWarning(lcSignin).noquote() << "开打网页失败: not a web address:" << FormPost::masked(page.toString());
+        qCWarning(lcSignin).noquote()
+            << "开打网页失败: not a web address:" << FormPost::masked(page.toString());
         return;
     }
     if (QDesktopServices::openUrl(page))

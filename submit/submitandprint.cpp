@@ -24,13 +24,13 @@
 
 #include <QDate>
 
-#include <algorithm>
 #include <QDir>
 #include <QDoubleValidator>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpressionValidator>
+#include <algorithm>
 
 namespace
 {
@@ -172,8 +172,8 @@ void SubmitandPrint::alignDateRows()
 {
     // The five date rows line up: one label width (the widest label, text to the right) and one
     // button width, at least the scaled 140 pixels and enough for a whole date and period.
-    const QList<QLabel *> labels { ui->label_fetchgoods, ui->label_urgency, ui->label_2, ui->label_preciseRepair,
-        ui->lab_wyx };
+    const QList<QLabel *> labels { ui->label_fetchgoods, ui->label_urgency, ui->label_2,
+        ui->label_preciseRepair, ui->lab_wyx };
     const QList<QPushButton *> buttons { ui->pushButton_fetchDate, ui->pushButton_urgentDate,
         ui->pushButton_checkBoardDate, ui->pushButton_preciseRepairDate, ui->pb_wyxdate };
     int labelWidth = 0;
@@ -242,9 +242,9 @@ void SubmitandPrint::setLocked()
         input->setEnabled(false);
 }
 
-QStringList SubmitandPrint::removefiles(const QString &path, QString *refusal)
+QStringList SubmitandPrint::removefiles(const QString &folder, QString *refusal)
 {
-    return RejectedPhotos::removeFiles(path, nullptr, refusal);
+    return RejectedPhotos::removeFiles(folder, nullptr, refusal);
 }
 
 void SubmitandPrint::post(const QString &url, const QByteArray &body, const QString &label,

@@ -111,12 +111,12 @@ void ScheCalendar::refreshMonthSchedule(QList<DayScheModel> list)
     updateCells();
 }
 
-ScheduleDialog::ScheduleDialog(bool wide, QString monthUrl, QString dayUrl, QString date, QString timeTxt,
-    QString timeId, QString capacityCaption, QWidget *parent)
+ScheduleDialog::ScheduleDialog(bool wide, QString monthAddress, QString dayAddress, QString date,
+    QString timeTxt, QString timeId, QString caption, QWidget *parent)
     : QDialog(parent)
-    , monthUrl(std::move(monthUrl))
-    , dayUrl(std::move(dayUrl))
-    , capacityCaption(std::move(capacityCaption))
+    , monthUrl(std::move(monthAddress))
+    , dayUrl(std::move(dayAddress))
+    , capacityCaption(std::move(caption))
     , scheModel(new ScheduleModel(this))
     , isWide(wide)
 {
@@ -369,14 +369,15 @@ void ScheduleDialog::radioSelected(bool checked)
         return;
     selectedSchedule.timeTxt = periods.at(row).levelName;
     selectedSchedule.timeId = periods.at(row).id;
-    qCDebug(lcChanges) << "selected schedule info:" << selectedSchedule.timeTxt << "--" << selectedSchedule.timeId;
+    qCDebug(lcChanges) << "selected schedule info:" << selectedSchedule.timeTxt << "--"
+                       << selectedSchedule.timeId;
 }
 
 void ScheduleDialog::didBtnAction()
 {
     if (selectedSchedule.timeId.isEmpty()) {
-        MessageBox::information(
-            nullptr, QStringLiteral("警告"), QStringLiteral("请选择档期时间段"), QMessageBox::Ok, QMessageBox::Ok);
+        MessageBox::information(nullptr, QStringLiteral("警告"), QStringLiteral("请选择档期时间段"),
+            QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
     emit selectedScehduleSgnl(selectedSchedule);
