@@ -473,7 +473,7 @@ void TestSubmitandPrint::detailIntoTheForm()
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     const QStringList cut = cutTexts(window);
-    for (const QString &name : { "label_fetchgoods", "pushButton_fetchDate", "label_urgency",
+    for (const QString &name : QStringList { "label_fetchgoods", "pushButton_fetchDate", "label_urgency",
              "pushButton_urgentDate", "label_2", "pushButton_checkBoardDate", "label_preciseRepair",
              "pushButton_preciseRepairDate", "lab_wyx", "pb_wyxdate" }) {
         for (const QString &entry : cut)
@@ -997,14 +997,15 @@ ScheduleDialog *openPicker()
 }
 
 // The picker's own month and day requests outlive it; their answers must not reach the next test.
-void settlePickerRequests(const StandinProcess &server)
+[[nodiscard]] bool settlePickerRequests(const StandinProcess &server)
 {
-    QTest::qWaitFor([&server] {
+    const bool asked = QTest::qWaitFor([&server] {
         return !server.recordsFor("Getphoto", "getDateDutyGetPhotos").isEmpty()
             || !server.recordsFor("Getphoto", "get_kanban_month").isEmpty()
             || !server.recordsFor("Getphoto", "get_kanjinxiu_month").isEmpty();
     });
     QTest::qWait(300);
+    return asked;
 }
 
 qint64 midnight(int daysFromToday)
@@ -1089,7 +1090,7 @@ void TestSubmitandPrint::schedulePickers()
     QPointer<ScheduleDialog> picker = openPicker();
     QVERIFY(picker);
     QVERIFY(picker->isModal());
-    settlePickerRequests(*m_server);
+    QVERIFY(settlePickerRequests(*m_server));
     const QString periodId = period.isEmpty() ? QString() : QStringLiteral("7");
     emit picker->selectedScehduleSgnl(TimeSchedule { date, period, periodId });
 
@@ -1144,7 +1145,7 @@ void TestSubmitandPrint::pickersOpenOnTheHeldDay()
     QCOMPARE(
         StandinProcess::fieldValue(m_server->recordsFor("Getphoto", "getDateDutyGetPhotos").first(), "month"),
         month);
-    settlePickerRequests(*m_server);
+    QVERIFY(settlePickerRequests(*m_server));
     picker->close();
     QTRY_VERIFY(picker.isNull());
 }
