@@ -304,9 +304,9 @@ void SettingEMSDialog::httpRegionInfo(QJsonObject obj)
 }
 
 bool SettingEMSDialog::takeChoice(
-    const QString &name, QComboBox *box, const QMap<QString, QString> &map, QString &remembered)
+    const QString &shown, QComboBox *box, const QMap<QString, QString> &map, QString &remembered)
 {
-    if (isAddrPlaceholder(name)) {
+    if (isAddrPlaceholder(shown)) {
         // Once a region is remembered the placeholder only brings it back.
         if (!remembered.isEmpty() && map.contains(remembered)
             && box->currentText() != map.value(remembered)) {
@@ -316,7 +316,7 @@ bool SettingEMSDialog::takeChoice(
         }
         return false;
     }
-    const QString picked = idForName(map, name);
+    const QString picked = idForName(map, shown);
     if (picked.isEmpty() || picked == remembered)
         return false;
     remembered = picked;

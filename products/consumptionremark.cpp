@@ -32,9 +32,9 @@ ConsumptionRemark::~ConsumptionRemark()
     delete ui;
 }
 
-void ConsumptionRemark::refreshRemark(QMap<QString, QString> paras)
+void ConsumptionRemark::refreshRemark(QMap<QString, QString> orderParas)
 {
-    this->paras = paras;
+    paras = orderParas;
     ui->te->setPlaceholderText(QStringLiteral("请输入消费说明"));
     // The statement is plain text: shown as such, so what is stored again is what was read.
     ui->te->setPlainText(paras.value(statementKey));

@@ -205,9 +205,9 @@ Product *ProductDlg::lineTakingPhotos(int row)
     return line && !line->isSent ? line : nullptr;
 }
 
-void ProductDlg::setPicNames(QStringList &picNames)
+void ProductDlg::setPicNames(QStringList &names)
 {
-    this->picNames = picNames;
+    picNames = names;
 }
 
 void ProductDlg::addToProduct()

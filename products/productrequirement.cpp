@@ -57,11 +57,11 @@ ProductRequirement::~ProductRequirement()
     delete ui;
 }
 
-void ProductRequirement::setProData(int mode, Product line)
+void ProductRequirement::setProData(int fillMode, Product line)
 {
-    if (!beginFill(mode))
+    if (!beginFill(fillMode))
         return;
-    if (this->mode == OrderMode) {
+    if (mode == OrderMode) {
         ui->textEdit->setText(line.descr);
         return;
     }
@@ -70,12 +70,12 @@ void ProductRequirement::setProData(int mode, Product line)
         line.isexist, line.isChild);
 }
 
-void ProductRequirement::setData(int mode, QString req, QString page, QString number, QString zhangshu,
+void ProductRequirement::setData(int fillMode, QString req, QString page, QString number, QString zhangshu,
     QString goodtypeid, QString addPage, bool isPackage, bool isChild, QString lineId)
 {
-    if (!beginFill(mode))
+    if (!beginFill(fillMode))
         return;
-    if (this->mode == OrderMode) {
+    if (mode == OrderMode) {
         ui->textEdit->setText(req);
         return;
     }

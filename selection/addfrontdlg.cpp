@@ -86,9 +86,9 @@ void addFrontDlg::initMark()
     toolLayout->addStretch(2);
 }
 
-void addFrontDlg::setData(QImage image, QString picName)
+void addFrontDlg::setData(QImage image, QString name)
 {
-    this->picName = picName;
+    picName = name;
     if (!image.isNull()) {
         const QImage fitted = image.scaled(
             ui->label->width(), ui->label->height(), Qt::KeepAspectRatio, Qt::SmoothTransformation);

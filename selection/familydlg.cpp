@@ -18,9 +18,9 @@ class TemplateIconSink : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TemplateIconSink(FamilyDlg *panel)
-        : QWidget(panel)
-        , panel(panel)
+    explicit TemplateIconSink(FamilyDlg *owner)
+        : QWidget(owner)
+        , panel(owner)
     {
         hide();
     }

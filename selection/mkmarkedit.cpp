@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <QTextEdit>
 
-MkMarkEdit::MkMarkEdit(int num, MkMarker *marker, QWidget *parent)
+MkMarkEdit::MkMarkEdit(int markNum, MkMarker *markMarker, QWidget *parent)
     : QFrame(parent)
-    , num(num)
-    , marker(marker)
+    , num(markNum)
+    , marker(markMarker)
 {
     initUI();
 }

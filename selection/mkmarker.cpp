@@ -7,11 +7,11 @@
 #include <QLabel>
 #include <QMouseEvent>
 
-MkMarker::MkMarker(int num, MkMarker::ShapeEnum shapeEn, QColor color, QWidget *parent)
+MkMarker::MkMarker(int num, MkMarker::ShapeEnum shape, QColor color, QWidget *parent)
     : QFrame(parent)
     , markNum(num)
     , markColor(color)
-    , shapeEn(shapeEn)
+    , shapeEn(shape)
 {
     initUI();
 }

@@ -2,10 +2,10 @@
 
 #include <QPainter>
 
-MkShapeLb::MkShapeLb(MkMarker::ShapeEnum shapeEn, QColor color, QWidget *parent)
+MkShapeLb::MkShapeLb(MkMarker::ShapeEnum shape, QColor shapeColor, QWidget *parent)
     : QLabel(parent)
-    , shapeEn(shapeEn)
-    , color(color)
+    , shapeEn(shape)
+    , color(shapeColor)
 {
     setWordWrap(true);
 }

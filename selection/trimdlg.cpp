@@ -25,10 +25,10 @@ int wholeNumber(const QJsonValue &value)
 }
 } // namespace
 
-Rcpara::Rcpara(int width, int height, bool circle)
-    : width(width)
-    , height(height)
-    , circle(circle)
+Rcpara::Rcpara(int cutWidth, int cutHeight, bool isCircle)
+    : width(cutWidth)
+    , height(cutHeight)
+    , circle(isCircle)
 {
 }
 

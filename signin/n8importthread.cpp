@@ -7,13 +7,13 @@
 #include <QWidget>
 
 N8ImportThread::N8ImportThread(
-    int current, int total, int kind, const QString &text, const N8FileInfo &file, QWidget *receiver)
-    : current(current)
-    , total(total)
-    , kind(kind)
-    , text(text)
-    , file(file)
-    , receiver(receiver)
+    int index, int count, int messageKind, const QString &message, const N8FileInfo &n8File, QWidget *target)
+    : current(index)
+    , total(count)
+    , kind(messageKind)
+    , text(message)
+    , file(n8File)
+    , receiver(target)
 {
     setAutoDelete(true);
 }

@@ -40,9 +40,9 @@ QString mappedFolder(const QString &serverPath)
 const QString xmlDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
 } // namespace
 
-N8thread::N8thread(QWidget *receiver, QObject *parent)
+N8thread::N8thread(QWidget *target, QObject *parent)
     : QThread(parent)
-    , receiver(receiver)
+    , receiver(target)
 {
 }
 

@@ -124,20 +124,20 @@ void registerProductsRoutes(StandinServer &server)
 
     server.route(api, order, QStringLiteral("getconsumption_statement"),
         [](const StandinRequest &request, StandinData &data) {
-            const QString order = request.field(QStringLiteral("order_photo_id"));
-            if (order.isEmpty())
+            const QString orderId = request.field(QStringLiteral("order_photo_id"));
+            if (orderId.isEmpty())
                 return StandinServer::failure(QStringLiteral("缺少订单参数"));
             return StandinServer::success({ { QStringLiteral("consumption_statement"),
-                data.object(statements).value(order).toString() } });
+                data.object(statements).value(orderId).toString() } });
         });
 
     server.route(api, order, QStringLiteral("update_consumption_statement"),
         [](const StandinRequest &request, StandinData &data) {
-            const QString order = request.field(QStringLiteral("order_photo_id"));
-            if (order.isEmpty() || !request.hasField(QStringLiteral("consumption_statement")))
+            const QString orderId = request.field(QStringLiteral("order_photo_id"));
+            if (orderId.isEmpty() || !request.hasField(QStringLiteral("consumption_statement")))
                 return StandinServer::failure(QStringLiteral("缺少订单或消费说明参数"));
             QJsonObject stored = data.object(statements);
-            stored.insert(order, request.field(QStringLiteral("consumption_statement")));
+            stored.insert(orderId, request.field(QStringLiteral("consumption_statement")));
             data.set(statements, stored);
             return StandinServer::success();
         });

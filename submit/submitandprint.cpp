@@ -248,9 +248,9 @@ void SubmitandPrint::setLocked()
         input->setEnabled(false);
 }
 
-QStringList SubmitandPrint::removefiles(const QString &path, QString *refusal)
+QStringList SubmitandPrint::removefiles(const QString &folder, QString *refusal)
 {
-    return RejectedPhotos::removeFiles(path, nullptr, refusal);
+    return RejectedPhotos::removeFiles(folder, nullptr, refusal);
 }
 
 void SubmitandPrint::warn(const QString &text)

@@ -171,12 +171,12 @@ bool prepareOrder(const QString &folder, int count)
     }
     for (const auto &pair : kThumbnailFolders) {
         for (int i = 0; i < count; ++i) {
-            const QString made = QStringLiteral("%1/%2/%3").arg(order, pair.first, photoName(i));
-            if (!QFileInfo::exists(made)) {
-                std::fprintf(stderr, "the thumbnail pass did not make %s\n", qPrintable(made));
+            const QString thumbnail = QStringLiteral("%1/%2/%3").arg(order, pair.first, photoName(i));
+            if (!QFileInfo::exists(thumbnail)) {
+                std::fprintf(stderr, "the thumbnail pass did not make %s\n", qPrintable(thumbnail));
                 return false;
             }
-            if (!sameFile(made, QStringLiteral("%1/%2/%3").arg(order, pair.second, photoName(i))))
+            if (!sameFile(thumbnail, QStringLiteral("%1/%2/%3").arg(order, pair.second, photoName(i))))
                 return false;
         }
     }

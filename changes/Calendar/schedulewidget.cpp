@@ -112,12 +112,12 @@ void ScheCalendar::refreshMonthSchedule(QList<DayScheModel> list)
     updateCells();
 }
 
-ScheduleDialog::ScheduleDialog(bool wide, QString monthUrl, QString dayUrl, QString date, QString timeTxt,
-    QString timeId, QString capacityCaption, QWidget *parent)
+ScheduleDialog::ScheduleDialog(bool wide, QString monthAddress, QString dayAddress, QString date,
+    QString timeTxt, QString timeId, QString caption, QWidget *parent)
     : QDialog(parent)
-    , monthUrl(std::move(monthUrl))
-    , dayUrl(std::move(dayUrl))
-    , capacityCaption(std::move(capacityCaption))
+    , monthUrl(std::move(monthAddress))
+    , dayUrl(std::move(dayAddress))
+    , capacityCaption(std::move(caption))
     , scheModel(new ScheduleModel(this))
     , isWide(wide)
 {

@@ -105,14 +105,15 @@ void HoldingProxy::forward(
     connect(reply, &QNetworkReply::finished, this, [this, reply, socket, action, held] {
         reply->deleteLater();
         const QByteArray upstream = reply->readAll();
-        const QByteArray body = m_replacements.contains(action) ? m_replacements.value(action) : upstream;
+        const QByteArray answerBody
+            = m_replacements.contains(action) ? m_replacements.value(action) : upstream;
         if (!held) {
-            answer(socket, body);
+            answer(socket, answerBody);
             return;
         }
         for (Exchange &exchange : m_waiting) {
             if (exchange.socket == socket) {
-                exchange.answer = body;
+                exchange.answer = answerBody;
                 exchange.answered = true;
             }
         }
