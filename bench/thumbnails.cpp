@@ -6,8 +6,8 @@
 //
 // --corpus keeps the generated photos in FOLDER and reuses them on the next run.
 
-#include "memoryuse.h"
 #include "corpus.h"
+#include "memoryuse.h"
 #include "parallelrunner.h"
 #include "thumbnailpass.h"
 

@@ -42,7 +42,8 @@ void PhotoOperation::keyPressEvent(QKeyEvent *event)
     qCDebug(lcSelection) << "album key" << key << "modifiers" << modifiers;
     // Every press that reaches the panel ends here; none goes on to the window.
     event->accept();
-    const auto matches = [key, modifiers](Pair pair) { return Config::matchesShortcut(pair, modifiers, key); };
+    const auto matches
+        = [key, modifiers](Pair pair) { return Config::matchesShortcut(pair, modifiers, key); };
     const PHOTOTYPE album = ImageData::getInstance()->getType();
 
     if (key == Qt::Key_Shift) {

@@ -180,7 +180,8 @@ StandinServer::Handler lineValueSetter(const char *field, const char *key)
 // A catalogue item, or a sub-item of a catalogue package.
 QJsonObject catalogueItem(const StandinData &data, const QString &goodId)
 {
-    for (const QJsonValue &value : data.object(QStringLiteral("catalogue")).value(QStringLiteral("goods")).toArray()) {
+    for (const QJsonValue &value :
+        data.object(QStringLiteral("catalogue")).value(QStringLiteral("goods")).toArray()) {
         const QJsonObject item = value.toObject();
         if (text(item, QStringLiteral("id")) == goodId)
             return item;
@@ -223,19 +224,23 @@ QJsonObject searchCatalogue(const StandinRequest &request, StandinData &data)
 }
 
 // A goods line of the order made from a catalogue item.
-QJsonObject lineFromItem(StandinData &data, const QJsonObject &item, const QString &serviceTime,
-    const QString &parentId)
+QJsonObject lineFromItem(
+    StandinData &data, const QJsonObject &item, const QString &serviceTime, const QString &parentId)
 {
-    QJsonObject line { { QStringLiteral("id"), nextLineId(data) }, { QStringLiteral("goodid"), item.value("id") },
-        { QStringLiteral("number"), item.value("goodnumber") }, { QStringLiteral("goodname"), item.value("goodname") },
-        { QStringLiteral("goodtype"), item.value("goodtype") }, { QStringLiteral("goodtypeid"), item.value("goodtypeid") },
+    QJsonObject line { { QStringLiteral("id"), nextLineId(data) },
+        { QStringLiteral("goodid"), item.value("id") },
+        { QStringLiteral("number"), item.value("goodnumber") },
+        { QStringLiteral("goodname"), item.value("goodname") },
+        { QStringLiteral("goodtype"), item.value("goodtype") },
+        { QStringLiteral("goodtypeid"), item.value("goodtypeid") },
         { QStringLiteral("goodsizename"), item.value("goodsizename") },
         { QStringLiteral("factoryname"), item.value("factoryname") },
-        { QStringLiteral("factorykeyx"), item.value("factorykeyx") }, { QStringLiteral("servicetime"), serviceTime },
-        { QStringLiteral("goodamount"), QStringLiteral("1") }, { QStringLiteral("isurgent"), QStringLiteral("0") },
-        { QStringLiteral("sendtofactorytime"), QStringLiteral("0") }, { QStringLiteral("remarks"), QString() },
-        { QStringLiteral("picpath"), QString() }, { QStringLiteral("parentid"), parentId },
-        { QStringLiteral("isexist"), item.value("isexist") } };
+        { QStringLiteral("factorykeyx"), item.value("factorykeyx") },
+        { QStringLiteral("servicetime"), serviceTime }, { QStringLiteral("goodamount"), QStringLiteral("1") },
+        { QStringLiteral("isurgent"), QStringLiteral("0") },
+        { QStringLiteral("sendtofactorytime"), QStringLiteral("0") },
+        { QStringLiteral("remarks"), QString() }, { QStringLiteral("picpath"), QString() },
+        { QStringLiteral("parentid"), parentId }, { QStringLiteral("isexist"), item.value("isexist") } };
     QJsonArray sons;
     for (const QJsonValue &son : item.value(QStringLiteral("son_good")).toArray())
         sons.append(lineFromItem(data, son.toObject(), serviceTime, text(line, QStringLiteral("id"))));
@@ -301,10 +306,12 @@ QJsonObject replaceLine(const StandinRequest &request, StandinData &data)
     if (sent)
         return StandinServer::failure(QStringLiteral("该产品已发往工厂，不能替换"));
     changeEverywhere(goods, id, [&item](QJsonObject &line) {
-        line.insert(QStringLiteral("source_remarks"), QStringLiteral("替换前：") + text(line, QStringLiteral("goodname")));
+        line.insert(QStringLiteral("source_remarks"),
+            QStringLiteral("替换前：") + text(line, QStringLiteral("goodname")));
         line.insert(QStringLiteral("goodid"), item.value(QStringLiteral("id")));
         line.insert(QStringLiteral("number"), item.value(QStringLiteral("goodnumber")));
-        for (const char *key : { "goodname", "goodtype", "goodtypeid", "goodsizename", "factoryname", "factorykeyx" })
+        for (const char *key :
+            { "goodname", "goodtype", "goodtypeid", "goodsizename", "factoryname", "factorykeyx" })
             line.insert(QLatin1String(key), item.value(QLatin1String(key)));
         line.remove(QStringLiteral("son_good"));
         line.insert(QStringLiteral("isexist"), QStringLiteral("0"));
@@ -421,11 +428,15 @@ StandinServer::Handler dayPeriods(const Schedule &schedule)
 QJsonObject shopTimeFields(const StandinRequest &, StandinData &data)
 {
     QJsonArray fields;
-    const QJsonArray periods
-        = schedules(data).value(QStringLiteral("pickup")).toObject().value(QStringLiteral("periods")).toArray();
+    const QJsonArray periods = schedules(data)
+                                   .value(QStringLiteral("pickup"))
+                                   .toObject()
+                                   .value(QStringLiteral("periods"))
+                                   .toArray();
     for (const QJsonValue &period : periods)
-        fields.append(QJsonObject { { QStringLiteral("timeTxt"), period.toObject().value(QStringLiteral("levelName")) },
-            { QStringLiteral("timeId"), period.toObject().value(QStringLiteral("id")) } });
+        fields.append(
+            QJsonObject { { QStringLiteral("timeTxt"), period.toObject().value(QStringLiteral("levelName")) },
+                { QStringLiteral("timeId"), period.toObject().value(QStringLiteral("id")) } });
     return StandinServer::success({ { QStringLiteral("getphotoarea"), fields } });
 }
 
@@ -433,8 +444,11 @@ QJsonObject shopTimeFields(const StandinRequest &, StandinData &data)
 
 QString periodText(const StandinData &data, const QString &periodId)
 {
-    const QJsonArray periods
-        = schedules(data).value(QStringLiteral("pickup")).toObject().value(QStringLiteral("periods")).toArray();
+    const QJsonArray periods = schedules(data)
+                                   .value(QStringLiteral("pickup"))
+                                   .toObject()
+                                   .value(QStringLiteral("periods"))
+                                   .toArray();
     for (const QJsonValue &period : periods) {
         if (text(period.toObject(), QStringLiteral("id")) == periodId)
             return text(period.toObject(), QStringLiteral("levelName"));
@@ -456,7 +470,8 @@ QJsonObject storeUrgency(const StandinRequest &request, StandinData &data)
     for (const QJsonValue &value : package) {
         const QString id = text(value.toObject(), QStringLiteral("id"));
         const QString urgent = all || ids.contains(id) ? QStringLiteral("1") : QStringLiteral("0");
-        changeEverywhere(goods, id, [&urgent](QJsonObject &line) { line.insert(QStringLiteral("isurgent"), urgent); });
+        changeEverywhere(
+            goods, id, [&urgent](QJsonObject &line) { line.insert(QStringLiteral("isurgent"), urgent); });
     }
     const bool anyUrgent = all || !ids.isEmpty();
     goods.insert(QStringLiteral("urgentdate"), anyUrgent ? date : QString());
@@ -477,13 +492,14 @@ void registerChangesRoutes(StandinServer &server)
     const QString order = QStringLiteral("order");
     // The goods query of the product panel and the urgency window ("ordergoods") is the delivery area's;
     // the order detail, with the urgent date kept here, is the submission area's.
-    server.route(api, order, QStringLiteral("ordergoods2"), [](const StandinRequest &request, StandinData &data) {
-        return goodsReply(goodsOf(data, request.field(QStringLiteral("order_photo_id"))));
-    });
+    server.route(
+        api, order, QStringLiteral("ordergoods2"), [](const StandinRequest &request, StandinData &data) {
+            return goodsReply(goodsOf(data, request.field(QStringLiteral("order_photo_id"))));
+        });
     server.route(api, order, QStringLiteral("changegoods"), moveLine);
     server.route(api, order, QStringLiteral("delgoods"), deleteAddedLine);
-    server.route(api, order, QStringLiteral("update_good_servicetime"),
-        lineValueSetter("servicetime", "servicetime"));
+    server.route(
+        api, order, QStringLiteral("update_good_servicetime"), lineValueSetter("servicetime", "servicetime"));
     server.route(api, order, QStringLiteral("updategoodremarks"), lineValueSetter("remarks", "remarks"));
     server.route(api, order, QStringLiteral("order_info"), orderPayInfo);
     server.route(api, order, QStringLiteral("searchgood"), searchCatalogue);

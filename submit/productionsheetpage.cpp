@@ -33,9 +33,8 @@ QString gridCell(
     const QString &label, const QString &value, const QString &colour = QString(), bool wholeValue = false)
 {
     // The line may break between label and value (a zero-width space), never inside the label.
-    QString content = label.isEmpty()
-        ? threeBlanks + text(value)
-        : SheetHtml::unbroken(label) + threeBlanks + QStringLiteral("&#8203;")
+    QString content = label.isEmpty() ? threeBlanks + text(value)
+                                      : SheetHtml::unbroken(label) + threeBlanks + QStringLiteral("&#8203;")
             + (wholeValue ? SheetHtml::unbroken(value) : text(value));
     if (!colour.isEmpty())
         content = QStringLiteral("<font color=\"%1\">%2</font>").arg(colour, content);
@@ -271,9 +270,9 @@ void ProductionSheetPage::goodsTable(Kind kind, int entryIndex, const QJsonObjec
         QString heading;
     } headings[] = { { "5%", QStringLiteral("序号") }, { "10%", QStringLiteral("名称") },
         { "5%", QStringLiteral("类别") }, { "5%", QStringLiteral("P数") }, { "5%", QStringLiteral("加P数") },
-        { "5%", QStringLiteral("张数") }, { "5%", QStringLiteral("数量") }, { "15%", QStringLiteral("制作要求") },
-        { "15%", QStringLiteral("备注") }, { "15%", QStringLiteral("产品说明(对内)") },
-        { "15%", QStringLiteral("授权备注(对外)") } };
+        { "5%", QStringLiteral("张数") }, { "5%", QStringLiteral("数量") },
+        { "15%", QStringLiteral("制作要求") }, { "15%", QStringLiteral("备注") },
+        { "15%", QStringLiteral("产品说明(对内)") }, { "15%", QStringLiteral("授权备注(对外)") } };
     m_html += QStringLiteral("<tr bgcolor=\"#CCCCCC\">");
     for (const auto &heading : headings) {
         m_html += QStringLiteral("<td align=\"center\" width=\"%1\">%2</td>")

@@ -20,7 +20,8 @@ QString headingRow(const QStringList &headings, bool thin)
     for (int i = 0; i < headings.size(); ++i) {
         row += QStringLiteral("<td align=\"center\" width=\"%1\"%2>%3</td>")
                    .arg(i == 6 ? QStringLiteral("14.2%") : QStringLiteral("14.3%"),
-                       thin ? QStringLiteral(" class=\"td_thin\"") : QString(), SheetHtml::unbroken(headings.at(i)));
+                       thin ? QStringLiteral(" class=\"td_thin\"") : QString(),
+                       SheetHtml::unbroken(headings.at(i)));
     }
     return row + QStringLiteral("</tr>\n");
 }
@@ -97,11 +98,10 @@ QString ThumbnailSheetPage::build(
         { QStringLiteral("客人"), QStringLiteral("订单号"), QStringLiteral("联系电话"),
             QStringLiteral("套系"), QStringLiteral("门市"), QStringLiteral("调色"), QStringLiteral("初修") },
         true);
-    html += valueRow(
-        { { customerMarkup(f.customer), true },
-            { SheetHtml::unbroken(f.orderpayforkey + QLatin1Char('-') + f.servicetimes), true },
-            { SheetHtml::unbroken(f.phones), true }, { text(f.s2_name), true }, { text(f.booksuccess), true },
-            { text(Config::order_tiaose), true }, { text(Config::order_chuxiu), true } });
+    html += valueRow({ { customerMarkup(f.customer), true },
+        { SheetHtml::unbroken(f.orderpayforkey + QLatin1Char('-') + f.servicetimes), true },
+        { SheetHtml::unbroken(f.phones), true }, { text(f.s2_name), true }, { text(f.booksuccess), true },
+        { text(Config::order_tiaose), true }, { text(Config::order_chuxiu), true } });
     html += headingRow({ QStringLiteral("精修"), QStringLiteral("设计"), QStringLiteral("选片结果"),
                            QStringLiteral("摄影师"), QStringLiteral("化妆师"), QStringLiteral("选片师"),
                            QStringLiteral("金额") },
@@ -121,8 +121,8 @@ QString ThumbnailSheetPage::build(
                            QStringLiteral("邮箱"), QStringLiteral("套系原有精修数"), QString(), QString() },
         false);
     html += valueRow({ { text(f.activenumber), false }, { SheetHtml::unbroken(f.qq), false },
-        { SheetHtml::unbroken(f.wx), false }, { SheetHtml::emailAddresses(f.email), false }, { text(f.vipphotonumber), false }, { QString(), false },
-        { QString(), false } });
+        { SheetHtml::unbroken(f.wx), false }, { SheetHtml::emailAddresses(f.email), false },
+        { text(f.vipphotonumber), false }, { QString(), false }, { QString(), false } });
     html += QStringLiteral("</table></td></tr></table><BR>\n");
 
     if (f.isPrintFinishedArea) {

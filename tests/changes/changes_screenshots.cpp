@@ -75,8 +75,12 @@ int main(int argc, char **argv)
     settleUntil([&] { return goods->rowCount() > 0; });
     qobject_cast<QPushButton *>(goods->cellWidget(1, 5))->click();
     settleUntil([&] {
-        return catalogue->findChild<QLabel *>(QStringLiteral("lb_message"))->text().endsWith(QStringLiteral("..."))
-            && !catalogue->findChild<QLabel *>(QStringLiteral("lb_message"))->text().startsWith(QStringLiteral("提交中"));
+        return catalogue->findChild<QLabel *>(QStringLiteral("lb_message"))
+                   ->text()
+                   .endsWith(QStringLiteral("..."))
+            && !catalogue->findChild<QLabel *>(QStringLiteral("lb_message"))
+                    ->text()
+                    .startsWith(QStringLiteral("提交中"));
     });
     save(catalogue, out + QStringLiteral("/catalogue-add.png"));
     catalogue->close();
@@ -120,7 +124,8 @@ int main(int argc, char **argv)
     urgency->close();
 
     auto *viewing = new ScheduleDialog(true, Config::url_query_kanban_monthSchedule,
-        Config::url_query_kanban_daySchedule, QString(), QString(), QString(), QStringLiteral("最大看版量"), nullptr);
+        Config::url_query_kanban_daySchedule, QString(), QString(), QString(), QStringLiteral("最大看版量"),
+        nullptr);
     viewing->show();
     auto *viewingCalendar = viewing->findChild<ScheCalendar *>(QStringLiteral("calendar"));
     settleUntil([&] { return !viewingCalendar->getMonthScheLst().isEmpty(); });

@@ -95,8 +95,8 @@ void TestAddNewProducts::openingSearchesPageOne()
     waitForSearches(1);
     const QJsonObject search = searches().first();
     QCOMPARE(StandinProcess::fieldNames(search),
-        QStringList({ "token", "shopid", "companyid", "page", "page_number", "goodtypeid", "order_photo_id", "orderid",
-            "searchtype", "keyword" }));
+        QStringList({ "token", "shopid", "companyid", "page", "page_number", "goodtypeid", "order_photo_id",
+            "orderid", "searchtype", "keyword" }));
     QCOMPARE(StandinProcess::fieldValue(search, "page"), QStringLiteral("1"));
     QCOMPARE(StandinProcess::fieldValue(search, "page_number"), QStringLiteral("20"));
     QCOMPARE(StandinProcess::fieldValue(search, "goodtypeid"), QString());
@@ -127,14 +127,30 @@ void TestAddNewProducts::paging_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("requested");
-    QTest::newRow("previous on the first") << "1" << "pb_prepage" << "1";
-    QTest::newRow("previous") << "2" << "pb_prepage" << "1";
-    QTest::newRow("previous of an empty field") << "" << "pb_prepage" << "1";
-    QTest::newRow("next") << "1" << "pb_nextpage" << "2";
-    QTest::newRow("next on the last wraps") << "2" << "pb_nextpage" << "1";
-    QTest::newRow("last") << "1" << "pb_lastpage" << "2";
-    QTest::newRow("first") << "2" << "pb_firstpage" << "1";
-    QTest::newRow("search with an empty field") << "" << "searchButton" << "";
+    QTest::newRow("previous on the first") << "1"
+                                           << "pb_prepage"
+                                           << "1";
+    QTest::newRow("previous") << "2"
+                              << "pb_prepage"
+                              << "1";
+    QTest::newRow("previous of an empty field") << ""
+                                                << "pb_prepage"
+                                                << "1";
+    QTest::newRow("next") << "1"
+                          << "pb_nextpage"
+                          << "2";
+    QTest::newRow("next on the last wraps") << "2"
+                                            << "pb_nextpage"
+                                            << "1";
+    QTest::newRow("last") << "1"
+                          << "pb_lastpage"
+                          << "2";
+    QTest::newRow("first") << "2"
+                           << "pb_firstpage"
+                           << "1";
+    QTest::newRow("search with an empty field") << ""
+                                                << "searchButton"
+                                                << "";
 }
 
 void TestAddNewProducts::paging()

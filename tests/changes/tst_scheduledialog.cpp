@@ -69,10 +69,11 @@ void TestScheduleDialog::cleanup()
     m_server.reset();
 }
 
-ScheduleDialog *TestScheduleDialog::openPicker(const QString &date, const QString &text, const QString &id, bool wide)
+ScheduleDialog *TestScheduleDialog::openPicker(
+    const QString &date, const QString &text, const QString &id, bool wide)
 {
-    m_picker = new ScheduleDialog(wide, Config::url_query_kanban_monthSchedule, Config::url_query_kanban_daySchedule,
-        date, text, id, QStringLiteral("最大看版量"), nullptr);
+    m_picker = new ScheduleDialog(wide, Config::url_query_kanban_monthSchedule,
+        Config::url_query_kanban_daySchedule, date, text, id, QStringLiteral("最大看版量"), nullptr);
     connect(m_picker, &ScheduleDialog::selectedScehduleSgnl, this,
         [this](const TimeSchedule &slot) { m_chosen.append(slot); });
     m_picker->setModal(true);
@@ -90,8 +91,10 @@ void TestScheduleDialog::noPresetOpensOnToday()
     QTRY_COMPARE(monthRequests().size(), 1);
     const QJsonObject month = monthRequests().first();
     QCOMPARE(StandinProcess::fieldNames(month),
-        QStringList({ "shopid", "order_photo_id", "order_sample_infoid", "companyid", "timestamp", "month" }));
-    QCOMPARE(StandinProcess::fieldValue(month, "month"), QStringLiteral("%1-%2").arg(today.year()).arg(today.month()));
+        QStringList(
+            { "shopid", "order_photo_id", "order_sample_infoid", "companyid", "timestamp", "month" }));
+    QCOMPARE(StandinProcess::fieldValue(month, "month"),
+        QStringLiteral("%1-%2").arg(today.year()).arg(today.month()));
     QVERIFY(StandinProcess::fieldValue(month, "timestamp").endsWith(QStringLiteral("--1")));
     QVERIFY(month.value("query").toString().contains(QStringLiteral("token=") + Config::token));
     QCOMPARE(StandinProcess::fieldNames(dayRequests().first()),
@@ -116,10 +119,18 @@ void TestScheduleDialog::everyScheduleKind_data()
     QTest::addColumn<QString>("monthAction");
     QTest::addColumn<QString>("dayAction");
     QTest::addColumn<QString>("firstPeriod");
-    QTest::newRow("urgent pick-up") << "getDateDutyGetPhoto" << "getDateDutyGetPhotoarea" << "09:00-12:00";
-    QTest::newRow("pick-up") << "getDateDutyGetPhotos" << "getDateDutyGetPhotoarea" << "09:00-12:00";
-    QTest::newRow("proof viewing") << "get_kanban_month" << "get_kanban_day" << "10:00-12:00";
-    QTest::newRow("fine-retouch viewing") << "get_kanjinxiu_month" << "get_kanjinxiu_day" << "10:00-12:00";
+    QTest::newRow("urgent pick-up") << "getDateDutyGetPhoto"
+                                    << "getDateDutyGetPhotoarea"
+                                    << "09:00-12:00";
+    QTest::newRow("pick-up") << "getDateDutyGetPhotos"
+                             << "getDateDutyGetPhotoarea"
+                             << "09:00-12:00";
+    QTest::newRow("proof viewing") << "get_kanban_month"
+                                   << "get_kanban_day"
+                                   << "10:00-12:00";
+    QTest::newRow("fine-retouch viewing") << "get_kanjinxiu_month"
+                                          << "get_kanjinxiu_day"
+                                          << "10:00-12:00";
 }
 
 void TestScheduleDialog::everyScheduleKind()
@@ -129,8 +140,8 @@ void TestScheduleDialog::everyScheduleKind()
     QFETCH(QString, firstPeriod);
     const QString base = Config::url_base + Config::url_g + QStringLiteral("&m=Getphoto&a=");
     const QString tokenPart = QStringLiteral("&token=") + Config::token;
-    m_picker = new ScheduleDialog(true, base + monthAction + tokenPart, base + dayAction + tokenPart, day(openDay()),
-        QString(), QStringLiteral("x"), QStringLiteral("最大取件量"), nullptr);
+    m_picker = new ScheduleDialog(true, base + monthAction + tokenPart, base + dayAction + tokenPart,
+        day(openDay()), QString(), QStringLiteral("x"), QStringLiteral("最大取件量"), nullptr);
     connect(m_picker, &ScheduleDialog::selectedScehduleSgnl, this,
         [this](const TimeSchedule &slot) { m_chosen.append(slot); });
     m_picker->show();
@@ -295,7 +306,8 @@ void TestScheduleDialog::dayClickHoldsNoPeriodUntilItsPeriodsArrive()
     QCOMPARE(m_chosen.size(), 1);
     QCOMPARE(m_chosen.first().date, day(openDay()));
     QCOMPARE(m_chosen.first().timeId, QStringLiteral("41"));
-    QCOMPARE(m_picker->findChild<QLabel *>("dateLabel")->text(), QLocale().toString(openDay(), QLocale::LongFormat));
+    QCOMPARE(m_picker->findChild<QLabel *>("dateLabel")->text(),
+        QLocale().toString(openDay(), QLocale::LongFormat));
 }
 
 void TestScheduleDialog::onlyTheLatestDayIsShown()

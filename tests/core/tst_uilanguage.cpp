@@ -38,8 +38,8 @@ void TestUiLanguage::messageBoxButtons()
 {
     QFETCH(int, button);
     QFETCH(QString, text);
-    QMessageBox box(QMessageBox::Question, QStringLiteral("修改锁定状态"), QStringLiteral("当前订单未锁定，去锁定！"),
-        QMessageBox::StandardButton(button));
+    QMessageBox box(QMessageBox::Question, QStringLiteral("修改锁定状态"),
+        QStringLiteral("当前订单未锁定，去锁定！"), QMessageBox::StandardButton(button));
     const QString shown = box.button(QMessageBox::StandardButton(button))->text();
     // The accelerator part ("(&Y)") is Qt's to choose.
     QVERIFY2(shown.startsWith(text), qPrintable(shown));

@@ -1,5 +1,5 @@
-#include "jpegfixture.h"
 #include "core/dirserver.h"
+#include "jpegfixture.h"
 #include "photos/image.h"
 #include "photos/thumbnailchain.h"
 #include "testutils.h"
@@ -159,8 +159,8 @@ void TestThumbnailChain::decodeFittedIsTolerant()
 void TestThumbnailChain::firstPassListsEachFolderOnce()
 {
     DirServer::setOrderPath(path("order/"));
-    const QStringList folders { DirServer::getFineImageMidThumbPath(), DirServer::getFineImageSmallThumbPath(),
-        DirServer::getFineImageThumbPath100() };
+    const QStringList folders { DirServer::getFineImageMidThumbPath(),
+        DirServer::getFineImageSmallThumbPath(), DirServer::getFineImageThumbPath100() };
     FolderListingCounter counter;
     for (const QString &folder : folders) {
         QVERIFY(QDir().mkpath(folder));

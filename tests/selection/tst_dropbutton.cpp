@@ -60,7 +60,8 @@ void TestDropButton::aFileFromOutsideStartsNothing()
     // A drag from the file manager: no source inside this program, only a file's address.
     QMimeData file;
     file.setUrls({ QUrl::fromLocalFile(QStringLiteral("/tmp/IMG_0001.jpg")) });
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &file, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(
+        QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, &file, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&button, &enter);
     QVERIFY(!enter.isAccepted());
     QDropEvent drop(QPointF(5, 5), Qt::CopyAction | Qt::MoveAction, &file, Qt::LeftButton, Qt::NoModifier);

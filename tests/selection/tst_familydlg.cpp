@@ -111,8 +111,8 @@ void TestFamilyDlg::listsTheTemplatesOfAFolder()
     panel.importFamilyPic(dir);
     // Capitals in the extension are listed too; the item names the file with its extension lowered.
     QCOMPARE(itemTexts(list), (QStringList { "a.png", "b.jpg", "D.jpeg", "e.bmp" }));
-    QCOMPARE(panel.paths(),
-        (QStringList { dir + "/a.png", dir + "/b.JPG", dir + "/D.Jpeg", dir + "/e.bmp" }));
+    QCOMPARE(
+        panel.paths(), (QStringList { dir + "/a.png", dir + "/b.JPG", dir + "/D.Jpeg", dir + "/e.bmp" }));
     QCOMPARE(list->item(1)->toolTip(), QStringLiteral("b.jpg"));
     QCOMPARE(list->item(1)->sizeHint(), QSize(100, 130));
     settle();
@@ -192,7 +192,8 @@ void TestFamilyDlg::doubleClickSendsThePathBeforeTheIcon()
     FamilyDlg panel;
     auto *list = panel.findChild<QListWidget *>(QStringLiteral("listWidget"));
     QStringList chosen;
-    connect(&panel, &FamilyDlg::sendFamilyBigPicPath, this, [&chosen](QString &path) { chosen.append(path); });
+    connect(
+        &panel, &FamilyDlg::sendFamilyBigPicPath, this, [&chosen](QString &path) { chosen.append(path); });
     PoolBlocker blocker;
     panel.importFamilyPic(dir);
     QVERIFY(list->item(1)->icon().isNull());

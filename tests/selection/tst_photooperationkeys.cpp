@@ -291,7 +291,8 @@ void TestPhotoOperationKeys::rejectedOrderingListsAnew()
         m_order->add(QStringLiteral("汰片"), byNumber.at(i), kBlue);
         QFile file(m_order->folder() + QStringLiteral("汰片/") + byNumber.at(i));
         QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-1000 + 100 * i), QFileDevice::FileModificationTime));
+        QVERIFY(file.setFileTime(
+            QDateTime::currentDateTime().addSecs(-1000 + 100 * i), QFileDevice::FileModificationTime));
     }
     Config::recoverPhotoSortType = QStringLiteral("创建日期排序");
     auto panel = openPanel();
@@ -347,14 +348,18 @@ void TestPhotoOperationKeys::videos_data()
     const QString secondFile = QStringLiteral("photos/orders/XP1/试拍视频/MVI_3002.MP4");
     QTest::newRow("试拍, one of two missing")
         << false << QStringList { first, second } << QStringList { secondFile } << QStringList { secondFile };
-    QTest::newRow("试拍, both") << false << QStringList { first, second } << QStringList { firstFile, secondFile }
-                              << QStringList { firstFile, secondFile };
+    QTest::newRow("试拍, both") << false << QStringList { first, second }
+                                << QStringList { firstFile, secondFile }
+                                << QStringList { firstFile, secondFile };
     QTest::newRow("试拍, none on the share")
         << false << QStringList { first, second } << QStringList() << QStringList();
     QTest::newRow("试拍, none listed") << false << QStringList() << QStringList() << QStringList();
-    QTest::newRow("试拍, a path out of the share") << false << QStringList { outside } << QStringList() << QStringList();
-    QTest::newRow("精修, one") << true << QStringList { first } << QStringList { firstFile } << QStringList { firstFile };
-    QTest::newRow("精修, none on the share") << true << QStringList { first } << QStringList() << QStringList();
+    QTest::newRow("试拍, a path out of the share")
+        << false << QStringList { outside } << QStringList() << QStringList();
+    QTest::newRow("精修, one") << true << QStringList { first } << QStringList { firstFile }
+                               << QStringList { firstFile };
+    QTest::newRow("精修, none on the share")
+        << true << QStringList { first } << QStringList() << QStringList();
 }
 
 void TestPhotoOperationKeys::videos()
@@ -376,7 +381,8 @@ void TestPhotoOperationKeys::videos()
     for (const QString &path : listed)
         videos.append(QJsonObject { { "videopath", path } });
     // The videos of the other kind are there, so that a mix-up shows.
-    const QJsonArray others { QJsonObject { { "videopath", R"(\\nas\photos\orders\XP1\试拍视频\other.mp4)" } } };
+    const QJsonArray others { QJsonObject {
+        { "videopath", R"(\\nas\photos\orders\XP1\试拍视频\other.mp4)" } } };
     QVERIFY(writeTestFile(Config::mountRoot + QStringLiteral("/photos/orders/XP1/试拍视频/other.mp4"), "v"));
     const QJsonObject reply { { "code", "1" }, { "orderpicdescr", QJsonArray() },
         { "shipai", retouched ? others : videos }, { "jingxiu", retouched ? videos : others } };
@@ -407,7 +413,8 @@ void TestPhotoOperationKeys::videos()
     // 1400 pixels wide, or the screen's width where that is less.
     QCOMPARE(player->width(), qMin(1400, player->screen()->availableGeometry().width()));
     for (int row = 0; row < played.size(); ++row)
-        QCOMPARE(player->videoAtRow(row), QFileInfo(Config::mountRoot + QLatin1Char('/') + played.at(row)).absoluteFilePath());
+        QCOMPARE(player->videoAtRow(row),
+            QFileInfo(Config::mountRoot + QLatin1Char('/') + played.at(row)).absoluteFilePath());
     QCOMPARE(player->videoAtRow(played.size()), QString());
 }
 

@@ -210,7 +210,8 @@ void TestSheetPages::thumbnailPairs()
     ThumbnailSheetFields fields;
     fields.phones = ThumbnailSheetFields::pairOf("138<1>", "139");
     QVERIFY(ThumbnailSheetPage::build(fields, "/tmp/x/", {})
-                .contains("<td align=\"center\" class=\"td_thin\">" + SheetHtml::unbroken("138<1>\n139") + "</td>"));
+                .contains("<td align=\"center\" class=\"td_thin\">" + SheetHtml::unbroken("138<1>\n139")
+                    + "</td>"));
 }
 
 void TestSheetPages::thumbnailCustomerCell_data()
