@@ -75,8 +75,8 @@ std::optional<FormPost::LogLabels> FormPost::logLabels(const QString &request)
         for (const Entry &entry : entries)
             labels.insert(QString::fromUtf8(entry.request),
                 { QString::fromUtf8(entry.urlLabel), QString::fromUtf8(entry.bodyLabel), entry.order, true });
-        for (const char *request : unlogged)
-            labels.insert(QString::fromUtf8(request), { QString(), QString(), Order::UrlFirst, false });
+        for (const char *silent : unlogged)
+            labels.insert(QString::fromUtf8(silent), { QString(), QString(), Order::UrlFirst, false });
         return labels;
     }();
     const auto found = table.constFind(request);

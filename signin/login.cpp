@@ -178,8 +178,8 @@ void Login::httpCheckUpdateJson(QJsonObject jsonInfo)
 {
     if (!FormPost::isSuccess(jsonInfo))
         return;
-    const QJsonObject data = jsonInfo.value(QStringLiteral("data")).toObject();
-    const QUrl page(FormPost::text(data, QStringLiteral("path")));
+    const QJsonObject reply = jsonInfo.value(QStringLiteral("data")).toObject();
+    const QUrl page(FormPost::text(reply, QStringLiteral("path")));
     // The server only ever points at a download page; anything else is not handed to the desktop.
     const bool webPage = page.isValid() && !page.host().isEmpty()
         && (page.scheme() == QLatin1String("http") || page.scheme() == QLatin1String("https"));
