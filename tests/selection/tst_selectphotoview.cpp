@@ -329,7 +329,8 @@ void TestSelectPhotoView::programKeepsRunningAlongTheWholeRoad()
         }
     });
     driver.start(50);
-    QTimer::singleShot(20000, [] { QCoreApplication::exit(1); });
+    // Tied to the driver: a give-up left pending would end the event loops of the tests that follow.
+    QTimer::singleShot(20000, &driver, [] { QCoreApplication::exit(1); });
     // Exit code 0 would mean the program ended as a window closed before the next one showed.
     const int exitCode = QCoreApplication::exec();
     MessageBox::clearScript();

@@ -400,13 +400,14 @@ void TestLogin::programKeepsRunningIntoTheDesk()
     std::unique_ptr<Login> login;
     QTimer::singleShot(0, this, [&] { login.reset(signIn(false)); });
     QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [] {
+    connect(&poll, &QTimer::timeout, this, [&poll] {
         if (!openDesks().isEmpty() && openDesks().first()->isVisible())
-            QTimer::singleShot(300, [] { QCoreApplication::exit(42); });
+            QTimer::singleShot(300, &poll, [] { QCoreApplication::exit(42); });
     });
     poll.setSingleShot(false);
     poll.start(50);
-    QTimer::singleShot(10000, [] { QCoreApplication::exit(1); });
+    // Tied to the poll: an exit left pending would end the event loops of the tests that follow.
+    QTimer::singleShot(10000, &poll, [] { QCoreApplication::exit(1); });
     // An exit code of 0 would mean the program quit when the sign-in window closed.
     QCOMPARE(QCoreApplication::exec(), 42);
 }
