@@ -307,11 +307,9 @@ void expectNothingMore(int milliseconds)
 
 int closedPort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int port = probe.serverPort();
-    probe.close();
-    return port;
+    // Below the range the kernel hands out for a listen on port 0: a port found free and closed
+    // again may go to the next test's stand-in, which then received a slow request meant for nobody.
+    return 1;
 }
 
 bool writeTestFile(const QString &path, const QByteArray &content)
