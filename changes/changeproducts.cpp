@@ -16,6 +16,7 @@
 #include "photos/productdata.h"
 #include "ui_changeproducts.h"
 
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -124,6 +125,13 @@ ChangeProducts::ChangeProducts(QWidget *parent)
     httpOrderPayInfo();
     formPanelWidth = ui->leftFrame->minimumWidth();
     fitPanesToWindow();
+    // Columns grow to texts that arrive later (lines, service counts): the panes follow each growth.
+    auto *refit = new QTimer(this);
+    refit->setSingleShot(true);
+    refit->setInterval(0);
+    connect(refit, &QTimer::timeout, this, &ChangeProducts::fitPanesToWindow);
+    connect(ui->tableWidget->horizontalHeader(), &QHeaderView::sectionResized, refit,
+        qOverload<>(&QTimer::start));
     // The package has the most lines; few are taken out or added.
     ui->verticalLayout->setStretchFactor(ui->tableWidget, 5);
     ui->verticalLayout->setStretchFactor(ui->tableWidget_del, 2);
