@@ -185,14 +185,14 @@ class TourMapPlugin : public QGenericPlugin
     Q_OBJECT
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "tourmap.json")
 public:
-    QObject *create(const QString &key, const QString &specification) override
+    QObject *create(const QString &key, const QString &mapFile) override
     {
         // Only the client's own widget application: not a helper process that happens to inherit
         // the environment.
-        if (key != QLatin1String("tourmap") || specification.isEmpty()
+        if (key != QLatin1String("tourmap") || mapFile.isEmpty()
             || !qobject_cast<QApplication *>(QCoreApplication::instance()))
             return nullptr;
-        return new TourMap(specification);
+        return new TourMap(mapFile);
     }
 };
 } // namespace
