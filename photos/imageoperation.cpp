@@ -4,7 +4,9 @@
 #include "core/logging.h"
 #include "core/picturelimit.h"
 #include "photos/exiforientation.h"
+#include "photos/iconmemory.h"
 #include "photos/jpegcheck.h"
+#include "photos/scaledjpeg.h"
 #include "photos/thumbnailchain.h"
 
 #include <QBuffer>
@@ -63,10 +65,27 @@ FramedSquare framedSquare(const QSize &picture)
         room.isEmpty() ? QSize() : picture.scaled(room, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)) };
 }
 
-// `inner` is already at the size framedSquare gives it.
-QImage frameInSquare(const QImage &inner, int side, QImage::Format format)
+// The decoder's scales are eighths, so a picture is mostly within a few pixels of the size it is
+// wanted at: one bilinear pass then does what the slower area-averaging scale does.
+QImage resampled(const QImage &picture, const QSize &size)
 {
-    QImage canvas(side, side, format);
+    if (picture.width() > 2 * size.width() || picture.height() > 2 * size.height()
+        || (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32))
+        return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage result(size, picture.format());
+    result.fill(Qt::white);
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QRect(QPoint(0, 0), size), picture);
+    painter.end();
+    return result;
+}
+
+// `inner` is already at the size framedSquare gives it; `canvas` is the square.
+QImage frameInSquare(const QImage &inner, QImage canvas)
+{
+    const int side = canvas.width();
     canvas.fill(Qt::white);
     QPainter painter(&canvas);
     painter.setBrush(QBrush(Qt::white, Qt::SolidPattern));
@@ -250,24 +269,31 @@ QImage ImageOperation::iconFromFile(const QString &path, QRect rect, int size, b
 {
     QSize stored;
     FramedSquare square;
-    QImage inner = readTolerant(path, [&](const QSize &declared) {
+    const auto innerSize = [&](const QSize &declared) {
         stored = declared;
         const QSize base = (declared.width() > size || declared.height() > size)
             ? declared.scaled(size, size, Qt::KeepAspectRatio)
             : declared;
         square = framedSquare(base);
         return square.inner.isEmpty() ? QSize() : square.inner;
-    });
+    };
+    // A whole album's icons are listed at once: the thumbnail is decoded near the icon's size
+    // where it is a plain JPEG, and read the usual way otherwise.
+    QImage inner = ScaledJpeg::read(path, innerSize);
+    if (inner.isNull() || square.inner.isEmpty())
+        inner = readTolerant(path, innerSize);
     if (inner.isNull())
         return inner;
     if (inner.size() != square.inner)
-        inner = inner.scaled(square.inner, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        inner = resampled(inner, square.inner);
     // A grey picture comes out of the decoder in a format a painter cannot draw on.
     if (inner.format() != QImage::Format_RGB32 && inner.format() != QImage::Format_ARGB32)
         inner = std::move(inner).convertToFormat(QImage::Format_RGB32);
     const QSize reference = stored.scaled(kReferenceSide, kReferenceSide, Qt::KeepAspectRatio);
     inner = addRectToImage(inner, scaleRect(reference, rect, inner.size()), ellipse);
-    return addNumToImage(frameInSquare(inner, square.side, QImage::Format_RGB32), num);
+    // The album list keeps one of these per photo, for as long as the list stands.
+    return addNumToImage(
+        frameInSquare(inner, IconMemory::image(square.side, square.side, QImage::Format_RGB32)), num);
 }
 
 QRect ImageOperation::scaleRect(const QSize &reference, const QRect &rect, const QSize &target)
@@ -319,7 +345,7 @@ QImage ImageOperation::getSquareImage(QImage image)
         return image;
     const FramedSquare square = framedSquare(image.size());
     return frameInSquare(image.scaled(square.inner, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
-        square.side, QImage::Format_ARGB32);
+        QImage(square.side, square.side, QImage::Format_ARGB32));
 }
 
 QImage ImageOperation::addNumToImage(QImage image, int num)

@@ -10,6 +10,7 @@
 #include "photos/imagedata.h"
 #include "photos/productdata.h"
 #include "selection/albumtablefill.h"
+#include "selection/thumbnaillisting.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -102,6 +103,8 @@ void PhotoOperation::readAlbum(int type)
                 Qt::QueuedConnection);
         }
     });
+    // The listing that follows finds its threads started meanwhile.
+    ListingQueue::startThreads(&m_listingPool);
 }
 
 void PhotoOperation::showAlbum(int type, const ImageData::Albums &albums)

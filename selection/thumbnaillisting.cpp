@@ -2,8 +2,12 @@
 
 #include "photos/thumbnailthread.h"
 
+#include <QDeadlineTimer>
 #include <QRunnable>
+#include <QThread>
 #include <QThreadPool>
+
+#include <memory>
 
 ThumbnailListing::ThumbnailListing(int generation, Deliver deliver)
     : QWidget(nullptr)
@@ -47,6 +51,24 @@ QSharedPointer<ListingQueue> ListingQueue::start(QThreadPool *pool, Jobs jobs, i
     for (int i = 0; i < count; ++i)
         pool->start(new Worker(queue));
     return queue;
+}
+
+void ListingQueue::startThreads(QThreadPool *pool)
+{
+    if (pool->activeThreadCount() > 0)
+        return;
+    const int count = pool->maxThreadCount();
+    auto started = std::make_shared<std::atomic<int>>(0);
+    for (int i = 0; i < count; ++i) {
+        pool->start([started, count] {
+            ++*started;
+            // Each holds its thread until all have one, or a thread done would take the next
+            // instead of a new one being started.
+            const QDeadlineTimer deadline(20);
+            while (*started < count && !deadline.hasExpired())
+                QThread::usleep(100);
+        });
+    }
 }
 
 bool ListingQueue::runNext()

@@ -45,6 +45,9 @@ public:
 
     // Starts at most `workers` workers on `pool`.
     static QSharedPointer<ListingQueue> start(QThreadPool *pool, Jobs jobs, int workers);
+    // Has an idle `pool` start all its threads now, for a listing about to come: on a busy machine
+    // starting a thread costs as much as making a few dozen icons.
+    static void startThreads(QThreadPool *pool);
     ~ListingQueue();
 
     void drop() { m_dropped = true; }

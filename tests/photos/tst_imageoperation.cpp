@@ -395,6 +395,9 @@ void TestImageOperation::iconFromFileLooksLikeTheDecodedIcon_data()
     QTest::newRow("elliptic crop") << QSize(200, 200) << QRect(100, 300, 400, 400) << true << 12 << "JPG";
     QTest::newRow("smaller than the icon") << QSize(60, 40) << QRect(0, 0, 500, 500) << false << 1 << "JPG";
     QTest::newRow("a png under a jpg name") << QSize(200, 150) << QRect() << false << 0 << "PNG";
+    QTest::newRow("grey list thumbnail") << QSize(200, 133) << QRect() << false << 0 << "grey JPG";
+    QTest::newRow("thumbnail far larger than the icon")
+        << QSize(1600, 1064) << QRect(100, 200, 500, 300) << false << 2 << "JPG";
 }
 
 void TestImageOperation::iconFromFileLooksLikeTheDecodedIcon()
@@ -405,8 +408,12 @@ void TestImageOperation::iconFromFileLooksLikeTheDecodedIcon()
     QFETCH(int, uses);
     QFETCH(QString, format);
     const QString file = path("list.jpg");
-    QVERIFY(JpegFixture::write(
-        file, JpegFixture::encode(JpegFixture::quadrants(picture), qPrintable(format), 95)));
+    QImage drawn = JpegFixture::quadrants(picture);
+    if (format.startsWith(QLatin1String("grey "))) {
+        drawn = drawn.convertToFormat(QImage::Format_Grayscale8);
+        format.remove(0, 5);
+    }
+    QVERIFY(JpegFixture::write(file, JpegFixture::encode(drawn, qPrintable(format), 95)));
 
     const QImage decoded
         = ImageOperation::getThumb(ImageOperation::loadImage(file, QSize()), crop, 100, ellipse, uses);

@@ -35,6 +35,8 @@ private slots:
     void everyJobRunsOnceInRowOrder_data();
     void everyJobRunsOnceInRowOrder();
     void droppedQueueStartsNoMoreJobs();
+    void threadsStartedAheadTakeTheListing();
+    void busyPoolIsNotStartedAhead();
 
 private:
     ListingQueue::Jobs jobs(int count, QWidget *receiver) const;
@@ -107,6 +109,43 @@ void TestListingQueue::droppedQueueStartsNoMoreJobs()
     QVERIFY(pool.waitForDone(30000));
     expectNothingMore(50);
     QVERIFY(receiver.rows.isEmpty());
+}
+
+// The threads started ahead of a listing hold the pool only for moments, and the listing that
+// follows runs on them whole.
+void TestListingQueue::threadsStartedAheadTakeTheListing()
+{
+    QThreadPool pool;
+    pool.setMaxThreadCount(4);
+    ListingQueue::startThreads(&pool);
+    IconRows receiver;
+    const QSharedPointer<ListingQueue> queue = ListingQueue::start(&pool, jobs(40, &receiver), 4);
+    QVERIFY(pool.waitForDone(30000));
+    QTRY_COMPARE(receiver.rows.size(), 40);
+    // Nothing was left waiting on the pool either.
+    QElapsedTimer idle;
+    idle.start();
+    ListingQueue::startThreads(&pool);
+    QVERIFY(pool.waitForDone(5000));
+    QVERIFY2(idle.elapsed() < 2000, qPrintable(QString::number(idle.elapsed())));
+}
+
+// A pool with work of its own is left as it is: what it runs would wait on the threads started.
+void TestListingQueue::busyPoolIsNotStartedAhead()
+{
+    QThreadPool pool;
+    pool.setMaxThreadCount(4);
+    QSemaphore running;
+    QSemaphore release;
+    pool.start([&] {
+        running.release();
+        release.acquire();
+    });
+    running.acquire();
+    ListingQueue::startThreads(&pool);
+    QCOMPARE(pool.activeThreadCount(), 1);
+    release.release();
+    QVERIFY(pool.waitForDone(30000));
 }
 
 QTEST_MAIN(TestListingQueue)
