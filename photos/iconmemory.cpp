@@ -1,7 +1,5 @@
 #include "photos/iconmemory.h"
 
-#include <QMutex>
-
 #include <atomic>
 #include <cstdint>
 #include <sys/mman.h>
@@ -61,14 +59,22 @@ Block *newBlock()
     return block;
 }
 
+// Each thread carves from a block of its own: the first write to a fresh block waits for the
+// kernel to clear its huge page, and a block shared by all the listing's threads would hold every
+// one of them up at once.
 class Carver
 {
 public:
+    ~Carver()
+    {
+        if (m_open)
+            release(m_open);
+    }
+
     // The place for `bytes` and the block that holds it (with a holder added), or null.
     uchar *take(size_t bytes, Block **holder)
     {
         const size_t rounded = (bytes + kAlignment - 1) / kAlignment * kAlignment;
-        QMutexLocker lock(&m_mutex);
         if (!m_open || m_open->used + rounded > kBlockBytes) {
             Block *fresh = newBlock();
             if (!fresh)
@@ -85,16 +91,10 @@ public:
     }
 
 private:
-    QMutex m_mutex;
     Block *m_open = nullptr;
 };
 
-// Never destroyed: icons may still be let go of while the program ends.
-Carver &carver()
-{
-    static Carver *instance = new Carver;
-    return *instance;
-}
+thread_local Carver t_carver;
 
 } // namespace
 
@@ -108,7 +108,7 @@ QImage IconMemory::image(int width, int height, QImage::Format format)
     if (bytes > kMostPictureBytes)
         return QImage(width, height, format);
     Block *holder = nullptr;
-    uchar *place = carver().take(bytes, &holder);
+    uchar *place = t_carver.take(bytes, &holder);
     if (!place)
         return QImage(width, height, format);
     return QImage(place, width, height, int(bytesPerLine), format, releasePicture, holder);

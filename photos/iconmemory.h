@@ -5,8 +5,9 @@
 // Pixel memory for the album's list icons. An album of 1,500 photos keeps 60 MB of icons; taken
 // from the heap, every 4 KB of it costs the thread that first draws there a page fault, and on a
 // virtual machine those faults cost as much as decoding the icons. The icons are carved instead
-// from 2 MB blocks the kernel may back with one huge page each; a block is given back once the
-// last icon in it is gone.
+// from 2 MB blocks the kernel may back with one huge page each, one block at a time per thread;
+// a block is given back once the last icon in it is gone and its thread has moved on to another
+// or ended.
 namespace IconMemory
 {
 

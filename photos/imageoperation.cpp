@@ -88,8 +88,6 @@ QImage frameInSquare(const QImage &inner, QImage canvas)
     const int side = canvas.width();
     canvas.fill(Qt::white);
     QPainter painter(&canvas);
-    painter.setBrush(QBrush(Qt::white, Qt::SolidPattern));
-    painter.drawRect(canvas.rect());
     painter.setPen(QPen(Qt::black, 2));
     painter.drawRect(QRect(0, 0, side, side));
     painter.drawImage(QPoint((side - inner.width()) / 2, (side - inner.height()) / 2), inner);

@@ -185,12 +185,10 @@ void PhotoOperation::refreshImageProduct()
 
 void PhotoOperation::refreshTableAndThumbs()
 {
-    // The table's label check relists the thumbnails when their number changed; that listing is
-    // the one asked for here, so it is not made twice.
-    const int listing = m_listingGeneration;
+    // The thumbnails first, so that their jobs run while the table is filled; the table's label
+    // check then finds the list's rows in number and does not list them a second time.
+    refreshThumb(true);
     refreshWholeTable();
-    if (m_listingGeneration == listing)
-        refreshThumb(true);
 }
 
 void PhotoOperation::refreshImageProduct(QStringList names)

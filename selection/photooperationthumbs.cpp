@@ -41,10 +41,10 @@ void PhotoOperation::showDefaultThumb(QList<Image> imageList)
 void PhotoOperation::refreshThumb(bool showProgress)
 {
     const QList<Image> photos = shownList();
-    showDefaultThumb(photos);
 
     // A new listing: what the old one still has queued is dropped, and whatever it has running
-    // reports to a receiver that is gone.
+    // reports to a receiver that is gone. Its jobs start before the rows are made: their pictures
+    // are put in place from the event loop, once the rows stand.
     dropListing();
     ++m_listingGeneration;
     m_listing = new ThumbnailListing(
@@ -56,6 +56,7 @@ void PhotoOperation::refreshThumb(bool showProgress)
     for (int row = 0; row < photos.size(); ++row)
         jobs.emplace_back(new ThumbnailThread(photos.at(row), row, static_cast<QWidget *>(m_listing.data())));
     m_listingQueue = ListingQueue::start(&m_listingPool, std::move(jobs), m_listingPool.maxThreadCount());
+    showDefaultThumb(photos);
 
     updateLabel();
     reloadDone = 0;

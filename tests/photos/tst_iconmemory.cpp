@@ -118,22 +118,35 @@ void TestIconMemory::onlyIconSizedPicturesTakeABlock()
     QCOMPARE(image.constBits(), before);
 }
 
+// The listing's threads make the icons and end; the icons outlive them, and once they are let go
+// of (on other threads, as the list's pictures are) every block is given back.
 void TestIconMemory::iconsFromManyThreads()
 {
+    const int before = IconMemory::blocksInUse();
     const int count = 3000;
     std::vector<QImage> icons(count);
     QVector<int> rows(count);
     std::iota(rows.begin(), rows.end(), 0);
-    QtConcurrent::blockingMap(rows, [&icons](int row) {
-        QImage icon = IconMemory::image(100, 100, QImage::Format_RGB32);
-        icon.fill(colourOf(row));
-        icons[size_t(row)] = std::move(icon);
-    });
+    {
+        QThreadPool listing;
+        const int threads = 8;
+        listing.setMaxThreadCount(threads);
+        std::atomic<int> next { 0 };
+        for (int thread = 0; thread < threads; ++thread) {
+            listing.start([&icons, &next, count] {
+                for (int row = next++; row < count; row = next++) {
+                    QImage icon = IconMemory::image(100, 100, QImage::Format_RGB32);
+                    icon.fill(colourOf(row));
+                    icons[size_t(row)] = std::move(icon);
+                }
+            });
+        }
+        QVERIFY(listing.waitForDone(30000));
+    }
     for (int row = 0; row < count; ++row)
         QVERIFY2(filledWith(icons[size_t(row)], colourOf(row)), qPrintable(QString::number(row)));
-    // Let go of on other threads, as the list's pictures are.
     QtConcurrent::blockingMap(rows, [&icons](int row) { icons[size_t(row)] = QImage(); });
-    QVERIFY(IconMemory::blocksInUse() <= 1);
+    QCOMPARE(IconMemory::blocksInUse(), before);
 }
 
 QTEST_MAIN(TestIconMemory)
