@@ -7,8 +7,8 @@
 #include <functional>
 
 // A JPEG decoded by libjpeg itself at the smallest of its scales that still covers a given size:
-// most of the work of a small picture is then never done, and the pixels come out in the
-// picture's own format. Qt's reader decodes the whole picture and shrinks it afterwards.
+// most of the work of a small picture is then never done, and the pixels come out in the format
+// they are drawn in. Qt's reader decodes the whole picture and shrinks it afterwards.
 // Only the plain case is taken: anything libjpeg refuses, a header too long to walk or a picture
 // above the program's limit gives a null picture, and the caller reads the file its usual way.
 class ScaledJpeg
