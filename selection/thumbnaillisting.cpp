@@ -2,9 +2,8 @@
 
 #include "photos/thumbnailthread.h"
 
-#include <QDeadlineTimer>
 #include <QRunnable>
-#include <QThread>
+#include <QSemaphore>
 #include <QThreadPool>
 
 #include <memory>
@@ -57,16 +56,19 @@ void ListingQueue::startThreads(QThreadPool *pool)
 {
     if (pool->activeThreadCount() > 0)
         return;
+    struct Gate {
+        std::atomic<int> started { 0 };
+        QSemaphore open;
+    };
     const int count = pool->maxThreadCount();
-    auto started = std::make_shared<std::atomic<int>>(0);
+    auto gate = std::make_shared<Gate>();
     for (int i = 0; i < count; ++i) {
-        pool->start([started, count] {
-            ++*started;
-            // Each holds its thread until all have one, or a thread done would take the next
-            // instead of a new one being started.
-            const QDeadlineTimer deadline(20);
-            while (*started < count && !deadline.hasExpired())
-                QThread::usleep(100);
+        pool->start([gate, count] {
+            // Each holds its thread, asleep, until all have one: a thread done would take the
+            // next instead of a new one being started. The folders are read meanwhile.
+            if (++gate->started == count)
+                gate->open.release(count);
+            gate->open.tryAcquire(1, 20);
         });
     }
 }
