@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -45,6 +46,7 @@ private slots:
     void smallestCoveringScale_data();
     void smallestCoveringScale();
     void greyPicture();
+    void progressivePicture();
     void cutShortStillGivesAPicture();
     void leftToTheUsualReader_data();
     void leftToTheUsualReader();
@@ -117,6 +119,23 @@ void TestScaledJpeg::greyPicture()
         QCOMPARE(qGreen(pixel), qBlue(pixel));
         QVERIFY(qAbs(qGray(pixel) - qGray(grey.pixel(point * 2))) <= 4);
     }
+}
+
+// A thumbnail saved by another program may come in progressive scans.
+void TestScaledJpeg::progressivePicture()
+{
+    const QString file = path("progressive.jpg");
+    QImageWriter writer(file, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.setQuality(92);
+    QVERIFY(writer.write(JpegFixture::detailed(QSize(200, 133))));
+    const QImage image = ScaledJpeg::read(file, [](const QSize &) { return QSize(98, 65); });
+    QCOMPARE(image.size(), QSize(100, 67));
+    QVERIFY(everyPixelOpaque(image));
+    QImageReader reader(file);
+    reader.setScaledSize(image.size());
+    const double mean = meanDifference(image, reader.read().convertToFormat(QImage::Format_RGB32));
+    QVERIFY2(mean < 10, qPrintable(QString::number(mean)));
 }
 
 // As Qt's reader does, what the file lacks is filled in and the picture still comes.
