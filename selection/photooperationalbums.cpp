@@ -86,9 +86,9 @@ void PhotoOperation::readAlbum(int type)
 {
     // A share can take its time over a folder listing: the folders are read off the GUI thread,
     // while the progress window holds the user off as the listing that follows does. The listing
-    // under way is superseded; its last picture must not close the window meanwhile.
+    // under way is superseded; its last picture must not close the window meanwhile. The read
+    // starts first: showing the window takes the GUI thread a while.
     dropListing();
-    progressWindow->showWaiting();
     const ImageData::AlbumFolders folders = ImageData::currentFolders();
     const QPointer<PhotoOperation> panel(this);
     m_albumReader.start([panel, folders, type] {
@@ -103,6 +103,7 @@ void PhotoOperation::readAlbum(int type)
                 Qt::QueuedConnection);
         }
     });
+    progressWindow->showWaiting();
     // The listing that follows finds its threads started meanwhile.
     ListingQueue::startThreads(&m_listingPool);
 }
