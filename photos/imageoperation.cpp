@@ -278,7 +278,7 @@ QImage ImageOperation::iconFromFile(const QString &path, QRect rect, int size, b
     // A whole album's icons are listed at once: the thumbnail is decoded near the icon's size
     // where it is a plain JPEG, and read the usual way otherwise.
     QImage inner = ScaledJpeg::read(path, innerSize);
-    if (inner.isNull() || square.inner.isEmpty())
+    if (inner.isNull())
         inner = readTolerant(path, innerSize);
     if (inner.isNull())
         return inner;

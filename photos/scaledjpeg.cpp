@@ -97,10 +97,11 @@ QImage ScaledJpeg::read(const QString &path, const std::function<QSize(const QSi
         return QImage();
 
     const QSize atLeast = leastSize(header.declared);
+    if (atLeast.isEmpty())
+        return QImage();
     Decoder decoder;
     if (!start(&decoder, reinterpret_cast<const unsigned char *>(bytes.constData()),
-            static_cast<unsigned long>(bytes.size()), unsigned(qMax(1, atLeast.width())),
-            unsigned(qMax(1, atLeast.height()))))
+            static_cast<unsigned long>(bytes.size()), unsigned(atLeast.width()), unsigned(atLeast.height())))
         return QImage();
     // The decoder's own reading of the header has the last word.
     const QSize stored(int(decoder.info.image_width), int(decoder.info.image_height));

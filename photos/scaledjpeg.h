@@ -9,8 +9,9 @@
 // A JPEG decoded by libjpeg itself at the smallest of its scales that still covers a given size:
 // most of the work of a small picture is then never done, and the pixels come out in the format
 // they are drawn in. Qt's reader decodes the whole picture and shrinks it afterwards.
-// Only the plain case is taken: anything libjpeg refuses, a header too long to walk or a picture
-// above the program's limit gives a null picture, and the caller reads the file its usual way.
+// Only the plain case is taken: anything libjpeg refuses, a header too long to walk, a picture
+// above the program's limit or an empty least size gives a null picture, and the caller reads the
+// file its usual way.
 class ScaledJpeg
 {
 public:

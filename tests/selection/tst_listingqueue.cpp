@@ -25,6 +25,25 @@ public slots:
     }
 };
 
+// Keeps one thread of a pool busy until it goes.
+class HeldThread
+{
+public:
+    explicit HeldThread(QThreadPool *pool)
+    {
+        pool->start([this] {
+            m_running.release();
+            m_release.acquire();
+        });
+        m_running.acquire();
+    }
+    ~HeldThread() { m_release.release(); }
+
+private:
+    QSemaphore m_running;
+    QSemaphore m_release;
+};
+
 } // namespace
 
 class TestListingQueue : public QObject
@@ -93,19 +112,14 @@ void TestListingQueue::droppedQueueStartsNoMoreJobs()
 {
     QThreadPool pool;
     pool.setMaxThreadCount(1);
-    QSemaphore running;
-    QSemaphore release;
-    // The pool's one thread is busy when the listing is queued and dropped.
-    pool.start([&] {
-        running.release();
-        release.acquire();
-    });
-    running.acquire();
     IconRows receiver;
-    QSharedPointer<ListingQueue> queue = ListingQueue::start(&pool, jobs(20, &receiver), 1);
-    queue->drop();
-    queue.reset();
-    release.release();
+    {
+        // The pool's one thread is busy when the listing is queued and dropped.
+        const HeldThread busy(&pool);
+        QSharedPointer<ListingQueue> queue = ListingQueue::start(&pool, jobs(20, &receiver), 1);
+        queue->drop();
+        queue.reset();
+    }
     QVERIFY(pool.waitForDone(30000));
     expectNothingMore(50);
     QVERIFY(receiver.rows.isEmpty());
@@ -135,16 +149,11 @@ void TestListingQueue::busyPoolIsNotStartedAhead()
 {
     QThreadPool pool;
     pool.setMaxThreadCount(4);
-    QSemaphore running;
-    QSemaphore release;
-    pool.start([&] {
-        running.release();
-        release.acquire();
-    });
-    running.acquire();
-    ListingQueue::startThreads(&pool);
-    QCOMPARE(pool.activeThreadCount(), 1);
-    release.release();
+    {
+        const HeldThread busy(&pool);
+        ListingQueue::startThreads(&pool);
+        QCOMPARE(pool.activeThreadCount(), 1);
+    }
     QVERIFY(pool.waitForDone(30000));
 }
 
