@@ -416,7 +416,9 @@ QString Config::confinedToMountRoot(const QString &mapped)
     // macOS volumes are case-insensitive, so "/volumes/" names the same root.
     const Qt::CaseSensitivity rootCase
         = mountRoot == QLatin1String("/Volumes") ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    if (hasDotSegment || !mapped.startsWith(root, rootCase) || mapped.size() <= root.size()) {
+    // Extra separators after the root ("/Volumes//") still name the root itself, never an order's folder.
+    const bool namesRootOnly = mapped.mid(root.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts).isEmpty();
+    if (hasDotSegment || !mapped.startsWith(root, rootCase) || namesRootOnly) {
         qCWarning(lcCore) << "refused server path outside the share:" << mapped;
         return QString();
     }

@@ -21,6 +21,20 @@ int number(const QJsonObject &object, const QString &key)
     return ok ? value : 0;
 }
 
+// The crop lies in the photo's 1000-pixel frame; a number beyond it is a malformed record, and
+// taking it would also overflow the rectangle's edges.
+QRect cropRect(const QJsonObject &record)
+{
+    const int values[] = { number(record, QStringLiteral("picx")), number(record, QStringLiteral("picy")),
+        number(record, QStringLiteral("picwidth")), number(record, QStringLiteral("picheight")) };
+    const int frame = 1000;
+    for (const int value : values) {
+        if (value < 0 || value > frame)
+            return QRect();
+    }
+    return QRect(values[0], values[1], values[2], values[3]);
+}
+
 QStringList videoPaths(const QJsonObject &reply, const QString &key)
 {
     QStringList paths;
@@ -43,8 +57,7 @@ PhotoInformation PhotoInformation::fromReply(const QJsonObject &reply)
         const QJsonObject record = value.toObject();
         QString name = text(record, QStringLiteral("picname"));
         const bool ellipse = text(record, QStringLiteral("pictype")) != QLatin1String("0");
-        const QRect crop(number(record, QStringLiteral("picx")), number(record, QStringLiteral("picy")),
-            number(record, QStringLiteral("picwidth")), number(record, QStringLiteral("picheight")));
+        const QRect crop = cropRect(record);
         Image photo;
         photo.Setpath(name);
         photo.SetPhotoType(PHOTO_FINE);

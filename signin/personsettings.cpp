@@ -38,7 +38,11 @@ int returnKeyValue(QString name)
 {
     qCDebug(lcSignin) << "ke===" << name;
     if (name.size() > 1 && name.at(0) == QLatin1Char('F')) {
-        const int number = name.mid(1).toInt();
+        // Qt knows F1 to F35; any other number would land on an unrelated key (or overflow).
+        bool isNumber = false;
+        const int number = name.mid(1).toInt(&isNumber, 10);
+        if (!isNumber || number < 1 || number > 35)
+            return 0;
         const int key = Qt::Key_F1 + number - 1;
         qCDebug(lcSignin) << "FX===" << key;
         return key;

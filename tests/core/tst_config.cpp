@@ -197,6 +197,12 @@ void TestConfig::returnPicPath_data()
                                          << "";
     QTest::newRow("mounted parent refused") << "/Volumes/../etc/passwd"
                                             << "";
+    QTest::newRow("mount root, backslash") << "/Volumes/\\"
+                                           << "";
+    QTest::newRow("mount root, doubled slash") << "/Volumes//"
+                                               << "";
+    QTest::newRow("mount root, lower case") << "/volumes///"
+                                            << "";
 }
 
 void TestConfig::returnPicPath()
@@ -216,6 +222,8 @@ void TestConfig::returnPicPathUnderOtherMountRoot_data()
                                  << "/srv/share/photos/A001";
     QTest::newRow("escape refused") << "/Volumes/../../etc"
                                     << "";
+    QTest::newRow("mount root refused") << "/Volumes//"
+                                        << "";
 }
 
 void TestConfig::returnPicPathUnderOtherMountRoot()

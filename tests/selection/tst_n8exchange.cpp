@@ -184,6 +184,11 @@ void TestN8Exchange::productListEdges_data()
         << QByteArray(R"({"goods": [{"goodid": 7, "goodname": "框", "width": 30, "long": "20"}]})")
         << QByteArray("<n8vg_product>\n<id></id>\n<name>\xE6\xA1\x86</name>\n<width></width>\n"
                       "<height>20</height>\n<items/>\n</n8vg_product>\n");
+    QTest::newRow("characters XML does not allow left out")
+        << QByteArray(
+               R"({"goods": [{"goodid": "7\u0000", "goodname": "\u000b框\u0001\u001f架\t", "long": "20"}]})")
+        << QByteArray("<n8vg_product>\n<id>7</id>\n<name>\xE6\xA1\x86\xE6\x9E\xB6\t</name>\n<width></width>\n"
+                      "<height>20</height>\n<items/>\n</n8vg_product>\n");
 }
 
 void TestN8Exchange::productListEdges()
@@ -193,7 +198,12 @@ void TestN8Exchange::productListEdges()
     const N8FolderInfo info = N8FolderInfo::fromReply(QJsonDocument::fromJson(reply).object());
     const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                             "<n8vg_prdlist version=\"1.0\" Time=\"2020-10-26 16:14:14\">\n";
-    QCOMPARE(N8Exchange::productList(info.goods), head + expectedProducts + "</n8vg_prdlist>\n");
+    const QByteArray written = N8Exchange::productList(info.goods);
+    QCOMPARE(written, head + expectedProducts + "</n8vg_prdlist>\n");
+    QXmlStreamReader reader(written);
+    while (!reader.atEnd())
+        reader.readNext();
+    QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
 }
 
 void TestN8Exchange::productFileIsWrittenOnceAndWhole()

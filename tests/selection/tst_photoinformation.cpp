@@ -46,6 +46,18 @@ void TestPhotoInformation::oneRecord_data()
     QTest::newRow("text that is no number reads as 0")
         << R"({"picname": "a.jpg", "pictype": "0", "picx": "1x", "picy": "2.5", "picwidth": "", "picheight": " 9"})"
         << QRect(0, 0, 0, 9) << false << QString();
+    QTest::newRow("the whole frame")
+        << R"({"picname": "a.jpg", "pictype": "0", "picx": "0", "picy": "0", "picwidth": "1000", "picheight": "1000"})"
+        << QRect(0, 0, 1000, 1000) << false << QString();
+    QTest::newRow("corner beyond int's reach ignores the crop")
+        << R"({"picname": "a.jpg", "pictype": "0", "picx": "2147483647", "picy": "0", "picwidth": "2", "picheight": "2"})"
+        << QRect() << false << QString();
+    QTest::newRow("size beyond the frame ignores the crop")
+        << R"({"picname": "a.jpg", "pictype": "0", "picx": "10", "picy": "10", "picwidth": "1001", "picheight": "5"})"
+        << QRect() << false << QString();
+    QTest::newRow("negative size ignores the crop")
+        << R"({"picname": "a.jpg", "pictype": "0", "picx": "10", "picy": "10", "picwidth": "-2147483648", "picheight": "5"})"
+        << QRect() << false << QString();
     QTest::newRow("mark not an array")
         << R"({"picname": "a.jpg", "pictype": "0", "mark": "3"})" << QRect(0, 0, 0, 0) << false << QString();
 }

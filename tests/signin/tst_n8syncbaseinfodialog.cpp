@@ -214,6 +214,10 @@ void TestN8SyncBaseInfoDialog::replyShapes_data()
     QTest::newRow("numeric id") << 200 << QByteArray(R"({"code":"1","persons":[{"id":7,"name":"A&B"}]})")
                                 << "X店 门店的员工数据导入N8成功！"
                                 << "" << head + "<Staff><id></id><name>A&amp;B</name></Staff></nemovg>";
+    QTest::newRow("control characters left out")
+        << 200 << QByteArray(R"({"code":"1","persons":[{"id":"7\u0008","name":"A\u000bB\u001b"}]})")
+        << "X店 门店的员工数据导入N8成功！"
+        << "" << head + "<Staff><id>7</id><name>AB</name></Staff></nemovg>";
     QTest::newRow("no persons") << 200 << QByteArray(R"({"code":"1"})") << "X店 门店的员工数据导入N8成功！"
                                 << "" << head + "</nemovg>";
     QTest::newRow("not JSON") << 200 << QByteArray("<html>") << "数据格式错误100！"

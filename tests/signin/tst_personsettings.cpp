@@ -213,6 +213,12 @@ void TestPersonSettings::returnKeyValue_data()
     QTest::addColumn<int>("key");
     QTest::newRow("F1") << "F1" << int(Qt::Key_F1);
     QTest::newRow("F12") << "F12" << int(Qt::Key_F12);
+    QTest::newRow("F35") << "F35" << int(Qt::Key_F35);
+    QTest::newRow("F0 is no key") << "F0" << 0;
+    QTest::newRow("F36 is no key") << "F36" << 0;
+    QTest::newRow("negative F is no key") << "F-3" << 0;
+    QTest::newRow("F beyond int is no key") << "F2147483647" << 0;
+    QTest::newRow("F without a number is no key") << "Fx" << 0;
     QTest::newRow("letter F") << "F" << int(Qt::Key_F);
     QTest::newRow("lower case") << "d" << int(Qt::Key_D);
     QTest::newRow("Delete") << "Delete" << int(Qt::Key_Delete);
