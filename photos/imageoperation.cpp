@@ -50,7 +50,8 @@ int clampChannel(double value)
 }
 
 // A list icon's square: the side of the picture's larger side, the picture shrunk by the frame's
-// width and centred in it.
+// width and centred in it. A picture of a pixel or two still gets a square with room for itself
+// inside the frame, or the frame alone would be its icon.
 struct FramedSquare {
     int side = 0;
     QSize inner;
@@ -58,7 +59,7 @@ struct FramedSquare {
 
 FramedSquare framedSquare(const QSize &picture)
 {
-    const int side = std::max(picture.width(), picture.height());
+    const int side = std::max({ picture.width(), picture.height(), 3 });
     const QSize room(side - 2, side - 2);
     // As QImage::scaled sizes it: no side below one pixel.
     return { side,
@@ -269,8 +270,9 @@ QImage ImageOperation::iconFromFile(const QString &path, QRect rect, int size, b
     FramedSquare square;
     const auto innerSize = [&](const QSize &declared) {
         stored = declared;
+        // QSize::scaled rounds a panorama's short side to 0 and then hands back the box itself.
         const QSize base = (declared.width() > size || declared.height() > size)
-            ? declared.scaled(size, size, Qt::KeepAspectRatio)
+            ? declared.scaled(size, size, Qt::KeepAspectRatio).expandedTo(QSize(1, 1))
             : declared;
         square = framedSquare(base);
         return square.inner.isEmpty() ? QSize() : square.inner;

@@ -27,6 +27,20 @@ QImage solid(const QSize &size, const QColor &colour)
 
 const QColor kOutline(32, 45, 98);
 
+// The smallest rectangle holding every clearly green pixel of an icon.
+QRect greenArea(const QImage &icon)
+{
+    QRect area;
+    for (int y = 0; y < icon.height(); ++y) {
+        for (int x = 0; x < icon.width(); ++x) {
+            const QColor c = icon.pixelColor(x, y);
+            if (c.green() > 120 && c.red() < 100 && c.blue() < 100)
+                area |= QRect(x, y, 1, 1);
+        }
+    }
+    return area;
+}
+
 } // namespace
 
 class TestImageOperation : public QObject
@@ -55,6 +69,8 @@ private slots:
     void overlayOutline();
     void iconFromFileLooksLikeTheDecodedIcon_data();
     void iconFromFileLooksLikeTheDecodedIcon();
+    void oddShapesKeepTheirAspect_data();
+    void oddShapesKeepTheirAspect();
     void badge_data();
     void badge();
     void direction_data();
@@ -438,6 +454,44 @@ void TestImageOperation::iconFromFileLooksLikeTheDecodedIcon()
     const double mean = double(difference) / (3.0 * direct.width() * direct.height());
     QVERIFY2(mean < 4, qPrintable(QString::number(mean)));
     QVERIFY(ImageOperation::iconFromFile(path("missing.jpg"), crop, 100, ellipse, uses).isNull());
+}
+
+void TestImageOperation::oddShapesKeepTheirAspect_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("least");
+    QTest::addColumn<QSize>("most");
+    QTest::newRow("1 x 1") << QSize(1, 1) << QSize(1, 1) << QSize(1, 1);
+    QTest::newRow("2 x 2") << QSize(2, 2) << QSize(1, 1) << QSize(2, 2);
+    QTest::newRow("3 x 3") << QSize(3, 3) << QSize(1, 1) << QSize(3, 3);
+    QTest::newRow("panorama 10000 x 10") << QSize(10000, 10) << QSize(90, 1) << QSize(98, 2);
+    QTest::newRow("tower 10 x 10000") << QSize(10, 10000) << QSize(1, 90) << QSize(2, 98);
+    QTest::newRow("strip 300 x 1") << QSize(300, 1) << QSize(90, 1) << QSize(98, 2);
+}
+
+void TestImageOperation::oddShapesKeepTheirAspect()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QSize, least);
+    QFETCH(QSize, most);
+    const QString file = path("odd.jpg");
+    QVERIFY(JpegFixture::write(file, JpegFixture::encode(solid(picture, QColor(0, 200, 0)), "JPG", 95)));
+
+    // The listing's own reader and the decode-then-overlay road give the same shape.
+    const QImage listed = ImageOperation::iconFromFile(file, QRect(), 100, false, 0);
+    const QImage overlaid
+        = ImageOperation::getThumb(ImageOperation::loadImage(file, QSize()), QRect(), 100, false, 0);
+    for (const QImage &icon : { listed, overlaid }) {
+        QVERIFY(!icon.isNull());
+        QCOMPARE(icon.width(), icon.height());
+        const QRect area = greenArea(icon);
+        QVERIFY2(area.width() >= least.width() && area.height() >= least.height()
+                && area.width() <= most.width() && area.height() <= most.height(),
+            qPrintable(QStringLiteral("picture shown as %1 x %2 in a %3 square")
+                           .arg(area.width())
+                           .arg(area.height())
+                           .arg(icon.width())));
+    }
 }
 
 void TestImageOperation::badge_data()
