@@ -1,8 +1,11 @@
 #include "photos/iconmemory.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <sys/mman.h>
+#include <vector>
 
 namespace
 {
@@ -12,27 +15,77 @@ const size_t kBlockBytes = size_t(2) << 20;
 const size_t kMostPictureBytes = kBlockBytes / 8;
 const size_t kAlignment = 64;
 
+struct Block;
+
+// The room of one picture in a block; it goes back to its block's free places with the picture.
+struct Place {
+    Block *block = nullptr;
+    uchar *start = nullptr;
+    size_t bytes = 0;
+};
+
 struct Block {
     uchar *base = nullptr;
+    // Carved by the thread that has the block open, only.
     size_t used = 0;
-    // One per picture in the block, and one while the block is still handed out from.
+    // One per picture in the block, and one while a thread still carves from it.
     std::atomic<int> holders { 1 };
+    // Places of pictures gone, handed out again before anything new is carved; guarded by g_lock.
+    std::vector<Place> free;
 };
 
 std::atomic<int> g_blocksInUse { 0 };
+std::mutex g_lock;
+// Blocks with free places, guarded by g_lock.
+std::vector<Block *> g_withFreePlaces;
 
-void release(Block *block)
+// With g_lock held.
+void dropHolder(Block *block)
 {
     if (block->holders.fetch_sub(1, std::memory_order_acq_rel) != 1)
         return;
+    g_withFreePlaces.erase(
+        std::remove(g_withFreePlaces.begin(), g_withFreePlaces.end(), block), g_withFreePlaces.end());
     ::munmap(block->base, kBlockBytes);
     delete block;
     --g_blocksInUse;
 }
 
-void releasePicture(void *block)
+void releasePicture(void *info)
 {
-    release(static_cast<Block *>(block));
+    auto *place = static_cast<Place *>(info);
+    {
+        const std::lock_guard<std::mutex> guard(g_lock);
+        Block *block = place->block;
+        if (block->free.empty())
+            g_withFreePlaces.push_back(block);
+        block->free.push_back(*place);
+        dropHolder(block);
+    }
+    delete place;
+}
+
+// A place of exactly `bytes` left by a picture that is gone, or an empty one. Qt's pixmap cache
+// keeps some icons of every album listed; a place taken again keeps those few from holding on
+// to whole blocks that nothing else uses.
+Place reusedPlace(size_t bytes)
+{
+    const std::lock_guard<std::mutex> guard(g_lock);
+    for (auto it = g_withFreePlaces.begin(); it != g_withFreePlaces.end(); ++it) {
+        Block *block = *it;
+        const auto fits = std::find_if(
+            block->free.begin(), block->free.end(), [bytes](const Place &p) { return p.bytes == bytes; });
+        if (fits == block->free.end())
+            continue;
+        const Place place = *fits;
+        *fits = block->free.back();
+        block->free.pop_back();
+        if (block->free.empty())
+            g_withFreePlaces.erase(it);
+        block->holders.fetch_add(1, std::memory_order_relaxed);
+        return place;
+    }
+    return Place();
 }
 
 // A block aligned to its own size, so that one huge page can back it whole.
@@ -67,26 +120,28 @@ class Carver
 public:
     ~Carver()
     {
-        if (m_open)
-            release(m_open);
+        if (m_open) {
+            const std::lock_guard<std::mutex> guard(g_lock);
+            dropHolder(m_open);
+        }
     }
 
-    // The place for `bytes` and the block that holds it (with a holder added), or null.
-    uchar *take(size_t bytes, Block **holder)
+    // A new place of `bytes` (a holder added to its block), or an empty one.
+    Place take(size_t bytes)
     {
-        const size_t rounded = (bytes + kAlignment - 1) / kAlignment * kAlignment;
-        if (!m_open || m_open->used + rounded > kBlockBytes) {
+        if (!m_open || m_open->used + bytes > kBlockBytes) {
             Block *fresh = newBlock();
             if (!fresh)
-                return nullptr;
-            if (m_open)
-                release(m_open);
+                return Place();
+            if (m_open) {
+                const std::lock_guard<std::mutex> guard(g_lock);
+                dropHolder(m_open);
+            }
             m_open = fresh;
         }
-        uchar *place = m_open->base + m_open->used;
-        m_open->used += rounded;
+        Place place { m_open, m_open->base + m_open->used, bytes };
+        m_open->used += bytes;
         m_open->holders.fetch_add(1, std::memory_order_relaxed);
-        *holder = m_open;
         return place;
     }
 
@@ -107,11 +162,13 @@ QImage IconMemory::image(int width, int height, QImage::Format format)
     const size_t bytes = bytesPerLine * size_t(height);
     if (bytes > kMostPictureBytes)
         return QImage(width, height, format);
-    Block *holder = nullptr;
-    uchar *place = t_carver.take(bytes, &holder);
-    if (!place)
+    const size_t rounded = (bytes + kAlignment - 1) / kAlignment * kAlignment;
+    Place place = reusedPlace(rounded);
+    if (!place.block)
+        place = t_carver.take(rounded);
+    if (!place.block)
         return QImage(width, height, format);
-    return QImage(place, width, height, int(bytesPerLine), format, releasePicture, holder);
+    return QImage(place.start, width, height, int(bytesPerLine), format, releasePicture, new Place(place));
 }
 
 int IconMemory::blocksInUse()

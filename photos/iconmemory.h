@@ -6,7 +6,8 @@
 // from the heap, every 4 KB of it costs the thread that first draws there a page fault, and on a
 // virtual machine those faults cost as much as decoding the icons. The icons are carved instead
 // from 2 MB blocks the kernel may back with one huge page each, one block at a time per thread;
-// a block is given back once the last icon in it is gone and its thread has moved on to another
+// the room of an icon that is gone is handed out again before anything new is carved, and a
+// block is given back once the last icon in it is gone and its thread has moved on to another
 // or ended.
 namespace IconMemory
 {

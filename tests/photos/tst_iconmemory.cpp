@@ -4,6 +4,7 @@
 #include <QtConcurrent>
 #include <QtTest>
 
+#include <deque>
 #include <vector>
 
 namespace
@@ -39,6 +40,7 @@ private slots:
     void onlyIconSizedPicturesTakeABlock_data();
     void onlyIconSizedPicturesTakeABlock();
     void iconsFromManyThreads();
+    void iconsKeptByAPixmapCacheDoNotPinBlocks();
 };
 
 void TestIconMemory::iconsShareBlocksAndGiveThemBack()
@@ -147,6 +149,49 @@ void TestIconMemory::iconsFromManyThreads()
         QVERIFY2(filledWith(icons[size_t(row)], colourOf(row)), qPrintable(QString::number(row)));
     QtConcurrent::blockingMap(rows, [&icons](int row) { icons[size_t(row)] = QImage(); });
     QCOMPARE(IconMemory::blocksInUse(), before);
+}
+
+// Qt's pixmap cache keeps some painted icons of every album listed, long after the album's list is
+// gone. Each kept icon may hold on to its own pixels, never to a whole block: after fifty albums
+// the blocks in use are about one album's.
+void TestIconMemory::iconsKeptByAPixmapCacheDoNotPinBlocks()
+{
+    const int before = IconMemory::blocksInUse();
+    const int album = 1500;
+    const int iconsPerBlock = int((size_t(2) << 20) / 40000);
+    QThreadPool listing;
+    listing.setMaxThreadCount(8);
+    std::deque<QPixmap> cache;
+    const size_t cacheSize = 256;
+    for (int round = 0; round < 50; ++round) {
+        std::vector<QImage> icons(album);
+        std::atomic<int> next { 0 };
+        for (int thread = 0; thread < listing.maxThreadCount(); ++thread) {
+            listing.start([&icons, &next, album] {
+                for (int row = next++; row < album; row = next++) {
+                    QImage icon = IconMemory::image(100, 100, QImage::Format_RGB32);
+                    icon.fill(colourOf(row));
+                    icons[size_t(row)] = std::move(icon);
+                }
+            });
+        }
+        QVERIFY(listing.waitForDone(30000));
+        std::vector<QPixmap> list;
+        for (QImage &icon : icons)
+            list.push_back(QPixmap::fromImage(std::move(icon)));
+        // The rows painted while the album was shown, scattered over it.
+        for (int row = round % 37; row < album; row += 37) {
+            cache.push_back(list[size_t(row)]);
+            if (cache.size() > cacheSize)
+                cache.pop_front();
+        }
+    }
+    const int held = IconMemory::blocksInUse() - before;
+    const int oneAlbum = (album + int(cacheSize)) / iconsPerBlock + listing.maxThreadCount();
+    QVERIFY2(held <= oneAlbum + 4,
+        qPrintable(QStringLiteral("%1 blocks, one album takes %2").arg(held).arg(oneAlbum)));
+    for (size_t i = 0; i < cache.size(); ++i)
+        QVERIFY(!cache[i].isNull());
 }
 
 QTEST_MAIN(TestIconMemory)
