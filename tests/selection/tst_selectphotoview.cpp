@@ -618,6 +618,8 @@ void TestSelectPhotoView::templatesShowWholeOnASmallScreen()
     QApplication::setFont(QFont(testFont.family(), 9));
     const QString living = m_sandbox.filePath(QStringLiteral("share/photos/家居模板/模板/客厅/"));
     AlbumOrder templates(m_sandbox.filePath(QStringLiteral("templates")));
+    // The living room of this test alone: another test lays templates there too.
+    QDir(living).removeRecursively();
     QDir().mkpath(living);
     for (const char *name : { "客厅_沙发墙.jpg", "客厅_餐边柜.jpg" }) {
         QImage room(300, 200, QImage::Format_RGB32);
