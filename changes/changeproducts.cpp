@@ -123,6 +123,12 @@ ChangeProducts::ChangeProducts(QWidget *parent)
     addPostData();
     initLeftFrame();
     httpOrderPayInfo();
+    // On a studio laptop's screen the tables' columns give up their usual widths, so that the order
+    // panel beside them shows every field and every column of the payments.
+    if (isSmallScreen(Config::ScreenWidth)) {
+        for (QTableWidget *table : { ui->tableWidget, ui->tableWidget_del, ui->tableWidget_new, payTable })
+            letColumnsGiveWay(table);
+    }
     formPanelWidth = ui->leftFrame->minimumWidth();
     fitPanesToWindow();
     // Columns grow to texts that arrive later (lines, service counts): the panes follow each growth.

@@ -59,8 +59,10 @@ void FullScreenLoading::setupUI()
     m_contentWidget->setFixedSize(CardSize, CardSize);
     m_contentWidget->setStyleSheet(QStringLiteral("background-color: white;border-radius: 10px;"));
     auto *layout = new QVBoxLayout(m_contentWidget);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(10);
+    // The card keeps its size: with less room above and below, a message of two lines fits between
+    // the arc and the button.
+    layout->setContentsMargins(20, 8, 20, 8);
+    layout->setSpacing(4);
 
     m_iconLabel = new QLabel(m_contentWidget);
     m_iconLabel->setFixedSize(IconSize, IconSize);

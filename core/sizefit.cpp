@@ -11,6 +11,7 @@
 namespace
 {
 const char leastWidthsProperty[] = "leastColumnWidths";
+const char mostWidthsProperty[] = "mostColumnWidths";
 const QString refitTimerName = QStringLiteral("columnFitTimer");
 // Rows measured for a column: enough for any order's goods, bounded for a long list.
 const int measuredRows = 500;
@@ -21,16 +22,20 @@ void fit(QTableView *view)
     if (!model)
         return;
     const QVariantList least = view->property(leastWidthsProperty).toList();
+    const QVariantList most = view->property(mostWidthsProperty).toList();
     const int rows = qMin(model->rowCount(), measuredRows);
     for (int column = 0; column < model->columnCount(); ++column) {
         if (view->isColumnHidden(column))
             continue;
-        int width = qMax(least.value(column).toInt(), view->horizontalHeader()->sectionSizeHint(column));
+        const int heading = view->horizontalHeader()->sectionSizeHint(column);
+        int width = qMax(least.value(column).toInt(), heading);
         for (int row = 0; row < rows; ++row) {
             const QModelIndex index = model->index(row, column);
             if (!view->isRowHidden(row) && !view->indexWidget(index))
                 width = qMax(width, view->sizeHintForIndex(index).width() + (view->showGrid() ? 1 : 0));
         }
+        if (most.value(column).toInt() > 0)
+            width = qMax(heading, qMin(width, most.value(column).toInt()));
         if (view->columnWidth(column) != width)
             view->setColumnWidth(column, width);
     }
@@ -61,6 +66,26 @@ void fitColumnsToTexts(QTableView *view, const QList<int> &leastWidths)
     QObject::connect(model, &QAbstractItemModel::columnsInserted, timer, later);
     QObject::connect(model, &QAbstractItemModel::modelReset, timer, later);
     QObject::connect(model, &QAbstractItemModel::layoutChanged, timer, later);
+}
+
+bool isSmallScreen(int screenWidth)
+{
+    return screenWidth <= 1366;
+}
+
+void letColumnsGiveWay(QTableView *view)
+{
+    view->setProperty(leastWidthsProperty, QVariantList());
+    fit(view);
+}
+
+void capColumnWidths(QTableView *view, const QList<int> &mostWidths)
+{
+    QVariantList most;
+    for (int width : mostWidths)
+        most << width;
+    view->setProperty(mostWidthsProperty, most);
+    fit(view);
 }
 
 int wholeTableWidth(const QTableView *view)

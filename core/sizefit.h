@@ -12,6 +12,18 @@ class QWidget;
 // scrolls sideways where it is wider than its pane. The widths follow the model's changes.
 void fitColumnsToTexts(QTableView *view, const QList<int> &leastWidths);
 
+// A studio laptop's screen, up to 1366 pixels wide. There the least widths of a window's table
+// columns give way (letColumnsGiveWay) so that its tables show all their columns.
+bool isSmallScreen(int screenWidth);
+
+// Drops the least widths of `view`'s columns (set by fitColumnsToTexts): each column then takes what
+// its heading and cells need.
+void letColumnsGiveWay(QTableView *view);
+
+// Most widths for `view`'s columns (set up by fitColumnsToTexts; 0: none): a longer text is cut short
+// (its cells should carry it whole as their tool tip), a heading never.
+void capColumnWidths(QTableView *view, const QList<int> &mostWidths);
+
 // The width that shows all of `view`'s columns, at their present widths, without scrolling sideways.
 int wholeTableWidth(const QTableView *view);
 

@@ -5,14 +5,19 @@
 #include "core/formpost.h"
 #include "core/httprequest.h"
 #include "core/messagebox.h"
+#include "core/sizefit.h"
 #include "delivery/deliverytable.h"
 #include "delivery/settingemsdialog.h"
 #include "ui_setexpressaddress.h"
 
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScreen>
 #include <QStandardItemModel>
+#include <QTimer>
 
 namespace
 {
@@ -93,6 +98,29 @@ void SetExpressAddress::setTabHeader()
     model = new QStandardItemModel(this);
     setUpTable(ui->tableView, model, columns);
     connect(ui->tableView, &QTableView::clicked, this, &SetExpressAddress::tabSelectRow);
+    // On a studio laptop's screen the columns take only what their texts need; on any screen the
+    // window grows (within the screen) to the table's whole width, so that 编辑 and 删除 show.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (screen && isSmallScreen(screen->geometry().width()))
+        letColumnsGiveWay(ui->tableView);
+    auto *refit = new QTimer(this);
+    refit->setSingleShot(true);
+    refit->setInterval(0);
+    connect(refit, &QTimer::timeout, this, &SetExpressAddress::fitWindowToTable);
+    connect(
+        ui->tableView->horizontalHeader(), &QHeaderView::sectionResized, refit, qOverload<>(&QTimer::start));
+}
+
+void SetExpressAddress::fitWindowToTable()
+{
+    const QMargins outer = ui->gridLayout->contentsMargins();
+    const QMargins inner = ui->verticalLayout->contentsMargins();
+    const int needed
+        = wholeTableWidth(ui->tableView) + outer.left() + outer.right() + inner.left() + inner.right();
+    if (width() >= needed)
+        return;
+    resize(needed, height());
+    keepWithinScreen(this);
 }
 
 void SetExpressAddress::setData()

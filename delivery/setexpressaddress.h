@@ -54,6 +54,7 @@ public slots:
     void refreshExpData();
 
 private:
+    void fitWindowToTable();
     void redrawPickColumn();
     void redrawDefaultColumn();
     // Sends a post whose answer ends the busy state, however it ends.

@@ -4,6 +4,7 @@
 #include "core/config.h"
 #include "core/formbody.h"
 #include "core/formpost.h"
+#include "core/plaintooltip.h"
 #include "core/sizefit.h"
 #include "core/slottext.h"
 #include "core/tablesetup.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QNetworkReply>
@@ -25,7 +27,18 @@ namespace
 {
 
 const QColor kRed(255, 0, 0);
+const QList<int> kGoodsWidths { 60, 200, 40, 60, 60, 40, 40, 40, 40, 150, 40, 40, 60, 40, 40, 150, 150 };
+const QList<int> kWholeTableMostWidths { 0, 140, 0, 0, 0, 0, 0, 0, 0, 100, 0, 0, 0, 0, 0, 100, 100 };
 const int kLineIdRole = Qt::UserRole + 1;
+
+// A cell whose text may be cut short in a narrow column: it carries the whole text as its tool tip.
+QStandardItem *textCell(const QString &text)
+{
+    auto *cell = new QStandardItem(text);
+    if (!text.isEmpty())
+        cell->setToolTip(plainToolTip(text));
+    return cell;
+}
 
 enum Column {
     NameColumn = 1,
@@ -76,8 +89,14 @@ ProductDlg::ProductDlg(QWidget *parent)
         QStringLiteral("发件"), QStringLiteral("替换备注"), QStringLiteral("授权备注(对外)") });
     ui->tableView->setModel(goodsModel);
     setReadOnly(ui->tableView, TableSelection::OneRow);
-    fitColumnsToTexts(ui->tableView,
-        scaledPixels({ 60, 200, 40, 60, 60, 40, 40, 40, 40, 150, 40, 40, 60, 40, 40, 150, 150 }));
+    fitColumnsToTexts(ui->tableView, scaledPixels(kGoodsWidths));
+    // Columns grow to the lines' texts after each goods reply: a table shown whole follows them.
+    auto *refit = new QTimer(this);
+    refit->setSingleShot(true);
+    refit->setInterval(0);
+    connect(refit, &QTimer::timeout, this, &ProductDlg::keepTableWhole);
+    connect(
+        ui->tableView->horizontalHeader(), &QHeaderView::sectionResized, refit, qOverload<>(&QTimer::start));
     ui->tableView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui->tableView, &QAbstractItemView::doubleClicked, this, &ProductDlg::doubleClickTable);
     connect(ui->tableView, &QAbstractItemView::clicked, this, &ProductDlg::selectRowR);
@@ -117,6 +136,27 @@ ProductDlg::~ProductDlg()
         delete editor.data();
     delete require_menu;
     delete ui;
+}
+
+void ProductDlg::showWholeTable(bool whole)
+{
+    if (whole == tableShownWhole)
+        return;
+    tableShownWhole = whole;
+    if (whole) {
+        letColumnsGiveWay(ui->tableView);
+        // The name and the free texts are cut short (whole in their tool tips) where they are long.
+        capColumnWidths(ui->tableView, scaledPixels(kWholeTableMostWidths));
+    } else {
+        capColumnWidths(ui->tableView, {});
+        fitColumnsToTexts(ui->tableView, scaledPixels(kGoodsWidths));
+    }
+    keepTableWhole();
+}
+
+void ProductDlg::keepTableWhole()
+{
+    ui->tableView->setMinimumWidth(tableShownWhole ? wholeTableWidth(ui->tableView) : 0);
 }
 
 // --- rows and lines ---------------------------------------------------------------------------
@@ -209,11 +249,12 @@ QList<QStandardItem *> ProductDlg::rowOf(const Product &line) const
     const bool album = line.goodtypeid == QLatin1String("33");
     const bool urgent = line.isurgent != QLatin1String("0");
 
-    QList<QStandardItem *> row;
-    for (const QString &text : { line.number, nameText(line), line.goodtype, line.factorykeyx,
-             line.goodamount, line.stock, album ? line.goodpnumber : QString(),
-             album ? line.p_num : QString(), album ? line.goodpagenumber : QString(), line.descr })
+    QList<QStandardItem *> row { new QStandardItem(line.number), textCell(nameText(line)) };
+    for (const QString &text :
+        { line.goodtype, line.factorykeyx, line.goodamount, line.stock, album ? line.goodpnumber : QString(),
+            album ? line.p_num : QString(), album ? line.goodpagenumber : QString() })
         row.append(new QStandardItem(text));
+    row.append(textCell(line.descr));
     row.first()->setData(line.id, kLineIdRole);
     if (!line.isChild && urgent)
         row.at(9)->setForeground(kRed);
@@ -227,7 +268,7 @@ QList<QStandardItem *> ProductDlg::rowOf(const Product &line) const
     auto *sent = new QStandardItem(line.isSent ? QStringLiteral("是") : QStringLiteral("否"));
     if (line.isSent)
         sent->setForeground(kRed);
-    row << sent << new QStandardItem(line.source_remarks) << new QStandardItem(line.auth_remark);
+    row << sent << textCell(line.source_remarks) << textCell(line.auth_remark);
     return row;
 }
 
@@ -236,8 +277,7 @@ void ProductDlg::setNameCell(int row)
     const Product *line = lineOfRow(row);
     if (!line)
         return;
-    auto *cell = new QStandardItem(nameText(*line));
-    goodsModel->setItem(row, NameColumn, cell);
+    goodsModel->setItem(row, NameColumn, textCell(nameText(*line)));
 }
 
 void ProductDlg::refreshTabel(QList<Product> list)

@@ -55,6 +55,9 @@ public:
     void setPicNames(QStringList &picNames);
     void addToProduct1();
     void refreshProduct(int type);
+    // In a window as small as a studio laptop's screen the goods table shows all its columns: they
+    // give up their usual widths, and the table asks the panel for its whole width.
+    void showWholeTable(bool whole);
 
     // Goods table.
     void queryProducts();
@@ -159,6 +162,7 @@ private:
     static QStandardItem *tickCell(bool ticked);
     void setNameCell(int row);
     void setCountCell(int row, int column, const QString &text);
+    void keepTableWhole();
 
     // Photos.
     void setupPhotoList();
@@ -220,4 +224,5 @@ private:
     QPointer<QWidget> submitWindow;
     // Dialogs and windows opened for this order's lines; they go when the panel goes.
     QList<QPointer<QWidget>> openEditors;
+    bool tableShownWhole = false;
 };

@@ -7,6 +7,7 @@
 #include "core/formbody.h"
 #include "core/formpost.h"
 #include "core/messagebox.h"
+#include "core/plaintooltip.h"
 #include "photos/productdata.h"
 #include "products/productslogging.h"
 #include "products/settingnumber.h"
@@ -203,6 +204,8 @@ void ProductDlg::setCountCell(int row, int column, const QString &text)
         return;
     auto *cell = new QStandardItem(text);
     cell->setTextAlignment(Qt::AlignCenter);
+    if (column == routeOf(Requirement).column && !text.isEmpty())
+        cell->setToolTip(plainToolTip(text));
     // The requirement keeps the red of an urgent line.
     if (const QStandardItem *old = goodsModel->item(row, column))
         cell->setForeground(old->foreground());

@@ -43,6 +43,9 @@ FamilyDlg::FamilyDlg(QWidget *parent)
     ui->listWidget->setViewMode(QListView::IconMode);
     ui->listWidget->setSpacing(10);
     ui->listWidget->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // However little room the viewer above leaves, a row of templates shows whole, name included.
+    ui->listWidget->setMinimumHeight(
+        itemHeight + 2 * ui->listWidget->spacing() + 2 * ui->listWidget->frameWidth());
     connect(ui->listWidget, &QListWidget::itemDoubleClicked, this, &FamilyDlg::selectItem);
 }
 
@@ -92,7 +95,7 @@ void FamilyDlg::showDefaultThumb(QStringList paths)
     for (const QString &path : qAsConst(paths)) {
         const QString name = FileOperation::getFileName(path);
         auto *item = new QListWidgetItem(shownName(name));
-        item->setSizeHint(QSize(itemWidth, 130));
+        item->setSizeHint(QSize(itemWidth, itemHeight));
         item->setTextAlignment(Qt::AlignHCenter | Qt::AlignBottom);
         item->setToolTip(plainToolTip(name));
         ui->listWidget->addItem(item);

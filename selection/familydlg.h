@@ -25,8 +25,9 @@ public:
     void importFamilyPic(QString dir);
     void showDefaultThumb(QStringList paths);
     const QStringList &paths() const { return templatePaths; }
-    // The width of a template's item; its name is shown within it.
+    // The size of a template's item; its name is shown within it.
     static constexpr int itemWidth = 100;
+    static constexpr int itemHeight = 130;
 
 signals:
     void sendFamilyBigPicPath(QString &picpath);

@@ -7,6 +7,7 @@
 #include "core/formpost.h"
 #include "core/messagebox.h"
 #include "core/selectfamilytypedialog.h"
+#include "core/sizefit.h"
 #include "core/tablesetup.h"
 #include "photos/imagedata.h"
 #include "photos/productdata.h"
@@ -22,6 +23,7 @@
 #include <QKeyEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QResizeEvent>
 #include <QSplitter>
 
 SelectPhotoView::SelectPhotoView(QWidget *parent)
@@ -253,6 +255,21 @@ void SelectPhotoView::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+void SelectPhotoView::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    fitPanelsToWidth();
+}
+
+void SelectPhotoView::fitPanelsToWidth()
+{
+    // On a studio laptop's screen the goods table shows all its columns, and the viewer gives its
+    // room to the product panel while that is open.
+    const bool small = isSmallScreen(width());
+    productDlg->showWholeTable(small);
+    leftSplitter->setVisible(!small || productDlg->isHidden());
+}
+
 void SelectPhotoView::showPhoto(QStringList selectedImages)
 {
     photoView->showCryLabelNew(selectedImages);
@@ -365,6 +382,7 @@ void SelectPhotoView::showProduceDlg(bool isVisible)
         productDlg->hide();
         mainSplitter->setHandleWidth(0);
     }
+    fitPanelsToWidth();
 }
 
 void SelectPhotoView::showFamilyBigPic(QString &path)

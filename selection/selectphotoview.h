@@ -42,6 +42,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private slots:
     void showPhoto(QStringList selectedImages);
@@ -70,6 +71,7 @@ private slots:
 
 private:
     void connectPanels();
+    void fitPanelsToWidth();
     void queryAllReq();
     void queryFamilyPicPath();
     void post(const QString &url, const QByteArray &body, const QString &label,

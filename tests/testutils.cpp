@@ -6,6 +6,7 @@
 #include "core/formpost.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +21,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStyle>
+#include <QTableView>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTextDocument>
@@ -524,6 +526,52 @@ QStringList cutCells(const QAbstractItemView *view)
         }
     }
     return cut;
+}
+
+namespace
+{
+// Whether `rect`, in `widget`'s coordinates, lies whole inside the viewport of every scroll area
+// that holds `widget`, up to and including `root`.
+bool inSight(const QWidget *widget, const QRect &rect, const QWidget *root)
+{
+    for (const QWidget *outer = widget->parentWidget(); outer; outer = outer->parentWidget()) {
+        const auto *area = qobject_cast<const QAbstractScrollArea *>(outer);
+        const QWidget *viewport = area ? area->viewport() : nullptr;
+        // A table's heading lies beside its viewport, not in it.
+        if (viewport && (viewport == widget || viewport->isAncestorOf(widget))) {
+            const QRect seen(widget->mapTo(viewport, rect.topLeft()), rect.size());
+            if (!viewport->rect().contains(seen))
+                return false;
+        }
+        if (outer == root)
+            break;
+    }
+    return true;
+}
+} // namespace
+
+QStringList outOfSight(const QWidget *root)
+{
+    QStringList hidden;
+    for (const QLabel *label : root->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(root) && !label->text().isEmpty() && !inSight(label, label->rect(), root))
+            hidden << label->objectName() + QStringLiteral(": ") + label->text();
+    }
+    for (const QTableView *table : root->findChildren<QTableView *>()) {
+        const QHeaderView *header = table->horizontalHeader();
+        if (!table->isVisibleTo(root) || !table->model())
+            continue;
+        for (int column = 0; column < header->count(); ++column) {
+            if (header->isSectionHidden(column))
+                continue;
+            const QRect section(header->sectionViewportPosition(column), 0, header->sectionSize(column), 1);
+            if (!inSight(table->viewport(), section, root)) {
+                hidden << table->objectName() + QStringLiteral(": ")
+                        + table->model()->headerData(column, Qt::Horizontal).toString();
+            }
+        }
+    }
+    return hidden;
 }
 
 GlobalPoolHold::GlobalPoolHold()

@@ -231,6 +231,11 @@ private:
 QStringList cutTexts(const QWidget *root);
 // The cells of `view` whose text its column shows cut, each as "row,column: text".
 QStringList cutCells(const QAbstractItemView *view);
+// What in `root` cannot be seen where it stands now: the visible labels, and the columns of its
+// tables (at their first row), that do not lie whole inside the viewport of every scroll area around
+// them, their tables' own included. A column scrolled out of sight counts, and so does one past the
+// edge of a scrolling panel. Each as "objectName: text" or "objectName: heading".
+QStringList outOfSight(const QWidget *root);
 
 // The application's top-level windows of one class (message boxes, notices, dialogs without parent).
 template <typename T> QList<T *> topLevels()

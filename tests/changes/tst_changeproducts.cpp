@@ -556,6 +556,12 @@ void TestChangeProducts::sizesFollowTheScreen()
     Config::scaleDpi = 1.25;
     auto window = std::make_unique<ChangeProducts>(nullptr);
     QCOMPARE(window->size(), QSize(1161, 614));
+    // The column widths at the screen's scale are those of a screen larger than a studio laptop's,
+    // where the columns keep them.
+    Config::ScreenWidth = 1920;
+    Config::ScreenHeight = 1080;
+    window = std::make_unique<ChangeProducts>(nullptr);
+    QCOMPARE(window->size(), QSize(1632, 864));
     QTableWidget *package = table(window.get(), "tableWidget");
     QCOMPARE(package->columnWidth(2), 187);
     QCOMPARE(package->columnWidth(0), 100);
@@ -606,6 +612,10 @@ void TestChangeProducts::smallScreensShowTheActionColumns()
     QTRY_COMPARE(cutTexts(window), QStringList());
     for (const char *name : { "tableWidget", "tableWidget_del", "tableWidget_new", "payTable" })
         QTRY_COMPARE(cutCells(table(window, name)), QStringList());
+    // Every field of the order panel, every payment column and every column of the goods tables
+    // can be read where it stands: none lies past the edge of its table or of the panel.
+    QCOMPARE(table(window, "payTable")->rowCount(), 3);
+    QTRY_COMPARE(outOfSight(window), QStringList());
     if (screen.width() >= 1920)
         QCOMPARE(window->findChild<QFrame *>("leftFrame")->minimumWidth(), 600);
     QApplication::setFont(testFont);

@@ -39,6 +39,8 @@ private slots:
     void showDuringAutoCloseKeepsOverlay();
     void nullParentIsNeverRegistered();
     void resizeKeepsCardCentred();
+    void messageFitsInsideTheCard_data();
+    void messageFitsInsideTheCard();
 
 private:
     QWidget *m_parent = nullptr;
@@ -208,6 +210,47 @@ void TestFullScreenLoading::resizeKeepsCardCentred()
     QWidget *card = cardOf(overlay);
     QVERIFY(card);
     QCOMPARE(card->geometry(), QRect((900 - 120) / 2, (700 - 120) / 2, 120, 120));
+}
+
+void TestFullScreenLoading::messageFitsInsideTheCard_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("cancellable");
+    QTest::newRow("waiting, with its button") << QStringLiteral("等待N8回传数据...") << true;
+    QTest::newRow("fetching, with its button") << QStringLiteral("获取N8选版信息...") << true;
+    QTest::newRow("posting, without a button") << QStringLiteral("提交N8选版信息...") << false;
+}
+
+// The card keeps its size; a message of two lines shows whole inside it, above the button.
+void TestFullScreenLoading::messageFitsInsideTheCard()
+{
+    QFETCH(QString, message);
+    QFETCH(bool, cancellable);
+    FullScreenLoading *overlay = cancellable
+        ? FullScreenLoading::showCancellable(m_parent, message, QStringLiteral("关闭"))
+        : FullScreenLoading::show(m_parent, message);
+    QWidget *card = cardOf(overlay);
+    QVERIFY(card);
+    const QSize size(120, cancellable ? 150 : 120);
+    QTRY_COMPARE(card->size(), size);
+    QLabel *label = nullptr;
+    for (QLabel *candidate : card->findChildren<QLabel *>()) {
+        if (candidate->text() == message)
+            label = candidate;
+    }
+    QVERIFY(label);
+    QVERIFY2(
+        label->heightForWidth(label->width()) > label->fontMetrics().height(), "the message takes two lines");
+    QVERIFY2(label->heightForWidth(label->width()) <= label->height(),
+        qPrintable(
+            QStringLiteral("%1 of %2").arg(label->height()).arg(label->heightForWidth(label->width()))));
+    QVERIFY(card->rect().contains(label->geometry()));
+    QPushButton *button = card->findChild<QPushButton *>();
+    QCOMPARE(button->isVisible(), cancellable);
+    if (cancellable) {
+        QVERIFY(card->rect().contains(button->geometry()));
+        QVERIFY(!button->geometry().intersects(label->geometry()));
+    }
 }
 
 QTEST_MAIN(TestFullScreenLoading)

@@ -15,6 +15,7 @@ private slots:
     void columnsKeepTheirLeastWidths();
     void columnsFollowTheirTexts();
     void wholeWidthShowsEveryColumn();
+    void columnsGiveWayAndLongTextsStop();
     void windowsStayWithinTheScreen_data();
     void windowsStayWithinTheScreen();
 };
@@ -82,6 +83,32 @@ void TestSizeFit::wholeWidthShowsEveryColumn()
         const int right = table.view.columnViewportPosition(column) + table.view.columnWidth(column);
         QVERIFY2(right <= table.view.viewport()->width(), qPrintable(QString::number(column)));
     }
+}
+
+// Without least widths a column is as wide as its heading or its widest cell; a most width stops a
+// long text there, never a heading.
+void TestSizeFit::columnsGiveWayAndLongTextsStop()
+{
+    Table table;
+    fitColumnsToTexts(&table.view, { 60, 200, 150 });
+    table.addRow(QStringLiteral("1"), longName);
+    letColumnsGiveWay(&table.view);
+    QHeaderView *header = table.view.horizontalHeader();
+    QCOMPARE(table.view.columnWidth(0), header->sectionSizeHint(0));
+    QCOMPARE(table.view.columnWidth(1), table.view.sizeHintForIndex(table.model.index(0, 1)).width() + 1);
+    QCOMPARE(table.view.columnWidth(2), header->sectionSizeHint(2));
+    capColumnWidths(&table.view, { 0, 100, 10 });
+    QCOMPARE(table.view.columnWidth(1), 100);
+    QCOMPARE(table.view.columnWidth(2), header->sectionSizeHint(2));
+    table.addRow(QStringLiteral("1234567890123456"), QStringLiteral("相册"));
+    QTest::qWait(0);
+    QCOMPARE(table.view.columnWidth(0), table.view.sizeHintForIndex(table.model.index(1, 0)).width() + 1);
+    QCOMPARE(table.view.columnWidth(1), 100);
+    capColumnWidths(&table.view, {});
+    QCOMPARE(table.view.columnWidth(1), table.view.sizeHintForIndex(table.model.index(0, 1)).width() + 1);
+    QVERIFY(isSmallScreen(1280));
+    QVERIFY(isSmallScreen(1366));
+    QVERIFY(!isSmallScreen(1920));
 }
 
 void TestSizeFit::windowsStayWithinTheScreen_data()

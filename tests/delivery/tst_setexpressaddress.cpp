@@ -24,6 +24,7 @@ private slots:
     void init();
     void cleanup();
     void loadShowsTheAddresses();
+    void everyColumnShowsWithoutScrolling();
     void headingShowsNamesAsText();
     void orderWithoutAddresses();
     void editAndDeleteOnlyWhenNotInUse();
@@ -134,6 +135,20 @@ void TestSetExpressAddress::loadShowsTheAddresses()
     QCOMPARE(model()->index(1, Delete).data().toString(), QStringLiteral("删除"));
     QCOMPARE(model()->index(1, Edit).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(30, 144, 255));
     QVERIFY(!(model()->item(1, Pick)->flags() & Qt::ItemIsUserCheckable));
+}
+
+// 删除 and 编辑 with the rest: every column of the loaded addresses lies inside what the table shows.
+void TestSetExpressAddress::everyColumnShowsWithoutScrolling()
+{
+    const QFont testFont = QApplication::font();
+    QApplication::setFont(QFont(testFont.family(), 9));
+    openBook();
+    QVERIFY(QTest::qWaitForWindowExposed(m_book));
+    QTRY_COMPARE(model()->rowCount(), 3);
+    QTRY_COMPARE(outOfSight(m_book), QStringList());
+    auto *table = m_book->findChild<QTableView *>(QStringLiteral("tableView"));
+    QCOMPARE(cutCells(table), QStringList());
+    QApplication::setFont(testFont);
 }
 
 void TestSetExpressAddress::headingShowsNamesAsText()

@@ -4,6 +4,7 @@
 #include "core/formbody.h"
 #include "core/formpost.h"
 #include "core/messagebox.h"
+#include "core/plaintooltip.h"
 #include "core/progresswindow.h"
 #include "core/selectfamilytypedialog.h"
 #include "core/tipdialog.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QImageReader>
 #include <QJsonDocument>
 #include <QLabel>
@@ -34,6 +36,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -138,6 +141,8 @@ private slots:
     void produceShowsAndHidesTheProductPanel();
     void productPanelFitsASmallScreen_data();
     void productPanelFitsASmallScreen();
+    void templatesShowWholeOnASmallScreen_data();
+    void templatesShowWholeOnASmallScreen();
     void modelOutsideTheAlbumsOnlyTellsTheViewer();
     void comparisonOfSelectedPhotosReachesTheViewer();
     void cropInTheViewerIsPostedAndUndone();
@@ -574,8 +579,75 @@ void TestSelectPhotoView::productPanelFitsASmallScreen()
     QCOMPARE(cutTexts(window.productPanel()), QStringList());
     QCOMPARE(cutTexts(window.albumPanel()), QStringList());
     QCOMPARE(cutTexts(window.viewer()), QStringList());
+    // Every column of the goods table lies inside what the table shows, without scrolling sideways;
+    // a cell cut short carries its whole text as its tool tip.
+    auto *goods = window.productPanel()->findChild<QTableView *>(QStringLiteral("tableView"));
+    QTRY_COMPARE(outOfSight(window.productPanel()), QStringList());
+    QCOMPARE(goods->horizontalScrollBar()->value(), 0);
+    QStringList cutWithoutTip;
+    for (int row = 0; row < goods->model()->rowCount(); ++row) {
+        for (int column = 0; column < goods->model()->columnCount(); ++column) {
+            const QModelIndex cell = goods->model()->index(row, column);
+            if (!cutCells(goods).contains(
+                    QStringLiteral("%1,%2: %3").arg(row).arg(column).arg(cell.data().toString())))
+                continue;
+            if (cell.data(Qt::ToolTipRole).toString() != plainToolTip(cell.data().toString()))
+                cutWithoutTip << cell.data().toString();
+        }
+    }
+    QCOMPARE(cutWithoutTip, QStringList());
     for (bool *shown : switches)
         *shown = false;
+    window.close();
+    QApplication::setFont(testFont);
+}
+
+void TestSelectPhotoView::templatesShowWholeOnASmallScreen_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("1280 x 720") << QSize(1280, 720);
+    QTest::newRow("1366 x 768") << QSize(1366, 768);
+}
+
+// The room templates under the viewer show whole, thumbnail and name, on a studio laptop's screen.
+void TestSelectPhotoView::templatesShowWholeOnASmallScreen()
+{
+    QFETCH(QSize, screen);
+    ScriptedMessageBoxes boxes;
+    const QFont testFont = QApplication::font();
+    QApplication::setFont(QFont(testFont.family(), 9));
+    const QString living = m_sandbox.filePath(QStringLiteral("share/photos/家居模板/模板/客厅/"));
+    AlbumOrder templates(m_sandbox.filePath(QStringLiteral("templates")));
+    // The living room of this test alone: another test lays templates there too.
+    QDir(living).removeRecursively();
+    QDir().mkpath(living);
+    for (const char *name : { "客厅_沙发墙.jpg", "客厅_餐边柜.jpg" }) {
+        QImage room(300, 200, QImage::Format_RGB32);
+        room.fill(Qt::darkYellow);
+        QVERIFY(room.save(living + QString::fromUtf8(name)));
+    }
+    SelectPhotoView window(nullptr);
+    QTRY_VERIFY(!DirServer::getHomeModelPath().isEmpty());
+    window.resize(screen);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.albumPanel()->clickFamily();
+    emit topLevels<SelectFamilyTypeDialog>().first()->sendType(1);
+    auto *list = window.familyPanel()->findChild<QListWidget *>(QStringLiteral("listWidget"));
+    QCOMPARE(list->count(), 2);
+    QTRY_VERIFY(!list->item(0)->icon().isNull());
+    for (int row = 0; row < list->count(); ++row) {
+        const QRect item = list->visualItemRect(list->item(row));
+        QVERIFY2(list->viewport()->rect().contains(item),
+            qPrintable(QStringLiteral("%1 in %2 x %3")
+                           .arg(item.bottom())
+                           .arg(list->viewport()->width())
+                           .arg(list->viewport()->height())));
+        QCOMPARE(item.height(), list->item(row)->sizeHint().height());
+    }
+    QVERIFY(window.viewer()->height() > window.familyPanel()->height());
+    for (SelectFamilyTypeDialog *chooser : topLevels<SelectFamilyTypeDialog>())
+        delete chooser;
     window.close();
     QApplication::setFont(testFont);
 }
