@@ -32,10 +32,15 @@ QSize pictureSize(const QString &path)
 QString gridCell(
     const QString &label, const QString &value, const QString &colour = QString(), bool wholeValue = false)
 {
-    // The line may break between label and value (a zero-width space), never inside the label.
-    QString content = label.isEmpty() ? threeBlanks + text(value)
-                                      : SheetHtml::unbroken(label) + threeBlanks + QStringLiteral("&#8203;")
-            + (wholeValue ? SheetHtml::unbroken(value) : text(value));
+    // The line may break between label and value (a zero-width space), never inside the label;
+    // the same holds for a label inside the value, glued to what follows it.
+    const QString inner = ProductionSheetPage::retouchViewingLabel();
+    const QString valueMarkup = wholeValue
+        ? SheetHtml::unbroken(value)
+        : text(value).replace(inner, SheetHtml::unbroken(inner) + QStringLiteral("&#8203;"));
+    QString content = label.isEmpty()
+        ? threeBlanks + text(value)
+        : SheetHtml::unbroken(label) + threeBlanks + QStringLiteral("&#8203;") + valueMarkup;
     if (!colour.isEmpty())
         content = QStringLiteral("<font color=\"%1\">%2</font>").arg(colour, content);
     return QStringLiteral("<td class=\"td_thin\" width=\"25%\"><div align=\"left\">") + content
@@ -80,6 +85,11 @@ QString ProductionSheetPage::markItem(const QString &mark)
     if (parts.size() >= 5)
         item += parts.at(4);
     return item.trimmed();
+}
+
+QString ProductionSheetPage::retouchViewingLabel()
+{
+    return QStringLiteral("看精修方式:");
 }
 
 QString ProductionSheetPage::build()
@@ -198,7 +208,10 @@ void ProductionSheetPage::retouchMarks()
         const QStringList &entry = m_fields.picMarks.at(i);
         if (i % 2 == 0)
             m_html += QStringLiteral("<tr>");
-        m_html += QStringLiteral("<td>");
+        // The picture and its texts in cells of their own: the printed page ignores the picture's
+        // margin, and the cells' padding keeps the texts off its edge. The picture's cell is as wide
+        // as the picture is at most.
+        m_html += QStringLiteral("<td valign=\"top\" width=\"150\">");
         const QString name = SheetHtml::fileNameOnly(entry.value(0));
         if (!name.isEmpty()) {
             const QString markPath = DirServer::getMarkerPath() + name;
@@ -211,7 +224,7 @@ void ProductionSheetPage::retouchMarks()
                 += QStringLiteral("<img src=\"%1\" align=\"left\" style=\"margin-right: 10px;\" %2=\"150\">")
                        .arg(SheetHtml::pictureUrl(sheetPath), side);
         }
-        m_html += QStringLiteral("<ul style=\"list-style-type: none;\">");
+        m_html += QStringLiteral("</td><td valign=\"top\"><ul style=\"list-style-type: none;\">");
         for (int m = 1; m < entry.size(); ++m)
             m_html += QStringLiteral("<li>") + text(markItem(entry.at(m))) + QStringLiteral("</li>");
         m_html += QStringLiteral("</ul></td>");

@@ -54,6 +54,8 @@ public:
     // One retouch mark as the sheet lists it: "number. text". A mark string with fewer fields
     // shows what it has.
     static QString markItem(const QString &mark);
+    // The label the submission window puts inside the 看精修日期 value, before the viewing way.
+    static QString retouchViewingLabel();
 
 private:
     enum class Kind { Urgent, Normal };

@@ -4,6 +4,7 @@
 #include "core/formpost.h"
 #include "photos/productdata.h"
 #include "submit/printemsinfo.h"
+#include "submit/productionsheetpage.h"
 #include "submit/submitlogging.h"
 #include "submit/thumbnailviewwindow.h"
 #include "submit/webviewwindow.h"
@@ -100,8 +101,8 @@ void fillProductionSheet(
     sheet->orderpayforkey = Config::orderpayforkey;
     sheet->servicetimes = Config::orderServNum;
     sheet->urgentdate = choices.urgentDate;
-    sheet->checktruing = joined("checktruing", "kanjingxiu_timearea") + QStringLiteral("    看精修方式:")
-        + retouchViewingWay(read("kjxway"));
+    sheet->checktruing = joined("checktruing", "kanjingxiu_timearea") + QStringLiteral("    ")
+        + ProductionSheetPage::retouchViewingLabel() + retouchViewingWay(read("kjxway"));
     sheet->comparedate = joined("comparedate", "kanban_timearea");
     sheet->pay_type = read("pay_type");
     sheet->setServicetimepros(QString::fromUtf8(

@@ -26,11 +26,17 @@ QString headingRow(const QStringList &headings, bool thin)
     return row + QStringLiteral("</tr>\n");
 }
 
-// The customers' names each kept whole; the line may break after the "-" between two of them.
-QString customerMarkup(const QString &customer)
+// The customers' names each kept whole; the line may break after the "-" between two of them, and
+// before the order number that follows the shooting day.
+QString customerMarkup(const QString &customer, const QString &orderNumber)
 {
     QStringList lines = customer.split(QLatin1Char('\n'));
     for (QString &line : lines) {
+        if (!orderNumber.isEmpty() && line.size() > orderNumber.size() && line.endsWith(orderNumber)) {
+            line = SheetHtml::unbroken(line.left(line.size() - orderNumber.size()))
+                + QStringLiteral("&#8203;") + SheetHtml::unbroken(orderNumber);
+            continue;
+        }
         QStringList names = line.split(QLatin1Char('-'));
         for (QString &name : names)
             name = SheetHtml::unbroken(name);
@@ -83,7 +89,10 @@ QString ThumbnailSheetFields::customerCell(
 QString ThumbnailSheetPage::build(
     const ThumbnailSheetFields &f, const QString &sheetFolder, const QList<Image> &finished)
 {
-    QString html = SheetHtml::pageStart(SheetHtml::fullStyleRules());
+    // Seven columns leave a cell little room: the thin cells' padding is kept small, so that a
+    // package name or an order number fits its cell on one line.
+    QString html = SheetHtml::pageStart(
+        SheetHtml::fullStyleRules() + QStringLiteral(".td_thin {padding: 5px 4px;}\n"));
     html += QStringLiteral("<p><table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"1\">"
                            "<tr bgcolor=\"#FFFFFF\"><td width=\"33%\" align=\"center\"></td>"
                            "<td width=\"34%\" align=\"center\"><span class=\"style1\">")
@@ -98,7 +107,7 @@ QString ThumbnailSheetPage::build(
         { QStringLiteral("客人"), QStringLiteral("订单号"), QStringLiteral("联系电话"),
             QStringLiteral("套系"), QStringLiteral("门市"), QStringLiteral("调色"), QStringLiteral("初修") },
         true);
-    html += valueRow({ { customerMarkup(f.customer), true },
+    html += valueRow({ { customerMarkup(f.customer, f.orderpayforkey), true },
         { SheetHtml::unbroken(f.orderpayforkey + QLatin1Char('-') + f.servicetimes), true },
         { SheetHtml::unbroken(f.phones), true }, { text(f.s2_name), true }, { text(f.booksuccess), true },
         { text(Config::order_tiaose), true }, { text(Config::order_chuxiu), true } });

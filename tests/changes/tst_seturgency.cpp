@@ -39,6 +39,8 @@ private:
     void tick(int row, bool urgent);
     QStringList marks() const;
     QString slotDay() const { return QDate::currentDate().addDays(3).toString("yyyy-MM-dd"); }
+    // The urgent pick-up slot the demo order holds.
+    QString heldDay() const { return QDate::currentDate().addDays(5).toString("yyyy-MM-dd"); }
 
     TestSandbox m_sandbox;
     std::unique_ptr<StandinProcess> m_server;
@@ -122,7 +124,8 @@ void TestSetUrgency::opensOverEverythingWithThePackage()
     QCOMPARE(table()->item(0, 6)->text(), QStringLiteral("封面烫金，内页哑光"));
     QVERIFY(!(table()->item(2, 0)->flags() & Qt::ItemIsUserCheckable));
     QVERIFY(table()->item(0, 0)->flags() & Qt::ItemIsUserCheckable);
-    QTRY_COMPARE(m_window->findChild<QLineEdit *>("lineEdit")->text(), QStringLiteral(" "));
+    QTRY_COMPARE(
+        m_window->findChild<QLineEdit *>("lineEdit")->text(), heldDay() + QStringLiteral(" 13:00-17:00"));
 
     QCOMPARE(StandinProcess::fieldNames(m_server->recordsFor("order", "ordergoods").first()),
         QStringList({ "token", "order_photo_id", "shopid", "companyid", "order_sample_infoid" }));
@@ -199,8 +202,11 @@ void TestSetUrgency::refusals()
     openWindow();
     if (untickAll)
         tick(1, false);
+    // Without a period: a day chosen over the order's held slot, and no period with it.
     if (holdPeriod)
         m_window->selJiajiSchedule({ slotDay(), QStringLiteral("13:00-17:00"), QStringLiteral("32") });
+    else
+        m_window->selJiajiSchedule({ slotDay(), QString(), QString() });
     QTest::keyClick(m_window, Qt::Key_Return);
     button("confirmButton")->click();
     QVERIFY(shownTexts(m_boxes->shown()).contains(text));
@@ -305,13 +311,14 @@ void TestSetUrgency::pickerOpensOnTheUrgentCalendar()
     QCOMPARE(m_server->recordsFor("Getphoto", "getDateDutyGetPhoto").size(), 1);
     picker->findChild<QPushButton *>("okButton")->click();
     QTRY_VERIFY(!picker);
-    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
-    QCOMPARE(m_window->findChild<QLineEdit *>("lineEdit")->text(), today + QStringLiteral(" 09:00-12:00"));
+    // The picker opened on the order's held slot, which its OK keeps.
+    const QString held = heldDay();
+    QCOMPARE(m_window->findChild<QLineEdit *>("lineEdit")->text(), held + QStringLiteral(" 13:00-17:00"));
     button("confirmButton")->click();
     QTRY_COMPARE(m_server->recordsFor("order", "updategoodstatus2").size(), 1);
     QCOMPARE(
         StandinProcess::fieldValue(m_server->recordsFor("order", "updategoodstatus2").first(), "urgentdate"),
-        today);
+        held);
 }
 
 // The pick-up slot ("2026-12-16 09:00-12:00") shows whole in the date field, and its label too.

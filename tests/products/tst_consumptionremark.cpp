@@ -110,7 +110,7 @@ void TestConsumptionRemark::queryOpensTheStatement()
     QVERIFY(window->isVisible());
     QCOMPARE(window->windowTitle(), QStringLiteral("选片系统"));
     QVERIFY(window->windowFlags() & Qt::Dialog);
-    QVERIFY(textOf(window)->toPlainText().startsWith(QStringLiteral("套系内含30寸水晶相册")));
+    QVERIFY(textOf(window)->toPlainText().startsWith(QStringLiteral("二销：加购精修10张")));
     const QList<QJsonObject> sent
         = m_server.recordsFor(QStringLiteral("order"), QStringLiteral("getconsumption_statement"));
     QCOMPARE(sent.size(), 1);

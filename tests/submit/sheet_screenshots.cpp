@@ -1,29 +1,37 @@
-// The three sheets of the stand-in's demo order, for a look by eye: each shown as the employee
-// sees it (PNG) and saved as PDF; render the PDF pages with pdftoppm to look at them.
+// The three sheets of the stand-in's demo order, for a look by eye, made as the client makes them:
+// the order opened as the desk opens it, its photo information, remark and goods read from the
+// stand-in as the selection window reads them, the finished photos from the demo share, then the
+// submission window's 快递单, 提交选片结果 and 成品缩略图. Each sheet is shown as the employee sees it
+// (PNG) and saved as PDF; render the PDF pages with pdftoppm to look at them.
 //   xvfb-run -a -s "-screen 0 1920x1080x24" sheet-screenshots <output folder> <demo share>
 
 #include "core/config.h"
 #include "core/dirserver.h"
+#include "core/formbody.h"
 #include "core/httprequest.h"
 #include "core/messagebox.h"
 #include "photos/imagedata.h"
 #include "photos/productdata.h"
+#include "selection/photoinformation.h"
+#include "signin/order.h"
+#include "signin/personsettings.h"
 #include "submit/printemsinfo.h"
 #include "submit/resultbody.h"
-#include "submit/sheethandover.h"
+#include "submit/submitandprint.h"
 #include "submit/thumbnailviewwindow.h"
 #include "submit/webviewwindow.h"
 #include "testutils.h"
 
 #include <QApplication>
-#include <QDate>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QImage>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QPainter>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 
 #include <cstdio>
@@ -40,105 +48,136 @@ bool waitFor(const std::function<bool()> &ready, int ms = 20000)
     return ready();
 }
 
-QJsonObject readJson(const QString &name)
+// A post to the stand-in and its JSON answer, waited for.
+QJsonObject ask(const QString &url, const QByteArray &body = ResultBody::orderQuery())
 {
-    QFile file(QStringLiteral(STANDIN_DATA_DIR) + QLatin1Char('/') + name);
-    file.open(QIODevice::ReadOnly);
-    return QJsonDocument::fromJson(file.readAll()).object();
+    QJsonObject answer;
+    bool answered = false;
+    HttpRequest *request = HttpRequest::startNetRequest(url, body);
+    QObject::connect(request, &HttpRequest::netSuccessInfo, [&](QJsonObject reply) {
+        answer = reply;
+        answered = true;
+    });
+    waitFor([&answered] { return answered; });
+    return answer;
 }
 
-// The goods as the per-product delivery window leaves them: sub-items after their package line.
-void loadGoods()
+// The demo employee's settings for the shop, as the desk asks for them before it searches; they
+// give the payment QR picture the production sheet ends with.
+void applyPersonSettings()
 {
-    ProductData::m_products = Product::orderGoodsLines(readJson(QStringLiteral("ordergoods.json"))
-                                                           .value(QStringLiteral("5001"))
+    PersonSettings::apply(ask(Config::url_query_person_data,
+        FormBody::withToken().add("uid", Config::uid).add("shopid", Config::shop_id)));
+}
+
+// The order desk's search by order number and what its double click copies into the settings.
+bool openOrder(const QString &orderNumber)
+{
+    const QJsonArray found = ask(Config::url_query_order,
+        FormBody::withToken()
+            .add("uid", Config::manager_id)
+            .add("shopid", Config::shop_id)
+            .add("type", QStringLiteral("1"))
+            .add("orderpayforkey", orderNumber))
+                                 .value(QStringLiteral("order"))
+                                 .toArray();
+    if (found.isEmpty())
+        return false;
+    const order row = order::fromReplyRow(found.first().toObject());
+    Config::isLocked = row.islock;
+    Config::order_id = row.order_photo_id;
+    Config::orderOneId = row.orderid;
+    Config::orderServNum = row.servicetimes;
+    Config::order_cameraman = row.role1;
+    Config::order_photodate = row.shotdate;
+    Config::order_otherdate = row.otherdate;
+    Config::orderpayforkey = row.orderpayforkey;
+    Config::order_sheji = row.role10;
+    Config::order_tiaose = row.role7;
+    Config::order_chuxiu = row.role8;
+    Config::order_jingxiu = row.role9;
+    Config::order_dresser = row.role2;
+    Config::order_selectdate = row.selectphotodate;
+    Config::user_type = row.phototype;
+    Config::book_time = row.imagebooktime;
+    Config::order_sample_infoid = row.order_sample_infoid;
+    return true;
+}
+
+// What the selection window reads of the order before the submission: the photos' crops and
+// retouch notes, the overall requirement, the albums of the order folder and the goods lines (the
+// stock check then takes the printed ones).
+void readOrder(const QString &orderFolder)
+{
+    ImageData::changedImages = PhotoInformation::fromReply(ask(Config::url_query_picinfo)).records;
+    ProductData::all_product_requirement
+        = ask(Config::url_query_orderdescr).value(QStringLiteral("orderdescr")).toString();
+    DirServer::setOrderPath(orderFolder);
+    // The album panel makes the finished photos' thumbnail folders when it opens the order.
+    for (const QString &folder : { DirServer::getFineImageThumbPath100(),
+             DirServer::getFineImageSmallThumbPath(), DirServer::getFineImageMidThumbPath() })
+        QDir().mkpath(folder);
+    ImageData::getInstance()->importImage(PHOTO_FINE);
+    ProductData::m_products = Product::orderGoodsLines(ask(Config::url_query_change_product)
+                                                           .value(QStringLiteral("order"))
                                                            .toObject()
                                                            .value(QStringLiteral("ordergoods3"))
                                                            .toArray());
     ProductData::refillPrintProducts();
 }
 
-// The demo order's delivery as the per-product delivery window leaves it after the customer asked
-// for the oil frame to go to her parents and the urgent crystal stand to come home with the album.
-void sendSomeGoodsByExpress()
+// The submission window as the product panel opens it, once the order detail has filled it.
+SubmitandPrint *openSubmission()
 {
-    OrderAddress parents;
-    parents.id = QStringLiteral("9002");
-    parents.name = QStringLiteral("林建国");
-    parents.phone = QStringLiteral("13600012345");
-    parents.postcode = QStringLiteral("350001");
-    parents.province = QStringLiteral("福建省");
-    parents.city = QStringLiteral("福州市");
-    parents.county = QStringLiteral("鼓楼区");
-    parents.address = QStringLiteral("五四路158号环球广场9楼");
-    OrderAddress home;
-    for (const Product &line : qAsConst(ProductData::m_products)) {
-        if (line.isems)
-            home = line.orderaddress;
+    auto *window = new SubmitandPrint(nullptr);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    auto *selectors = window->findChild<QComboBox *>(QStringLiteral("comboBox_xps"));
+    if (!waitFor([selectors] { return selectors->count() > 0; })) {
+        std::fprintf(stderr, "sheet-screenshots: the order detail did not fill the submission window\n");
+        delete window;
+        return nullptr;
     }
-    for (Product &line : ProductData::m_products) {
-        if (line.goodname == QStringLiteral("36寸油画框")) {
-            line.isems = true;
-            line.orderaddress = parents;
-        } else if (line.goodname == QStringLiteral("12寸水晶摆台")) {
-            line.isems = true;
-            line.orderaddress = home;
-        }
-    }
+    // The rejected photos stay on the demo share.
+    window->findChild<QCheckBox *>(QStringLiteral("isdeletetpbtn"))->setChecked(false);
+    return window;
 }
 
-// The annotation editor's mark picture of a photo, drawn from the stand-in's marks.
-void drawMarkPicture(const QString &name, const QJsonArray &marks)
+template <typename Sheet> Sheet *openedSheet()
 {
-    const QString target = DirServer::getMarkerPath() + name;
-    if (QFile::exists(target))
-        return;
-    QDir().mkpath(DirServer::getMarkerPath());
-    QImage photo(DirServer::getFineImagePath() + name);
-    if (photo.isNull())
-        return;
-    photo = photo.scaled(1000, 1000, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QPainter painter(&photo);
-    for (const QJsonValue &mark : marks) {
-        const QStringList fields = mark.toString().split('-');
-        const QStringList rect = fields.value(0).split(',');
-        painter.setPen(QPen(QColor(fields.value(3)), 4));
-        const QRect frame(
-            rect.value(0).toInt(), rect.value(1).toInt(), rect.value(2).toInt(), rect.value(3).toInt());
-        if (fields.value(1) == QLatin1String("1"))
-            painter.drawEllipse(frame);
-        else
-            painter.drawRect(frame);
-        painter.setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 28, QFont::Bold));
-        painter.drawText(frame.topLeft() + QPoint(6, 34), fields.value(2));
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (auto *sheet = qobject_cast<Sheet *>(window))
+            return sheet;
     }
-    painter.end();
-    photo.save(target, "JPG", 90);
+    return nullptr;
 }
 
-// A post to the stand-in and its JSON answer, waited for.
-QJsonObject ask(const QString &url)
+// Presses a button of the submission window and waits for the sheet window it leads to; the sheet
+// is watched from the moment it exists, before its pictures have come.
+template <typename Sheet>
+bool shoot(SubmitandPrint *submission, const char *button, int pages, const QString &out, const QString &name)
 {
-    QJsonObject answer;
-    HttpRequest *request = HttpRequest::startNetRequest(url, ResultBody::orderQuery());
-    QObject::connect(request, &HttpRequest::netSuccessInfo, [&answer](QJsonObject reply) { answer = reply; });
-    waitFor([&answer] { return !answer.isEmpty(); });
-    return answer;
-}
-
-bool show(SheetWindow *sheet, int pages, const QString &out, const QString &name)
-{
-    QSignalSpy shown(sheet, &SheetWindow::pageShown);
-    sheet->resize(1600, 1000);
-    sheet->show();
-    if (!waitFor([&] { return shown.count() >= pages; })) {
-        std::fprintf(stderr, "%s: the page was not shown\n", qPrintable(name));
+    if (!submission)
+        return false;
+    submission->findChild<QPushButton *>(QLatin1String(button))->click();
+    Sheet *sheet = nullptr;
+    if (!waitFor([&sheet] { return (sheet = openedSheet<Sheet>()) != nullptr; })) {
+        std::fprintf(stderr, "%s: no sheet window opened\n", qPrintable(name));
         return false;
     }
+    QSignalSpy shown(sheet, &SheetWindow::pageShown);
+    if (!waitFor([&] { return shown.count() >= pages; })) {
+        std::fprintf(stderr, "%s: the page was not shown\n", qPrintable(name));
+        delete sheet;
+        return false;
+    }
+    sheet->showNormal();
+    sheet->resize(1600, 1000);
     waitFor([] { return false; }, 800);
     const bool png = sheet->grab().save(out + QLatin1Char('/') + name + QStringLiteral(".png"));
     const bool pdf = sheet->saveAsPDF(out + QLatin1Char('/') + name + QStringLiteral(".pdf"));
     std::printf("%s %s.png and .pdf\n", png && pdf ? "wrote" : "could not write", qPrintable(name));
+    delete sheet;
     return png && pdf;
 }
 } // namespace
@@ -160,68 +199,40 @@ int main(int argc, char **argv)
         return 1;
     }
     server.useForConfig();
+    // Every box takes its default answer, except that the rejected photos are never deleted.
     MessageBox::setScript([](const MessageBox::Request &request) {
         std::printf("box: %s\n", qPrintable(request.text));
-        return request.defaultButton;
+        return request.buttons.testFlag(QMessageBox::No) ? QMessageBox::No : request.defaultButton;
     });
     useDemoOrder();
-    Config::manager_id = "2001";
-    Config::orderpayforkey = "XP100001";
-    Config::orderServNum = "1";
-    Config::order_photodate = QDate::currentDate().addDays(-10).toString("yyyy-MM-dd");
-    Config::order_tiaose = "孙调色";
-    Config::order_chuxiu = "郑初修";
-    Config::order_jingxiu = "吴精修";
-    Config::order_sheji = "冯设计";
-    Config::order_cameraman = "刘摄影";
-    Config::order_dresser = "周化妆";
-    Config::url_two_barpath = server.baseUrl() + "/index.php?g=QvzplusKmo&m=shop&a=paycode";
-    DirServer::setOrderPath(QDir(share).absoluteFilePath("photos/orders/XP100001") + "/");
-
-    const QJsonArray described = readJson("selection.json")
-                                     .value("orders")
-                                     .toObject()
-                                     .value("5001")
-                                     .toObject()
-                                     .value("orderpicdescr")
-                                     .toArray();
-    for (const QJsonValue &photo : described) {
-        const QJsonArray marks = photo.toObject().value("mark").toArray();
-        if (!marks.isEmpty())
-            drawMarkPicture(photo.toObject().value("picname").toString(), marks);
+    Config::uid = QStringLiteral("1001");
+    applyPersonSettings();
+    if (!openOrder(QStringLiteral("XP100001"))) {
+        std::fprintf(stderr, "sheet-screenshots: the stand-in has no order XP100001\n");
+        return 1;
     }
-    ImageData *library = ImageData::getInstance();
-    library->importImage(PHOTO_FINE);
-    QList<Image> &finished = library->GetSeletedImages();
-    const QStringList needs = { "皮肤提亮，去除痘印", "", "背景杂物去除", "", "", "头发碎发整理" };
-    for (int i = 0; i < finished.size() && i < needs.size(); ++i)
-        finished[i].SetStrneed(needs.at(i));
-    loadGoods();
-    ProductData::all_product_requirement
-        = "整体风格清新自然，肤色通透。\n所有照片统一暖色调，外景照片天空加蓝。";
+    readOrder(QDir(share).absoluteFilePath(QStringLiteral("photos/orders/XP100001")) + QLatin1Char('/'));
 
-    const QJsonObject detail = ask(Config::url_query_printinfo);
-    QString urgentDate = detail.value("order").toObject().value("isurgenttime").toString();
-    // The demo order's urgent goods have no pick-up day until the urgency window gives them one.
-    if (urgentDate.isEmpty())
-        urgentDate = QDate::currentDate().addDays(5).toString("yyyy-MM-dd");
-    const SheetHandOver::FormChoices choices { urgentDate, true, true };
-
-    auto *production = new WebViewWindow(nullptr);
-    SheetHandOver::fillProductionSheet(production, detail, QString(), choices);
-    bool ok = show(production, 2, out, QStringLiteral("production-sheet"));
-
-    sendSomeGoodsByExpress();
-    auto *express = new PrintEmsInfo(nullptr);
-    SheetHandOver::fillEmsForm(express, ask(Config::url_query_printproductinfo), urgentDate);
-    ok = show(express, 1, out, QStringLiteral("express-form")) && ok;
-
-    auto *thumbnails = new ThumbnailViewWindow(nullptr);
-    SheetHandOver::fillThumbnailSheet(thumbnails, detail, choices);
-    ok = show(thumbnails, 1, out, QStringLiteral("thumbnail-sheet")) && ok;
-
-    delete production;
-    delete express;
-    delete thumbnails;
+    // 快递单 first, as on the tour: the amounts typed, 快递 chosen; the result post locks the order.
+    SubmitandPrint *submission = openSubmission();
+    if (submission) {
+        const struct {
+            const char *edit;
+            const char *amount;
+        } amounts[]
+            = { { "le_dxppirce", "1580.50" }, { "le_fgpirce", "0" }, { "bcxppirce_lineEdit", "1580.50" } };
+        for (const auto &amount : amounts)
+            submission->findChild<QLineEdit *>(QLatin1String(amount.edit))
+                ->setText(QLatin1String(amount.amount));
+        submission->findChild<QRadioButton *>(QStringLiteral("radioButton_isEMS"))->setChecked(true);
+        Config::IsAllEms = true;
+    }
+    bool ok = shoot<PrintEmsInfo>(submission, "pushButtonEMS", 1, out, QStringLiteral("express-form"));
+    ok = shoot<WebViewWindow>(openSubmission(), "pushButton_2", 2, out, QStringLiteral("production-sheet"))
+        && ok;
+    // The submission window keeps this button hidden; its click still takes the path it would.
+    ok = shoot<ThumbnailViewWindow>(
+             openSubmission(), "pushButton_thumbnail", 1, out, QStringLiteral("thumbnail-sheet"))
+        && ok;
     return ok ? 0 : 1;
 }
