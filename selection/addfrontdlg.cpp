@@ -23,11 +23,18 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPainter>
 #include <QScreen>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+// Sized by the screen it opens on; the whole desktop may span several screens.
 addFrontDlg::addFrontDlg(QWidget *parent)
+    : addFrontDlg(QGuiApplication::primaryScreen()->geometry().size(), parent)
+{
+}
+
+addFrontDlg::addFrontDlg(const QSize &screen, QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::addFrontDlg)
 {
@@ -35,13 +42,16 @@ addFrontDlg::addFrontDlg(QWidget *parent)
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("调修要求"));
     ui->label->setAlignment(Qt::AlignCenter);
-    // Sized by the screen it opens on; the whole desktop may span several screens.
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QSize size(int(screen.width() * 0.8), int(screen.height() * 0.8));
+    const QSize size = editorSize(screen);
     setMinimumSize(size);
     setMaximumSize(size);
     resize(size);
     initMark();
+}
+
+QSize addFrontDlg::editorSize(const QSize &screen)
+{
+    return QSize(int(screen.width() * 0.8), int(screen.height() * 0.8));
 }
 
 addFrontDlg::~addFrontDlg()
@@ -95,7 +105,9 @@ void addFrontDlg::setData(QImage image, QString name)
         ui->label->setPixmap(QPixmap::fromImage(fitted));
         picRect = QRect((ui->label->width() - fitted.width()) / 2,
             (ui->label->height() - fitted.height()) / 2, fitted.width(), fitted.height());
+        photoImage = image;
     }
+    frame = markFrame();
     httpGetMarks();
 }
 
@@ -152,8 +164,9 @@ QStringList addFrontDlg::readMarkFromStr(QString mark)
     maxMarkNum = qMax(maxMarkNum, parsed->number);
 
     auto *marker = new MkMarker(parsed->number, MkMarker::ShapeEnum(parsed->shape), parsed->color, ui->label);
-    marker->setGeometry(
-        parsed->rect.x(), parsed->rect.y(), qMax(0, parsed->rect.width()), qMax(0, parsed->rect.height()));
+    placeMarker(marker,
+        QRect(parsed->rect.x(), parsed->rect.y(), qMax(0, parsed->rect.width()),
+            qMax(0, parsed->rect.height())));
     marker->show();
     connect(marker, &MkMarker::selectedSgl, this, &addFrontDlg::selectedMarker);
 
@@ -195,8 +208,9 @@ void addFrontDlg::createMarkerAction()
     const bool square = sender() && sender()->objectName() == QLatin1String("square");
     auto *marker = new MkMarker(
         number, square ? MkMarker::Rectangle : MkMarker::Ellipse, QColor(colorName), ui->label);
-    marker->setGeometry(QRect(
-        QPoint(ui->label->width() / 2, ui->label->height() / 2), square ? QSize(140, 95) : QSize(160, 80)));
+    const QSize label = shownFrame().referenceLabel();
+    placeMarker(marker,
+        QRect(QPoint(label.width() / 2, label.height() / 2), square ? QSize(140, 95) : QSize(160, 80)));
     marker->show();
     connect(marker, &MkMarker::selectedSgl, this, &addFrontDlg::selectedMarker);
 
@@ -204,6 +218,39 @@ void addFrontDlg::createMarkerAction()
     insertRow(edit);
     markEdits.append(edit);
     connectRow(edit);
+}
+
+MarkFrame addFrontDlg::markFrame() const
+{
+    // The picture label takes the room the editor's fixed size leaves to it: on a 1920 x 1080
+    // screen it is larger by as much as the editor is.
+    const QSize reference = ui->label->size() + editorSize(QSize(1920, 1080)) - size();
+    return MarkFrame(photoImage.size(), ui->label->size(), reference);
+}
+
+const MarkFrame &addFrontDlg::shownFrame()
+{
+    // Marks given before any photo lie in the frame of the label alone.
+    if (!frame.isValid())
+        frame = markFrame();
+    return frame;
+}
+
+void addFrontDlg::placeMarker(MkMarker *marker, const QRect &stored)
+{
+    const QRect shown = shownFrame().toShown(stored);
+    if (frame.isValid())
+        marker->setViewScale(qreal(frame.shownPhoto().width()) / frame.storedPhoto().width());
+    marker->setGeometry(shown);
+    placements.insert(marker, { stored, shown });
+}
+
+QRect addFrontDlg::storedRect(const MkMarker *marker) const
+{
+    const auto placed = placements.constFind(marker);
+    if (placed != placements.cend() && placed->shown == marker->geometry())
+        return placed->stored;
+    return frame.toStored(marker->geometry());
 }
 
 void addFrontDlg::insertRow(MkMarkEdit *edit)
@@ -256,6 +303,7 @@ void addFrontDlg::delMarkerSlot(MkMarkEdit *edit)
     MkMarker *marker = edit->getMarker();
     if (marker == currentMarker)
         currentMarker = nullptr;
+    placements.remove(marker);
     marker->hide();
     marker->deleteLater();
     freeNums.append(QString::number(edit->getNum()));
@@ -288,12 +336,38 @@ QString addFrontDlg::marksPicturePath() const
 
 void addFrontDlg::writeMarksPicture()
 {
-    if (picRect.isEmpty() || picName.isEmpty())
+    if (photoImage.isNull() || !frame.isValid() || picName.isEmpty())
         return;
     // Neither a folder that cannot be made nor a picture that cannot be written stops the save.
     FileOperation::makeDir(DirServer::getMarkerPath());
-    if (!ImageFileWriter::write(ui->label->grab(picRect).toImage(), marksPicturePath(), 100))
+    if (!ImageFileWriter::write(marksPicture(), marksPicturePath(), 100))
         qCWarning(lcSelection) << "标注图片未能写入" << marksPicturePath();
+}
+
+// The photo as a 1920 x 1080 screen shows it, each marker drawn over it as shown, at its stored
+// place: the same picture whatever screen the marks are saved on.
+QImage addFrontDlg::marksPicture() const
+{
+    const QRect target = frame.storedPhoto();
+    const QImage fitted = photoImage.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage picture(target.size(), QImage::Format_RGB32);
+    picture.fill(ui->label->palette().color(QPalette::Window));
+    QPainter painter(&picture);
+    painter.drawImage(0, 0, fitted);
+    const qreal scaleX = qreal(target.width()) / frame.shownPhoto().width();
+    const qreal scaleY = qreal(target.height()) / frame.shownPhoto().height();
+    // The label's children in their stacking order, as the screen shows them.
+    for (QObject *child : ui->label->children()) {
+        auto *marker = qobject_cast<MkMarker *>(child);
+        if (!marker || marker->isHidden())
+            continue;
+        painter.save();
+        painter.translate(storedRect(marker).topLeft() - target.topLeft());
+        painter.scale(scaleX, scaleY);
+        marker->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        painter.restore();
+    }
+    return picture;
 }
 
 QStringList addFrontDlg::markStrings() const
@@ -302,7 +376,7 @@ QStringList addFrontDlg::markStrings() const
     for (MkMarkEdit *edit : markEdits) {
         const MkMarker *marker = edit->getMarker();
         MarkString mark;
-        mark.rect = marker->geometry();
+        mark.rect = storedRect(marker);
         mark.shape = marker->getShapeEn();
         mark.number = edit->getNum();
         mark.color = marker->getMarkColor();

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "selection/markframe.h"
+
 #include <QDialog>
+#include <QHash>
 #include <QImage>
 #include <QJsonObject>
 #include <QList>
@@ -28,7 +31,10 @@ class addFrontDlg : public QDialog
 {
     Q_OBJECT
 public:
+    // Sized by the primary screen.
     explicit addFrontDlg(QWidget *parent = nullptr);
+    // Sized as on a screen of `screen` pixels, whatever screen it opens on.
+    explicit addFrontDlg(const QSize &screen, QWidget *parent = nullptr);
     ~addFrontDlg() override;
 
     void initMark();
@@ -62,6 +68,12 @@ protected:
 private:
     QString marksPicturePath() const;
     void writeMarksPicture();
+    QImage marksPicture() const;
+    static QSize editorSize(const QSize &screen);
+    MarkFrame markFrame() const;
+    const MarkFrame &shownFrame();
+    void placeMarker(MkMarker *marker, const QRect &stored);
+    QRect storedRect(const MkMarker *marker) const;
     QStringList markStrings() const;
     void insertRow(MkMarkEdit *edit);
     void connectRow(MkMarkEdit *edit);
@@ -86,6 +98,16 @@ private:
     QAction *squareAction = nullptr;
     QAction *ellipseAction = nullptr;
     QVBoxLayout *toolLayout = nullptr;
+
+    // Marks are stored as an editor on a 1920 x 1080 screen shows them and shown at their place on
+    // the photo here. A mark left where it was placed keeps its stored numbers, free of rounding.
+    struct Placement {
+        QRect stored;
+        QRect shown;
+    };
+    QImage photoImage;
+    MarkFrame frame;
+    QHash<const MkMarker *, Placement> placements;
 
     // The stored marks are shown, or no query for them was made: saving cannot lose any.
     bool marksLoaded = true;

@@ -40,6 +40,16 @@ void MkMarker::initUI()
     rowLayout->addWidget(shapeLb);
 }
 
+void MkMarker::setViewScale(qreal scale)
+{
+    QFont font = numLabel->font();
+    font.setPointSizeF(60 * scale);
+    numLabel->setFont(font);
+    const int margin = qMax(edgeMargin, qRound(10 * scale));
+    rowLayout->setContentsMargins(margin, margin, margin, margin);
+    rowLayout->setSpacing(qRound(5 * scale));
+}
+
 void MkMarker::setIsSelect(bool select)
 {
     isSelect = select;

@@ -25,6 +25,9 @@ public:
     QColor getMarkColor() const { return markColor; }
     int getMarkNum() const { return markNum; }
     void setIsSelect(bool select);
+    // Shown at `scale` times the size its mark is stored at, as on a screen of another size: the
+    // number and the spacing follow, the edge zones stay wide enough to grab.
+    void setViewScale(qreal scale);
 
 signals:
     void selectedSgl();

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTextEdit>
 #include <QUrlQuery>
@@ -94,11 +96,116 @@ QString requirementOf(const QString &name)
     return QStringLiteral("<missing>");
 }
 
-QImage landscapePicture()
+const QColor photoColour(200, 180, 160);
+
+QImage landscapePicture(const QSize &size = QSize(1200, 800))
 {
-    QImage picture(1200, 800, QImage::Format_RGB32);
-    picture.fill(QColor(200, 180, 160));
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(photoColour);
     return picture;
+}
+
+const QSize wideScreen(1920, 1080);
+
+// Where the editor shows the photo: its picture centred in the picture label.
+QRect shownPhoto(addFrontDlg &editor)
+{
+    const QLabel *label = editor.findChild<QLabel *>(QStringLiteral("label"));
+    const QSize picture = label->pixmap(Qt::ReturnByValue).size();
+    return QRect(
+        QPoint((label->width() - picture.width()) / 2, (label->height() - picture.height()) / 2), picture);
+}
+
+// A mark's rectangle as parts of the photo it lies on.
+QRectF onPhoto(addFrontDlg &editor, int number)
+{
+    const QRect photo = shownPhoto(editor);
+    const QRect mark = rowNumbered(editor, number)->getMarker()->geometry();
+    return QRectF(qreal(mark.x() - photo.x()) / photo.width(), qreal(mark.y() - photo.y()) / photo.height(),
+        qreal(mark.width()) / photo.width(), qreal(mark.height()) / photo.height());
+}
+
+// Puts mark `number` at the place on the photo given in parts of the photo, keeping its size.
+void placeOnPhoto(addFrontDlg &editor, int number, const QPointF &place)
+{
+    const QRect photo = shownPhoto(editor);
+    MkMarker *marker = rowNumbered(editor, number)->getMarker();
+    marker->move(
+        photo.x() + qRound(place.x() * photo.width()), photo.y() + qRound(place.y() * photo.height()));
+}
+
+// True when `shown` lies where `expected` says on a photo shown `photo` pixels large, give or take
+// `pixels`.
+bool samePlace(const QRectF &shown, const QRectF &expected, const QSize &photo, qreal pixels)
+{
+    return qAbs(shown.x() - expected.x()) * photo.width() <= pixels
+        && qAbs(shown.y() - expected.y()) * photo.height() <= pixels
+        && qAbs(shown.width() - expected.width()) * photo.width() <= pixels
+        && qAbs(shown.height() - expected.height()) * photo.height() <= pixels;
+}
+
+QString describe(const QRectF &place)
+{
+    return QStringLiteral("(%1, %2, %3 x %4)")
+        .arg(place.x(), 0, 'f', 3)
+        .arg(place.y(), 0, 'f', 3)
+        .arg(place.width(), 0, 'f', 3)
+        .arg(place.height(), 0, 'f', 3);
+}
+
+// The pixels of a picture in one of the marks' pure colours (the channel it has to itself stands out
+// by far; the photo's own grey-brown does not), how many and the rectangle they lie in.
+struct ColourSpot {
+    int pixels = 0;
+    QRect bounds;
+};
+
+ColourSpot colourSpot(const QImage &picture, const QColor &colour)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    const auto stands = [&colour](QRgb pixel) {
+        const int red = qRed(pixel);
+        const int green = qGreen(pixel);
+        const int blue = qBlue(pixel);
+        if (colour.red() > 0)
+            return red - qMax(green, blue) > 50;
+        if (colour.green() > 0)
+            return green - qMax(red, blue) > 40;
+        return blue - qMax(red, green) > 50;
+    };
+    ColourSpot spot;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            if (stands(line[x])) {
+                ++spot.pixels;
+                spot.bounds |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return spot;
+}
+
+bool sameBounds(const QRect &found, const QRect &expected, int pixels)
+{
+    return qAbs(found.left() - expected.left()) <= pixels && qAbs(found.top() - expected.top()) <= pixels
+        && qAbs(found.right() - expected.right()) <= pixels
+        && qAbs(found.bottom() - expected.bottom()) <= pixels;
+}
+
+QString describe(const QRect &rect)
+{
+    return QStringLiteral("(%1, %2)-(%3, %4)")
+        .arg(rect.left())
+        .arg(rect.top())
+        .arg(rect.right())
+        .arg(rect.bottom());
+}
+
+bool nearColour(const QColor &shown, const QColor &expected)
+{
+    return qAbs(shown.red() - expected.red()) < 12 && qAbs(shown.green() - expected.green()) < 12
+        && qAbs(shown.blue() - expected.blue()) < 12;
 }
 } // namespace
 
@@ -124,9 +231,16 @@ private slots:
     void closingWithARefusedSaveStaysOpen();
     void closingWithoutSavingPostsNothing();
     void tokenNeverReachesTheLog();
+    void sizedByTheScreen();
+    void marksKeepTheirPlaceOnAnyScreen_data();
+    void marksKeepTheirPlaceOnAnyScreen();
 
 private:
-    addFrontDlg *openEditor(bool ask = true);
+    // The tests run on a small virtual screen; unless told otherwise the editor is sized as on a
+    // 1920 x 1080 one, where the stored numbers are the picture label's pixels.
+    addFrontDlg *openEditor(
+        bool ask = true, const QSize &screen = wideScreen, const QImage &picture = landscapePicture());
+    QStringList savedMarks(addFrontDlg &editor);
 
     TestSandbox m_sandbox;
     StandinProcess m_server;
@@ -165,13 +279,13 @@ void TestAddFrontDlg::cleanup()
 }
 
 // Opens the editor the way the viewer does; with `ask` the stored marks are asked for.
-addFrontDlg *TestAddFrontDlg::openEditor(bool ask)
+addFrontDlg *TestAddFrontDlg::openEditor(bool ask, const QSize &screen, const QImage &picture)
 {
-    m_editor = new addFrontDlg(nullptr);
+    m_editor = new addFrontDlg(screen, nullptr);
     m_editor->setAttribute(Qt::WA_DeleteOnClose);
     m_editor->show();
     if (ask) {
-        m_editor->setData(landscapePicture(), photoName);
+        m_editor->setData(picture, photoName);
         // The tools wait for the stored marks.
         if (!QTest::qWaitFor([this] { return action(*m_editor, "square")->isEnabled(); }, 10000))
             qWarning("the stored marks did not come");
@@ -562,6 +676,132 @@ void TestAddFrontDlg::tokenNeverReachesTheLog()
     QVERIFY(log.filter(QStringLiteral("updateorderpicmark")).size() >= 1);
     for (const QString &line : qAsConst(log))
         QVERIFY2(!line.contains(Config::token), qPrintable(line));
+}
+
+// Presses 保存 and returns the marks the server was sent.
+QStringList TestAddFrontDlg::savedMarks(addFrontDlg &editor)
+{
+    const int before = m_server.recordsFor("order", "updateorderpicmark").size();
+    QSignalSpy need(&editor, &addFrontDlg::sendNeedMessage);
+    editor.findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
+    if (!QTest::qWaitFor([&need] { return need.size() == 1; }, 10000))
+        return { QStringLiteral("<the save was not confirmed>") };
+    const QList<QJsonObject> saves = m_server.recordsFor("order", "updateorderpicmark");
+    if (saves.size() != before + 1)
+        return { QStringLiteral("<%1 saves>").arg(saves.size() - before) };
+    QStringList marks;
+    const QJsonArray sent
+        = QJsonDocument::fromJson(StandinProcess::fieldValue(saves.last(), "mark").toUtf8()).array();
+    for (const QJsonValue &mark : sent)
+        marks.append(mark.toString());
+    return marks;
+}
+
+void TestAddFrontDlg::sizedByTheScreen()
+{
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    QCOMPARE(addFrontDlg().size(), QSize(int(screen.width() * 0.8), int(screen.height() * 0.8)));
+    QCOMPARE(addFrontDlg(QSize(1366, 768)).size(), QSize(1092, 614));
+    QCOMPARE(addFrontDlg(QSize(1366, 768)).minimumSize(), QSize(1092, 614));
+    QCOMPARE(addFrontDlg(QSize(1366, 768)).maximumSize(), QSize(1092, 614));
+}
+
+void TestAddFrontDlg::marksKeepTheirPlaceOnAnyScreen_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QSize>("photo");
+    QTest::newRow("1280x720") << QSize(1280, 720) << QSize(1200, 800);
+    QTest::newRow("1366x768") << QSize(1366, 768) << QSize(1200, 800);
+    QTest::newRow("1280x720 upright photo") << QSize(1280, 720) << QSize(800, 1200);
+    QTest::newRow("1366x768 upright photo") << QSize(1366, 768) << QSize(800, 1200);
+    QTest::newRow("2560x1440") << QSize(2560, 1440) << QSize(1200, 800);
+}
+
+// Marks drawn on a 1920 x 1080 screen, opened and saved on another: each stays where it was drawn
+// on the photo, and the marks picture is the whole photo with every mark in its place.
+void TestAddFrontDlg::marksKeepTheirPlaceOnAnyScreen()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QSize, photo);
+    ScriptedMessageBoxes boxes;
+    static int serial = 0;
+    Config::order_id = QString::number(6100 + ++serial);
+    const QImage picture = landscapePicture(photo);
+    const QString marksPicture = m_order + QStringLiteral("marks/") + photoName;
+    const QList<int> numbers { 1, 2, 3 };
+    const QList<QColor> colours { QColor("#ff0000"), QColor("#008000"), QColor("#0000ff") };
+
+    // Drawn on the wide screen: an ellipse and two rectangles, the last near the photo's far corner.
+    addFrontDlg *wide = openEditor(true, wideScreen, picture);
+    QCOMPARE(addMarker(*wide, "ellipse"), 1);
+    placeOnPhoto(*wide, 1, QPointF(0.37, 0.28));
+    action(*wide, "green")->trigger();
+    QCOMPARE(addMarker(*wide, "square"), 2);
+    placeOnPhoto(*wide, 2, QPointF(0.6, 0.1));
+    action(*wide, "blue")->trigger();
+    QCOMPARE(addMarker(*wide, "square"), 3);
+    placeOnPhoto(*wide, 3, QPointF(0.72, 0.78));
+    QList<QRectF> drawn;
+    for (int number : numbers)
+        drawn.append(onPhoto(*wide, number));
+    const QStringList stored = savedMarks(*wide);
+    QCOMPARE(stored.size(), 3);
+    const QImage widePicture(marksPicture);
+    QCOMPARE(widePicture.size(), shownPhoto(*wide).size());
+    delete m_editor.data();
+
+    // Opened on the other screen, each mark lies on the same place of the photo.
+    addFrontDlg *other = openEditor(true, screen, picture);
+    QCOMPARE(rowNumbers(*other), numbers);
+    const QSize shown = shownPhoto(*other).size();
+    QVERIFY(shown.width() == other->findChild<QLabel *>(QStringLiteral("label"))->width()
+        || shown.height() == other->findChild<QLabel *>(QStringLiteral("label"))->height());
+    for (int i = 0; i < numbers.size(); ++i) {
+        const QRectF place = onPhoto(*other, numbers.at(i));
+        QVERIFY2(samePlace(place, drawn.at(i), shown, 3),
+            qPrintable(QStringLiteral("mark %1 at %2, drawn at %3")
+                           .arg(numbers.at(i))
+                           .arg(describe(place), describe(drawn.at(i)))));
+    }
+
+    // Saved untouched, the marks keep their numbers, and the marks picture is the one the wide screen
+    // saved: the whole photo at the same size, each mark in its place.
+    QFile::remove(marksPicture);
+    QCOMPARE(savedMarks(*other), stored);
+    const QImage saved(marksPicture);
+    QCOMPARE(saved.size(), widePicture.size());
+    for (const QPoint &corner : { QPoint(0, 0), QPoint(saved.width() - 1, 0), QPoint(0, saved.height() - 1),
+             QPoint(saved.width() - 1, saved.height() - 1) })
+        QVERIFY2(
+            nearColour(saved.pixelColor(corner), photoColour), qPrintable(saved.pixelColor(corner).name()));
+    for (int i = 0; i < colours.size(); ++i) {
+        const ColourSpot expected = colourSpot(widePicture, colours.at(i));
+        const ColourSpot found = colourSpot(saved, colours.at(i));
+        QVERIFY2(expected.pixels > 100, qPrintable(QString::number(expected.pixels)));
+        QVERIFY2(found.pixels > expected.pixels / 2,
+            qPrintable(QStringLiteral("mark %1: %2 pixels of its colour, %3 on the wide screen")
+                           .arg(numbers.at(i))
+                           .arg(found.pixels)
+                           .arg(expected.pixels)));
+        // The number and the shape, drawn at another scale, may differ by a few pixels.
+        QVERIFY2(sameBounds(found.bounds, expected.bounds, 8),
+            qPrintable(QStringLiteral("mark %1 drawn at %2, on the wide screen at %3")
+                           .arg(numbers.at(i))
+                           .arg(describe(found.bounds), describe(expected.bounds))));
+    }
+
+    // A mark moved here is stored where it now lies on the photo; the others keep their numbers.
+    placeOnPhoto(*other, 2, QPointF(0.5, 0.5));
+    const QRectF moved = onPhoto(*other, 2);
+    const QStringList movedMarks = savedMarks(*other);
+    QCOMPARE(movedMarks.size(), 3);
+    QCOMPARE(movedMarks.at(0), stored.at(0));
+    QCOMPARE(movedMarks.at(2), stored.at(2));
+    delete m_editor.data();
+    addFrontDlg *again = openEditor(true, wideScreen, picture);
+    const QSize wideShown = shownPhoto(*again).size();
+    QVERIFY2(samePlace(onPhoto(*again, 2), moved, wideShown, 3 * qreal(wideShown.width()) / shown.width()),
+        qPrintable(describe(onPhoto(*again, 2)) + QStringLiteral(" moved to ") + describe(moved)));
 }
 
 QTEST_MAIN(TestAddFrontDlg)

@@ -3,6 +3,8 @@
 #include "selection/mkshapelb.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -50,6 +52,8 @@ private slots:
     void bottomAboveTopLeavesZeroHeight();
     void shapesAreDrawnInsideTheLabel();
     void textRowReportsChangesAndDeletion();
+    void viewScale_data();
+    void viewScale();
 
 private:
     QWidget *m_parent = nullptr;
@@ -207,6 +211,39 @@ void TestMkMarker::textRowReportsChangesAndDeletion()
     row.findChild<QPushButton *>()->click();
     QCOMPARE(deleted.size(), 1);
     QCOMPARE(deleted.first().first().value<MkMarkEdit *>(), &row);
+}
+
+void TestMkMarker::viewScale_data()
+{
+    QTest::addColumn<qreal>("scale");
+    QTest::addColumn<qreal>("points");
+    QTest::addColumn<int>("margin");
+    QTest::addColumn<int>("spacing");
+    QTest::newRow("as stored") << 1.0 << 60.0 << 10 << 5;
+    // The layout margin holds the 8-pixel edge zones, where a hover reaches the marker.
+    QTest::newRow("half") << 0.5 << 30.0 << 8 << 3;
+    QTest::newRow("double") << 2.0 << 120.0 << 20 << 10;
+}
+
+// A marker shown smaller or larger than its mark is stored keeps its look in proportion.
+void TestMkMarker::viewScale()
+{
+    QFETCH(qreal, scale);
+    QFETCH(qreal, points);
+    QFETCH(int, margin);
+    QFETCH(int, spacing);
+    m_marker->setViewScale(scale);
+    QLabel *number = nullptr;
+    const QList<QLabel *> labels = m_marker->findChildren<QLabel *>();
+    for (QLabel *label : labels) {
+        if (!qobject_cast<MkShapeLb *>(label))
+            number = label;
+    }
+    QVERIFY(number);
+    QCOMPARE(number->text(), QStringLiteral("3"));
+    QCOMPARE(number->font().pointSizeF(), points);
+    QCOMPARE(m_marker->layout()->contentsMargins(), QMargins(margin, margin, margin, margin));
+    QCOMPARE(m_marker->layout()->spacing(), spacing);
 }
 
 QTEST_MAIN(TestMkMarker)
