@@ -2,6 +2,7 @@
 
 #include "core/config.h"
 #include "core/formpost.h"
+#include "core/networkproxy.h"
 #include "delivery/deliverylogging.h"
 
 #include <QSslCertificate>
@@ -53,6 +54,23 @@ QByteArray trustedCaPem()
         pemFor = Config::extraCaFile;
     }
     return pem;
+}
+
+// The proxy as curl names it; empty for a direct connection.
+QByteArray curlProxy(const QNetworkProxy &proxy)
+{
+    if (proxy.type() == QNetworkProxy::NoProxy)
+        return QByteArray();
+    QUrl address;
+    if (proxy.type() != QNetworkProxy::Socks5Proxy)
+        address.setScheme(QStringLiteral("http"));
+    else if (proxy.capabilities().testFlag(QNetworkProxy::HostNameLookupCapability))
+        address.setScheme(QStringLiteral("socks5h"));
+    else
+        address.setScheme(QStringLiteral("socks5"));
+    address.setHost(proxy.hostName());
+    address.setPort(proxy.port());
+    return address.toEncoded();
 }
 
 struct BodySource {
@@ -151,6 +169,10 @@ struct UploadTransport::Job {
     UploadRequest::Fields fields;
     QByteArray url;
     QByteArray caPem;
+    QByteArray proxy;
+    QByteArray proxyUser;
+    QByteArray proxyPassword;
+    bool proxyMissing = false;
     int stallMs = kDefaultStallMs;
     std::atomic<bool> cancelled { false };
 };
@@ -230,6 +252,11 @@ private:
 
     void run(Job &job)
     {
+        if (job.proxyMissing) {
+            done(job.id, QNetworkReply::ProxyNotFoundError, QStringLiteral("没有可用的代理服务器"), 0,
+                QByteArray());
+            return;
+        }
         QString problem;
         const QByteArray file = UploadRequest::readWhole(job.fields.path, &problem);
         if (!problem.isEmpty()) {
@@ -258,7 +285,14 @@ private:
         curl_easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(m_easy, CURLOPT_TCP_NODELAY, 1L);
-        curl_easy_setopt(m_easy, CURLOPT_PROXY, "");
+        // The proxy Qt chose for the form posts, and only it: curl's own reading of no_proxy
+        // must not overrule that choice.
+        curl_easy_setopt(m_easy, CURLOPT_PROXY, job.proxy.constData());
+        curl_easy_setopt(m_easy, CURLOPT_NOPROXY, "");
+        if (!job.proxyUser.isEmpty()) {
+            curl_easy_setopt(m_easy, CURLOPT_PROXYUSERNAME, job.proxyUser.constData());
+            curl_easy_setopt(m_easy, CURLOPT_PROXYPASSWORD, job.proxyPassword.constData());
+        }
         curl_easy_setopt(m_easy, CURLOPT_POST, 1L);
         curl_easy_setopt(m_easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
         curl_easy_setopt(m_easy, CURLOPT_READFUNCTION, readBody);
@@ -411,8 +445,16 @@ UploadRequest *UploadTransport::start(const UploadRequest::Fields &fields)
     auto job = std::make_shared<Job>();
     job->id = ++m_lastId;
     job->fields = fields;
-    job->url = QUrl(Config::url_uploadimgurl, QUrl::TolerantMode).toEncoded();
+    const QUrl url(Config::url_uploadimgurl, QUrl::TolerantMode);
+    job->url = url.toEncoded();
     job->caPem = trustedCaPem();
+    if (const std::optional<QNetworkProxy> proxy = proxyForRequest(url)) {
+        job->proxy = curlProxy(*proxy);
+        job->proxyUser = proxy->user().toUtf8();
+        job->proxyPassword = proxy->password().toUtf8();
+    } else {
+        job->proxyMissing = true;
+    }
     job->stallMs = stallTimeout();
     auto *request = new UploadRequest(this);
     request->m_id = job->id;
