@@ -10,6 +10,12 @@
 #include <QUrl>
 
 #include <curl/curl.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#if defined(__linux__)
+#include <linux/sockios.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -19,6 +25,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -71,6 +78,23 @@ QByteArray curlProxy(const QNetworkProxy &proxy)
     address.setHost(proxy.hostName());
     address.setPort(proxy.port());
     return address.toEncoded();
+}
+
+// Bytes written to the socket that the peer has not yet taken.
+qint64 unsentBytes(curl_socket_t socket)
+{
+    int bytes = 0;
+#if defined(SIOCOUTQ)
+    if (::ioctl(socket, SIOCOUTQ, &bytes) == 0)
+        return bytes;
+#elif defined(SO_NWRITE)
+    socklen_t length = sizeof bytes;
+    if (::getsockopt(socket, SOL_SOCKET, SO_NWRITE, &bytes, &length) == 0)
+        return bytes;
+#else
+    Q_UNUSED(socket)
+#endif
+    return 0;
 }
 
 struct BodySource {
@@ -293,6 +317,10 @@ private:
             curl_easy_setopt(m_easy, CURLOPT_PROXYUSERNAME, job.proxyUser.constData());
             curl_easy_setopt(m_easy, CURLOPT_PROXYPASSWORD, job.proxyPassword.constData());
         }
+        curl_easy_setopt(m_easy, CURLOPT_OPENSOCKETFUNCTION, openSocket);
+        curl_easy_setopt(m_easy, CURLOPT_OPENSOCKETDATA, this);
+        curl_easy_setopt(m_easy, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
+        curl_easy_setopt(m_easy, CURLOPT_CLOSESOCKETDATA, this);
         curl_easy_setopt(m_easy, CURLOPT_POST, 1L);
         curl_easy_setopt(m_easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
         curl_easy_setopt(m_easy, CURLOPT_READFUNCTION, readBody);
@@ -317,6 +345,7 @@ private:
         Clock::time_point lastMove = Clock::now();
         curl_off_t sent = -1;
         curl_off_t received = -1;
+        qint64 unsent = -1;
         CURLcode code = CURLE_OK;
         bool ended = false;
         bool cancelled = false;
@@ -338,13 +367,17 @@ private:
             curl_easy_getinfo(m_easy, CURLINFO_SIZE_DOWNLOAD_T, &nowReceived);
             curl_easy_getinfo(m_easy, CURLINFO_HEADER_SIZE, &headerBytes);
             nowReceived += headerBytes;
+            // What curl has written is not yet the server's: after its last write up to a few MB
+            // may wait in the socket for a server that reads slowly, and that draining is progress.
+            const qint64 nowUnsent = queuedForServer();
             const Clock::time_point now = Clock::now();
-            if (nowSent != sent || nowReceived != received) {
+            if (nowSent != sent || nowReceived != received || nowUnsent != unsent) {
                 lastMove = now;
                 if (nowSent != sent)
                     progress(job.id, nowSent, body.size());
                 sent = nowSent;
                 received = nowReceived;
+                unsent = nowUnsent;
             }
             if (ended || running == 0)
                 break;
@@ -388,6 +421,31 @@ private:
         }
     }
 
+    // Every connection's socket is known here, whenever it was opened: a kept-open one carries later
+    // transfers. Idle ones hold nothing unsent, so the sum is the transfer's own.
+    static curl_socket_t openSocket(void *user, curlsocktype, curl_sockaddr *address)
+    {
+        const curl_socket_t socket = ::socket(address->family, address->socktype, address->protocol);
+        if (socket != CURL_SOCKET_BAD)
+            static_cast<Worker *>(user)->m_sockets.push_back(socket);
+        return socket;
+    }
+
+    static int closeSocket(void *user, curl_socket_t socket)
+    {
+        std::vector<curl_socket_t> &sockets = static_cast<Worker *>(user)->m_sockets;
+        sockets.erase(std::remove(sockets.begin(), sockets.end(), socket), sockets.end());
+        return ::close(socket);
+    }
+
+    qint64 queuedForServer() const
+    {
+        qint64 bytes = 0;
+        for (const curl_socket_t socket : m_sockets)
+            bytes += unsentBytes(socket);
+        return bytes;
+    }
+
     void progress(quint64 id, qint64 sent, qint64 total)
     {
         UploadTransport *owner = m_owner;
@@ -413,6 +471,8 @@ private:
     std::condition_variable m_wake;
     std::deque<std::shared_ptr<Job>> m_queue;
     std::shared_ptr<Job> m_current;
+    // Touched by the transfer thread only, and by the destructor once it has ended.
+    std::vector<curl_socket_t> m_sockets;
     bool m_stopping = false;
     std::thread m_thread;
 };

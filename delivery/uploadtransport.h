@@ -26,7 +26,8 @@ public:
     ~UploadTransport() override;
 
     static constexpr int kDefaultStallMs = 30000;
-    // How long a transfer may go without sending or receiving a byte.
+    // How long a transfer may go without a byte moving either way; the server taking what waits
+    // in the socket's send queue counts.
     static void setStallTimeout(int ms);
     static int stallTimeout();
 

@@ -177,6 +177,87 @@ private:
     quint16 m_serverPort;
 };
 
+// A server that takes one upload the way a busy server on a slow link does: a small receive buffer,
+// read at a steady rate, then {}. On a thread of its own, so the test's event loop does not pace it.
+class SlowServer
+{
+public:
+    explicit SlowServer(int bytesPerSecond)
+        : m_listener(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        const int small = 4096;
+        ::setsockopt(m_listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0
+            || ::listen(m_listener, 1) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this, bytesPerSecond] { serve(bytesPerSecond); });
+    }
+    ~SlowServer()
+    {
+        m_stopping = true;
+        ::shutdown(m_listener, SHUT_RDWR);
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_listener);
+    }
+    QString url() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/index.php?g=Publicapi&m=upload&a=plupload").arg(m_port);
+    }
+    std::atomic<qint64> bodyBytes { 0 };
+    std::atomic<int> answered { 0 };
+
+private:
+    void serve(int bytesPerSecond)
+    {
+        const int connection = ::accept(m_listener, nullptr, nullptr);
+        if (connection < 0)
+            return;
+        const timeval wake { 0, 200000 };
+        ::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &wake, sizeof wake);
+        const int chunk = 4096;
+        const auto pause = std::chrono::microseconds(qint64(chunk) * 1000000 / bytesPerSecond);
+        QByteArray head;
+        qint64 length = -1;
+        char buffer[chunk];
+        while (!m_stopping) {
+            const ssize_t got = ::recv(connection, buffer, chunk, 0);
+            if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                break;
+            if (got > 0 && length < 0) {
+                head.append(buffer, int(got));
+                const int end = head.indexOf("\r\n\r\n");
+                if (end >= 0) {
+                    const QByteArray lower = head.left(end).toLower();
+                    const int at = lower.indexOf("content-length:");
+                    length = lower.mid(at + 15, lower.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
+                    bodyBytes += head.size() - end - 4;
+                }
+            } else if (got > 0) {
+                bodyBytes += got;
+            }
+            if (length >= 0 && bodyBytes >= length && answered == 0) {
+                const QByteArray answer = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                          "Content-Length: 2\r\n\r\n{}";
+                ++answered;
+                ::send(connection, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL);
+            }
+            std::this_thread::sleep_for(pause);
+        }
+        ::close(connection);
+    }
+
+    int m_listener;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stopping { false };
+    std::thread m_thread;
+};
 } // namespace
 
 class TestUploadRequest : public QObject
@@ -198,6 +279,7 @@ private slots:
     void brokenConnectionIsNotResent();
     void silenceEndsTheTransfer();
     void progressRestartsTheTimeLimit();
+    void serverStillReadingIsNoStall();
     void proxyOfTheFormPosts_data();
     void proxyOfTheFormPosts();
     void cancelLetsGoAtOnce();
@@ -524,6 +606,30 @@ void TestUploadRequest::progressRestartsTheTimeLimit()
     const std::unique_ptr<UploadRequest> reply(postAndWait(transport, path, 0));
     UploadTransport::setStallTimeout(UploadTransport::kDefaultStallMs);
     QVERIFY2(sent(reply.get()), qPrintable(reply->errorString()));
+}
+
+// After curl's last write much of the file still waits in the socket for a server that reads
+// slowly; while the server takes it, the transfer is moving.
+void TestUploadRequest::serverStillReadingIsNoStall()
+{
+    UploadOrder order(m_sandbox.filePath(QStringLiteral("slow/")));
+    const QString path = order.path(QStringLiteral("marks/m1.jpg"));
+    std::vector<quint32> noise(3 << 18);
+    QRandomGenerator(7).fillRange(noise.data(), qsizetype(noise.size()));
+    const QByteArray file(reinterpret_cast<const char *>(noise.data()), int(noise.size() * sizeof(quint32)));
+    QVERIFY(writeTestFile(path, file));
+    SlowServer server(512 * 1024);
+    Config::url_uploadimgurl = server.url();
+    UploadTransport::setStallTimeout(1000);
+    UploadTransport transport;
+    const std::unique_ptr<UploadRequest> reply(UploadRequest::post(&transport, path, 0));
+    QSignalSpy finished(reply.get(), &UploadRequest::finished);
+    if (!reply->isFinished())
+        finished.wait(120000);
+    UploadTransport::setStallTimeout(UploadTransport::kDefaultStallMs);
+    QVERIFY2(sent(reply.get()), qPrintable(reply->errorString()));
+    QCOMPARE(server.answered.load(), 1);
+    QVERIFY(server.bodyBytes > file.size());
 }
 
 void TestUploadRequest::proxyOfTheFormPosts_data()
