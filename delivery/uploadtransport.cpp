@@ -2,6 +2,7 @@
 
 #include "core/config.h"
 #include "core/formpost.h"
+#include "core/networkproxy.h"
 #include "delivery/deliverylogging.h"
 
 #include <QSslCertificate>
@@ -9,6 +10,12 @@
 #include <QUrl>
 
 #include <curl/curl.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#if defined(__linux__)
+#include <linux/sockios.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +25,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -53,6 +61,40 @@ QByteArray trustedCaPem()
         pemFor = Config::extraCaFile;
     }
     return pem;
+}
+
+// The proxy as curl names it; empty for a direct connection.
+QByteArray curlProxy(const QNetworkProxy &proxy)
+{
+    if (proxy.type() == QNetworkProxy::NoProxy)
+        return QByteArray();
+    QUrl address;
+    if (proxy.type() != QNetworkProxy::Socks5Proxy)
+        address.setScheme(QStringLiteral("http"));
+    else if (proxy.capabilities().testFlag(QNetworkProxy::HostNameLookupCapability))
+        address.setScheme(QStringLiteral("socks5h"));
+    else
+        address.setScheme(QStringLiteral("socks5"));
+    address.setHost(proxy.hostName());
+    address.setPort(proxy.port());
+    return address.toEncoded();
+}
+
+// Bytes written to the socket that the peer has not yet taken.
+qint64 unsentBytes(curl_socket_t socket)
+{
+    int bytes = 0;
+#if defined(SIOCOUTQ)
+    if (::ioctl(socket, SIOCOUTQ, &bytes) == 0)
+        return bytes;
+#elif defined(SO_NWRITE)
+    socklen_t length = sizeof bytes;
+    if (::getsockopt(socket, SOL_SOCKET, SO_NWRITE, &bytes, &length) == 0)
+        return bytes;
+#else
+    Q_UNUSED(socket)
+#endif
+    return 0;
 }
 
 struct BodySource {
@@ -151,6 +193,10 @@ struct UploadTransport::Job {
     UploadRequest::Fields fields;
     QByteArray url;
     QByteArray caPem;
+    QByteArray proxy;
+    QByteArray proxyUser;
+    QByteArray proxyPassword;
+    bool proxyMissing = false;
     int stallMs = kDefaultStallMs;
     std::atomic<bool> cancelled { false };
 };
@@ -230,6 +276,11 @@ private:
 
     void run(Job &job)
     {
+        if (job.proxyMissing) {
+            done(job.id, QNetworkReply::ProxyNotFoundError, QStringLiteral("没有可用的代理服务器"), 0,
+                QByteArray());
+            return;
+        }
         QString problem;
         const QByteArray file = UploadRequest::readWhole(job.fields.path, &problem);
         if (!problem.isEmpty()) {
@@ -258,7 +309,18 @@ private:
         curl_easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(m_easy, CURLOPT_TCP_NODELAY, 1L);
-        curl_easy_setopt(m_easy, CURLOPT_PROXY, "");
+        // The proxy Qt chose for the form posts, and only it: curl's own reading of no_proxy
+        // must not overrule that choice.
+        curl_easy_setopt(m_easy, CURLOPT_PROXY, job.proxy.constData());
+        curl_easy_setopt(m_easy, CURLOPT_NOPROXY, "");
+        if (!job.proxyUser.isEmpty()) {
+            curl_easy_setopt(m_easy, CURLOPT_PROXYUSERNAME, job.proxyUser.constData());
+            curl_easy_setopt(m_easy, CURLOPT_PROXYPASSWORD, job.proxyPassword.constData());
+        }
+        curl_easy_setopt(m_easy, CURLOPT_OPENSOCKETFUNCTION, openSocket);
+        curl_easy_setopt(m_easy, CURLOPT_OPENSOCKETDATA, this);
+        curl_easy_setopt(m_easy, CURLOPT_CLOSESOCKETFUNCTION, closeSocket);
+        curl_easy_setopt(m_easy, CURLOPT_CLOSESOCKETDATA, this);
         curl_easy_setopt(m_easy, CURLOPT_POST, 1L);
         curl_easy_setopt(m_easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
         curl_easy_setopt(m_easy, CURLOPT_READFUNCTION, readBody);
@@ -283,6 +345,7 @@ private:
         Clock::time_point lastMove = Clock::now();
         curl_off_t sent = -1;
         curl_off_t received = -1;
+        qint64 unsent = -1;
         CURLcode code = CURLE_OK;
         bool ended = false;
         bool cancelled = false;
@@ -304,13 +367,17 @@ private:
             curl_easy_getinfo(m_easy, CURLINFO_SIZE_DOWNLOAD_T, &nowReceived);
             curl_easy_getinfo(m_easy, CURLINFO_HEADER_SIZE, &headerBytes);
             nowReceived += headerBytes;
+            // What curl has written is not yet the server's: after its last write up to a few MB
+            // may wait in the socket for a server that reads slowly, and that draining is progress.
+            const qint64 nowUnsent = queuedForServer();
             const Clock::time_point now = Clock::now();
-            if (nowSent != sent || nowReceived != received) {
+            if (nowSent != sent || nowReceived != received || nowUnsent != unsent) {
                 lastMove = now;
                 if (nowSent != sent)
                     progress(job.id, nowSent, body.size());
                 sent = nowSent;
                 received = nowReceived;
+                unsent = nowUnsent;
             }
             if (ended || running == 0)
                 break;
@@ -354,6 +421,31 @@ private:
         }
     }
 
+    // Every connection's socket is known here, whenever it was opened: a kept-open one carries later
+    // transfers. Idle ones hold nothing unsent, so the sum is the transfer's own.
+    static curl_socket_t openSocket(void *user, curlsocktype, curl_sockaddr *address)
+    {
+        const curl_socket_t socket = ::socket(address->family, address->socktype, address->protocol);
+        if (socket != CURL_SOCKET_BAD)
+            static_cast<Worker *>(user)->m_sockets.push_back(socket);
+        return socket;
+    }
+
+    static int closeSocket(void *user, curl_socket_t socket)
+    {
+        std::vector<curl_socket_t> &sockets = static_cast<Worker *>(user)->m_sockets;
+        sockets.erase(std::remove(sockets.begin(), sockets.end(), socket), sockets.end());
+        return ::close(socket);
+    }
+
+    qint64 queuedForServer() const
+    {
+        qint64 bytes = 0;
+        for (const curl_socket_t socket : m_sockets)
+            bytes += unsentBytes(socket);
+        return bytes;
+    }
+
     void progress(quint64 id, qint64 sent, qint64 total)
     {
         UploadTransport *owner = m_owner;
@@ -379,6 +471,8 @@ private:
     std::condition_variable m_wake;
     std::deque<std::shared_ptr<Job>> m_queue;
     std::shared_ptr<Job> m_current;
+    // Touched by the transfer thread only, and by the destructor once it has ended.
+    std::vector<curl_socket_t> m_sockets;
     bool m_stopping = false;
     std::thread m_thread;
 };
@@ -411,8 +505,16 @@ UploadRequest *UploadTransport::start(const UploadRequest::Fields &fields)
     auto job = std::make_shared<Job>();
     job->id = ++m_lastId;
     job->fields = fields;
-    job->url = QUrl(Config::url_uploadimgurl, QUrl::TolerantMode).toEncoded();
+    const QUrl url(Config::url_uploadimgurl, QUrl::TolerantMode);
+    job->url = url.toEncoded();
     job->caPem = trustedCaPem();
+    if (const std::optional<QNetworkProxy> proxy = proxyForRequest(url)) {
+        job->proxy = curlProxy(*proxy);
+        job->proxyUser = proxy->user().toUtf8();
+        job->proxyPassword = proxy->password().toUtf8();
+    } else {
+        job->proxyMissing = true;
+    }
     job->stallMs = stallTimeout();
     auto *request = new UploadRequest(this);
     request->m_id = job->id;

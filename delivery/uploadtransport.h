@@ -16,7 +16,8 @@
 // A post is never sent twice behind the user's back: where the connection breaks under a request,
 // the request fails and the user decides about sending it again. A transfer that makes no progress
 // for the stall timeout fails too. The server's certificate is verified, with the extra CA of the
-// settings trusted on top of the system's.
+// settings trusted on top of the system's, and the upload goes through the proxy the form posts go
+// through.
 class UploadTransport : public QObject
 {
     Q_OBJECT
@@ -25,7 +26,8 @@ public:
     ~UploadTransport() override;
 
     static constexpr int kDefaultStallMs = 30000;
-    // How long a transfer may go without sending or receiving a byte.
+    // How long a transfer may go without a byte moving either way; the server taking what waits
+    // in the socket's send queue counts.
     static void setStallTimeout(int ms);
     static int stallTimeout();
 

@@ -1,14 +1,30 @@
 #include "core/config.h"
 #include "core/fileoperation.h"
+#include "core/formpost.h"
 #include "delivery/uploadrequest.h"
 #include "delivery/uploadtransport.h"
 #include "testutils.h"
 #include "uploadorder.h"
 #include "uploadwire.h"
 
+#include <QNetworkAccessManager>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QTcpSocket>
 #include <QtTest>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <memory>
+#include <netinet/in.h>
+#include <optional>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -62,6 +78,186 @@ bool sent(const UploadRequest *request)
     return request->isFinished()
         && UploadRequest::succeeded(request->error(), request->httpStatus(), request->readAll());
 }
+
+// A self-signed certificate and its key for the loopback server, under the names the tests reach
+// it by, made once; false when it could not be made.
+bool makeServerCertificate(const QString &openssl, const QString &certificate, const QString &key)
+{
+    if (QFileInfo::exists(certificate))
+        return true;
+    QProcess make;
+    make.start(openssl,
+        { "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
+            "subjectAltName=IP:127.0.0.1,DNS:studio.invalid", "-keyout", key, "-out", certificate });
+    return make.waitForFinished(60000) && make.exitStatus() == QProcess::NormalExit && make.exitCode() == 0;
+}
+
+// An environment variable set (or, given a null value, removed) for the life of the object.
+class EnvironmentValue
+{
+public:
+    EnvironmentValue(const char *name, const QByteArray &value)
+        : m_name(name)
+        , m_had(qEnvironmentVariableIsSet(name))
+        , m_old(qgetenv(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~EnvironmentValue()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+// An HTTP proxy on loopback that carries every connection to one server, whatever host the
+// request names (a tunnel when asked for one), and keeps what the client sent through it.
+class RecordingProxy : public QTcpServer
+{
+public:
+    explicit RecordingProxy(quint16 serverPort)
+        : m_serverPort(serverPort)
+    {
+        listen(QHostAddress::LocalHost, 0);
+    }
+    QByteArray address() const { return "http://127.0.0.1:" + QByteArray::number(serverPort()); }
+    QByteArray carried;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *client = new QTcpSocket(this);
+        client->setSocketDescriptor(descriptor);
+        auto *server = new QTcpSocket(client);
+        server->connectToHost(QHostAddress::LocalHost, m_serverPort);
+        // Until the first line is known: whether the client asks for a tunnel, and what it sent so far.
+        auto opening = std::make_shared<std::optional<QByteArray>>(QByteArray());
+        connect(client, &QTcpSocket::readyRead, server, [this, client, server, opening] {
+            const QByteArray bytes = client->readAll();
+            carried += bytes;
+            if (!*opening) {
+                server->write(bytes);
+                return;
+            }
+            QByteArray &head = **opening;
+            head += bytes;
+            const int lineEnd = head.indexOf("\r\n");
+            if (lineEnd < 0)
+                return;
+            if (!head.startsWith("CONNECT ")) {
+                server->write(head);
+                opening->reset();
+                return;
+            }
+            // The tunnel's request is the proxy's own; what follows it is the client's to the server.
+            const int end = head.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            client->write("HTTP/1.1 200 Connection established\r\n\r\n");
+            server->write(head.mid(end + 4));
+            opening->reset();
+        });
+        connect(
+            server, &QTcpSocket::readyRead, client, [client, server] { client->write(server->readAll()); });
+        connect(server, &QTcpSocket::disconnected, client, &QTcpSocket::disconnectFromHost);
+        connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+    }
+
+private:
+    quint16 m_serverPort;
+};
+
+// A server that takes one upload the way a busy server on a slow link does: a small receive buffer,
+// read at a steady rate, then {}. On a thread of its own, so the test's event loop does not pace it.
+class SlowServer
+{
+public:
+    explicit SlowServer(int bytesPerSecond)
+        : m_listener(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        const int small = 4096;
+        ::setsockopt(m_listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) != 0
+            || ::listen(m_listener, 1) != 0
+            || ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this, bytesPerSecond] { serve(bytesPerSecond); });
+    }
+    ~SlowServer()
+    {
+        m_stopping = true;
+        ::shutdown(m_listener, SHUT_RDWR);
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_listener);
+    }
+    QString url() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/index.php?g=Publicapi&m=upload&a=plupload").arg(m_port);
+    }
+    std::atomic<qint64> bodyBytes { 0 };
+    std::atomic<int> answered { 0 };
+
+private:
+    void serve(int bytesPerSecond)
+    {
+        const int connection = ::accept(m_listener, nullptr, nullptr);
+        if (connection < 0)
+            return;
+        const timeval wake { 0, 200000 };
+        ::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &wake, sizeof wake);
+        const int chunk = 4096;
+        const auto pause = std::chrono::microseconds(qint64(chunk) * 1000000 / bytesPerSecond);
+        QByteArray head;
+        qint64 length = -1;
+        char buffer[chunk];
+        while (!m_stopping) {
+            const ssize_t got = ::recv(connection, buffer, chunk, 0);
+            if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                break;
+            if (got > 0 && length < 0) {
+                head.append(buffer, int(got));
+                const int end = head.indexOf("\r\n\r\n");
+                if (end >= 0) {
+                    const QByteArray lower = head.left(end).toLower();
+                    const int at = lower.indexOf("content-length:");
+                    length = lower.mid(at + 15, lower.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
+                    bodyBytes += head.size() - end - 4;
+                }
+            } else if (got > 0) {
+                bodyBytes += got;
+            }
+            if (length >= 0 && bodyBytes >= length && answered == 0) {
+                const QByteArray answer = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                          "Content-Length: 2\r\n\r\n{}";
+                ++answered;
+                ::send(connection, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL);
+            }
+            std::this_thread::sleep_for(pause);
+        }
+        ::close(connection);
+    }
+
+    int m_listener;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stopping { false };
+    std::thread m_thread;
+};
 } // namespace
 
 class TestUploadRequest : public QObject
@@ -83,6 +279,9 @@ private slots:
     void brokenConnectionIsNotResent();
     void silenceEndsTheTransfer();
     void progressRestartsTheTimeLimit();
+    void serverStillReadingIsNoStall();
+    void proxyOfTheFormPosts_data();
+    void proxyOfTheFormPosts();
     void cancelLetsGoAtOnce();
     void serverCertificateIsVerified_data();
     void serverCertificateIsVerified();
@@ -409,6 +608,103 @@ void TestUploadRequest::progressRestartsTheTimeLimit()
     QVERIFY2(sent(reply.get()), qPrintable(reply->errorString()));
 }
 
+// After curl's last write much of the file still waits in the socket for a server that reads
+// slowly; while the server takes it, the transfer is moving.
+void TestUploadRequest::serverStillReadingIsNoStall()
+{
+    UploadOrder order(m_sandbox.filePath(QStringLiteral("slow/")));
+    const QString path = order.path(QStringLiteral("marks/m1.jpg"));
+    std::vector<quint32> noise(3 << 18);
+    QRandomGenerator(7).fillRange(noise.data(), qsizetype(noise.size()));
+    const QByteArray file(reinterpret_cast<const char *>(noise.data()), int(noise.size() * sizeof(quint32)));
+    QVERIFY(writeTestFile(path, file));
+    SlowServer server(512 * 1024);
+    Config::url_uploadimgurl = server.url();
+    UploadTransport::setStallTimeout(1000);
+    UploadTransport transport;
+    const std::unique_ptr<UploadRequest> reply(UploadRequest::post(&transport, path, 0));
+    QSignalSpy finished(reply.get(), &UploadRequest::finished);
+    if (!reply->isFinished())
+        finished.wait(120000);
+    UploadTransport::setStallTimeout(UploadTransport::kDefaultStallMs);
+    QVERIFY2(sent(reply.get()), qPrintable(reply->errorString()));
+    QCOMPARE(server.answered.load(), 1);
+    QVERIFY(server.bodyBytes > file.size());
+}
+
+void TestUploadRequest::proxyOfTheFormPosts_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QByteArray>("noProxy");
+    QTest::addColumn<bool>("throughProxy");
+    QTest::addColumn<bool>("arrives");
+    QTest::newRow("server by name") << "http"
+                                    << "studio.invalid" << QByteArray() << true << true;
+    // No https_proxy: Qt takes http_proxy for a tunnel, where curl on its own would go directly.
+    QTest::newRow("server by name over TLS") << "https"
+                                             << "studio.invalid" << QByteArray() << true << true;
+    QTest::newRow("server named by no_proxy")
+        << "http"
+        << "studio.invalid" << QByteArray("example.org, .invalid") << false << false;
+    QTest::newRow("server on loopback") << "http"
+                                        << "127.0.0.1" << QByteArray() << false << true;
+}
+
+// The upload and a form post to the same address go the same way: through the proxy the system
+// settings name, or directly where they exempt the server. Only the proxy reaches the server by its
+// name here.
+void TestUploadRequest::proxyOfTheFormPosts()
+{
+    QFETCH(QString, scheme);
+    QFETCH(QString, host);
+    QFETCH(QByteArray, noProxy);
+    QFETCH(bool, throughProxy);
+    QFETCH(bool, arrives);
+    UploadOrder order(m_sandbox.filePath(QStringLiteral("proxy/")));
+    const QString path = order.path(QStringLiteral("marks/m1.jpg"));
+    UploadOrder::writePicture(path, Qt::yellow, QSize(600, 400));
+    UploadWire wire;
+    const QString certificate = m_sandbox.filePath(QStringLiteral("tls-cert.pem"));
+    if (scheme == QLatin1String("https")) {
+        const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+        if (openssl.isEmpty())
+            QSKIP("openssl is not installed");
+        const QString key = m_sandbox.filePath(QStringLiteral("tls-key.pem"));
+        QVERIFY(makeServerCertificate(openssl, certificate, key));
+        wire.serveTls(certificate, key);
+        Config::extraCaFile = certificate;
+    }
+    RecordingProxy proxy(wire.serverPort());
+    const EnvironmentValue httpProxy("http_proxy", proxy.address());
+    const EnvironmentValue httpsProxy("https_proxy", QByteArray());
+    const EnvironmentValue exempt("no_proxy", noProxy);
+    const QString url = QStringLiteral("%1://%2:%3/index.php?g=Publicapi&m=upload&a=plupload")
+                            .arg(scheme, host)
+                            .arg(wire.serverPort());
+    Config::url_uploadimgurl = url;
+    UploadTransport transport;
+    const std::unique_ptr<UploadRequest> upload(postAndWait(transport, path, 0));
+
+    QNetworkAccessManager manager;
+    const QByteArray body = "token=" + Config::token.toUtf8();
+    QNetworkReply *formPost = FormPost::post(&manager, FormPost::request(url, body.size()), body);
+    QSignalSpy formPostFinished(formPost, &QNetworkReply::finished);
+    const bool formPostEnded = formPostFinished.wait(20000);
+    Config::extraCaFile.clear();
+    QVERIFY(upload->isFinished());
+    QVERIFY(formPostEnded);
+    QCOMPARE(sent(upload.get()), arrives);
+    QCOMPARE(formPost->error() == QNetworkReply::NoError, arrives);
+    formPost->deleteLater();
+
+    const QByteArray asked = scheme == QLatin1String("https")
+        ? "CONNECT " + host.toUtf8() + ':' + QByteArray::number(wire.serverPort()) + " HTTP/1.1\r\n"
+        : "POST " + url.toUtf8() + " HTTP/1.1\r\n";
+    QCOMPARE(proxy.carried.count(asked), throughProxy ? 2 : 0);
+    QCOMPARE(wire.requests.size(), arrives ? 2 : 0);
+}
+
 void TestUploadRequest::cancelLetsGoAtOnce()
 {
     UploadOrder order(m_sandbox.filePath(QStringLiteral("cancel/")));
@@ -448,14 +744,7 @@ void TestUploadRequest::serverCertificateIsVerified()
         QSKIP("openssl is not installed");
     const QString certificate = m_sandbox.filePath(QStringLiteral("tls-cert.pem"));
     const QString key = m_sandbox.filePath(QStringLiteral("tls-key.pem"));
-    if (!QFileInfo::exists(certificate)) {
-        QProcess make;
-        make.start(openssl,
-            { "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
-                "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", certificate });
-        QVERIFY(make.waitForFinished(60000));
-        QCOMPARE(make.exitCode(), 0);
-    }
+    QVERIFY(makeServerCertificate(openssl, certificate, key));
     UploadOrder order(m_sandbox.filePath(QStringLiteral("tls/")));
     const QString path = order.path(QStringLiteral("marks/m1.jpg"));
     UploadOrder::writePicture(path, Qt::yellow, QSize(600, 400));
