@@ -183,6 +183,15 @@ private:
     // receiver of those running.
     void dropListing();
     void thumbnailArrived(int generation, int index, const QPixmap &pic, int type);
+    // A single thumbnail remade outside the listing's count.
+    void singleThumbnailArrived(int generation, int index, const QPixmap &pic, int type);
+    // The row of the thumbnail list that shows the photo `name`, looked for from `hint` on;
+    // without a name `hint` itself when it is a row. -1 when no row shows it.
+    int thumbRowFor(const QString &name, int hint) const;
+    // Renames the thumbnail rows whose photo changed to the photo the shown list holds there,
+    // keeping the pictures and the selection with their photos; returns the names of the rows
+    // left without a picture.
+    QStringList followShownList();
     void applyPhotoInformation(const PhotoInformation &information);
     void confirmOrderFolder(const QString &folder);
     // The N8 album exchange; the file work is N8Exchange's.
@@ -255,6 +264,9 @@ private:
     int m_listingGeneration = 0;
     QElapsedTimer m_progressShown;
     QPointer<ThumbnailListing> m_listing;
+    // The receiver of single thumbnails (a crop, a turn, goods changes): not counted as the
+    // listing's, dropped with it.
+    QPointer<ThumbnailListing> m_singles;
     // The photo the last selection change of the views showed: the click ending the same mouse
     // press, or the step that made the change, shows it no second time. A new press forgets it.
     QString m_shownBySelection;

@@ -6,6 +6,7 @@
 #include "core/config.h"
 #include "core/dirserver.h"
 #include "core/fileoperation.h"
+#include "core/plaintooltip.h"
 #include "core/progresswindow.h"
 #include "photos/imagedata.h"
 #include "photos/productdata.h"
@@ -13,9 +14,13 @@
 #include "selection/thumbnaillisting.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QIcon>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSet>
+#include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -235,8 +240,67 @@ void PhotoOperation::updateLabel()
         break;
     }
     albumLabel->setText(QStringLiteral("当前相册：") + album + QString::number(count) + QLatin1Char(')'));
-    if (count != listWidget->count())
+    if (count != listWidget->count()) {
         refreshThumb(true);
+        return;
+    }
+    // A goods change can swap the members of 已选 or 未选 at an equal count.
+    const QStringList bare = followShownList();
+    for (const QString &name : bare)
+        refreshThumb(thumbRowFor(name, 0));
+}
+
+QStringList PhotoOperation::followShownList()
+{
+    const QList<Image> &photos = shownList();
+    const int count = listWidget->count();
+    if (photos.size() != count)
+        return {};
+    const auto sameRow = [&](int row) {
+        const QString tip = listWidget->item(row)->toolTip();
+        const QString name = photos.at(row).GetImageName();
+        return tip == name || tip == plainToolTip(name);
+    };
+    int row = 0;
+    while (row < count && sameRow(row))
+        ++row;
+    if (row == count)
+        return {};
+    QStringList tips;
+    tips.reserve(count);
+    for (const Image &photo : photos)
+        tips.append(plainToolTip(photo.GetImageName()));
+
+    QHash<QString, QIcon> pictures;
+    QSet<QString> selected;
+    for (row = 0; row < count; ++row) {
+        const QListWidgetItem *item = listWidget->item(row);
+        if (!item->icon().isNull())
+            pictures.insert(item->toolTip(), item->icon());
+        if (item->isSelected())
+            selected.insert(item->toolTip());
+    }
+    // The selection follows its photos without announcing a click: a row that now shows another
+    // photo must not stay selected for a move the user never chose.
+    const QSignalBlocker quiet(listWidget);
+    QStringList bare;
+    for (row = 0; row < count; ++row) {
+        QListWidgetItem *item = listWidget->item(row);
+        const QString &tip = tips.at(row);
+        if (item->toolTip() == tip)
+            continue;
+        const QString name = photos.at(row).GetImageName();
+        item->setToolTip(tip);
+        if (Config::isShowThumbName)
+            item->setText(name);
+        const QIcon picture = pictures.value(tip);
+        item->setIcon(picture);
+        if (picture.isNull())
+            bare.append(name);
+        item->setSelected(selected.contains(tip));
+    }
+    listWidget->viewport()->update();
+    return bare;
 }
 
 void PhotoOperation::selectItem(QListWidgetItem *item)

@@ -1,4 +1,4 @@
-// The album panel's thumbnail list: listings on the pool, pictures put in place only on the row
+// The album panel's thumbnail list: listings on the pool, pictures put in place only on the photo
 // and listing they were made for, single refreshes, 刷新 and the next or previous thumbnail.
 
 #include "selection/photooperation.h"
@@ -51,6 +51,10 @@ void PhotoOperation::refreshThumb(bool showProgress)
         m_listingGeneration, [this](int generation, int index, const QPixmap &pic, int type) {
             thumbnailArrived(generation, index, pic, type);
         });
+    m_singles = new ThumbnailListing(
+        m_listingGeneration, [this](int generation, int index, const QPixmap &pic, int type) {
+            singleThumbnailArrived(generation, index, pic, type);
+        });
     ListingQueue::Jobs jobs;
     jobs.reserve(size_t(photos.size()));
     for (int row = 0; row < photos.size(); ++row)
@@ -75,16 +79,17 @@ void PhotoOperation::dropListing()
     m_listingQueue.reset();
     m_listingPool.clear();
     delete m_listing.data();
+    delete m_singles.data();
 }
 
 void PhotoOperation::startListingJob(const Image &photo, int row, bool forced)
 {
-    if (!m_listing)
+    if (!m_singles)
         return;
     if (forced)
-        m_listingPool.start(new ThumbnailThread(photo, row, QStringLiteral("refresh"), m_listing.data()));
+        m_listingPool.start(new ThumbnailThread(photo, row, QStringLiteral("refresh"), m_singles.data()));
     else
-        m_listingPool.start(new ThumbnailThread(photo, row, static_cast<QWidget *>(m_listing.data())));
+        m_listingPool.start(new ThumbnailThread(photo, row, static_cast<QWidget *>(m_singles.data())));
 }
 
 void PhotoOperation::thumbnailArrived(int generation, int index, const QPixmap &pic, int type)
@@ -93,11 +98,43 @@ void PhotoOperation::thumbnailArrived(int generation, int index, const QPixmap &
         updateThumbIcon(index, pic, type);
 }
 
+void PhotoOperation::singleThumbnailArrived(int generation, int index, const QPixmap &pic, int type)
+{
+    if (generation != m_listingGeneration || type != ImageData::getInstance()->getType())
+        return;
+    const int row = thumbRowFor(ThumbnailThread::replyFileName(), index);
+    if (row >= 0)
+        listWidget->item(row)->setIcon(pic);
+}
+
+int PhotoOperation::thumbRowFor(const QString &name, int hint) const
+{
+    const int count = listWidget->count();
+    if (name.isEmpty())
+        return hint >= 0 && hint < count ? hint : -1;
+    if (count == 0)
+        return -1;
+    const QString tip = plainToolTip(name);
+    // Moves only take rows out, so the photo is mostly found at its old row or a little above.
+    const int start = qBound(0, hint, count - 1);
+    for (int row = start; row >= 0; --row) {
+        if (listWidget->item(row)->toolTip() == tip)
+            return row;
+    }
+    for (int row = start + 1; row < count; ++row) {
+        if (listWidget->item(row)->toolTip() == tip)
+            return row;
+    }
+    return -1;
+}
+
 void PhotoOperation::updateThumbIcon(int index, QPixmap pic, int type)
 {
-    if (type != ImageData::getInstance()->getType() || index < 0 || index >= listWidget->count())
+    if (type != ImageData::getInstance()->getType())
         return;
     listWidget->setSelectionMode(QAbstractItemView::NoSelection);
+    // Every job of the listing is counted, also one whose photo has left the list meanwhile:
+    // otherwise the application-modal progress window would never close.
     ++reloadDone;
     // The bar repaints itself on the spot with every step: a few steps a second are enough to
     // follow, and the last one, which closes it, is always shown.
@@ -105,12 +142,11 @@ void PhotoOperation::updateThumbIcon(int index, QPixmap pic, int type)
         progressWindow->setValue(reloadTotal, reloadDone);
         m_progressShown.start();
     }
-    // A move may have shifted the rows since the job was queued: the picture belongs to the
-    // photo it was made of, never to whatever row now carries its number.
-    const QString madeOf = ThumbnailThread::replyFileName();
-    QListWidgetItem *item = listWidget->item(index);
-    if (madeOf.isEmpty() || item->toolTip() == madeOf)
-        item->setIcon(pic);
+    // Rows move under a listing (a move takes some out): the picture goes to the photo it was
+    // made of, wherever its row is now.
+    const int row = thumbRowFor(ThumbnailThread::replyFileName(), index);
+    if (row >= 0)
+        listWidget->item(row)->setIcon(pic);
     if (reloadDone >= reloadTotal) {
         listWidget->setSelectionMode(QAbstractItemView::ExtendedSelection);
         if (reloadDone == reloadTotal)

@@ -220,6 +220,10 @@ void PhotoView::showImage()
         clearShownPhoto();
         return;
     }
+    // A comparison or a crop frame belongs to the photo it was started on: the next photo ends
+    // it at once, also in 只原图, where no quick picture of the new photo would end it.
+    if (viewState == 1 || viewState == 2)
+        showLeftImage();
     fullSizeShown = false;
     shownPhoto = library->getCurrentImage();
     currentName = shownPhoto.GetImageName();
@@ -235,6 +239,8 @@ void PhotoView::clearShownPhoto()
     ++loadToken;
     shownPhoto = Image();
     currentName.clear();
+    canvasName.clear();
+    canvasType = -1;
     PictureFit::release(shownImage);
     shownFitted = QImage();
     fullSizeShown = false;
@@ -334,9 +340,17 @@ void PhotoView::showLeftImage()
     imageEditer->useFitted(shownImage, shownFitted);
     imageEditer->showImage(
         shownImage, photo.GetImageName(), photo.GetTrimrc(), photo.GetPicType(), photo.isEllipse(), 0);
+    canvasName = photo.GetImageName();
+    canvasType = photo.GetPicType();
     viewState = 0;
     showCanvas();
     setBottomButtonEnable(1);
+}
+
+bool PhotoView::currentOnCanvas() const
+{
+    return isShownImage() && !currentName.isEmpty() && canvasName == currentName
+        && canvasType == shownPhoto.GetPicType();
 }
 
 Image PhotoView::photoOnScreen() const

@@ -49,6 +49,9 @@ public:
     void on_menu_Triggered(QAction *action);
 
     bool isShownImage() const { return !shownImage.isNull(); }
+    // The canvas shows a picture of the photo the viewer stands on: only then may an operation
+    // act on that photo.
+    bool currentOnCanvas() const;
     // 0 browse, 1 compare, 2 crop, 3 room template.
     int state() const { return viewState; }
     ImageEditer *canvas() const { return imageEditer; }
@@ -153,6 +156,10 @@ private:
     // position says meanwhile.
     Image shownPhoto;
     QString currentName;
+    // The photo whose picture the canvas shows. In 只原图 it stays the photo before until the new
+    // one's picture arrives.
+    QString canvasName;
+    int canvasType = -1;
     int loadToken = 0;
     // Picture jobs queued and not yet answered, and the load that waits for them.
     int loadsInFlight = 0;

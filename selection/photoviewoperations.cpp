@@ -48,7 +48,7 @@ bool isFinishedAlbum()
 
 void PhotoView::on_BottomButton_Clip_clicked()
 {
-    if (!isShownImage() || Config::isLocked || !isFinishedAlbum())
+    if (!currentOnCanvas() || Config::isLocked || !isFinishedAlbum())
         return;
     showLeftImage();
     trimDlg.setModal(true);
@@ -58,7 +58,7 @@ void PhotoView::on_BottomButton_Clip_clicked()
 
 void PhotoView::onReceiveClipSize(int width, int height, bool isEllipse)
 {
-    if (!isShownImage() || Config::isLocked)
+    if (!currentOnCanvas() || Config::isLocked)
         return;
     setBottomButtonEnable(3);
     viewState = 2;
@@ -75,7 +75,7 @@ void PhotoView::onReceiveClipSize(int width, int height, bool isEllipse)
 
 void PhotoView::on_BottomButton_CommitClip_clicked()
 {
-    if (viewState != 2 || !isShownImage())
+    if (viewState != 2 || !currentOnCanvas())
         return;
     // Entered by a size without aspect: there is no frame to commit.
     if (imageEditer->mode() != 1 && imageEditer->mode() != 4) {
@@ -95,7 +95,7 @@ void PhotoView::on_BottomButton_CommitClip_clicked()
 
 void PhotoView::on_BottomButton_CancelClip_clicked()
 {
-    if (viewState != 2 || !isShownImage())
+    if (viewState != 2 || !currentOnCanvas())
         return;
     const QString name = currentName;
     FinishedPhoto::edit(name, [](Image &photo) { photo.setClipRect(noCrop(), false); });
@@ -111,7 +111,7 @@ void PhotoView::on_BottomButton_CancelClip_clicked()
 
 void PhotoView::on_BottomButton_RotateClockWise_clicked()
 {
-    if (!isShownImage() || viewState != 0)
+    if (!currentOnCanvas() || viewState != 0)
         return;
     imageEditer->rotateClockWise();
     lastTurn = 0;
@@ -119,7 +119,7 @@ void PhotoView::on_BottomButton_RotateClockWise_clicked()
 
 void PhotoView::on_BottomButton_RotateAntiClockWise_clicked()
 {
-    if (!isShownImage() || viewState != 0)
+    if (!currentOnCanvas() || viewState != 0)
         return;
     imageEditer->rotateAntiClockWise();
     lastTurn = 1;
@@ -127,7 +127,7 @@ void PhotoView::on_BottomButton_RotateAntiClockWise_clicked()
 
 void PhotoView::on_rotateSaveBtn_clicked()
 {
-    if (Config::isLocked || !isShownImage() || !rotatingName.isEmpty())
+    if (Config::isLocked || !currentOnCanvas() || !rotatingName.isEmpty())
         return;
     // A whole number of turns leaves the photo as it is: nothing is rewritten.
     if (imageEditer->roll_angle() % 360 == 0)
@@ -208,7 +208,7 @@ void PhotoView::phototoupOneFinishSlot(bool ischange, QPixmap pic)
 
 void PhotoView::on_BottomButton_Remark_clicked()
 {
-    if (!isShownImage() || Config::isLocked || !isFinishedAlbum())
+    if (!currentOnCanvas() || Config::isLocked || !isFinishedAlbum())
         return;
     auto *editor = new addFrontDlg(nullptr);
     editor->setWindowModality(Qt::ApplicationModal);
@@ -229,7 +229,7 @@ void PhotoView::receiveNeedMessage()
 
 void PhotoView::showComparePic()
 {
-    if (!isShownImage() || viewState != 0)
+    if (!currentOnCanvas() || viewState != 0)
         return;
     viewState = 1;
     showCanvas();
@@ -239,7 +239,7 @@ void PhotoView::showComparePic()
 
 void PhotoView::showComparePic(QStringList paths)
 {
-    if (!isShownImage() || (viewState != 0 && viewState != 1))
+    if (!currentOnCanvas() || (viewState != 0 && viewState != 1))
         return;
     viewState = 1;
     showCanvas();
@@ -255,7 +255,10 @@ void PhotoView::keyPressEvent(QKeyEvent *event)
     event->accept();
     if (!Config::matchesShortcut(8, int(event->modifiers()), event->key()))
         return;
-    // The photo on screen is the one deleted, wherever the library's position stands.
+    // The photo on screen is the one deleted, wherever the library's position stands; while
+    // another photo's picture still stands in for it, nothing is.
+    if (!currentOnCanvas())
+        return;
     const Image current = photoOnScreen();
     if (current.GetImageName().isEmpty())
         return;
@@ -435,7 +438,7 @@ void PhotoView::showFullScreenPhotoView()
         shownImage = QImage();
         return;
     }
-    if (!isShownImage())
+    if (!currentOnCanvas())
         return;
     auto *full = new FullScreenView(nullptr);
     full->setAttribute(Qt::WA_DeleteOnClose);
@@ -489,7 +492,7 @@ void PhotoView::on_pb_proadd_clicked()
         return;
     }
     const Image photo = photoOnScreen();
-    if (photo.GetImageName().isEmpty() || photo.GetPicType() != PHOTO_FINE)
+    if (!currentOnCanvas() || photo.GetPicType() != PHOTO_FINE)
         return;
     emit sendProAddImg({ photo.GetImageName() });
 }

@@ -25,6 +25,16 @@ namespace
 
 const QColor kRed(220, 30, 30);
 
+QColor photoColour(int i)
+{
+    return QColor::fromHsv(i * 40, 255, 230);
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40 && qAbs(a.blue() - b.blue()) < 40;
+}
+
 Product goodsLine(const QString &picpath)
 {
     Product line;
@@ -69,6 +79,10 @@ private slots:
     void theMoveConfirmedIsTheMoveMade();
     void moveLogAddressIsMasked_data();
     void moveLogAddressIsMasked();
+    void aMoveDuringAListingLeavesEveryRowItsPicture_data();
+    void aMoveDuringAListingLeavesEveryRowItsPicture();
+    void goodsChangeSwappingTheUsedPhotoKeepsTheViewsTogether_data();
+    void goodsChangeSwappingTheUsedPhotoKeepsTheViewsTogether();
 
 private:
     std::unique_ptr<PhotoOperation> openPanel(int photos);
@@ -81,6 +95,8 @@ private:
     }
     static QStringList shownNames(PhotoOperation *panel);
     static bool listed(PhotoOperation *panel, int count);
+    // Every thumbnail shows the picture of the photo its row names.
+    static bool picturesMatch(PhotoOperation *panel, const QMap<QString, QColor> &colours);
     QStringList onDisk(const QString &album) const;
     QList<QJsonObject> moveLogs() const { return m_server.recordsFor("order", "putMoveImg"); }
 
@@ -128,6 +144,17 @@ bool TestPhotoOperationMoves::listed(PhotoOperation *panel, int count)
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget *window : windows) {
         if (qobject_cast<ProgressWindow *>(window) && window->isVisible())
+            return false;
+    }
+    return true;
+}
+
+bool TestPhotoOperationMoves::picturesMatch(PhotoOperation *panel, const QMap<QString, QColor> &colours)
+{
+    QListWidget *thumbnails = list(panel);
+    for (int row = 0; row < thumbnails->count(); ++row) {
+        const QListWidgetItem *item = thumbnails->item(row);
+        if (!near(AlbumOrder::centreColour(item->icon()), colours.value(item->toolTip())))
             return false;
     }
     return true;
@@ -672,6 +699,109 @@ void TestPhotoOperationMoves::moveLogAddressIsMasked()
     const QString all = loggedLines.join(QLatin1Char('\n'));
     QVERIFY(all.contains(QStringLiteral("putMoveImg")));
     QVERIFY2(!all.contains(Config::token), qPrintable(all));
+}
+
+void TestPhotoOperationMoves::aMoveDuringAListingLeavesEveryRowItsPicture_data()
+{
+    QTest::addColumn<QString>("album");
+    QTest::addColumn<bool>("thumbnails");
+    QTest::newRow("reject from 成品, thumbnails") << "成品" << true;
+    QTest::newRow("reject from 成品, table") << "成品" << false;
+    QTest::newRow("recover from 汰片, thumbnails") << "汰片" << true;
+}
+
+// A move made while a listing still delivers its pictures takes rows out from under the listing's
+// jobs: each picture still reaches its own photo, and the progress window closes.
+void TestPhotoOperationMoves::aMoveDuringAListingLeavesEveryRowItsPicture()
+{
+    QFETCH(QString, album);
+    QFETCH(bool, thumbnails);
+    ScriptedMessageBoxes boxes;
+    const bool recovering = album == QStringLiteral("汰片");
+    QStringList names;
+    QMap<QString, QColor> colours;
+    for (int i = 0; i < 8; ++i) {
+        names.append(QStringLiteral("p%1.jpg").arg(i));
+        colours.insert(names.last(), photoColour(i));
+        m_order->add(album, names.last(), photoColour(i));
+    }
+    if (recovering)
+        m_order->add(QStringLiteral("成品"), QStringLiteral("kept.jpg"), kRed);
+    auto panel = openPanel(recovering ? 1 : 8);
+    if (recovering)
+        show(panel.get(), "deleteButton", 8);
+    if (thumbnails)
+        panel->clickSwitchView();
+    connect(panel.get(), &PhotoOperation::showCryPicture, panel.get(), &PhotoOperation::deletePhotoSlot);
+
+    // The listing starts again (as 刷新 has it); the move comes before any of its pictures.
+    panel->refreshThumb(true);
+    select(panel.get(), { 1, 2, 4 }, 1);
+    QTest::keyClick(panel.get(), recovering ? Qt::Key_Return : Qt::Key_Delete);
+
+    QStringList stayed = names;
+    for (const char *name : { "p1.jpg", "p2.jpg", "p4.jpg" })
+        stayed.removeAll(QLatin1String(name));
+    QCOMPARE(onDisk(album), stayed);
+    QCOMPARE(shownNames(panel.get()), stayed);
+    QTRY_VERIFY_WITH_TIMEOUT(listed(panel.get(), stayed.size()), 10000);
+    QVERIFY(picturesMatch(panel.get(), colours));
+    QCOMPARE(boxes.shown().size(), 0);
+}
+
+void TestPhotoOperationMoves::goodsChangeSwappingTheUsedPhotoKeepsTheViewsTogether_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("未选") << "unselectButton" << QStringList { "b.jpg", "c.jpg" }
+                          << QStringList { "a.jpg", "c.jpg" };
+    QTest::newRow("已选") << "selectedButton" << QStringList { "a.jpg" } << QStringList { "b.jpg" };
+}
+
+// A goods line that takes b.jpg in place of a.jpg swaps one photo of 已选 or 未选 for another at
+// an equal count: every row of the thumbnails, the table and the library names the same photo,
+// and what the user selects is what a move takes.
+void TestPhotoOperationMoves::goodsChangeSwappingTheUsedPhotoKeepsTheViewsTogether()
+{
+    QFETCH(QString, filter);
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    ScriptedMessageBoxes boxes;
+    const QStringList names { "a.jpg", "b.jpg", "c.jpg" };
+    QMap<QString, QColor> colours;
+    for (int i = 0; i < names.size(); ++i) {
+        colours.insert(names.at(i), photoColour(i * 2));
+        m_order->add(QStringLiteral("成品"), names.at(i), photoColour(i * 2));
+    }
+    ProductData::m_products = { goodsLine(QStringLiteral("a.jpg")) };
+    auto panel = openPanel(3);
+    panel->findChild<QPushButton *>(filter)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(listed(panel.get(), before.size()) && shownNames(panel.get()) == before, 10000);
+    panel->clickSwitchView();
+    QListWidget *thumbnails = list(panel.get());
+    select(panel.get(), { 0 }, 0);
+
+    // What the product panel reports after the line changed.
+    ProductData::m_products = { goodsLine(QStringLiteral("b.jpg")) };
+    panel->refreshImageProduct(QStringList { "a.jpg", "b.jpg" });
+
+    QCOMPARE(shownNames(panel.get()), after);
+    QStringList library;
+    const QList<Image> &shown = ImageData::getInstance()->getImagelist(
+        filter == QLatin1String("selectedButton") ? SELE_USED : SELE_UNUSED);
+    for (const Image &photo : shown)
+        library.append(photo.GetImageName());
+    QCOMPARE(library, after);
+    QTRY_VERIFY_WITH_TIMEOUT(listed(panel.get(), after.size()), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(picturesMatch(panel.get(), colours), 10000);
+    // The photo selected has left the list: no row that now shows another photo stays selected.
+    QVERIFY(thumbnails->selectedItems().isEmpty());
+
+    thumbnails->item(0)->setSelected(true);
+    QCOMPARE(
+        panel->GetSelectedItems(filter == QLatin1String("unselectButton")), QStringList { after.first() });
+    QCOMPARE(boxes.shown().size(), 0);
 }
 
 QTEST_MAIN(TestPhotoOperationMoves)

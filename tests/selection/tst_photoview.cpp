@@ -187,6 +187,8 @@ private slots:
     void comparisonOutlastsTheLatePictureOfItsPhoto();
     void uprightFailuresAreNamedInOneBox();
     void operationsNameThePhotoOnScreen();
+    void clickAfterComparisonShowsTheClickedPhoto_data();
+    void clickAfterComparisonShowsTheClickedPhoto();
 
 private:
     TestSandbox m_sandbox;
@@ -1310,6 +1312,75 @@ void TestPhotoView::operationsNameThePhotoOnScreen()
     QVERIFY(!QFileInfo::exists(DirServer::getFineImagePath() + shown));
     QVERIFY(QFileInfo::exists(DirServer::getDeletedImagePath() + shown));
     QCOMPARE(ViewerOrder::names().size(), 1);
+    QCOMPARE(boxes.shown().size(), 0);
+}
+
+void TestPhotoView::clickAfterComparisonShowsTheClickedPhoto_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("0 thumbnail, then the photo") << 0;
+    QTest::newRow("1 the photo only") << 1;
+    QTest::newRow("4 thumbnail, then the middle preview") << 4;
+}
+
+// 对比 on a, then clicks on b and c: each click ends the comparison and shows the clicked photo,
+// and Delete moves the photo on screen.
+void TestPhotoView::clickAfterComparisonShowsTheClickedPhoto()
+{
+    QFETCH(int, mode);
+    ScriptedMessageBoxes boxes;
+    const QStringList names { "a.jpg", "b.jpg", "c.jpg" };
+    const QList<QColor> colours { Qt::red, Qt::green, Qt::blue };
+    // Pictures small enough to be scaled while the global pool is held.
+    for (int i = 0; i < names.size(); ++i) {
+        ViewerOrder::add(PHOTO_FINE, names.at(i), colours.at(i), 0, QSize(300, 200));
+        ViewerOrder::add(PHOTO_RAW, names.at(i), Qt::yellow, 0, QSize(300, 200));
+    }
+    ViewerOrder::open(PHOTO_FINE);
+    for (const QString &name : names)
+        ViewerOrder::shrinkSmallThumbnail(name);
+    Config::show_mode = mode;
+    ImageData *library = ImageData::getInstance();
+    PhotoView view;
+    view.currentType = PHOTO_FINE;
+    view.resize(kHeldPoolViewSize);
+    view.show();
+    view.showImage();
+    settle();
+    QCOMPARE(view.canvas()->shownPath(), QStringLiteral("a.jpg"));
+    view.showComparePic();
+    QTRY_COMPARE(view.canvas()->mode(), 2);
+    settle();
+
+    for (int row : { 1, 2 }) {
+        {
+            GlobalPoolHold hold;
+            // A click in the album panel: the library's position, then the viewer shows it.
+            library->setIterator(row, SELE_ALL);
+            view.stopTimerAcitve();
+            view.showImage();
+            QCOMPARE(view.state(), 0);
+            QCOMPARE(view.canvas()->mode(), 0);
+            if (mode == 1) {
+                // The photo before stays until the clicked one's picture arrives; Delete meanwhile
+                // moves neither.
+                QTest::keyClick(&view, Qt::Key_Delete);
+                QVERIFY(topLevels<TimedNotice>().isEmpty());
+            }
+        }
+        settle();
+        QTRY_COMPARE(view.canvas()->shownPath(), names.at(row));
+        QCOMPARE(view.state(), 0);
+        QCOMPARE(view.canvas()->mode(), 0);
+        QCOMPARE(view.shownName(), names.at(row));
+    }
+    QCOMPARE(ViewerOrder::names(), names);
+
+    QTest::keyClick(&view, Qt::Key_Delete);
+    QTRY_VERIFY(topLevels<TimedNotice>().isEmpty());
+    settle();
+    QCOMPARE(ViewerOrder::names(), (QStringList { "a.jpg", "b.jpg" }));
+    QVERIFY(QFileInfo::exists(DirServer::getDeletedImagePath() + "c.jpg"));
     QCOMPARE(boxes.shown().size(), 0);
 }
 

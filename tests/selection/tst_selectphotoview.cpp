@@ -153,6 +153,7 @@ private slots:
     void uprightIconsLandOnTheirOwnRows();
     void goodsRepliesRefreshTheUseMarks_data();
     void goodsRepliesRefreshTheUseMarks();
+    void fullScreenDeletionDuringAListingLeavesEveryRowItsPicture();
 
 private:
     TestSandbox m_sandbox;
@@ -923,9 +924,6 @@ void TestSelectPhotoView::uprightIconsLandOnTheirOwnRows()
     QCOMPARE(boxes.shown().size(), 0);
 }
 
-QTEST_MAIN(TestSelectPhotoView)
-#include "tst_selectphotoview.moc"
-
 void TestSelectPhotoView::goodsRepliesRefreshTheUseMarks_data()
 {
     QTest::addColumn<bool>("resync");
@@ -985,3 +983,48 @@ void TestSelectPhotoView::goodsRepliesRefreshTheUseMarks()
     QVERIFY(QFile::exists(order.folder() + QStringLiteral("成品/") + used));
     window.close();
 }
+
+// The full-screen view closes after moving photos to 汰片 while the album's listing still delivers
+// its pictures: the rows go, every other row gets its own picture and the progress window closes.
+void TestSelectPhotoView::fullScreenDeletionDuringAListingLeavesEveryRowItsPicture()
+{
+    ScriptedMessageBoxes boxes;
+    AlbumOrder order(m_sandbox.filePath(QStringLiteral("fullscreen/XP100001")));
+    QStringList names;
+    QMap<QString, QColor> colours;
+    for (int i = 0; i < 6; ++i) {
+        names.append(QStringLiteral("p%1.jpg").arg(i));
+        colours.insert(names.last(), QColor::fromHsv(i * 50, 255, 230));
+        order.add(QStringLiteral("成品"), names.last(), colours.value(names.last()));
+    }
+    ProductData::localOrderPath = order.folder();
+    SelectPhotoView window(nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(ProductData::m_products.size(), 7, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(albumListed(&window, 6), 10000);
+    settle();
+    PhotoOperation *album = window.albumPanel();
+    album->clickSwitchView();
+    auto *list = album->findChild<QListWidget *>(QStringLiteral("listWidget"));
+
+    album->refreshThumb(true);
+    // What the full-screen view does with Delete, then its closing, all before the first picture.
+    const QStringList moved = ImageData::getInstance()->fineImageToDeleted({ "p1.jpg", "p2.jpg" });
+    QCOMPARE(moved.size(), 2);
+    window.viewer()->onUpdate(moved);
+
+    const QStringList stayed { "p0.jpg", "p3.jpg", "p4.jpg", "p5.jpg" };
+    QTRY_VERIFY_WITH_TIMEOUT(albumListed(&window, stayed.size()), 10000);
+    for (int row = 0; row < list->count(); ++row) {
+        QCOMPARE(list->item(row)->toolTip(), stayed.at(row));
+        const QColor centre = AlbumOrder::centreColour(list->item(row)->icon());
+        const QColor expected = colours.value(stayed.at(row));
+        QVERIFY2(qAbs(centre.red() - expected.red()) < 40 && qAbs(centre.green() - expected.green()) < 40
+                && qAbs(centre.blue() - expected.blue()) < 40,
+            qPrintable(stayed.at(row) + QLatin1Char(' ') + centre.name()));
+    }
+    QCOMPARE(albumLabel(&window), QStringLiteral("当前相册：成品(4)"));
+    QCOMPARE(boxes.shown().size(), 0);
+}
+
+QTEST_MAIN(TestSelectPhotoView)
+#include "tst_selectphotoview.moc"
