@@ -251,7 +251,7 @@ JpegHeader::Result walk(QIODevice *device, int reading)
                     return result;
                 continue;
             }
-            const QByteArray scan = bytes.take(1);
+            const QByteArray scan = length > 2 ? bytes.take(1) : QByteArray();
             if (scan.isEmpty())
                 return result;
             result.scans = 1;

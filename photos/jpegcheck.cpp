@@ -110,10 +110,17 @@ bool JpegCheck::isJpeg(const QByteArray &bytes)
 JpegCheck::Result JpegCheck::check(const QByteArray &bytes)
 {
     Result result;
-    // A header longer than any camera writes is not walked again by the decoder.
-    const JpegHeader::Result header = JpegHeader::read(bytes);
+    // A header longer than any camera writes is not walked again by the decoder. Nor are a
+    // photo's hundred scans gone over only to refuse it after them: a photo's decoder may keep
+    // much, and each scan goes over all of it.
+    const JpegHeader::Result header = JpegHeader::read(bytes, JpegHeader::CountScans);
     if (!header.refusal.isEmpty()) {
         result.problem = header.refusal;
+        return result;
+    }
+    if (header.scans > JpegHeader::kMostScans) {
+        result.declared = header.declared;
+        result.problem = PictureLimit::scansRefusal();
         return result;
     }
     CheckErrors errors;
