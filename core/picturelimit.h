@@ -25,9 +25,9 @@ public:
     };
     static constexpr qint64 kIconDecoderBytes = qint64(16) << 20;
     static constexpr qint64 kPictureDecoderBytes = qint64(32) << 20;
-    // Every scan codes each block of the picture in at least a bit, so a picture's coefficients
-    // are at most about a thousand times the bytes of its file; more than that is a small file
-    // declaring a picture it does not hold, whose decode would cost all the same.
+    // A scan codes each block it holds in at least a bit, so a file holds at most 1,024 bytes of
+    // coefficients per byte (128 per bit); four times that leaves room for any encoder. More is a
+    // small file declaring a picture it does not hold, whose decode would cost all the same.
     static constexpr qint64 kCoefficientBytesPerFileByte = 4096;
     // The decoder's tables and rows beside the coefficients, for a limit set in the decoder itself.
     static constexpr qint64 kDecoderWorkingBytes = qint64(1) << 20;
