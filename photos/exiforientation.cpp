@@ -1,5 +1,7 @@
 #include "photos/exiforientation.h"
 
+#include "core/jpegheader.h"
+
 #include <QByteArray>
 #include <QIODevice>
 
@@ -8,8 +10,6 @@ namespace
 
 constexpr quint16 kOrientationTag = 0x0112;
 constexpr quint16 kTypeShort = 3;
-// Markers before the picture data are few; a file with more is not worth walking further.
-constexpr int kMaxSegments = 64;
 
 class TiffReader
 {
@@ -73,7 +73,8 @@ std::optional<int> ExifOrientation::fromExifBlock(const QByteArray &block)
             return std::nullopt;
         if (reader.u16(entry) != kOrientationTag)
             continue;
-        if (reader.u16(entry + 2) != kTypeShort || reader.u32(entry + 4) < 1)
+        // Anything but one short is not an orientation any viewer reads.
+        if (reader.u16(entry + 2) != kTypeShort || reader.u32(entry + 4) != 1)
             return std::nullopt;
         // A single short sits left-aligned in the value field, in the block's byte order.
         const int value = reader.u16(entry + 8);
@@ -86,43 +87,9 @@ std::optional<int> ExifOrientation::fromExifBlock(const QByteArray &block)
 
 std::optional<int> ExifOrientation::read(QIODevice *device)
 {
-    const QByteArray soi = device->read(2);
-    if (soi != QByteArray("\xFF\xD8", 2))
+    // The segment is the one the header walk finds, so the decoder and this reader agree on it.
+    const JpegHeader::Result header = JpegHeader::read(device, JpegHeader::KeepExif);
+    if (header.exif.isEmpty())
         return std::nullopt;
-
-    for (int segment = 0; segment < kMaxSegments; ++segment) {
-        char byte = 0;
-        if (!device->getChar(&byte) || quint8(byte) != 0xFF)
-            return std::nullopt;
-        // Any number of 0xFF fill bytes may precede a marker.
-        do {
-            if (!device->getChar(&byte))
-                return std::nullopt;
-        } while (quint8(byte) == 0xFF);
-        const quint8 marker = quint8(byte);
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
-            continue;
-        // Start of scan or end of image: the header segments are over.
-        if (marker == 0xDA || marker == 0xD9)
-            return std::nullopt;
-
-        const QByteArray lengthBytes = device->read(2);
-        if (lengthBytes.size() != 2)
-            return std::nullopt;
-        const int length = (quint8(lengthBytes.at(0)) << 8 | quint8(lengthBytes.at(1))) - 2;
-        if (length < 0)
-            return std::nullopt;
-        if (marker == 0xE1) {
-            const QByteArray block = device->read(length);
-            if (block.size() != length)
-                return std::nullopt;
-            // APP1 also carries XMP; only the EXIF block holds the tag.
-            if (block.startsWith(QByteArray("Exif\0\0", 6)))
-                return fromExifBlock(block);
-            continue;
-        }
-        if (!device->seek(device->pos() + length))
-            return std::nullopt;
-    }
-    return std::nullopt;
+    return fromExifBlock(header.exif);
 }

@@ -11,8 +11,9 @@ class ExifOrientation
 {
 public:
     // The orientation value (1 to 8) of the first EXIF block of the JPEG in `device`, read from
-    // its current position; nothing when the device holds no JPEG, no EXIF block, no orientation
-    // entry or a value outside 1 to 8.
+    // its current position, its segments found by the header walk; nothing when the device holds
+    // no JPEG, no EXIF block, no orientation entry, an entry that is not a single short or a value
+    // outside 1 to 8.
     static std::optional<int> read(QIODevice *device);
 
     // The same for an EXIF block already in memory, starting at its "Exif\0\0" header.

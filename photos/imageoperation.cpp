@@ -104,8 +104,8 @@ QImage ImageOperation::readTolerant(
     return readTolerant(path, decodeSize, nullptr);
 }
 
-QImage ImageOperation::readTolerant(
-    const QString &path, const std::function<QSize(const QSize &)> &decodeSize, QString *problem)
+QImage ImageOperation::readTolerant(const QString &path,
+    const std::function<QSize(const QSize &)> &decodeSize, QString *problem, PictureLimit::Use use)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -124,7 +124,7 @@ QImage ImageOperation::readTolerant(
         reader.setAutoTransform(false);
         // Nothing is decoded before the declared size is known and allowed.
         QString refused;
-        const QSize declared = PictureLimit::declaredSize(reader, &refused);
+        const QSize declared = PictureLimit::declaredSize(reader, &refused, use);
         if (refused.isEmpty()) {
             if (!declared.isValid())
                 continue;
@@ -279,9 +279,11 @@ QImage ImageOperation::iconFromFile(const QString &path, QRect rect, int size, b
     };
     // A whole album's icons are listed at once: the thumbnail is decoded near the icon's size
     // where it is a plain JPEG, and read the usual way otherwise.
-    QImage inner = ScaledJpeg::read(path, innerSize);
-    if (inner.isNull())
-        inner = readTolerant(path, innerSize);
+    // What the scaled reader refuses, Qt's reader is not asked for: it would cost the same.
+    QString refused;
+    QImage inner = ScaledJpeg::read(path, innerSize, &refused);
+    if (inner.isNull() && refused.isEmpty())
+        inner = readTolerant(path, innerSize, nullptr, PictureLimit::Use::Icon);
     if (inner.isNull())
         return inner;
     if (inner.size() != square.inner)

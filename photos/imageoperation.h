@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/picturelimit.h"
 #include "photos/image.h"
 
 #include <QImage>
@@ -28,11 +29,11 @@ public:
     static QImage loadWhole(const QString &path, QString *problem);
     // Opens `path`, decodes by the suffix's format and then, should that fail, by content. Before
     // each decode `decodeSize` gets the stored size as the reader sees it and answers the size to
-    // decode to (invalid for the stored size); a picture without a readable size, or one above the
-    // program's limit, is not decoded.
+    // decode to (invalid for the stored size); a picture without a readable size, one above the
+    // program's limit, or one whose decoder would cost more than `use` allows, is not decoded.
     static QImage readTolerant(const QString &path, const std::function<QSize(const QSize &)> &decodeSize);
-    static QImage readTolerant(
-        const QString &path, const std::function<QSize(const QSize &)> &decodeSize, QString *problem);
+    static QImage readTolerant(const QString &path, const std::function<QSize(const QSize &)> &decodeSize,
+        QString *problem, PictureLimit::Use use = PictureLimit::Use::Picture);
 
     // The list icon of a photo from its list thumbnail, making the missing thumbnail files first.
     static QPixmap getThumb(Image photo, int size);

@@ -19,6 +19,7 @@ public:
     };
 
     static bool isJpeg(const QByteArray &bytes);
-    // Pictures above the program's size limit are not read, only reported.
+    // Pictures above the program's size limit are not read, only reported; nor is more decoded
+    // than a photo's decoder may keep in memory, or more scans than the program goes over.
     static Result check(const QByteArray &bytes);
 };

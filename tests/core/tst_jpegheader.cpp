@@ -10,9 +10,9 @@
 
 namespace
 {
-QByteArray encoded(const QSize &size, bool progressive = false)
+QByteArray encoded(const QSize &size, bool progressive = false, bool grey = false)
 {
-    QImage picture(size, QImage::Format_RGB32);
+    QImage picture(size, grey ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -47,6 +47,38 @@ int frameOffset(const QByteArray &jpeg)
     }
     return -1;
 }
+
+// The segments of a well-formed file before its frame header.
+int segmentsBeforeFrame(const QByteArray &jpeg)
+{
+    int count = 0;
+    for (int at = 2; at + 3 < jpeg.size() && at != frameOffset(jpeg); ++count)
+        at += 2 + ((uchar(jpeg.at(at + 2)) << 8) | uchar(jpeg.at(at + 3)));
+    return count;
+}
+
+// A small file declaring a large picture in its frame header.
+QByteArray declaring(const QByteArray &jpeg, const QSize &size)
+{
+    QByteArray out = jpeg;
+    const int frame = frameOffset(jpeg);
+    out[frame + 5] = char(size.height() >> 8);
+    out[frame + 6] = char(size.height() & 0xFF);
+    out[frame + 7] = char(size.width() >> 8);
+    out[frame + 8] = char(size.width() & 0xFF);
+    return out;
+}
+
+// The last scan of a progressive file once more, `times` over: each goes over the whole picture.
+QByteArray withRepeatedLastScan(const QByteArray &jpeg, int times)
+{
+    const int scan = jpeg.lastIndexOf(QByteArray("\xFF\xDA", 2));
+    const QByteArray last = jpeg.mid(scan, jpeg.size() - 2 - scan);
+    QByteArray out = jpeg.left(jpeg.size() - 2);
+    for (int i = 0; i < times; ++i)
+        out += last;
+    return out + jpeg.right(2);
+}
 } // namespace
 
 class TestJpegHeader : public QObject
@@ -57,6 +89,13 @@ private slots:
     void declaredSize();
     void readerIsPutBack();
     void readersOfPicturesThatAreNotJpeg();
+    void shortSegmentsReadAsTheDecoderReadsThem_data();
+    void shortSegmentsReadAsTheDecoderReadsThem();
+    void decoderCost_data();
+    void decoderCost();
+    void costlyPicturesRefusedBeforeQtsReader_data();
+    void costlyPicturesRefusedBeforeQtsReader();
+    void exifBlockFromTheWalk();
 };
 
 void TestJpegHeader::declaredSize_data()
@@ -73,6 +112,12 @@ void TestJpegHeader::declaredSize_data()
         << withSegments(photo, 40, 0xE2, 4000) << true << QSize(640, 427) << false;
     QTest::newRow("segments up to the bound")
         << withSegments(photo, JpegHeader::kMostSegments - 8, 0xFE, 2) << true << QSize(640, 427) << false;
+    // The frame header is not one of them, nor are the tables after it.
+    const int own = segmentsBeforeFrame(photo);
+    QTest::newRow("as many segments before the frame as allowed")
+        << withSegments(photo, JpegHeader::kMostSegments - own, 0xFE, 0) << true << QSize(640, 427) << false;
+    QTest::newRow("one segment more")
+        << withSegments(photo, JpegHeader::kMostSegments - own + 1, 0xFE, 0) << true << QSize() << true;
     QTest::newRow("100,000 comments") << withSegments(photo, 100000, 0xFE, 0) << true << QSize() << true;
     QTest::newRow("megabytes of metadata")
         << withSegments(photo, 300, 0xE1, 65533) << true << QSize() << true;
@@ -91,7 +136,9 @@ void TestJpegHeader::declaredSize_data()
     QTest::newRow("height left to later") << noHeight << true << QSize() << false;
     QByteArray zeroLength = photo;
     zeroLength.insert(2, QByteArray("\xFF\xFE\x00\x00", 4));
-    QTest::newRow("a segment shorter than its length field") << zeroLength << true << QSize() << false;
+    // The decoder reads on right after such a length field, as if the segment were empty.
+    QTest::newRow("a segment shorter than its length field")
+        << zeroLength << true << QSize(640, 427) << false;
     QTest::newRow("empty") << QByteArray() << false << QSize() << false;
     QTest::newRow("text") << QByteArray("not a picture") << false << QSize() << false;
 }
@@ -145,6 +192,147 @@ void TestJpegHeader::readersOfPicturesThatAreNotJpeg()
         QVERIFY(refused.isEmpty());
         QCOMPARE(PictureLimit::read(reader, QStringLiteral("test")).size(), QSize(12, 7));
     }
+}
+
+void TestJpegHeader::shortSegmentsReadAsTheDecoderReadsThem_data()
+{
+    QTest::addColumn<QByteArray>("segment");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("APP0 declaring length 0") << QByteArray("\xFF\xE0\x00\x00", 4) << true;
+    QTest::newRow("APP0 declaring length 1") << QByteArray("\xFF\xE0\x00\x01", 4) << true;
+    QTest::newRow("APP1 declaring length 1") << QByteArray("\xFF\xE1\x00\x01", 4) << true;
+    QTest::newRow("a comment declaring length 0") << QByteArray("\xFF\xFE\x00\x00", 4) << true;
+    // A table that short makes the decoder give up.
+    QTest::newRow("a table declaring length 0") << QByteArray("\xFF\xDB\x00\x00", 4) << false;
+}
+
+void TestJpegHeader::shortSegmentsReadAsTheDecoderReadsThem()
+{
+    QFETCH(QByteArray, segment);
+    QFETCH(bool, read);
+    const QByteArray bytes = encoded(QSize(24, 16)).insert(2, segment);
+    const QSize expected = read ? QSize(24, 16) : QSize();
+    // The decoder behind Qt's reader is the judge.
+    const QImage decoded = QImage::fromData(bytes);
+    QCOMPARE(decoded.isNull(), !read);
+    if (read)
+        QCOMPARE(decoded.size(), expected);
+    QCOMPARE(JpegHeader::read(bytes).declared, expected);
+
+    QBuffer device;
+    device.setData(bytes);
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    QImageReader reader(&device);
+    QString refused;
+    QCOMPARE(PictureLimit::declaredSize(reader, &refused), expected);
+    QVERIFY(refused.isEmpty());
+    QString problem;
+    QCOMPARE(PictureLimit::read(reader, QStringLiteral("test"), &problem).isNull(), !read);
+}
+
+void TestJpegHeader::decoderCost_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("coefficientBytes");
+    QTest::addColumn<int>("scans");
+
+    const QByteArray progressive = encoded(QSize(24, 16), true);
+    const QByteArray grey = encoded(QSize(24, 16), true, true);
+    QTest::newRow("baseline: turned into pixels as read") << encoded(QSize(640, 427)) << qint64(0) << 1;
+    // Luma 4 x 2 blocks, rounded up to its 2 x 2 sampling, and 2 x 1 for each chroma component.
+    QTest::newRow("progressive colour") << progressive << qint64(12 * 128) << 10;
+    QTest::newRow("progressive grey") << grey << qint64(6 * 128) << 6;
+    QTest::newRow("544 bytes declaring 17000 x 17000")
+        << declaring(progressive, QSize(17000, 17000)) << qint64(867816192) << 10;
+    QTest::newRow("declaring 32768 x 9000")
+        << declaring(progressive, QSize(32768, 9000)) << qint64(885522432) << 10;
+    QTest::newRow("grey declaring 17000 x 17000")
+        << declaring(grey, QSize(17000, 17000)) << qint64(2125) * 2125 * 128 << 6;
+    QTest::newRow("thousands of scans")
+        << withRepeatedLastScan(progressive, 3000) << qint64(12 * 128) << JpegHeader::kMostScans + 1;
+    QTest::newRow("scans up to the bound") << withRepeatedLastScan(progressive, JpegHeader::kMostScans - 10)
+                                           << qint64(12 * 128) << JpegHeader::kMostScans;
+}
+
+void TestJpegHeader::decoderCost()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, coefficientBytes);
+    QFETCH(int, scans);
+    const JpegHeader::Result counted = JpegHeader::read(bytes, JpegHeader::CountScans);
+    QCOMPARE(counted.coefficientBytes, coefficientBytes);
+    QCOMPARE(counted.scans, scans);
+    QVERIFY(counted.refusal.isEmpty());
+    // Without counting, the walk ends at the first scan.
+    const JpegHeader::Result first = JpegHeader::read(bytes);
+    QCOMPARE(first.coefficientBytes, coefficientBytes);
+    QCOMPARE(first.scans, 1);
+}
+
+void TestJpegHeader::costlyPicturesRefusedBeforeQtsReader_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("use");
+    QTest::addColumn<QString>("refusal");
+
+    const QByteArray progressive = encoded(QSize(24, 16), true);
+    const auto picture = int(PictureLimit::Use::Picture);
+    const auto icon = int(PictureLimit::Use::Icon);
+    const auto tooMuch = [](const QByteArray &bytes, PictureLimit::Use use) {
+        return PictureLimit::memoryRefusal(
+            JpegHeader::read(bytes).coefficientBytes, PictureLimit::mostDecoderBytes(use, bytes.size()));
+    };
+    const QByteArray huge = declaring(progressive, QSize(17000, 17000));
+    QTest::newRow("17000 x 17000 in 544 bytes")
+        << huge << picture << tooMuch(huge, PictureLimit::Use::Picture);
+    QTest::newRow("the same for a list icon") << huge << icon << tooMuch(huge, PictureLimit::Use::Icon);
+    const QByteArray wide = declaring(progressive, QSize(32768, 9000));
+    QTest::newRow("32768 x 9000") << wide << picture << tooMuch(wide, PictureLimit::Use::Picture);
+    const QByteArray photoSized = declaring(progressive, QSize(3000, 2000));
+    QTest::newRow("3000 x 2000: more than a list icon needs")
+        << photoSized << icon << tooMuch(photoSized, PictureLimit::Use::Icon);
+    QTest::newRow("3000 x 2000 as a picture") << photoSized << picture << QString();
+    QTest::newRow("thousands of scans")
+        << withRepeatedLastScan(progressive, 3000) << picture << PictureLimit::scansRefusal();
+    QTest::newRow("a plain progressive picture") << progressive << icon << QString();
+    // Each scan of a baseline picture is turned into pixels as it is read: the pixels are the cost.
+    QTest::newRow("baseline declaring 17000 x 17000")
+        << declaring(encoded(QSize(24, 16)), QSize(17000, 17000)) << icon << QString();
+}
+
+void TestJpegHeader::costlyPicturesRefusedBeforeQtsReader()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, use);
+    QFETCH(QString, refusal);
+    QBuffer device;
+    device.setData(bytes);
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    QImageReader reader(&device);
+    QString refused;
+    QCOMPARE(PictureLimit::declaredSize(reader, &refused, PictureLimit::Use(use)).isValid(), true);
+    QCOMPARE(refused, refusal);
+    if (!refusal.isEmpty()) {
+        QString problem;
+        QVERIFY(
+            PictureLimit::read(reader, QStringLiteral("test"), &problem, PictureLimit::Use(use)).isNull());
+        QCOMPARE(problem, refusal);
+    }
+}
+
+void TestJpegHeader::exifBlockFromTheWalk()
+{
+    const QByteArray exif = QByteArray("Exif\0\0", 6) + QByteArray("MM\0*\0\0\0\x08\0\0", 10);
+    QByteArray block("\xFF\xE1\x00\x00", 4);
+    block[3] = char(exif.size() + 2);
+    // An XMP block in APP1 first, a stray byte and 70 empty comments before the EXIF block.
+    QByteArray xmp("\xFF\xE1\x00\x08http:/", 10);
+    const QByteArray bytes
+        = withSegments(encoded(QSize(24, 16)), 70, 0xFE, 0).insert(2, xmp + '\x12' + block + exif);
+    QCOMPARE(JpegHeader::read(bytes).exif, QByteArray());
+    const JpegHeader::Result header = JpegHeader::read(bytes, JpegHeader::KeepExif);
+    QCOMPARE(header.exif, exif);
+    QCOMPARE(header.declared, QSize(24, 16));
 }
 
 QTEST_GUILESS_MAIN(TestJpegHeader)

@@ -5,6 +5,12 @@
 #include <QImageWriter>
 #include <QPainter>
 
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
+
 namespace
 {
 
@@ -72,7 +78,8 @@ QByteArray JpegFixture::encode(const QImage &image, const char *format, int qual
     return bytes;
 }
 
-QByteArray JpegFixture::withOrientation(const QByteArray &jpeg, int orientation, ByteOrder order)
+QByteArray JpegFixture::withOrientation(
+    const QByteArray &jpeg, int orientation, ByteOrder order, quint16 type, quint32 count)
 {
     const bool big = order == ByteOrder::Motorola;
     QByteArray tiff = big ? QByteArray("MM\0*", 4) : QByteArray("II*\0", 4);
@@ -83,9 +90,9 @@ QByteArray JpegFixture::withOrientation(const QByteArray &jpeg, int orientation,
     append16(tiff, 4, big);
     append32(tiff, 1, big);
     append32(tiff, 6000, big);
-    append16(tiff, 0x0112, big); // orientation, a short
-    append16(tiff, 3, big);
-    append32(tiff, 1, big);
+    append16(tiff, 0x0112, big); // orientation
+    append16(tiff, type, big);
+    append32(tiff, count, big);
     append16(tiff, quint16(orientation), big);
     append16(tiff, 0, big);
     append32(tiff, 0, big);
@@ -143,4 +150,56 @@ QImage JpegFixture::detailed(const QSize &size)
             line[x] = qRgb((x * 255) / size.width(), (y * 255) / size.height(), ((x * 7) ^ (y * 13)) & 0xFF);
     }
     return image;
+}
+
+QByteArray JpegFixture::withScans(const QImage &image, const QVector<Scan> &script)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char *out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_mem_dest(&info, &out, &outSize);
+    info.image_width = JDIMENSION(rgb.width());
+    info.image_height = JDIMENSION(rgb.height());
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    std::vector<jpeg_scan_info> scans(size_t(script.size()));
+    for (int i = 0; i < script.size(); ++i) {
+        jpeg_scan_info &scan = scans[size_t(i)];
+        scan.comps_in_scan = script[i].components.size();
+        for (int c = 0; c < script[i].components.size(); ++c)
+            scan.component_index[c] = script[i].components[c];
+        scan.Ss = script[i].first;
+        scan.Se = script[i].last;
+        scan.Ah = script[i].high;
+        scan.Al = script[i].low;
+    }
+    info.scan_info = scans.data();
+    info.num_scans = int(scans.size());
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        auto *row = const_cast<JSAMPLE *>(rgb.constScanLine(int(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const QByteArray bytes(reinterpret_cast<const char *>(out), int(outSize));
+    std::free(out);
+    return bytes;
+}
+
+QVector<JpegFixture::Scan> JpegFixture::progressiveScript(int count)
+{
+    QVector<Scan> script;
+    script.append(Scan { { 0, 1, 2 }, 0, 0, 0, 0 });
+    for (int coefficient = 1; coefficient <= 63 && script.size() < count; ++coefficient) {
+        for (int component = 0; component < 3 && script.size() < count; ++component)
+            script.append(Scan { { component }, coefficient, coefficient, 0, 0 });
+    }
+    return script;
 }

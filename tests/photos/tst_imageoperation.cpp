@@ -2,6 +2,7 @@
 #include "core/picturelimit.h"
 #include "jpegfixture.h"
 #include "photos/imageoperation.h"
+#include "photos/jpegcheck.h"
 #include "photos/thumbnailchain.h"
 #include "testutils.h"
 
@@ -58,6 +59,10 @@ private slots:
     void endlessHeaderIsRefused();
     void onlyCleanDecodesAreWhole_data();
     void onlyCleanDecodesAreWhole();
+    void costlyDecodesAreRefused_data();
+    void costlyDecodesAreRefused();
+    void shortSegmentsAreRead_data();
+    void shortSegmentsAreRead();
     void scaleRect_data();
     void scaleRect();
     void scaleRectToBox();
@@ -269,6 +274,106 @@ void TestImageOperation::onlyCleanDecodesAreWhole()
     QVERIFY2(found.startsWith(problem), qPrintable(found));
     if (problem.isEmpty())
         QCOMPARE(image.size(), QImageReader(file).size());
+}
+
+void TestImageOperation::costlyDecodesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("refusal");
+    using Use = PictureLimit::Use;
+    const QImage picture = JpegFixture::detailed(QSize(64, 48));
+    const QByteArray progressive = JpegFixture::withScans(picture, JpegFixture::progressiveScript(10));
+    const auto tooMuch = [](const QByteArray &bytes) {
+        return PictureLimit::memoryRefusal(JpegHeader::read(bytes).coefficientBytes,
+            PictureLimit::mostDecoderBytes(Use::Picture, bytes.size()));
+    };
+    const QByteArray huge = JpegFixture::withDeclaredSize(progressive, QSize(17000, 17000));
+    QTest::newRow("a small progressive file declaring 17000 x 17000") << huge << tooMuch(huge);
+    const QByteArray wide = JpegFixture::withDeclaredSize(progressive, QSize(32768, 9000));
+    QTest::newRow("declaring 32768 x 9000") << wide << tooMuch(wide);
+    // Components in scans of their own are kept whole as well.
+    const QByteArray separate = JpegFixture::withDeclaredSize(
+        JpegFixture::withScans(picture, { { { 0 } }, { { 1 } }, { { 2 } } }), QSize(17000, 17000));
+    QTest::newRow("sequential, a scan per component") << separate << tooMuch(separate);
+    QTest::newRow("190 scans") << JpegFixture::withScans(picture, JpegFixture::progressiveScript(190))
+                               << PictureLimit::scansRefusal();
+    QTest::newRow("100 scans") << JpegFixture::withScans(picture, JpegFixture::progressiveScript(100))
+                               << QString();
+    QTest::newRow("progressive") << progressive << QString();
+}
+
+// Each reader the program decodes with refuses, and says why, before the decoder takes its memory
+// or goes over its scans: the viewers' full load, the thumbnail pass, the list icon, the check and
+// the rewrite of a turned photo.
+void TestImageOperation::costlyDecodesAreRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, refusal);
+    const QString file = path("costly.jpg");
+    QVERIFY(JpegFixture::write(file, bytes));
+    QVERIFY(!QImage::fromData(JpegFixture::encode(JpegFixture::quadrants(QSize(8, 8)))).isNull());
+
+    const bool refused = !refusal.isEmpty();
+    const JpegCheck::Result check = JpegCheck::check(bytes);
+    QCOMPARE(check.problem, refusal);
+    QCOMPARE(check.whole, !refused);
+
+    qint64 peakKilobytes = 0;
+    const int failures = runWithMemoryLimit(
+        qint64(2) << 30,
+        [&] {
+            int wrong = 0;
+            QString problem;
+            if (ImageOperation::loadImage(file, QSize(), &problem).isNull() != refused || problem != refusal)
+                wrong |= 1;
+            if (ThumbnailChain::decodeFitted(file, 2250).isNull() != refused)
+                wrong |= 2;
+            problem.clear();
+            if (ImageOperation::loadWhole(file, &problem).isNull() != refused || problem != refusal)
+                wrong |= 4;
+            if (ImageOperation::iconFromFile(file, QRect(), 100, false, 0).isNull() != refused)
+                wrong |= 8;
+            return wrong;
+        },
+        &peakKilobytes);
+    QCOMPARE(failures, 0);
+    QVERIFY2(peakKilobytes < 200 * 1024, qPrintable(QString::number(peakKilobytes)));
+}
+
+void TestImageOperation::shortSegmentsAreRead_data()
+{
+    QTest::addColumn<QByteArray>("segment");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("APP0 declaring length 0") << QByteArray("\xFF\xE0\x00\x00", 4) << QString();
+    QTest::newRow("APP0 declaring length 1") << QByteArray("\xFF\xE0\x00\x01", 4) << QString();
+    QTest::newRow("a comment declaring length 0") << QByteArray("\xFF\xFE\x00\x00", 4) << QString();
+    QTest::newRow("a table declaring length 0")
+        << QByteArray("\xFF\xDB\x00\x00", 4) << QStringLiteral("文件不是可以读取的图片");
+}
+
+// Segments libjpeg reads as empty: Qt's reader shows such a file, so the program does too.
+void TestImageOperation::shortSegmentsAreRead()
+{
+    QFETCH(QByteArray, segment);
+    QFETCH(QString, problem);
+    const QString file = path("short.jpg");
+    QVERIFY(JpegFixture::write(
+        file, JpegFixture::encode(JpegFixture::quadrants(QSize(64, 48))).insert(2, segment)));
+    const QSize expected = problem.isEmpty() ? QSize(64, 48) : QSize();
+    QCOMPARE(QImageReader(file).read().size(), problem.isEmpty() ? expected : QSize(0, 0));
+
+    QString found;
+    const QImage loaded = ImageOperation::loadImage(file, QSize(), &found);
+    QCOMPARE(found, problem);
+    if (problem.isEmpty()) {
+        QCOMPARE(loaded.size(), expected);
+        QCOMPARE(ImageOperation::loadWhole(file, &found).size(), expected);
+        QCOMPARE(ThumbnailChain::decodeFitted(file, 32).size(), QSize(32, 24));
+        QCOMPARE(ImageOperation::iconFromFile(file, QRect(), 100, false, 0).size(), QSize(64, 64));
+    } else {
+        QVERIFY(loaded.isNull());
+        QVERIFY(ImageOperation::iconFromFile(file, QRect(), 100, false, 0).isNull());
+    }
 }
 
 void TestImageOperation::scaleRect_data()
@@ -558,6 +663,19 @@ void TestImageOperation::direction_data()
     QTest::newRow("lookalike only") << JpegFixture::withComment(jpeg, lookalike) << 1;
     QTest::newRow("lookalike before tag")
         << JpegFixture::withComment(JpegFixture::withOrientation(jpeg, 8, Order::Intel), lookalike) << 8;
+    // Where the decoder finds the segments, so does the orientation reader.
+    QByteArray stray = JpegFixture::withComment(JpegFixture::withOrientation(jpeg, 6, Order::Intel), "x");
+    stray.insert(2 + 5, '\x12');
+    QTest::newRow("a stray byte before the EXIF block") << stray << 6;
+    QTest::newRow("70 empty comments before the EXIF block")
+        << JpegFixture::withEmptyComments(JpegFixture::withOrientation(jpeg, 6, Order::Intel), 70) << 6;
+    QTest::newRow("an empty APP0 before the EXIF block")
+        << JpegFixture::withOrientation(jpeg, 6, Order::Motorola).insert(2, QByteArray("\xFF\xE0\x00\x00", 4))
+        << 6;
+    // Only one short is an orientation every viewer reads.
+    QTest::newRow("count 2") << JpegFixture::withOrientation(jpeg, 6, Order::Intel, 3, 2) << 1;
+    QTest::newRow("count 0") << JpegFixture::withOrientation(jpeg, 6, Order::Motorola, 3, 0) << 1;
+    QTest::newRow("a long") << JpegFixture::withOrientation(jpeg, 6, Order::Intel, 4, 1) << 1;
     // The tag found well past the first two kilobytes, behind a large segment.
     QTest::newRow("tag far in") << JpegFixture::withComment(
         JpegFixture::withOrientation(jpeg, 3, Order::Intel), QByteArray(4000, 'x'))

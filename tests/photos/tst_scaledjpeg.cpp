@@ -1,3 +1,5 @@
+#include "core/jpegheader.h"
+#include "core/picturelimit.h"
 #include "jpegfixture.h"
 #include "photos/scaledjpeg.h"
 
@@ -50,6 +52,8 @@ private slots:
     void cutShortStillGivesAPicture();
     void leftToTheUsualReader_data();
     void leftToTheUsualReader();
+    void costlyPicturesRefused_data();
+    void costlyPicturesRefused();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -180,6 +184,44 @@ void TestScaledJpeg::leftToTheUsualReader()
         QVERIFY(JpegFixture::write(file, bytes));
     }
     QVERIFY(ScaledJpeg::read(file, [](const QSize &) { return QSize(98, 65); }).isNull());
+}
+
+void TestScaledJpeg::costlyPicturesRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("refusal");
+    const QImage picture = JpegFixture::detailed(QSize(64, 48));
+    const QByteArray progressive = JpegFixture::withScans(picture, JpegFixture::progressiveScript(10));
+    // The decoder's own bound, which the header walk does not stand in for here.
+    const auto tooMuch = [](const QByteArray &bytes) {
+        return PictureLimit::memoryRefusal(
+            JpegHeader::read(bytes).coefficientBytes, PictureLimit::kIconDecoderBytes);
+    };
+    const QByteArray huge = JpegFixture::withDeclaredSize(progressive, QSize(17000, 17000));
+    QTest::newRow("a small file declaring 17000 x 17000") << huge << tooMuch(huge);
+    const QByteArray photoSized = JpegFixture::withDeclaredSize(progressive, QSize(3000, 2000));
+    QTest::newRow("more than a list icon needs") << photoSized << tooMuch(photoSized);
+    QTest::newRow("190 scans") << JpegFixture::withScans(picture, JpegFixture::progressiveScript(190))
+                               << PictureLimit::scansRefusal();
+    QTest::newRow("100 scans") << JpegFixture::withScans(picture, JpegFixture::progressiveScript(100))
+                               << QString();
+    QTest::newRow("sequential, a scan per component")
+        << JpegFixture::withScans(picture, { { { 0 } }, { { 1 } }, { { 2 } } }) << QString();
+}
+
+void TestScaledJpeg::costlyPicturesRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, refusal);
+    const QString file = path("costly.jpg");
+    QVERIFY(JpegFixture::write(file, bytes));
+    QString refused;
+    const QImage image = ScaledJpeg::read(
+        file, [](const QSize &declared) { return declared.scaled(98, 98, Qt::KeepAspectRatio); }, &refused);
+    QCOMPARE(refused, refusal);
+    QCOMPARE(image.isNull(), !refusal.isEmpty());
+    if (refusal.isEmpty())
+        QCOMPARE(image.size(), QSize(64, 48));
 }
 
 QTEST_GUILESS_MAIN(TestScaledJpeg)
