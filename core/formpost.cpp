@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QTimer>
 
 #include <cstring>
 
@@ -74,6 +75,48 @@ private:
 } // namespace
 
 int FormPost::transferTimeoutMs = 30000;
+int FormPost::requestDeadlineMs = 60000;
+qint64 FormPost::mostReplyBytes = 8 << 20;
+
+namespace
+{
+// Why a post ended a reply itself; Qt reports every such end as cancelled.
+enum class Ending { None, Deadline, TooLarge };
+const char *const kEnding = "xuanpianEnding";
+
+Ending endingOf(QNetworkReply *reply)
+{
+    return Ending(reply->property(kEnding).toInt());
+}
+
+void endReply(QNetworkReply *reply, Ending ending)
+{
+    if (!reply->isRunning())
+        return;
+    reply->setProperty(kEnding, int(ending));
+    reply->abort();
+}
+
+// A log line carries at most this much of a reply: its beginning is what a reader of the log
+// needs, and masking and writing all of a large reply holds the GUI thread.
+const int kMostLoggedChars = 4000;
+
+QString maskedHead(const QString &text)
+{
+    if (text.size() <= kMostLoggedChars)
+        return FormPost::masked(text);
+    QString head = text.left(kMostLoggedChars);
+    // The cut may run through the token, which masking then no longer recognises.
+    const QString &token = Config::token;
+    for (int length = qMin(token.size() - 1, head.size()); length > 0; --length) {
+        if (head.endsWith(QStringView(token).left(length))) {
+            head.chop(length);
+            break;
+        }
+    }
+    return FormPost::masked(head) + QStringLiteral(" ... (%1 characters in all)").arg(text.size());
+}
+} // namespace
 
 QSslConfiguration FormPost::tlsConfiguration()
 {
@@ -97,6 +140,19 @@ QNetworkReply *FormPost::post(
     auto *device = new OneShotBody(body);
     QNetworkReply *reply = manager->post(request, device);
     device->setParent(reply);
+    auto *deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, reply, [reply] { endReply(reply, Ending::Deadline); });
+    deadline->start(requestDeadlineMs);
+    // Nobody reads a form post's reply before it has finished, so what is available is all that came.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > mostReplyBytes)
+            endReply(reply, Ending::TooLarge);
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply] {
+        if (reply->bytesAvailable() > mostReplyBytes)
+            endReply(reply, Ending::TooLarge);
+    });
     return reply;
 }
 
@@ -158,8 +214,7 @@ FormPost::Reply FormPost::judge(
         return result;
     }
     if (!logLabel.isEmpty())
-        qCDebug(lcNet).noquote() << logLabel
-                                 << masked(QString::fromUtf8(document.toJson(QJsonDocument::Indented)));
+        qCDebug(lcNet).noquote() << logLabel << maskedReply(document);
     result.object = document.object();
     if (!isSuccess(result.object)) {
         const QMessageBox::StandardButton button = okButton ? QMessageBox::Ok : QMessageBox::Yes;
@@ -202,6 +257,14 @@ QString FormPost::httpStatusText(QNetworkReply *reply)
 
 QString FormPost::transferErrorText(QNetworkReply *reply)
 {
+    switch (endingOf(reply)) {
+    case Ending::Deadline:
+        return QStringLiteral("the reply was not whole %1 ms after sending").arg(requestDeadlineMs);
+    case Ending::TooLarge:
+        return QStringLiteral("the reply grew past %1 bytes and was dropped").arg(mostReplyBytes);
+    case Ending::None:
+        break;
+    }
     switch (reply->error()) {
     case QNetworkReply::OperationCanceledError:
         // Nothing cancels a form post but its time limit.
@@ -213,9 +276,50 @@ QString FormPost::transferErrorText(QNetworkReply *reply)
     }
 }
 
+QString FormPost::transferErrorCause(QNetworkReply *reply)
+{
+    switch (endingOf(reply)) {
+    case Ending::Deadline:
+        return QStringLiteral("服务器 %1 秒内未完成应答").arg(requestDeadlineMs / 1000.0);
+    case Ending::TooLarge:
+        return QStringLiteral("服务器应答过大（超过 %1 MB），已放弃").arg(mostReplyBytes / double(1 << 20));
+    case Ending::None:
+        break;
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && status.toInt() >= 400)
+        return QString::number(status.toInt());
+    switch (reply->error()) {
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("服务器 %1 秒无应答").arg(transferTimeoutMs / 1000.0);
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ContentReSendError:
+        return QStringLiteral("与服务器的连接中断");
+    default:
+        break;
+    }
+    const QString text = connectionFailureText(reply->error());
+    return text.isEmpty() ? QStringLiteral("网络错误") : text;
+}
+
+QString FormPost::connectionFailureText(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("找不到服务器");
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("无法连接服务器");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("安全连接失败，服务器证书未通过验证");
+    default:
+        return QString();
+    }
+}
+
 void FormPost::showTransferError(QNetworkReply *reply, bool okButton)
 {
-    const QString text = QStringLiteral("网络请求错误\n") + httpStatusText(reply);
+    const QString text = QStringLiteral("网络请求错误\n") + transferErrorCause(reply);
     if (okButton)
         MessageBox::information(nullptr, QStringLiteral("警告"), text, QMessageBox::Ok, QMessageBox::Ok);
     else
@@ -253,7 +357,12 @@ QString FormPost::masked(const QString &text)
 
 QString FormPost::masked(const QJsonObject &object)
 {
-    return masked(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+    return maskedHead(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+}
+
+QString FormPost::maskedReply(const QJsonDocument &document)
+{
+    return maskedHead(QString::fromUtf8(document.toJson(QJsonDocument::Indented)));
 }
 
 QString FormPost::bodyForLog(const QByteArray &body)

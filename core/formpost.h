@@ -3,13 +3,14 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QString>
 
 #include <optional>
 
-class QNetworkReply;
+class QJsonDocument;
 struct QJsonParseError;
 
 // The mechanics every form post shares: the request, the masked request log and the judgement
@@ -33,11 +34,18 @@ public:
     // How long a request may go without a byte either way before it fails as a transfer error,
     // in milliseconds. Every request of the program is made with it; tests shorten it.
     static int transferTimeoutMs;
+    // How long a post may take from sending to the last byte of its reply, in milliseconds. A
+    // server that drips its reply never trips the transfer timeout; the window must not wait on it.
+    static int requestDeadlineMs;
+    // The most bytes a post's reply may carry: a reply is a small JSON object, and a larger one
+    // would hold the GUI thread while it is read.
+    static qint64 mostReplyBytes;
 
     static QNetworkRequest request(const QString &url, int bodyLength);
     // Posts the body so that Qt cannot send it a second time: when a connection breaks under a
     // post Qt would otherwise resend it on a new one, and the server could store it twice. The
-    // reply then fails as a transfer error instead and the window reports it.
+    // reply then fails as a transfer error instead and the window reports it. A reply that is not
+    // whole by the deadline, or grows past the bound, fails as a transfer error as well.
     static QNetworkReply *post(
         QNetworkAccessManager *manager, const QNetworkRequest &request, const QByteArray &body);
     // Peer verification on, with the extra CA of the settings; for requests that are not form posts.
@@ -78,6 +86,12 @@ public:
     // The transfer error of a reply as the log shows it, masked; Qt's own words say little about
     // a post that hit its time limit or was not sent again.
     static QString transferErrorText(QNetworkReply *reply);
+    // The second line of the transfer-error box: the HTTP status when the server answered with an
+    // error status, else what went wrong in the user's words.
+    static QString transferErrorCause(QNetworkReply *reply);
+    // The words for a connection that could not be made (no such host, nobody listening, a
+    // certificate not trusted), shared by every request that reaches the server; empty for others.
+    static QString connectionFailureText(QNetworkReply::NetworkError error);
     static void showTransferError(QNetworkReply *reply, bool okButton = false);
 
     static QByteArray maskedBody(const QByteArray &body);
@@ -85,7 +99,10 @@ public:
     // The one masking of the log: any text that may hold an address, a body or a reply (an error
     // text of the network layer names the address) with the token and the password hidden.
     static QString masked(const QString &text);
+    // A reply as one log line: compact, masked and cut after its first few thousand characters.
     static QString masked(const QJsonObject &object);
+    // The same for a reply logged as indented JSON.
+    static QString maskedReply(const QJsonDocument &document);
     // The body as the log shows it: one field per line, "name: value".
     static QString bodyForLog(const QByteArray &body);
 };

@@ -60,9 +60,7 @@ void HttpRequest::netReply(QNetworkReply *reply)
     if (!object)
         return;
     if (reply->request().attribute(QNetworkRequest::User).toBool())
-        qCDebug(lcNet).noquote() << "JsonObj:"
-                                 << FormPost::masked(QString::fromUtf8(
-                                        QJsonDocument(*object).toJson(QJsonDocument::Indented)));
+        qCDebug(lcNet).noquote() << "JsonObj:" << FormPost::maskedReply(QJsonDocument(*object));
     emit netSuccessInfo(*object);
 }
 

@@ -375,9 +375,7 @@ void SettingEMSDialog::getPhoneExpressInfo(QNetworkReply *reply)
     const std::optional<QJsonObject> object = FormPost::object(reply->readAll());
     if (!object)
         return;
-    qCDebug(lcDelivery).noquote() << "phone expressinfo:"
-                                  << FormPost::masked(QString::fromUtf8(
-                                         QJsonDocument(*object).toJson(QJsonDocument::Indented)));
+    qCDebug(lcDelivery).noquote() << "phone expressinfo:" << FormPost::maskedReply(QJsonDocument(*object));
     const QJsonObject &obj = *object;
     if (!FormPost::isSuccess(obj))
         return;

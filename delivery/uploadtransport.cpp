@@ -155,22 +155,27 @@ struct TransferError {
     QString text;
 };
 
+// A connection that could not be made is worded as for every other request.
+TransferError connectionFailure(QNetworkReply::NetworkError error)
+{
+    return { error, FormPost::connectionFailureText(error) };
+}
+
 TransferError transferError(CURLcode code)
 {
     switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
-        return { QNetworkReply::HostNotFoundError, QStringLiteral("找不到服务器") };
+        return connectionFailure(QNetworkReply::HostNotFoundError);
     case CURLE_COULDNT_CONNECT:
-        return { QNetworkReply::ConnectionRefusedError, QStringLiteral("无法连接服务器") };
+        return connectionFailure(QNetworkReply::ConnectionRefusedError);
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CIPHER:
     case CURLE_SSL_CACERT_BADFILE:
     case CURLE_SSL_ISSUER_ERROR:
-        return { QNetworkReply::SslHandshakeFailedError,
-            QStringLiteral("安全连接失败，服务器证书未通过验证") };
+        return connectionFailure(QNetworkReply::SslHandshakeFailedError);
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
     case CURLE_GOT_NOTHING:

@@ -50,6 +50,8 @@ void SheetDownload::start(const QString &url, const QString &savePath)
         connect(m_manager, &QNetworkAccessManager::finished, this, &SheetDownload::replyFinished);
     }
     m_request.setUrl(QUrl(url));
+    // The sheet's pictures come from the studio server, whose CA the settings may add.
+    m_request.setSslConfiguration(FormPost::tlsConfiguration());
     // A host that stops sending must not leave the sheet waiting for its picture.
     m_request.setTransferTimeout(FormPost::transferTimeoutMs);
     qCDebug(lcSubmit).noquote() << "download:" << FormPost::maskedUrl(url) << "savePath is:" << savePath;

@@ -19,6 +19,8 @@
 #include <QNetworkReply>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTableView>
@@ -26,6 +28,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QThreadPool>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <cerrno>
@@ -207,16 +210,39 @@ CannedHttpServer::CannedHttpServer(int status, const QByteArray &body)
 
 QString CannedHttpServer::url() const
 {
-    return QStringLiteral("http://127.0.0.1:%1/index.php?g=QvzplusKmo&m=test&a=canned").arg(serverPort());
+    return QStringLiteral("%1://127.0.0.1:%2/index.php?g=QvzplusKmo&m=test&a=canned")
+        .arg(m_certificateFile.isEmpty() ? QStringLiteral("http") : QStringLiteral("https"))
+        .arg(serverPort());
+}
+
+void CannedHttpServer::serveTls(const QString &certificateFile, const QString &keyFile)
+{
+    m_certificateFile = certificateFile;
+    m_keyFile = keyFile;
 }
 
 void CannedHttpServer::incomingConnection(qintptr socketDescriptor)
 {
-    auto *socket = new QTcpSocket(this);
-    socket->setSocketDescriptor(socketDescriptor);
+    QTcpSocket *socket = nullptr;
+    if (m_certificateFile.isEmpty()) {
+        socket = new QTcpSocket(this);
+        socket->setSocketDescriptor(socketDescriptor);
+    } else {
+        auto *tls = new QSslSocket(this);
+        tls->setSocketDescriptor(socketDescriptor);
+        tls->setLocalCertificate(m_certificateFile);
+        QFile key(m_keyFile);
+        key.open(QIODevice::ReadOnly);
+        tls->setPrivateKey(QSslKey(&key, QSsl::Rsa));
+        tls->startServerEncryption();
+        socket = tls;
+    }
     QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-        socket->readAll();
-        if (socket->property("answered").toBool())
+        // Answered before the whole request is read, the close would reset the connection and
+        // the client could lose the end of a long answer.
+        const QByteArray request = socket->property("request").toByteArray() + socket->readAll();
+        socket->setProperty("request", request);
+        if (socket->property("answered").toBool() || wholeRequestLength(request) < 0)
             return;
         socket->setProperty("answered", true);
         QByteArray response = "HTTP/1.1 " + QByteArray::number(m_status) + " Canned\r\n";
@@ -226,6 +252,33 @@ void CannedHttpServer::incomingConnection(qintptr socketDescriptor)
         socket->disconnectFromHost();
     });
     QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+}
+
+int wholeRequestLength(const QByteArray &buffer)
+{
+    const int headerEnd = buffer.indexOf("\r\n\r\n");
+    if (headerEnd < 0)
+        return -1;
+    int length = 0;
+    for (const QByteArray &line : buffer.left(headerEnd).split('\n')) {
+        if (line.toLower().startsWith("content-length:"))
+            length = line.mid(15).trimmed().toInt();
+    }
+    return buffer.size() < headerEnd + 4 + length ? -1 : headerEnd + 4 + length;
+}
+
+bool makeLoopbackCertificate(const QString &folder, QString *certificateFile, QString *keyFile)
+{
+    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    if (openssl.isEmpty())
+        return false;
+    *certificateFile = QDir(folder).filePath(QStringLiteral("loopback-cert.pem"));
+    *keyFile = QDir(folder).filePath(QStringLiteral("loopback-key.pem"));
+    QProcess make;
+    make.start(openssl,
+        { "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
+            "subjectAltName=IP:127.0.0.1", "-keyout", *keyFile, "-out", *certificateFile });
+    return make.waitForFinished(60000) && make.exitStatus() == QProcess::NormalExit && make.exitCode() == 0;
 }
 
 MisbehavingHttpServer::MisbehavingHttpServer(Fault fault, int answered)
@@ -247,22 +300,23 @@ void MisbehavingHttpServer::incomingConnection(qintptr socketDescriptor)
     QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
         QByteArray buffer = socket->property("buffer").toByteArray() + socket->readAll();
         for (;;) {
-            const int headerEnd = buffer.indexOf("\r\n\r\n");
-            if (headerEnd < 0)
+            const int length = wholeRequestLength(buffer);
+            if (length < 0)
                 break;
-            int length = 0;
-            for (const QByteArray &line : buffer.left(headerEnd).split('\n')) {
-                if (line.toLower().startsWith("content-length:"))
-                    length = line.mid(15).trimmed().toInt();
-            }
-            if (buffer.size() < headerEnd + 4 + length)
-                break;
-            buffer.remove(0, headerEnd + 4 + length);
+            buffer.remove(0, length);
             ++m_arrived;
             if (m_arrived <= m_answered) {
                 socket->write(
                     "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 12\r\n\r\n"
                     "{\"code\":\"1\"}");
+                continue;
+            }
+            if (m_fault == Dripping) {
+                socket->write(
+                    "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 4096\r\n\r\n");
+                auto *drip = new QTimer(socket);
+                QObject::connect(drip, &QTimer::timeout, socket, [socket] { socket->write(" "); });
+                drip->start(500);
                 continue;
             }
             if (m_fault == ResetAfterBody) {
@@ -291,6 +345,17 @@ ShortTransferTimeout::ShortTransferTimeout(int milliseconds)
 ShortTransferTimeout::~ShortTransferTimeout()
 {
     FormPost::transferTimeoutMs = m_saved;
+}
+
+ShortRequestDeadline::ShortRequestDeadline(int milliseconds)
+    : m_saved(FormPost::requestDeadlineMs)
+{
+    FormPost::requestDeadlineMs = milliseconds;
+}
+
+ShortRequestDeadline::~ShortRequestDeadline()
+{
+    FormPost::requestDeadlineMs = m_saved;
 }
 
 void useDemoOrder()

@@ -97,6 +97,8 @@ class CannedHttpServer : public QTcpServer
 public:
     CannedHttpServer(int status, const QByteArray &body);
     QString url() const;
+    // Answers over TLS with this certificate and key from now on; url() then names https.
+    void serveTls(const QString &certificateFile, const QString &keyFile);
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
@@ -104,15 +106,25 @@ protected:
 private:
     int m_status;
     QByteArray m_body;
+    QString m_certificateFile;
+    QString m_keyFile;
 };
+
+// The length of the first whole HTTP request in `buffer`, body included; -1 while it has not all come.
+int wholeRequestLength(const QByteArray &buffer);
+
+// A self-signed certificate for 127.0.0.1 and its key, made by openssl in `folder` (its own
+// CA, as a studio's test server has); false when they could not be made.
+bool makeLoopbackCertificate(const QString &folder, QString *certificateFile, QString *keyFile);
 
 // An HTTP server that reads whole requests and then misbehaves: it answers the first `answered`
 // requests of the run with {"code":"1"} on a connection it keeps open, and after that resets the
-// connection once it has read a request's body (ResetAfterBody) or never says a word (Silent).
+// connection once it has read a request's body (ResetAfterBody), never says a word (Silent), or
+// sends the headers of a reply and then one byte of its body every half second (Dripping).
 class MisbehavingHttpServer : public QTcpServer
 {
 public:
-    enum Fault { ResetAfterBody, Silent };
+    enum Fault { ResetAfterBody, Silent, Dripping };
     explicit MisbehavingHttpServer(Fault fault, int answered = 0);
     QString url() const;
     // Requests that arrived whole, resent ones included.
@@ -133,6 +145,17 @@ class ShortTransferTimeout
 public:
     explicit ShortTransferTimeout(int milliseconds);
     ~ShortTransferTimeout();
+
+private:
+    int m_saved;
+};
+
+// Gives a post this many milliseconds from sending to the end of its reply, while it lives.
+class ShortRequestDeadline
+{
+public:
+    explicit ShortRequestDeadline(int milliseconds);
+    ~ShortRequestDeadline();
 
 private:
     int m_saved;

@@ -295,7 +295,7 @@ void TestChangeProducts::silentTakeOutFreesTheNextClick()
     click(package, 0, 5);
     click(package, 1, 5);
     QTRY_COMPARE_WITH_TIMEOUT(m_boxes->shown().size(), 1, 10000);
-    QCOMPARE(m_boxes->shown().first().text, QStringLiteral("网络请求错误\n"));
+    QCOMPARE(m_boxes->shown().first().text, QStringLiteral("网络请求错误\n服务器 2 秒无应答"));
     QCOMPARE(m_server->recordsFor("order", "changegoods").size(), 1);
 
     // The window takes the next change.

@@ -254,7 +254,7 @@ void TestSetUrgency::silentPostGivesTheWindowBack()
     QVERIFY(m_window);
     QVERIFY(button("confirmButton")->isEnabled());
     QCOMPARE(m_boxes->shown().size(), 1);
-    QCOMPARE(m_boxes->shown().first().text, QStringLiteral("网络请求错误\n"));
+    QCOMPARE(m_boxes->shown().first().text, QStringLiteral("网络请求错误\n服务器 2 秒无应答"));
     QCOMPARE(m_server->recordsFor("order", "updategoodstatus2").size(), 1);
 
     QVERIFY(m_server->holdAnswers(Config::url_post_urgency_2, 0));

@@ -48,9 +48,14 @@ private slots:
     void judgement();
     void replyObject_data();
     void replyObject();
-    void refusedConnection();
+    void unreachableServer_data();
+    void unreachableServer();
     void misbehavingServer_data();
     void misbehavingServer();
+    void oversizedReply_data();
+    void oversizedReply();
+    void replyLogIsBounded_data();
+    void replyLogIsBounded();
     void logIsMasked();
     void maskedUrl_data();
     void maskedUrl();
@@ -233,15 +238,44 @@ void TestFormPost::judgement()
     }
 }
 
-void TestFormPost::refusedConnection()
+void TestFormPost::unreachableServer_data()
 {
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("nobody listening") << "refused"
+                                      << "无法连接服务器";
+    // A name no resolver accepts (a label past 63 characters): it fails without asking any.
+    QTest::newRow("host not found") << "invalid name"
+                                    << "找不到服务器";
+    QTest::newRow("certificate not trusted") << "self-signed"
+                                             << "安全连接失败，服务器证书未通过验证";
+}
+
+// A request that never reached the server says why in the second line of its box.
+void TestFormPost::unreachableServer()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, cause);
+    CannedHttpServer canned(200, R"({"code":"1"})");
+    QString url;
+    if (server == QLatin1String("refused")) {
+        url = QStringLiteral("http://127.0.0.1:%1/index.php?g=QvzplusKmo&m=order&a=ordermessage")
+                  .arg(closedPort());
+    } else if (server == QLatin1String("invalid name")) {
+        url = QStringLiteral("http://%1.invalid/index.php").arg(QString(64, QLatin1Char('a')));
+    } else {
+        QString certificate;
+        QString key;
+        if (!makeLoopbackCertificate(m_sandbox.path(), &certificate, &key))
+            QSKIP("no certificate could be made (openssl missing)");
+        canned.serveTls(certificate, key);
+        url = canned.url();
+    }
     ScriptedMessageBoxes boxes;
-    const QString url = QStringLiteral("http://127.0.0.1:%1/index.php?g=QvzplusKmo&m=order&a=ordermessage")
-                            .arg(closedPort());
     const FormPost::Reply reply = postAndJudge(url, FormBody::withToken(), QStringLiteral("查询订单错误："));
     QCOMPARE(int(reply.outcome), int(FormPost::Outcome::TransferError));
     QCOMPARE(boxes.shown().size(), 1);
-    QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n"));
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n") + cause);
 }
 
 void TestFormPost::misbehavingServer_data()
@@ -249,24 +283,39 @@ void TestFormPost::misbehavingServer_data()
     QTest::addColumn<int>("fault");
     QTest::addColumn<int>("answeredBefore");
     QTest::addColumn<QString>("logged");
+    QTest::addColumn<QString>("cause");
     const QString notAgain
         = QStringLiteral("the connection broke after the request went out; it is not sent again");
     const QString timedOut = QStringLiteral("no answer within the time limit");
-    QTest::newRow("reset, new connection") << int(MisbehavingHttpServer::ResetAfterBody) << 0 << notAgain;
+    const QString broken = QStringLiteral("与服务器的连接中断");
+    const QString silent = QStringLiteral("服务器 1 秒无应答");
+    QTest::newRow("reset, new connection")
+        << int(MisbehavingHttpServer::ResetAfterBody) << 0 << notAgain << broken;
     QTest::newRow("reset, kept-alive connection")
-        << int(MisbehavingHttpServer::ResetAfterBody) << 1 << notAgain;
-    QTest::newRow("silent, new connection") << int(MisbehavingHttpServer::Silent) << 0 << timedOut;
-    QTest::newRow("silent, kept-alive connection") << int(MisbehavingHttpServer::Silent) << 1 << timedOut;
+        << int(MisbehavingHttpServer::ResetAfterBody) << 1 << notAgain << broken;
+    QTest::newRow("silent, new connection") << int(MisbehavingHttpServer::Silent) << 0 << timedOut << silent;
+    QTest::newRow("silent, kept-alive connection")
+        << int(MisbehavingHttpServer::Silent) << 1 << timedOut << silent;
+    // Every drip restarts the transfer timeout: only the deadline from sending ends the wait.
+    const QString notWhole = QStringLiteral("the reply was not whole 2000 ms after sending");
+    const QString deadline = QStringLiteral("服务器 2 秒内未完成应答");
+    QTest::newRow("dripping, new connection")
+        << int(MisbehavingHttpServer::Dripping) << 0 << notWhole << deadline;
+    QTest::newRow("dripping, kept-alive connection")
+        << int(MisbehavingHttpServer::Dripping) << 1 << notWhole << deadline;
 }
 
-// A post reaches the server once, and a server that breaks the connection or never answers ends
-// it as a transfer error the window reports; the user decides whether to send it again.
+// A post reaches the server once, and a server that breaks the connection, never answers or
+// drips its answer ends it as a transfer error the window reports; the user decides whether to
+// send it again.
 void TestFormPost::misbehavingServer()
 {
     QFETCH(int, fault);
     QFETCH(int, answeredBefore);
     QFETCH(QString, logged);
-    const ShortTransferTimeout timeout(500);
+    QFETCH(QString, cause);
+    const ShortTransferTimeout timeout(1000);
+    const ShortRequestDeadline deadline(2000);
     const LogCapture log;
     MisbehavingHttpServer server(MisbehavingHttpServer::Fault(fault), answeredBefore);
     ScriptedMessageBoxes boxes;
@@ -278,8 +327,146 @@ void TestFormPost::misbehavingServer()
     QCOMPARE(int(reply.outcome), int(FormPost::Outcome::TransferError));
     QCOMPARE(server.arrived(), answeredBefore + 1);
     QCOMPARE(boxes.shown().size(), 1);
-    QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n"));
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n") + cause);
     QVERIFY2(log.text().contains(QStringLiteral("http error: ") + logged), qPrintable(log.text()));
+}
+
+namespace
+{
+// Answers every request with a body of the given size, announcing its length or not (then the
+// body runs to the end of the connection).
+class LargeReplyServer : public QTcpServer
+{
+public:
+    LargeReplyServer(int bytes, bool announced)
+        : m_bytes(bytes)
+        , m_announced(announced)
+    {
+        listen(QHostAddress::LocalHost, 0);
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/index.php").arg(serverPort()); }
+
+protected:
+    void incomingConnection(qintptr socketDescriptor) override
+    {
+        auto *socket = new QTcpSocket(this);
+        socket->setSocketDescriptor(socketDescriptor);
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+            const QByteArray request = socket->property("request").toByteArray() + socket->readAll();
+            socket->setProperty("request", request);
+            if (socket->property("answered").toBool() || wholeRequestLength(request) < 0)
+                return;
+            socket->setProperty("answered", true);
+            const QByteArray head = R"({"code":"1","data":")";
+            const QByteArray tail = R"("})";
+            QByteArray response
+                = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n";
+            if (m_announced)
+                response += "Content-Length: " + QByteArray::number(m_bytes) + "\r\n";
+            response += "\r\n" + head + QByteArray(m_bytes - head.size() - tail.size(), 'x') + tail;
+            socket->write(response);
+            socket->disconnectFromHost();
+        });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+
+private:
+    int m_bytes;
+    bool m_announced;
+};
+
+class SmallReplyBound
+{
+public:
+    explicit SmallReplyBound(qint64 bytes)
+        : m_saved(FormPost::mostReplyBytes)
+    {
+        FormPost::mostReplyBytes = bytes;
+    }
+    ~SmallReplyBound() { FormPost::mostReplyBytes = m_saved; }
+
+private:
+    qint64 m_saved;
+};
+} // namespace
+
+void TestFormPost::oversizedReply_data()
+{
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<bool>("announced");
+    QTest::addColumn<bool>("refused");
+    const int bound = 1 << 20;
+    QTest::newRow("at the bound") << bound << true << false;
+    QTest::newRow("at the bound, length not announced") << bound << false << false;
+    QTest::newRow("past the bound") << bound + 1 << true << true;
+    QTest::newRow("past the bound, length not announced") << bound + 1 << false << true;
+    QTest::newRow("far past the bound") << 24 * bound << true << true;
+    QTest::newRow("far past the bound, length not announced") << 24 * bound << false << true;
+}
+
+// A reply larger than any the server means to send fails with a word instead of holding the
+// window while it is read.
+void TestFormPost::oversizedReply()
+{
+    QFETCH(int, bytes);
+    QFETCH(bool, announced);
+    QFETCH(bool, refused);
+    const SmallReplyBound bound(1 << 20);
+    LargeReplyServer server(bytes, announced);
+    ScriptedMessageBoxes boxes;
+    const LogCapture log;
+    const FormPost::Reply reply
+        = postAndJudge(server.url(), FormBody::withToken(), QStringLiteral("查询订单错误："));
+    if (!refused) {
+        QVERIFY(reply.ok());
+        QCOMPARE(reply.object.value(QStringLiteral("data")).toString().size(), bytes - 22);
+        QVERIFY(boxes.shown().isEmpty());
+        return;
+    }
+    QCOMPARE(int(reply.outcome), int(FormPost::Outcome::TransferError));
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n服务器应答过大（超过 1 MB），已放弃"));
+    QVERIFY2(
+        log.text().contains(QStringLiteral("http error: the reply grew past 1048576 bytes and was dropped")),
+        qPrintable(log.text()));
+}
+
+void TestFormPost::replyLogIsBounded_data()
+{
+    QTest::addColumn<int>("tokenAt"); // where the token stands in the reply's text value
+    QTest::newRow("token far from the cut") << 100;
+    QTest::newRow("cut through the token") << 3960;
+    QTest::newRow("token past the cut") << 300000;
+}
+
+// A large reply is logged by its beginning only, and the cut never leaves part of the token.
+void TestFormPost::replyLogIsBounded()
+{
+    QFETCH(int, tokenAt);
+    QByteArray value(600000, 'x');
+    value.replace(tokenAt, Config::token.size(), Config::token.toLatin1());
+    CannedHttpServer canned(200, R"({"code":"1","data":")" + value + R"("})");
+    ScriptedMessageBoxes boxes;
+    QStringList logged;
+    {
+        const LogCapture log;
+        QVERIFY(postAndJudge(canned.url(), FormBody::withToken(), QString()).ok());
+        logged = LogCapture::lines();
+    }
+    int replyLines = 0;
+    for (const QString &line : qAsConst(logged)) {
+        QVERIFY2(line.size() < 5000, qPrintable(line.left(200)));
+        QVERIFY(!line.contains(Config::token.left(12)));
+        if (line.startsWith(QStringLiteral("test reply:")) && line.contains(QStringLiteral("xxxxxxxx")))
+            ++replyLines;
+    }
+    QCOMPARE(replyLines, 1);
+
+    // A reply object logged by a window is bound alike.
+    QJsonObject object { { QStringLiteral("data"), QString::fromLatin1(value) } };
+    const QString line = FormPost::masked(object);
+    QVERIFY(line.size() < 5000);
+    QVERIFY(!line.contains(Config::token.left(12)));
 }
 
 void TestFormPost::logIsMasked()

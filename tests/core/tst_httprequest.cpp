@@ -63,7 +63,7 @@ void TestHttpRequest::transferErrorShowsOkBox()
     QCOMPARE(successSpy.size(), 0);
     QCOMPARE(boxes.shown().size(), 1);
     QCOMPARE(boxes.shown().first().title, QStringLiteral("警告"));
-    QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n"));
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n无法连接服务器"));
     QCOMPARE(boxes.shown().first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 }
 
@@ -84,14 +84,19 @@ void TestHttpRequest::transferErrorLogIsMasked()
 void TestHttpRequest::misbehavingServer_data()
 {
     QTest::addColumn<int>("fault");
-    QTest::newRow("reset after the body") << int(MisbehavingHttpServer::ResetAfterBody);
-    QTest::newRow("silent") << int(MisbehavingHttpServer::Silent);
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("reset after the body")
+        << int(MisbehavingHttpServer::ResetAfterBody) << "与服务器的连接中断";
+    QTest::newRow("silent") << int(MisbehavingHttpServer::Silent) << "服务器 1 秒无应答";
+    QTest::newRow("dripping") << int(MisbehavingHttpServer::Dripping) << "服务器 2 秒内未完成应答";
 }
 
 void TestHttpRequest::misbehavingServer()
 {
     QFETCH(int, fault);
-    const ShortTransferTimeout timeout(500);
+    QFETCH(QString, cause);
+    const ShortTransferTimeout timeout(1000);
+    const ShortRequestDeadline deadline(2000);
     MisbehavingHttpServer server((MisbehavingHttpServer::Fault(fault)));
     ScriptedMessageBoxes boxes;
     QPointer<HttpRequest> request = HttpRequest::startNetRequest(server.url(), FormBody::withToken(), false);
@@ -103,7 +108,7 @@ void TestHttpRequest::misbehavingServer()
     QCOMPARE(successSpy.size(), 0);
     QCOMPARE(errorSpy.size(), 1);
     QCOMPARE(boxes.shown().size(), 1);
-    QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n"));
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n") + cause);
 }
 
 void TestHttpRequest::tokenEndpointAgainstStandin()

@@ -281,7 +281,8 @@ void TestSetExpressAddress::busyEndsWithEveryAnswer_data()
         QTest::addRow("%s numeric code", action)
             << action << QByteArray(R"({"code":1,"message":"?"})") << QStringList { "?" };
         // No answer at all: the post ends with its time limit.
-        QTest::addRow("%s silent", action) << action << QByteArray() << QStringList { "网络请求错误\n" };
+        QTest::addRow("%s silent", action)
+            << action << QByteArray() << QStringList { "网络请求错误\n服务器 2 秒无应答" };
     }
 }
 

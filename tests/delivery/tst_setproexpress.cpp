@@ -359,7 +359,7 @@ void TestSetProExpress::selfPickupPostedOncePerPress()
     QTRY_VERIFY_WITH_TIMEOUT(oneself->isEnabled(), 10000);
     QCOMPARE(silent.arrived(), 1);
     QCOMPARE(boxes.shown().size(), 1);
-    QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n"));
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n服务器 2 秒无应答"));
 
     m_standin.server->useForConfig();
     boxes.clear();

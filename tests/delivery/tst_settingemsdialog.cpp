@@ -519,7 +519,7 @@ void TestSettingEMSDialog::confirmWaitsForTheAnswer_data()
     QTest::newRow("not JSON") << QByteArray("<html>502</html>") << QStringList();
     QTest::newRow("JSON but no object") << QByteArray("[1]") << QStringList();
     // Never answered: the post ends with its time limit.
-    QTest::newRow("silent") << QByteArray("silent") << QStringList { "网络请求错误\n" };
+    QTest::newRow("silent") << QByteArray("silent") << QStringList { "网络请求错误\n服务器 2 秒无应答" };
 }
 
 void TestSettingEMSDialog::confirmWaitsForTheAnswer()

@@ -186,7 +186,7 @@ void TestConsumptionRemark::failedStoreKeepsTheWindow_data()
     QTest::newRow("not JSON") << 200 << QByteArray("<html>502</html>") << QString();
     QTest::newRow("transport error") << 500 << QByteArray("{}") << QStringLiteral("网络请求错误\n500");
     // Status 0: a server that never answers.
-    QTest::newRow("silent") << 0 << QByteArray() << QStringLiteral("网络请求错误\n");
+    QTest::newRow("silent") << 0 << QByteArray() << QStringLiteral("网络请求错误\n服务器 1 秒无应答");
 }
 
 void TestConsumptionRemark::failedStoreKeepsTheWindow()

@@ -580,7 +580,7 @@ void TestProductDlg::silentServerGivesTheButtonBack()
     pressed->click();
     pressed->click();
     QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 1, 10000);
-    QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n"));
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n服务器 2 秒无应答"));
     QCOMPARE(m_server->recordsFor("order", action).size(), 1);
     QVERIFY(openWindows<SubmitandPrint>().isEmpty());
     QVERIFY(openWindows<ConsumptionRemark>().isEmpty());

@@ -314,7 +314,7 @@ void TestProductDlgPhotos::silentPhotoListPostLetsTheNextGo()
 
     QTRY_COMPARE_WITH_TIMEOUT(photoPosts(*m_server).size(), 2, 10000);
     QCOMPARE(boxes.shown().size(), 1);
-    QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n"));
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n服务器 2 秒无应答"));
     QCOMPARE(StandinProcess::fieldValue(photoPosts(*m_server).last(), "picpath"),
         QStringLiteral("IMG_2001.jpg|IMG_2002.jpg"));
     QTest::qWait(300);

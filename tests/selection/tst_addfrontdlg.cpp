@@ -456,7 +456,7 @@ void TestAddFrontDlg::failedSaveKeepsTheMarks_data()
     QTest::newRow("JSON array") << 200 << QByteArray("[]") << QStringList { failed };
     QTest::newRow("transport") << 502 << QByteArray("{}") << QStringList { "网络请求错误\n502", failed };
     // Status 0: a server that never answers.
-    QTest::newRow("silent") << 0 << QByteArray() << QStringList { "网络请求错误\n", failed };
+    QTest::newRow("silent") << 0 << QByteArray() << QStringList { "网络请求错误\n服务器 1 秒无应答", failed };
 }
 
 void TestAddFrontDlg::failedSaveKeepsTheMarks()
@@ -531,7 +531,7 @@ void TestAddFrontDlg::failedMarksQueryIsNeverSavedOver_data()
     QTest::addColumn<QStringList>("boxes");
     const QString failed
         = QStringLiteral("已有标注未能读取，为免覆盖已有标注，现在不能添加或保存标注，请关闭后重新打开。");
-    QTest::newRow("silent") << 0 << QByteArray() << QStringList { "网络请求错误\n", failed };
+    QTest::newRow("silent") << 0 << QByteArray() << QStringList { "网络请求错误\n服务器 1 秒无应答", failed };
     QTest::newRow("transport") << 502 << QByteArray("{}") << QStringList { "网络请求错误\n502", failed };
     QTest::newRow("not JSON") << 200 << QByteArray("<html/>") << QStringList { failed };
     QTest::newRow("JSON array") << 200 << QByteArray("[]") << QStringList { failed };

@@ -241,13 +241,15 @@ void TestLogin::refusedSignInClearsOnlyPassword()
 void TestLogin::transportErrorShowsStatus_data()
 {
     QTest::addColumn<bool>("silent");
-    QTest::newRow("nobody listening") << false;
-    QTest::newRow("never answered") << true;
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("nobody listening") << false << "无法连接服务器";
+    QTest::newRow("never answered") << true << "服务器 2 秒无应答";
 }
 
 void TestLogin::transportErrorShowsStatus()
 {
     QFETCH(bool, silent);
+    QFETCH(QString, cause);
     ScriptedMessageBoxes boxes;
     const ShortTransferTimeout timeout(2000);
     MisbehavingHttpServer server(MisbehavingHttpServer::Silent);
@@ -260,7 +262,7 @@ void TestLogin::transportErrorShowsStatus()
     login.findChild<QLineEdit *>(QStringLiteral("password"))->setText(demoPassword);
     login.findChild<QPushButton *>(QStringLiteral("okButton"))->click();
     QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 1, 10000);
-    QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n"));
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n") + cause);
     QCOMPARE(login.findChild<QLineEdit *>(QStringLiteral("password"))->text(), demoPassword);
     QCOMPARE(login.windowTitle(), QStringLiteral("登录"));
     QVERIFY(login.findChild<QPushButton *>(QStringLiteral("okButton"))->isEnabled());

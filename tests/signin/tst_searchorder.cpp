@@ -668,9 +668,9 @@ void TestSearchOrder::failedSearchKeepsTheList_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("message");
-    QTest::newRow("unreachable") << 0 << QByteArray() << "网络请求错误\n";
+    QTest::newRow("unreachable") << 0 << QByteArray() << "网络请求错误\n无法连接服务器";
     // Status -1: a server that never answers.
-    QTest::newRow("silent") << -1 << QByteArray() << "网络请求错误\n";
+    QTest::newRow("silent") << -1 << QByteArray() << "网络请求错误\n服务器 2 秒无应答";
     QTest::newRow("server error") << 500 << QByteArray("{}") << "网络请求错误\n500";
     QTest::newRow("not JSON") << 200 << QByteArray("<html>") << "";
     QTest::newRow("refused") << 200 << QByteArray(R"({"code":"0","message":"服务器忙"})")

@@ -1,7 +1,10 @@
+#include "core/config.h"
 #include "submit/sheetdownload.h"
 #include "testutils.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -11,6 +14,11 @@ class TestSheetDownload : public QObject
 private slots:
     void answered_data();
     void answered();
+    void serverCertificateIsVerified_data();
+    void serverCertificateIsVerified();
+
+private:
+    TestSandbox m_sandbox;
 };
 
 void TestSheetDownload::answered_data()
@@ -41,6 +49,40 @@ void TestSheetDownload::answered()
     QCOMPARE(QFile::exists(path), stored);
     if (stored)
         QCOMPARE(readTestFile(path), QByteArray("picture bytes"));
+}
+
+void TestSheetDownload::serverCertificateIsVerified_data()
+{
+    QTest::addColumn<QString>("extraCa");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("the server's CA added in the settings") << "server" << true;
+    QTest::newRow("no CA added") << QString() << false;
+    QTest::newRow("another CA added") << QStringLiteral(TESTS_SOURCE_DIR "/data/studio-test-ca.pem") << false;
+}
+
+// The sheet's pictures are fetched with the trust the form posts have: the CA the settings add
+// and nothing less.
+void TestSheetDownload::serverCertificateIsVerified()
+{
+    QFETCH(QString, extraCa);
+    QFETCH(bool, stored);
+    static QString certificate;
+    static QString key;
+    if (certificate.isEmpty() && !makeLoopbackCertificate(m_sandbox.path(), &certificate, &key))
+        QSKIP("no certificate could be made (openssl missing)");
+    CannedHttpServer canned(200, QByteArray("barcode bytes"));
+    canned.serveTls(certificate, key);
+    Config::extraCaFile = extraCa == QLatin1String("server") ? certificate : extraCa;
+    const QString path = m_sandbox.filePath(QStringLiteral("qrcode/%1.jpg").arg(QTest::currentDataTag()));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    SheetDownload download(nullptr);
+    QSignalSpy finished(&download, &SheetDownload::finished);
+    download.start(canned.url(), path);
+    const bool ended = finished.wait(10000);
+    Config::extraCaFile.clear();
+    QVERIFY(ended);
+    QCOMPARE(finished.first().first().toBool(), stored);
+    QCOMPARE(readTestFile(path), stored ? QByteArray("barcode bytes") : QByteArray());
 }
 
 QTEST_MAIN(TestSheetDownload)

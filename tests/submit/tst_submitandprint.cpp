@@ -759,24 +759,36 @@ void TestSubmitandPrint::brokenRequestGivesTheButtonsBack_data()
     QTest::addColumn<bool>("express");
     QTest::addColumn<QString>("endpoint"); // the request that breaks
     QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("cause");
     const int silent = MisbehavingHttpServer::Silent;
     const int reset = MisbehavingHttpServer::ResetAfterBody;
-    QTest::newRow("提交选片结果, silent result") << "pushButton_2" << false << "result" << silent;
-    QTest::newRow("提交选片结果, reset result") << "pushButton_2" << false << "result" << reset;
-    QTest::newRow("提交选片结果, silent address") << "pushButton_2" << true << "address" << silent;
-    QTest::newRow("快递单, silent address") << "pushButtonEMS" << true << "address" << silent;
-    QTest::newRow("快递单, reset result") << "pushButtonEMS" << true << "result" << reset;
+    const int dripping = MisbehavingHttpServer::Dripping;
+    const QString noAnswer = QStringLiteral("服务器 2 秒无应答");
+    const QString broken = QStringLiteral("与服务器的连接中断");
+    const QString notWhole = QStringLiteral("服务器 3 秒内未完成应答");
+    QTest::newRow("提交选片结果, silent result") << "pushButton_2" << false << "result" << silent << noAnswer;
+    QTest::newRow("提交选片结果, reset result") << "pushButton_2" << false << "result" << reset << broken;
+    QTest::newRow("提交选片结果, dripping result")
+        << "pushButton_2" << false << "result" << dripping << notWhole;
+    QTest::newRow("提交选片结果, silent address")
+        << "pushButton_2" << true << "address" << silent << noAnswer;
+    QTest::newRow("快递单, silent address") << "pushButtonEMS" << true << "address" << silent << noAnswer;
+    QTest::newRow("快递单, reset result") << "pushButtonEMS" << true << "result" << reset << broken;
+    QTest::newRow("快递单, dripping address") << "pushButtonEMS" << true << "address" << dripping << notWhole;
 }
 
-// A request that never gets an answer, or whose connection breaks, reaches the server once and
-// ends as a transfer error: the window gives its buttons back, and the employee may press again.
+// A request that never gets an answer, whose answer drips, or whose connection breaks, reaches
+// the server once and ends as a transfer error: the window gives its buttons back, and the
+// employee may press again.
 void TestSubmitandPrint::brokenRequestGivesTheButtonsBack()
 {
     QFETCH(QString, button);
     QFETCH(bool, express);
     QFETCH(QString, endpoint);
     QFETCH(int, fault);
+    QFETCH(QString, cause);
     const ShortTransferTimeout timeout(2000);
+    const ShortRequestDeadline deadline(3000);
     MisbehavingHttpServer broken((MisbehavingHttpServer::Fault(fault)));
     SubmitandPrint *window = open();
     fillRequired();
@@ -792,7 +804,7 @@ void TestSubmitandPrint::brokenRequestGivesTheButtonsBack()
     // A press that reaches the slot anyway starts nothing.
     QVERIFY(QMetaObject::invokeMethod(window, qPrintable(QStringLiteral("on_%1_clicked").arg(button))));
 
-    QTRY_COMPARE_WITH_TIMEOUT(shownTexts(), QStringList { "警告|网络请求错误\n" }, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(shownTexts(), QStringList { "警告|网络请求错误\n" + cause }, 10000);
     QCOMPARE(broken.arrived(), 1);
     QVERIFY(pressed->isEnabled());
     QCOMPARE(window->windowTitle(), QStringLiteral("提交打印"));
