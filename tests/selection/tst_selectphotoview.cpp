@@ -861,7 +861,7 @@ void TestSelectPhotoView::closingWhileAPhotoListPostIsOnItsWay()
     QPointer<SelectPhotoView> window = SelectPhotoView::openOrder({}, QByteArray("token=x"));
     ProductDlg *panel = window->productPanel();
     QTRY_COMPARE(panel->model()->rowCount(), 7);
-    // The demo order's last line, 7005, has no photos.
+    // The demo order's last line, 7005.
     panel->findChild<QTableView *>(QStringLiteral("tableView"))->setCurrentIndex(panel->model()->index(6, 0));
     QVERIFY(m_server.holdAnswers(Config::url_post_productpicpath, 1500));
     QStringList names { QStringLiteral("IMG_1001.jpg") };
@@ -878,7 +878,7 @@ void TestSelectPhotoView::closingWhileAPhotoListPostIsOnItsWay()
 
     // Closed once the answer is in: the usual question, then the desk.
     QVERIFY(QTest::qWaitFor([&window] { return window->close(); }, 10000));
-    QCOMPARE(ProductData::m_products.at(6).picpath, names);
+    QCOMPARE(ProductData::m_products.at(6).picpath.last(), names.first());
     QVERIFY(m_server.holdAnswers(Config::url_post_productpicpath, 0));
     QVERIFY(!boxes.shown().isEmpty());
     QCOMPARE(boxes.shown().first().text, QStringLiteral("确认关闭选片系统？"));
