@@ -6,6 +6,7 @@
 #include "core/formbody.h"
 #include "core/formpost.h"
 #include "core/messagebox.h"
+#include "core/postguard.h"
 #include "ui_addnewproducts.h"
 
 #include <QCloseEvent>
@@ -216,6 +217,7 @@ void AddNewProducts::submitpostDataFunc(QByteArray &body)
 {
     manager = postFromWindow(this, Config::url_submit_new_product, body, QStringLiteral("add prod"),
         &AddNewProducts::submitQueryCallBack);
+    PostGuard::hold(this, manager);
 }
 
 void AddNewProducts::submitQueryCallBack(QNetworkReply *reply)

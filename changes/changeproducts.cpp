@@ -12,6 +12,7 @@
 #include "core/messagebox.h"
 #include "core/mycombobox.h"
 #include "core/plaintooltip.h"
+#include "core/postguard.h"
 #include "core/sizefit.h"
 #include "photos/productdata.h"
 #include "ui_changeproducts.h"
@@ -379,8 +380,9 @@ void ChangeProducts::prodNewMarkAction(QString text)
                                 .add("remarks", text)
                                 .add("companyid", Config::super_id)
                                 .add("order_sample_infoid", Config::order_sample_infoid);
-    connect(HttpRequest::startNetRequest(Config::url_add_newMark, body, false), &HttpRequest::netSuccessInfo,
-        this, &ChangeProducts::replyAddNewMark);
+    HttpRequest *request = HttpRequest::startNetRequest(Config::url_add_newMark, body, false, this);
+    connect(request, &HttpRequest::netSuccessInfo, this, &ChangeProducts::replyAddNewMark);
+    PostGuard::hold(this, request);
 }
 
 void ChangeProducts::replyAddNewMark(QJsonObject jsonInfo)
@@ -411,8 +413,9 @@ void ChangeProducts::servNumChgAction(QString num)
             QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
-    connect(HttpRequest::startNetRequest(Config::url_chg_prodServNum, body, false),
-        &HttpRequest::netSuccessInfo, this, &ChangeProducts::replyChgServNum);
+    HttpRequest *request = HttpRequest::startNetRequest(Config::url_chg_prodServNum, body, false, this);
+    connect(request, &HttpRequest::netSuccessInfo, this, &ChangeProducts::replyChgServNum);
+    PostGuard::hold(this, request);
 }
 
 void ChangeProducts::replyChgServNum(QJsonObject jsonInfo)
@@ -470,6 +473,7 @@ void ChangeProducts::postChange(const QString &url, const QByteArray &body, cons
         return;
     isPosting = true;
     manager = postFromWindow(this, url, body, label, &ChangeProducts::queryChangeProdCallBack);
+    PostGuard::hold(this, manager);
 }
 
 void ChangeProducts::queryChangeProdCallBack(QNetworkReply *reply)
@@ -489,11 +493,16 @@ void ChangeProducts::on_newItemButton_clicked()
     addDialog = new AddNewProducts(nullptr);
     addDialogs.append(addDialog);
     connect(addDialog, &AddNewProducts::refreshNewProducts, this, &ChangeProducts::on_newProducts);
+    // This window takes the dialog with it when it goes: not while the dialog's add is on its way.
+    PostGuard::hold(this, PostGuard::of(addDialog));
     addDialog->show();
 }
 
 void ChangeProducts::on_confirmButton_clicked()
 {
+    // The panel reads the goods again on this signal: not before every change has its answer.
+    if (!PostGuard::of(this)->mayClose())
+        return;
     allProducts.clear();
     allProducts += oriProducts;
     allProducts += newProducts;

@@ -155,7 +155,7 @@ void ChangeProducts::httpOrderPayInfo()
     // The address already carries the token, so the body has none.
     const QByteArray body = orderFields(FormBody());
     FormPost::logRequest(QStringLiteral("url_get_orderPayInfo"), Config::url_get_orderPayInfo, body);
-    connect(HttpRequest::startNetRequest(Config::url_get_orderPayInfo, body, true),
+    connect(HttpRequest::startNetRequest(Config::url_get_orderPayInfo, body, true, this),
         &HttpRequest::netSuccessInfo, this, &ChangeProducts::replyOrderPay);
 }
 

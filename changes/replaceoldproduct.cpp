@@ -5,6 +5,7 @@
 #include "core/formbody.h"
 #include "core/formpost.h"
 #include "core/messagebox.h"
+#include "core/postguard.h"
 #include "photos/productdata.h"
 #include "ui_replaceoldproduct.h"
 
@@ -126,6 +127,7 @@ void ReplaceOldProduct::submitpostDataFunc(QByteArray &body)
 {
     manager = postFromWindow(this, Config::url_post_replacepro, body, QStringLiteral("submit replace prod"),
         &ReplaceOldProduct::submitQueryCallBack);
+    PostGuard::hold(this, manager);
 }
 
 void ReplaceOldProduct::submitQueryCallBack(QNetworkReply *reply)

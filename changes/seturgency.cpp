@@ -6,6 +6,7 @@
 #include "core/formbody.h"
 #include "core/formpost.h"
 #include "core/messagebox.h"
+#include "core/postguard.h"
 #include "core/slottext.h"
 #include "photos/productdata.h"
 #include "ui_seturgency.h"
@@ -325,6 +326,7 @@ void SetUrgency::on_confirmButton_clicked()
         .add("urgentdateareaid", urgentTimeId);
     post(Config::url_post_urgency_2, body, QStringLiteral("post urgent info"),
         &SetUrgency::queryPostUrgencyCallBack);
+    PostGuard::hold(this, manager);
 }
 
 void SetUrgency::queryPostUrgencyCallBack(QNetworkReply *reply)

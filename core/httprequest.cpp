@@ -17,9 +17,11 @@ HttpRequest::HttpRequest(QObject *parent)
 {
 }
 
-HttpRequest *HttpRequest::startNetRequest(QString url, QByteArray body, bool logJson)
+HttpRequest *HttpRequest::startNetRequest(QString url, QByteArray body, bool logJson, QObject *owner)
 {
     auto *request = new HttpRequest(nullptr);
+    request->owned = owner != nullptr;
+    request->owner = owner;
     QNetworkRequest netRequest = FormPost::request(url, body.size());
     netRequest.setAttribute(QNetworkRequest::User, logJson);
     connect(request->manager, &QNetworkAccessManager::finished, request, &HttpRequest::netReply);
@@ -44,6 +46,10 @@ void HttpRequest::netReply(QNetworkReply *reply)
 {
     reply->deleteLater();
     deleteLater();
+    if (owned && !owner) {
+        qCDebug(lcNet) << "answer dropped: its window has closed";
+        return;
+    }
     if (reply->error() != QNetworkReply::NoError) {
         FormPost::showTransferError(reply, true);
         emit netErrorInfo(reply->errorString());

@@ -11,13 +11,17 @@ class QNetworkReply;
 
 // One-shot form post whose JSON object reply arrives as a signal. The object frees itself
 // once its reply has been handled; callers connect right after the call and never keep it.
+// A request sent for a window names it as its owner: once the owner is gone, the answer, good
+// or bad, reaches no one and shows nothing. The request is not the owner's child, so it never
+// ends inside the owner's destructor, where its signals would reach a half-destroyed window.
 class HttpRequest : public QObject
 {
     Q_OBJECT
 public:
     explicit HttpRequest(QObject *parent = nullptr);
 
-    static HttpRequest *startNetRequest(QString url, QByteArray body, bool logJson = false);
+    static HttpRequest *startNetRequest(
+        QString url, QByteArray body, bool logJson = false, QObject *owner = nullptr);
     static HttpRequest *httpNetPixmap(QString url, QLabel *label);
 
 signals:
@@ -32,4 +36,6 @@ private slots:
 private:
     QNetworkAccessManager *manager;
     QPointer<QLabel> targetLabel;
+    bool owned = false;
+    QPointer<QObject> owner;
 };

@@ -5,6 +5,7 @@
 #include "core/formpost.h"
 #include "core/httprequest.h"
 #include "core/messagebox.h"
+#include "core/postguard.h"
 #include "core/sizefit.h"
 #include "delivery/deliverytable.h"
 #include "delivery/settingemsdialog.h"
@@ -271,6 +272,7 @@ void SetExpressAddress::tabSelectRow(const QModelIndex &index)
         request->setParent(this);
         connect(request, &HttpRequest::netSuccessInfo, this, &SetExpressAddress::deleteAddressCallBack);
         connect(request, &HttpRequest::netErrorInfo, this, &SetExpressAddress::netErrorInfo);
+        PostGuard::hold(this, request);
         return;
     }
     selectRow = row;
@@ -295,6 +297,7 @@ void SetExpressAddress::postWhileBusy(
 {
     HttpRequest *request = HttpRequest::startNetRequest(url, body, false);
     request->setParent(this);
+    PostGuard::hold(this, request);
     busyRequest = request;
     connect(request, &HttpRequest::netSuccessInfo, this, slot);
     connect(request, &HttpRequest::netErrorInfo, this, &SetExpressAddress::netErrorInfo);

@@ -5,6 +5,7 @@
 #include "core/formpost.h"
 #include "core/httprequest.h"
 #include "core/messagebox.h"
+#include "core/postguard.h"
 #include "delivery/deliverylogging.h"
 #include "ui_settingemsdialog.h"
 
@@ -197,6 +198,7 @@ void SettingEMSDialog::postInfo()
     ui->confirmButton->setEnabled(false);
     manager = postFromWindow(this, editing ? Config::url_exp_editpost : Config::url_exp_addpost, body,
         QStringLiteral("post ems"), &SettingEMSDialog::queryPostInfoCallBack);
+    PostGuard::hold(this, manager);
 }
 
 void SettingEMSDialog::queryPostInfoCallBack(QNetworkReply *reply)

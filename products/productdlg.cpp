@@ -283,6 +283,9 @@ void ProductDlg::setNameCell(int row)
 void ProductDlg::refreshTabel(QList<Product> list)
 {
     ProductData::m_products = list;
+    heldPhotos.clear();
+    for (const Product &line : qAsConst(list))
+        heldPhotos.insert(line.id, line.picpath);
     // The album panel refuses to reject a photo by its goods marks: every photo whose marks the
     // new lines change is announced, not only those the change window named.
     QStringList changed = ProductData::takeChangedPhotos();

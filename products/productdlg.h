@@ -125,7 +125,8 @@ public slots:
     void onrequire_menu_Triggered(QAction *action);
     void queryCallBack(QNetworkReply *reply);
     void queryPostReqCallBack(QNetworkReply *reply);
-    void queryPostPicCallBack(QNetworkReply *reply);
+    // True when the server stored the list.
+    bool queryPostPicCallBack(QNetworkReply *reply);
     void queryAllReqCallBack(QNetworkReply *reply);
     void queryConsumRemarkCallBack(QNetworkReply *reply);
     void handleSingleClickTable();
@@ -170,7 +171,11 @@ private:
     void startThumbnail(const QString &name, int index);
     void addNamesTo(const QString &lineId, const QStringList &names);
     void sendPhotoList(const QString &lineId, const QString &joined);
-    void photoListPostDone(const QString &lineId);
+    // Sends the list that waited, if any; true when one did.
+    bool photoListPostDone(const QString &lineId);
+    // After a failed or refused post: the line gets back the photos the server holds, and the
+    // user is told.
+    void restoreHeldPhotos(const QString &lineId);
     void clearPhotoList();
     // The line at that row when its photos may change; otherwise tells why not and gives null.
     Product *lineTakingPhotos(int row);
@@ -220,6 +225,9 @@ private:
     QString listLineId;
     int listRow = -1;
     QMap<QString, PhotoListPost> photoPosts;
+    // The photos each line has on the server as far as the panel knows: those of the last goods
+    // reply, then those of each photo-list post the server stored.
+    QMap<QString, QStringList> heldPhotos;
     bool isCheckingStock = false;
     QPointer<QWidget> submitWindow;
     // Dialogs and windows opened for this order's lines; they go when the panel goes.

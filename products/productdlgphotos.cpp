@@ -9,6 +9,7 @@
 #include "core/formpost.h"
 #include "core/messagebox.h"
 #include "core/plaintooltip.h"
+#include "core/postguard.h"
 #include "photos/imagedata.h"
 #include "photos/productdata.h"
 #include "photos/thumbnailthread.h"
@@ -365,16 +366,21 @@ void ProductDlg::sendPhotoList(const QString &lineId, const QString &joined)
                                 .add("order_sample_infoid", Config::order_sample_infoid)
                                 .add("picpath", joined);
     auto *poster = new QNetworkAccessManager(this);
-    connect(poster, &QNetworkAccessManager::finished, this, [this, lineId](QNetworkReply *reply) {
-        // The waiting list leaves before a failure box can hold it up.
-        photoListPostDone(lineId);
-        queryPostPicCallBack(reply);
+    connect(poster, &QNetworkAccessManager::finished, this, [this, lineId, joined](QNetworkReply *reply) {
+        // The waiting list leaves before a failure box can hold it up; it carries the whole list.
+        const bool superseded = photoListPostDone(lineId);
+        if (queryPostPicCallBack(reply))
+            heldPhotos.insert(lineId, joined.isEmpty() ? QStringList() : joined.split(QLatin1Char('|')));
+        else if (!superseded)
+            restoreHeldPhotos(lineId);
     });
     connect(poster, &QNetworkAccessManager::finished, poster, &QObject::deleteLater);
     FormPost::send(poster, Config::url_post_productpicpath, body, QStringLiteral("updategoodpicpath"));
+    // The window that holds the panel stays until the answer is in: a failure puts the line back.
+    PostGuard::hold(this, poster);
 }
 
-void ProductDlg::photoListPostDone(const QString &lineId)
+bool ProductDlg::photoListPostDone(const QString &lineId)
 {
     PhotoListPost &post = photoPosts[lineId];
     post.inFlight = false;
@@ -384,9 +390,42 @@ void ProductDlg::photoListPostDone(const QString &lineId)
         sendPhotoList(lineId, *next);
     else
         photoPosts.remove(lineId);
+    return next.has_value();
 }
 
-void ProductDlg::queryPostPicCallBack(QNetworkReply *reply)
+void ProductDlg::restoreHeldPhotos(const QString &lineId)
 {
-    FormPost::judge(reply, QStringLiteral("提交图片路径错误："), QStringLiteral("updategoodpicpath reply:"));
+    // A newer list of the line went out meanwhile (a box above ran an event loop): it decides.
+    if (photoPosts.contains(lineId) || !heldPhotos.contains(lineId))
+        return;
+    const int index = indexOfLine(lineId);
+    if (index < 0)
+        return;
+    const QStringList held = heldPhotos.value(lineId);
+    Product &line = ProductData::m_products[index];
+    if (line.picpath == held)
+        return;
+    const QString goodsName = line.goodname;
+    QStringList touched = line.picpath;
+    for (const QString &name : held) {
+        if (!touched.contains(name))
+            touched.append(name);
+    }
+    line.picpath = held;
+    // The album panel's goods marks, and with them the refusal to reject, follow the line.
+    emit updateImage(touched);
+    const int row = rowOfLine(lineId);
+    if (row >= 0 && lineId == listLineId)
+        refreshList(row);
+    else if (row >= 0)
+        setNameCell(row);
+    MessageBox::information(nullptr, QStringLiteral("提示"),
+        QStringLiteral("%1 的照片未能保存到服务器，已恢复为服务器上的照片。").arg(goodsName));
+}
+
+bool ProductDlg::queryPostPicCallBack(QNetworkReply *reply)
+{
+    return FormPost::judge(
+        reply, QStringLiteral("提交图片路径错误："), QStringLiteral("updategoodpicpath reply:"))
+        .ok();
 }

@@ -7,6 +7,7 @@
 #include "core/formpost.h"
 #include "core/httprequest.h"
 #include "core/messagebox.h"
+#include "core/postguard.h"
 #include "photos/imagefilewriter.h"
 #include "resources/resources.h"
 #include "selection/finishedphoto.h"
@@ -38,6 +39,11 @@ addFrontDlg::addFrontDlg(const QSize &screen, QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::addFrontDlg)
 {
+    // A save under way decides: closed meanwhile (Escape included), the editor goes once the
+    // server has confirmed the save, and stays open when it has not.
+    PostGuard *guard = PostGuard::of(this);
+    guard->setWord(QStringLiteral("正在保存，保存成功后关闭"));
+    connect(guard, &PostGuard::closeRefused, this, [this] { closeAfterSave = true; });
     initResources();
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("调修要求"));
@@ -118,7 +124,7 @@ void addFrontDlg::httpGetMarks()
                                 .add("companyid", Config::super_id)
                                 .add("picname", picName)
                                 .add("order_sample_infoid", Config::order_sample_infoid);
-    HttpRequest *request = HttpRequest::startNetRequest(Config::url_get_imgMarks, body);
+    HttpRequest *request = HttpRequest::startNetRequest(Config::url_get_imgMarks, body, false, this);
     connect(request, &HttpRequest::netSuccessInfo, this, &addFrontDlg::replyGetMarks);
     // Nothing is made or saved before the stored marks are in: a save would replace them with
     // what the editor shows, and a new mark could take a number already given out. The request
@@ -398,7 +404,8 @@ void addFrontDlg::httpPostMarkData(QStringList marks)
                                 .add("mark", array)
                                 .add("picname", picName)
                                 .add("order_sample_infoid", Config::order_sample_infoid);
-    HttpRequest *request = HttpRequest::startNetRequest(Config::url_post_imgMarks, body, true);
+    HttpRequest *request = HttpRequest::startNetRequest(Config::url_post_imgMarks, body, true, this);
+    PostGuard::hold(this, request);
     savePending = true;
     pendingMarkCount = marks.size();
     ui->pushButton->setEnabled(false);
@@ -460,12 +467,6 @@ void addFrontDlg::setToolsEnabled(bool enabled)
 
 void addFrontDlg::closeEvent(QCloseEvent *event)
 {
-    // A save under way decides: the editor closes when the server confirms it.
-    if (savePending) {
-        closeAfterSave = true;
-        event->ignore();
-        return;
-    }
     if (!isSaved && marksLoaded
         && MessageBox::question(
                this, QStringLiteral("调修要求"), QStringLiteral("标注内容已经发生变化，是否保存？"))

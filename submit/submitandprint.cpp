@@ -5,6 +5,7 @@
 #include "core/dirserver.h"
 #include "core/formpost.h"
 #include "core/messagebox.h"
+#include "core/postguard.h"
 #include "core/sizefit.h"
 #include "core/slottext.h"
 #include "delivery/setproexpress.h"
@@ -258,10 +259,20 @@ void SubmitandPrint::warn(const QString &text)
     MessageBox::information(nullptr, QStringLiteral("警告"), text);
 }
 
+void SubmitandPrint::send(const QString &url, const QByteArray &body, const QString &label,
+    void (SubmitandPrint::*handler)(QNetworkReply *))
+{
+    manager = postFromWindow(this, url, body, label, handler);
+    // From a press of a submit button to the end of its path the window stays until each answer
+    // has been handled: a result the server stored is followed up here, never posted again.
+    if (submitting)
+        PostGuard::hold(this, manager);
+}
+
 void SubmitandPrint::postQueryOrderInfo()
 {
-    manager = postFromWindow(this, Config::url_query_printinfo, ResultBody::orderQuery(),
-        QStringLiteral("print reqOrder"), &SubmitandPrint::queryOrderInfoCallBack);
+    send(Config::url_query_printinfo, ResultBody::orderQuery(), QStringLiteral("print reqOrder"),
+        &SubmitandPrint::queryOrderInfoCallBack);
 }
 
 void SubmitandPrint::queryOrderInfoCallBack(QNetworkReply *reply)
@@ -605,9 +616,8 @@ void SubmitandPrint::postSecondSumInfo()
     if (!form.locked)
         qCDebug(lcSubmit) << "rawImageNum1" << form.rawImageNum << "otherImageNum1" << form.otherImageNum;
     qCDebug(lcSubmit) << "xpsid:" << form.selectorId;
-    manager = postFromWindow(this, Config::url_post_twosales_2,
-        ResultBody::build(ResultBody::selectionResult(), form), QStringLiteral("submit2 sum"),
-        &SubmitandPrint::queryPostSecondSumCallBack);
+    send(Config::url_post_twosales_2, ResultBody::build(ResultBody::selectionResult(), form),
+        QStringLiteral("submit2 sum"), &SubmitandPrint::queryPostSecondSumCallBack);
 }
 
 void SubmitandPrint::queryPostSecondSumCallBack(QNetworkReply *reply)
@@ -644,8 +654,7 @@ void SubmitandPrint::postQueryEmsInfo()
     // The thumbnail path's address check has log labels of its own.
     const QString request
         = path == Path::Thumbnails ? QStringLiteral("req thumb") : QStringLiteral("url_query_emsinfo");
-    manager = postFromWindow(this, Config::url_query_emsinfo, ResultBody::orderQuery(), request,
-        &SubmitandPrint::queryInfoEmsCallBack);
+    send(Config::url_query_emsinfo, ResultBody::orderQuery(), request, &SubmitandPrint::queryInfoEmsCallBack);
 }
 
 void SubmitandPrint::queryInfoEmsCallBack(QNetworkReply *reply)
@@ -850,8 +859,7 @@ void SubmitandPrint::postResult(const ResultBody::FieldList &fields, const QStri
         return;
     }
     setWindowTitle(QStringLiteral("正在提交..."));
-    manager
-        = postFromWindow(this, Config::url_post_twosales_2, ResultBody::build(fields, form), label, handler);
+    send(Config::url_post_twosales_2, ResultBody::build(fields, form), label, handler);
 }
 
 bool SubmitandPrint::acceptPathResult(QNetworkReply *reply, const QString &logLabel, bool *unlockedBefore)
@@ -895,8 +903,8 @@ void SubmitandPrint::postQueryPrintEmsInfo()
 void SubmitandPrint::postQueryInfo()
 {
     setWindowTitle(QStringLiteral("正在提交..."));
-    manager = postFromWindow(this, Config::url_query_printproductinfo, ResultBody::orderQuery(),
-        QStringLiteral("EMSInfo"), &SubmitandPrint::queryInfoCallBack);
+    send(Config::url_query_printproductinfo, ResultBody::orderQuery(), QStringLiteral("EMSInfo"),
+        &SubmitandPrint::queryInfoCallBack);
 }
 
 void SubmitandPrint::queryInfoCallBack(QNetworkReply *reply)
@@ -953,8 +961,8 @@ void SubmitandPrint::queryPostThumbnailCallBack(QNetworkReply *reply)
 
 void SubmitandPrint::postQueryOrderThumbnailInfo()
 {
-    manager = postFromWindow(this, Config::url_query_printinfo, ResultBody::orderQuery(),
-        QStringLiteral("query thumbnail"), &SubmitandPrint::queryOrderThumbnailInfoCallBack);
+    send(Config::url_query_printinfo, ResultBody::orderQuery(), QStringLiteral("query thumbnail"),
+        &SubmitandPrint::queryOrderThumbnailInfoCallBack);
 }
 
 void SubmitandPrint::queryOrderThumbnailInfoCallBack(QNetworkReply *reply)

@@ -106,6 +106,9 @@ public slots:
     void queryOrderThumbnailInfoCallBack(QNetworkReply *reply);
 
 private:
+    // Posts with a manager of its own, held open while a submission is under way.
+    void send(const QString &url, const QByteArray &body, const QString &label,
+        void (SubmitandPrint::*handler)(QNetworkReply *));
     void hideRowsBySwitch();
     void fillForm(const QJsonObject &detail);
     void fillViewingSlot(const QJsonObject &order, const char *dateKey, const char *areaKey, int editable,

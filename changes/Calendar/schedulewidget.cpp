@@ -225,7 +225,7 @@ void ScheduleDialog::monthChangedAction(int year, int month)
                                 .add("timestamp", timestamp)
                                 .add("month", QStringLiteral("%1-%2").arg(year).arg(month));
     FormPost::logRequest(QStringLiteral("monthUrl"), monthUrl, body);
-    request = HttpRequest::startNetRequest(monthUrl, body, false);
+    request = HttpRequest::startNetRequest(monthUrl, body, false, this);
     connect(request, &HttpRequest::netSuccessInfo, this, &ScheduleDialog::replyMonthSchedule);
 }
 
@@ -268,7 +268,7 @@ void ScheduleDialog::dayChangedAction(const QDate &date)
                                 .add("order_sample_infoid", Config::order_sample_infoid);
     FormPost::logRequest(QStringLiteral("dayUrl"), dayUrl, body);
     const int ticket = ++dayRequestCount;
-    request = HttpRequest::startNetRequest(dayUrl, body, false);
+    request = HttpRequest::startNetRequest(dayUrl, body, false, this);
     connect(request, &HttpRequest::netSuccessInfo, this, [this, ticket](const QJsonObject &reply) {
         if (ticket == dayRequestCount)
             replyDaySchedule(reply);

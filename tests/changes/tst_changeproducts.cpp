@@ -6,6 +6,7 @@
 #include "core/mycombobox.h"
 #include "photos/productdata.h"
 
+#include <QComboBox>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
@@ -34,6 +35,9 @@ private slots:
     void remarkForALineThatIsGoneIsDropped();
     void serviceCountEditorPostsAndIsNotLeaked();
     void confirmHandsBackPackageAndAddedLines();
+    void closingWhileAChangeIsOnItsWay_data();
+    void closingWhileAChangeIsOnItsWay();
+    void failureAfterTheWindowClosedShowsNothing();
     void paymentCells_data();
     void paymentCells();
     void paymentRecordsAndChildName_data();
@@ -451,6 +455,89 @@ void TestChangeProducts::confirmHandsBackPackageAndAddedLines()
     QVERIFY(handed.at(2).isChild);
     QCOMPARE(handed.last().id, QStringLiteral("7004"));
     QTRY_VERIFY(!window);
+}
+
+void TestChangeProducts::closingWhileAChangeIsOnItsWay_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("action"); // the stand-in's action of the change's post
+    QTest::addColumn<QStringList>("shown"); // what the answer shows once it is in
+    QTest::newRow("take out") << "take out"
+                              << "changegoods" << QStringList();
+    QTest::newRow("service count") << "service count"
+                                   << "update_good_servicetime"
+                                   << QStringList { "提交成功|修改产品服务次数成功" };
+    QTest::newRow("remark") << "remark"
+                            << "updategoodremarks" << QStringList();
+    QTest::newRow("catalogue add") << "catalogue add"
+                                   << "addgoods_post" << QStringList();
+}
+
+// Closed (or confirmed) while one of its changes is on its way, the window stays until the answer
+// is in and handled; the change is posted once.
+void TestChangeProducts::closingWhileAChangeIsOnItsWay()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, action);
+    QFETCH(QStringList, shown);
+    RecordingEditor editor;
+    editor.install();
+    QPointer<ChangeProducts> window = openLoadedWindow();
+    int confirmed = 0;
+    connect(window, &ChangeProducts::changeAllProducts, this, [&confirmed] { ++confirmed; });
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), action, 1500));
+    QPointer<AddNewProducts> dialog;
+    if (change == QLatin1String("take out")) {
+        click(table(window, "tableWidget"), 0, 5);
+    } else if (change == QLatin1String("service count")) {
+        auto *count = qobject_cast<QComboBox *>(table(window, "tableWidget")->cellWidget(0, 1));
+        QVERIFY(count);
+        count->setCurrentIndex(1);
+        emit count->textActivated(QStringLiteral("2"));
+    } else if (change == QLatin1String("remark")) {
+        click(table(window, "tableWidget_new"), 0, 6);
+        editor.accepted(QStringLiteral("送货上门"));
+    } else {
+        window->findChild<QPushButton *>("newItemButton")->click();
+        for (AddNewProducts *open : topLevels<AddNewProducts>()) {
+            if (open->isVisible())
+                dialog = open;
+        }
+        QVERIFY(dialog);
+        auto *items = dialog->findChild<QTableWidget *>("tableWidget");
+        QTRY_VERIFY(items->rowCount() > 0);
+        qobject_cast<QPushButton *>(items->cellWidget(0, 5))->click();
+    }
+    QTRY_COMPARE(m_server->recordsFor("order", action).size(), 1);
+
+    QVERIFY(!window->close());
+    window->findChild<QPushButton *>("confirmButton")->click();
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(confirmed, 0);
+    if (dialog) {
+        QVERIFY(!dialog->close());
+        QVERIFY(dialog->isVisible());
+    }
+
+    QVERIFY(QTest::qWaitFor([&window] { return window->close(); }, 10000));
+    QTRY_VERIFY(!window);
+    QCOMPARE(shownTexts(m_boxes->shown()), shown);
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), action, 0));
+    QCOMPARE(m_server->recordsFor("order", action).size(), 1);
+}
+
+// A question whose answer fails after its window closed raises no box.
+void TestChangeProducts::failureAfterTheWindowClosedShowsNothing()
+{
+    const ShortTransferTimeout timeout(1500);
+    MisbehavingHttpServer silent(MisbehavingHttpServer::Silent);
+    Config::url_get_orderPayInfo = silent.url();
+    QPointer<ChangeProducts> window = openWindow();
+    QTRY_COMPARE(silent.arrived(), 1);
+    QVERIFY(window->close());
+    QTRY_VERIFY(!window);
+    expectNothingMore(3000);
+    QVERIFY(m_boxes->shown().isEmpty());
 }
 
 ChangeProducts *TestChangeProducts::offlineWindow()

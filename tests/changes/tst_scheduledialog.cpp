@@ -29,6 +29,7 @@ private slots:
     void clearEmitsAnEmptySlotAndCloses();
     void narrowFormShowsOnlyTheCalendar();
     void noLogLineCarriesTheToken();
+    void failureAfterThePickerClosedShowsNothing();
 
 private:
     ScheduleDialog *openPicker(const QString &date = QString(), const QString &text = QString(),
@@ -391,6 +392,20 @@ void TestScheduleDialog::noLogLineCarriesTheToken()
     QVERIFY(loggedLines.filter(QStringLiteral("monthUrl==")).size() == 1);
     QVERIFY(loggedLines.filter(QStringLiteral("get_kanban_day")).size() >= 1);
     QCOMPARE(loggedLines.filter(Config::token), QStringList());
+}
+
+// A month that fails to come after the picker closed raises no box.
+void TestScheduleDialog::failureAfterThePickerClosedShowsNothing()
+{
+    const ShortTransferTimeout timeout(1500);
+    MisbehavingHttpServer silent(MisbehavingHttpServer::Silent);
+    Config::url_query_kanban_monthSchedule = silent.url();
+    openPicker();
+    QTRY_COMPARE(silent.arrived(), 1);
+    QVERIFY(m_picker->close());
+    QTRY_VERIFY(m_picker.isNull());
+    expectNothingMore(3000);
+    QVERIFY(m_boxes->shown().isEmpty());
 }
 
 QTEST_MAIN(TestScheduleDialog)

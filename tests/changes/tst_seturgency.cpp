@@ -25,6 +25,7 @@ private slots:
     void refusals();
     void returnDoesNothingWhilePosting();
     void silentPostGivesTheWindowBack();
+    void closingWhileTheUrgencyIsOnItsWay();
     void sentLineKeepsItsMark();
     void clearingTheSlotUnmarksEveryLine();
     void pickerOpensOnTheUrgentCalendar();
@@ -261,6 +262,27 @@ void TestSetUrgency::silentPostGivesTheWindowBack()
     button("confirmButton")->click();
     QTRY_VERIFY(!m_window);
     QCOMPARE(m_server->recordsFor("order", "updategoodstatus2").size(), 2);
+}
+
+// Closed while its post is on its way, the window stays until the answer is in: the panel reads the
+// goods only once the server has stored the urgency.
+void TestSetUrgency::closingWhileTheUrgencyIsOnItsWay()
+{
+    openWindow();
+    QVERIFY(m_server->holdAnswers(Config::url_post_urgency_2, 1500));
+    tick(0, true);
+    m_window->selJiajiSchedule({ slotDay(), QStringLiteral("09:00-12:00"), QStringLiteral("31") });
+    button("confirmButton")->click();
+    QTRY_COMPARE(m_server->recordsFor("order", "updategoodstatus2").size(), 1);
+    QVERIFY(!m_window->close());
+    QVERIFY(m_window->isVisible());
+    QCOMPARE(m_refreshes, 0);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window, 10000);
+    QCOMPARE(m_refreshes, 1);
+    QVERIFY(m_boxes->shown().isEmpty());
+    QVERIFY(m_server->holdAnswers(Config::url_post_urgency_2, 0));
+    QCOMPARE(m_server->recordsFor("order", "updategoodstatus2").size(), 1);
 }
 
 void TestSetUrgency::sentLineKeepsItsMark()

@@ -14,6 +14,8 @@ private slots:
     void replies();
     void transferErrorShowsOkBox();
     void transferErrorLogIsMasked();
+    void failureGoesWithItsWindow_data();
+    void failureGoesWithItsWindow();
     void misbehavingServer_data();
     void misbehavingServer();
     void tokenEndpointAgainstStandin();
@@ -79,6 +81,42 @@ void TestHttpRequest::transferErrorLogIsMasked()
     QVERIFY(errorSpy.wait(10000));
     QVERIFY(log.text().contains(QStringLiteral("http error:")));
     QVERIFY2(!log.text().contains(Config::token), qPrintable(log.text()));
+}
+
+void TestHttpRequest::failureGoesWithItsWindow_data()
+{
+    QTest::addColumn<bool>("windowOpen");
+    QTest::newRow("window open") << true;
+    QTest::newRow("window closed") << false;
+}
+
+// A request's failure is shown while the window that sent it is open, and not at all once it is gone.
+void TestHttpRequest::failureGoesWithItsWindow()
+{
+    QFETCH(bool, windowOpen);
+    const ShortTransferTimeout timeout(1500);
+    MisbehavingHttpServer silent(MisbehavingHttpServer::Silent);
+    ScriptedMessageBoxes boxes;
+    auto *window = new QWidget;
+    QPointer<HttpRequest> request
+        = HttpRequest::startNetRequest(silent.url(), FormBody::withToken(), false, window);
+    QSignalSpy errorSpy(request.data(), &HttpRequest::netErrorInfo);
+    QSignalSpy destroyed(request.data(), &QObject::destroyed);
+    if (!windowOpen) {
+        QTRY_COMPARE_WITH_TIMEOUT(silent.arrived(), 1, 10000);
+        delete window;
+        window = nullptr;
+    }
+    QVERIFY(destroyed.wait(10000));
+    if (windowOpen) {
+        QCOMPARE(errorSpy.size(), 1);
+        QCOMPARE(boxes.shown().size(), 1);
+        QVERIFY(boxes.shown().first().text.startsWith(QStringLiteral("网络请求错误\n")));
+    } else {
+        QCOMPARE(errorSpy.size(), 0);
+        QVERIFY(boxes.shown().isEmpty());
+    }
+    delete window;
 }
 
 void TestHttpRequest::misbehavingServer_data()

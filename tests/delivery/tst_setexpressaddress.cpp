@@ -34,6 +34,7 @@ private slots:
     void assignment();
     void pickedAddressSurvivesReloads();
     void editorSuccessReloads();
+    void closingWhileAPostIsUnderWay_data();
     void closingWhileAPostIsUnderWay();
 
 private:
@@ -402,18 +403,51 @@ void TestSetExpressAddress::editorSuccessReloads()
         m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress")).size(), 3);
 }
 
+void TestSetExpressAddress::closingWhileAPostIsUnderWay_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("texts"); // what the answer shows once it is in
+    QTest::newRow("default") << "set_orderaddress_ison" << QStringList { "设置默认地址成功" };
+    QTest::newRow("assignment") << "add_ordergoods_address" << QStringList { "设置快递地址成功" };
+    QTest::newRow("deletion") << "del_orderaddress" << QStringList { "删除成功" };
+}
+
+// Closed while one of its posts is under way, the book stays until the answer is in and handled.
 void TestSetExpressAddress::closingWhileAPostIsUnderWay()
 {
+    QFETCH(QString, action);
+    QFETCH(QStringList, texts);
     ScriptedMessageBoxes boxes;
-    setSecondAddressAsDefaultHeld();
+    m_standin.proxy->hold(action);
+    for (QString *endpoint :
+        { &Config::url_exp_defaultpost, &Config::url_exp_proaddexppost, &Config::url_exp_deletepost })
+        *endpoint = m_standin.proxy->through(*endpoint);
+    openBook();
+    QTRY_COMPARE(model()->rowCount(), 3);
     QSignalSpy reload(m_book.data(), &SetExpressAddress::emit_reloadpro);
-    m_book->close();
-    QTRY_VERIFY(m_book.isNull());
-    // The answer finds no window and nothing of it is shown.
-    QVERIFY(m_standin.proxy->release(QStringLiteral("set_orderaddress_ison")));
-    expectNothingMore();
+    if (action == QLatin1String("set_orderaddress_ison"))
+        click(1, Default);
+    else if (action == QLatin1String("del_orderaddress"))
+        click(2, Delete);
+    else
+        m_book->findChild<QPushButton *>(QStringLiteral("pb_submit"))->click();
+    QTRY_COMPARE(m_standin.proxy->waiting(action), 1);
+
+    QVERIFY(!m_book->close());
+    QTest::keyClick(m_book, Qt::Key_Escape);
+    QVERIFY(m_book && m_book->isVisible());
     QVERIFY(boxes.shown().isEmpty());
-    QCOMPARE(reload.count(), 0);
+
+    QVERIFY(m_standin.proxy->release(action));
+    QTRY_COMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.shown().first().text, texts.first());
+    const bool assignment = action == QLatin1String("add_ordergoods_address");
+    QCOMPARE(reload.count(), assignment ? 1 : 0);
+    // An assignment closes the book by itself; otherwise it may be closed now.
+    if (!assignment)
+        QVERIFY(m_book->close());
+    QTRY_VERIFY(m_book.isNull());
+    QCOMPARE(m_standin.server->recordsFor(QStringLiteral("Order"), action).size(), 1);
 }
 
 QTEST_MAIN(TestSetExpressAddress)

@@ -38,6 +38,7 @@ private slots:
     void phoneLookup();
     void confirmWaitsForTheAnswer_data();
     void confirmWaitsForTheAnswer();
+    void closingWhileTheAddressIsOnItsWay();
 
 private:
     SettingEMSDialog *openDialog(const QString &id = QString(), const QStringList &regionIds = QStringList());
@@ -562,6 +563,32 @@ void TestSettingEMSDialog::confirmWaitsForTheAnswer()
         m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("edit_orderaddress_post"))
             .size(),
         2);
+}
+
+// Closed while its address is on its way, the editor stays until the answer is in and handled:
+// the book hears of the new address, which is posted once.
+void TestSettingEMSDialog::closingWhileTheAddressIsOnItsWay()
+{
+    m_standin.proxy->hold(QStringLiteral("edit_orderaddress_post"));
+    Config::url_exp_editpost = m_standin.proxy->through(Config::url_exp_editpost);
+    ScriptedMessageBoxes boxes;
+    openDialog(QStringLiteral("9002"), { "33", "3301", "330106" });
+    waitForRegion({ "浙江省", "杭州市", "西湖区" });
+    QSignalSpy stored(m_dialog.data(), &SettingEMSDialog::submitsuccess);
+    QTest::mouseClick(child<QPushButton>("confirmButton"), Qt::LeftButton);
+    QTRY_COMPARE(m_standin.proxy->waiting(QStringLiteral("edit_orderaddress_post")), 1);
+
+    QVERIFY(!m_dialog->close());
+    QTest::keyClick(m_dialog, Qt::Key_Escape);
+    QVERIFY(m_dialog && m_dialog->isVisible());
+
+    QVERIFY(m_standin.proxy->release(QStringLiteral("edit_orderaddress_post")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_dialog.isNull(), 10000);
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("edit_orderaddress_post"))
+                 .size(),
+        1);
 }
 
 QTEST_MAIN(TestSettingEMSDialog)

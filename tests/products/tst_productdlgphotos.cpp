@@ -28,6 +28,9 @@ private slots:
     void cutAndPasteIntoTwoLines();
     void photoListPostsOneAtATime();
     void silentPhotoListPostLetsTheNextGo();
+    void failedPhotoListPutsTheLineBack_data();
+    void failedPhotoListPutsTheLineBack();
+    void storedListIsWhatAFailureGoesBackTo();
     void thumbnailsOfTheLineShown();
 
 private:
@@ -319,6 +322,77 @@ void TestProductDlgPhotos::silentPhotoListPostLetsTheNextGo()
         QStringLiteral("IMG_2001.jpg|IMG_2002.jpg"));
     QTest::qWait(300);
     QCOMPARE(photoPosts(*m_server).size(), 2);
+}
+
+void TestProductDlgPhotos::failedPhotoListPutsTheLineBack_data()
+{
+    QTest::addColumn<int>("status"); // 0: the server never answers
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("failure"); // the start of the box each failed post shows
+    QTest::newRow("silent") << 0 << QByteArray() << "网络请求错误\n";
+    QTest::newRow("refused") << 200 << QByteArray(R"({"code":"0","message":"产品已锁定"})")
+                             << "提交图片路径错误：产品已锁定";
+    QTest::newRow("server error") << 502 << QByteArray("bad gateway") << "网络请求错误\n502";
+}
+
+// Two adds to a line whose posts both fail: the line goes back to the photos the server holds,
+// the album panel hears of every photo whose marks change, and the user is told.
+void TestProductDlgPhotos::failedPhotoListPutsTheLineBack()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, failure);
+    ScriptedMessageBoxes boxes;
+    const ShortTransferTimeout timeout(1000);
+    MisbehavingHttpServer silent(MisbehavingHttpServer::Silent);
+    CannedHttpServer canned(status, answer);
+    auto panel = loadedPanel();
+    clickCell(*panel, UsbRow, 0);
+    Config::url_post_productpicpath = status == 0 ? silent.url() : canned.url();
+    QSignalSpy announced(panel.get(), &ProductDlg::updateImage);
+    for (const char *name : { "IMG_2001.jpg", "IMG_2002.jpg" }) {
+        QStringList names { QString::fromLatin1(name) };
+        panel->setPicNames(names);
+        panel->addToProduct1();
+    }
+    QCOMPARE(ProductData::m_products.at(UsbRow).picpath, (QStringList { "IMG_2001.jpg", "IMG_2002.jpg" }));
+
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 3, 10000);
+    QVERIFY2(boxes.shown().at(0).text.startsWith(failure), qPrintable(boxes.shown().at(0).text));
+    QVERIFY2(boxes.shown().at(1).text.startsWith(failure), qPrintable(boxes.shown().at(1).text));
+    QCOMPARE(boxes.shown().at(2).title, QStringLiteral("提示"));
+    QCOMPARE(boxes.shown().at(2).text,
+        QStringLiteral("电子相册U盘 的照片未能保存到服务器，已恢复为服务器上的照片。"));
+    QVERIFY(ProductData::m_products.at(UsbRow).picpath.isEmpty());
+    QCOMPARE(panel->photoList()->count(), 0);
+    QCOMPARE(panel->model()->item(UsbRow, 1)->text(), QStringLiteral("电子相册U盘(0)"));
+    QVERIFY(announced.size() >= 3);
+    const QStringList last = announced.at(announced.size() - 2).first().toStringList();
+    QVERIFY(last.contains(QStringLiteral("IMG_2001.jpg")) && last.contains(QStringLiteral("IMG_2002.jpg")));
+    expectNothingMore();
+    QCOMPARE(boxes.shown().size(), 3);
+}
+
+// After a stored list a failure goes back to that list, not to the goods first read.
+void TestProductDlgPhotos::storedListIsWhatAFailureGoesBackTo()
+{
+    ScriptedMessageBoxes boxes;
+    auto panel = loadedPanel();
+    clickCell(*panel, UsbRow, 0);
+    QStringList first { QStringLiteral("IMG_2001.jpg") };
+    panel->setPicNames(first);
+    panel->addToProduct1();
+    QTRY_COMPARE(photoPosts(*m_server).size(), 1);
+    expectNothingMore();
+    CannedHttpServer refusing(200, QByteArray(R"({"code":"0","message":"忙"})"));
+    Config::url_post_productpicpath = refusing.url();
+    QStringList second { QStringLiteral("IMG_2002.jpg") };
+    panel->setPicNames(second);
+    panel->addToProduct1();
+    QTRY_COMPARE(boxes.shown().size(), 2);
+    QCOMPARE(ProductData::m_products.at(UsbRow).picpath, first);
+    QCOMPARE(panel->photoList()->count(), 1);
+    QCOMPARE(panel->photoList()->item(0)->toolTip(), first.first());
 }
 
 void TestProductDlgPhotos::thumbnailsOfTheLineShown()

@@ -230,6 +230,9 @@ private slots:
     void closingWithSaveWaitsForTheServer();
     void closingWithARefusedSaveStaysOpen();
     void closingWithoutSavingPostsNothing();
+    void closingWhileTheSaveIsOnItsWay_data();
+    void closingWhileTheSaveIsOnItsWay();
+    void failedMarksQueryAfterClosingShowsNothing();
     void tokenNeverReachesTheLog();
     void sizedByTheScreen();
     void marksKeepTheirPlaceOnAnyScreen_data();
@@ -643,6 +646,61 @@ void TestAddFrontDlg::closingWithoutSavingPostsNothing()
     QCOMPARE(requirementOf(photoName), QString());
     QVERIFY(m_server.recordsFor("order", "updateorderpicmark").isEmpty());
     QVERIFY(!QFile::exists(m_order + QStringLiteral("marks/") + photoName));
+}
+
+void TestAddFrontDlg::closingWhileTheSaveIsOnItsWay_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("close button") << false;
+    QTest::newRow("Escape") << true;
+}
+
+// Closed while its save is on its way, the editor stays until the server has confirmed the save,
+// takes the answer in and then goes.
+void TestAddFrontDlg::closingWhileTheSaveIsOnItsWay()
+{
+    QFETCH(bool, escape);
+    ScriptedMessageBoxes boxes;
+    // An order of its own: the stand-in keeps what is saved.
+    Config::order_id = escape ? QStringLiteral("6007") : QStringLiteral("6006");
+    addFrontDlg &editor = *openEditor();
+    QPointer<addFrontDlg> guard(&editor);
+    QSignalSpy need(&editor, &addFrontDlg::sendNeedMessage);
+    addMarker(editor);
+    QVERIFY(m_server.holdAnswers(Config::url_post_imgMarks, 1500));
+    editor.findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
+    QTRY_COMPARE(m_server.recordsFor("order", "updateorderpicmark").size(), 1);
+    if (escape)
+        QTest::keyClick(&editor, Qt::Key_Escape);
+    else
+        QVERIFY(!editor.close());
+    QVERIFY(!guard.isNull());
+    QVERIFY(editor.isVisible());
+
+    QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 10000);
+    QVERIFY(m_server.holdAnswers(Config::url_post_imgMarks, 0));
+    QCOMPARE(need.size(), 1);
+    QCOMPARE(requirementOf(photoName), QStringLiteral("已有1个标注"));
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("保存成功"));
+    QCOMPARE(m_server.recordsFor("order", "updateorderpicmark").size(), 1);
+}
+
+// The stored marks that fail to come after the editor closed raise no box.
+void TestAddFrontDlg::failedMarksQueryAfterClosingShowsNothing()
+{
+    ScriptedMessageBoxes boxes;
+    const ShortTransferTimeout timeout(1500);
+    MisbehavingHttpServer silent(MisbehavingHttpServer::Silent);
+    Config::url_get_imgMarks = silent.url();
+    addFrontDlg &editor = *openEditor(false);
+    QPointer<addFrontDlg> guard(&editor);
+    editor.setData(landscapePicture(), photoName);
+    QTRY_COMPARE(silent.arrived(), 1);
+    QTest::keyClick(&editor, Qt::Key_Escape);
+    QTRY_VERIFY(guard.isNull());
+    expectNothingMore(3000);
+    QVERIFY(boxes.shown().isEmpty());
 }
 
 namespace

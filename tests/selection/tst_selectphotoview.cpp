@@ -154,6 +154,8 @@ private slots:
     void goodsRepliesRefreshTheUseMarks_data();
     void goodsRepliesRefreshTheUseMarks();
     void fullScreenDeletionDuringAListingLeavesEveryRowItsPicture();
+    // Last: its post changes the stand-in's goods.
+    void closingWhileAPhotoListPostIsOnItsWay();
 
 private:
     TestSandbox m_sandbox;
@@ -922,6 +924,39 @@ void TestSelectPhotoView::uprightIconsLandOnTheirOwnRows()
     const QColor below = AlbumOrder::centreColour(list->item(1)->icon());
     QVERIFY2(below.blue() > 150 && below.green() < 100, qPrintable(below.name()));
     QCOMPARE(boxes.shown().size(), 0);
+}
+
+// Closed while the product panel's photo list of a goods line is on its way, the window stays,
+// without asking, until the answer is in; then it closes as usual.
+void TestSelectPhotoView::closingWhileAPhotoListPostIsOnItsWay()
+{
+    ScriptedMessageBoxes boxes;
+    QPointer<SelectPhotoView> window = SelectPhotoView::openOrder({}, QByteArray("token=x"));
+    ProductDlg *panel = window->productPanel();
+    QTRY_COMPARE(panel->model()->rowCount(), 7);
+    // The demo order's last line, 7005.
+    panel->findChild<QTableView *>(QStringLiteral("tableView"))->setCurrentIndex(panel->model()->index(6, 0));
+    QVERIFY(m_server.holdAnswers(Config::url_post_productpicpath, 1500));
+    QStringList names { QStringLiteral("IMG_1001.jpg") };
+    panel->setPicNames(names);
+    panel->addToProduct1();
+    QTRY_COMPARE(m_server.recordsFor("order", "updategoodpicpath").size(), 1);
+    // What opening an order without its folder says is not this test's business.
+    boxes.clear();
+
+    QVERIFY(!window->close());
+    QVERIFY(window->isVisible());
+    QVERIFY(boxes.shown().isEmpty());
+    QVERIFY(topLevels<SearchOrder>().isEmpty());
+
+    // Closed once the answer is in: the usual question, then the desk.
+    QVERIFY(QTest::qWaitFor([&window] { return window->close(); }, 10000));
+    QCOMPARE(ProductData::m_products.at(6).picpath.last(), names.first());
+    QVERIFY(m_server.holdAnswers(Config::url_post_productpicpath, 0));
+    QVERIFY(!boxes.shown().isEmpty());
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("确认关闭选片系统？"));
+    QTRY_VERIFY(window.isNull());
+    QCOMPARE(m_server.recordsFor("order", "updategoodpicpath").size(), 1);
 }
 
 void TestSelectPhotoView::goodsRepliesRefreshTheUseMarks_data()

@@ -141,6 +141,8 @@ private slots:
     void resultRefusedOrDeclined();
     void cleanUpNamesFilesLeft();
     void oneSubmissionAtATime();
+    void closingWhileTheResultIsOnItsWay_data();
+    void closingWhileTheResultIsOnItsWay();
     void brokenRequestGivesTheButtonsBack_data();
     void brokenRequestGivesTheButtonsBack();
     void failedFollowUpRetriesOnlyTheDetail();
@@ -751,6 +753,41 @@ void TestSubmitandPrint::oneSubmissionAtATime()
     window->on_pushButton_2_clicked();
     QTRY_COMPARE(posts("order", "orderdetail"), 2);
     QCOMPARE(posts("order", "updategetphotodate2"), 1);
+}
+
+void TestSubmitandPrint::closingWhileTheResultIsOnItsWay_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("close button") << false;
+    QTest::newRow("Escape") << true;
+}
+
+// Closed while the server takes its time over the result, the window stays until the answer is in
+// and handled: the order locks, the rejected photos go, and the result is posted once.
+void TestSubmitandPrint::closingWhileTheResultIsOnItsWay()
+{
+    QFETCH(bool, escape);
+    SubmitandPrint *window = open();
+    fillRequired();
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("updategetphotodate2"), 1500));
+    QTest::mouseClick(child<QPushButton>("pushButton_2"), Qt::LeftButton);
+    QTRY_COMPARE(posts("order", "updategetphotodate2"), 1);
+    if (escape)
+        QTest::keyClick(window, Qt::Key_Escape);
+    else
+        QVERIFY(!window->close());
+    QVERIFY(!m_window.isNull());
+    QVERIFY(window->isVisible());
+
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.isNull(), 10000);
+    QVERIFY(Config::isLocked);
+    QCOMPARE(posts("order", "postrecord"), 1);
+    QVERIFY(!QFileInfo::exists(m_order + "汰片/b.jpg"));
+    QCOMPARE(posts("order", "orderdetail"), 2);
+    QVERIFY(openSheet<SheetWindow>());
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("updategetphotodate2"), 0));
+    QCOMPARE(posts("order", "updategetphotodate2"), 1);
+    QVERIFY(shownTexts().isEmpty());
 }
 
 void TestSubmitandPrint::brokenRequestGivesTheButtonsBack_data()
