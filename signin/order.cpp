@@ -1,5 +1,6 @@
 #include "signin/order.h"
 
+#include "core/config.h"
 #include "core/formpost.h"
 
 #include <QStringList>
@@ -58,4 +59,25 @@ order order::fromReplyRow(const QJsonObject &row)
 bool order::awaitsQualityCheck() const
 {
     return ishavepinguan == QLatin1String("1") && pinguanfinish == QLatin1String("0");
+}
+
+void order::becomeOpenedOrder() const
+{
+    Config::isLocked = islock;
+    Config::order_id = order_photo_id;
+    Config::orderOneId = orderid;
+    Config::orderServNum = servicetimes;
+    Config::order_cameraman = role1;
+    Config::order_photodate = shotdate;
+    Config::order_otherdate = otherdate;
+    Config::orderpayforkey = orderpayforkey;
+    Config::order_sheji = role10;
+    Config::order_tiaose = role7;
+    Config::order_chuxiu = role8;
+    Config::order_jingxiu = role9;
+    Config::order_dresser = role2;
+    Config::order_selectdate = selectphotodate;
+    Config::user_type = phototype;
+    Config::book_time = imagebooktime;
+    Config::order_sample_infoid = order_sample_infoid;
 }

@@ -42,4 +42,6 @@ struct order {
     static order fromReplyRow(const QJsonObject &row);
     // The order still waits for its quality check and must not be opened.
     bool awaitsQualityCheck() const;
+    // Copies the order's identifiers, people and dates into Config as the order being opened.
+    void becomeOpenedOrder() const;
 };

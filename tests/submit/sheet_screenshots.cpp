@@ -84,23 +84,7 @@ bool openOrder(const QString &orderNumber)
     if (found.isEmpty())
         return false;
     const order row = order::fromReplyRow(found.first().toObject());
-    Config::isLocked = row.islock;
-    Config::order_id = row.order_photo_id;
-    Config::orderOneId = row.orderid;
-    Config::orderServNum = row.servicetimes;
-    Config::order_cameraman = row.role1;
-    Config::order_photodate = row.shotdate;
-    Config::order_otherdate = row.otherdate;
-    Config::orderpayforkey = row.orderpayforkey;
-    Config::order_sheji = row.role10;
-    Config::order_tiaose = row.role7;
-    Config::order_chuxiu = row.role8;
-    Config::order_jingxiu = row.role9;
-    Config::order_dresser = row.role2;
-    Config::order_selectdate = row.selectphotodate;
-    Config::user_type = row.phototype;
-    Config::book_time = row.imagebooktime;
-    Config::order_sample_infoid = row.order_sample_infoid;
+    row.becomeOpenedOrder();
     return true;
 }
 
