@@ -163,10 +163,9 @@ void PhotoOperation::refreshThumb(int row)
 void PhotoOperation::refreshThumb(QStringList names)
 {
     for (const QString &name : qAsConst(names)) {
-        for (int row = 0; row < listWidget->count(); ++row) {
-            if (listWidget->item(row)->toolTip() == name)
-                refreshThumb(row);
-        }
+        const int row = thumbRowFor(name, 0);
+        if (row >= 0)
+            refreshThumb(row);
     }
 }
 
@@ -179,11 +178,9 @@ void PhotoOperation::updateThumbIconOneRefresh(int index, QPixmap pic)
     const QList<Image> &album = ImageData::getInstance()->getImagelist(SELE_ALL);
     if (index < 0 || index >= album.size())
         return;
-    const QString name = album.at(index).GetImageName();
-    for (int row = 0; row < listWidget->count(); ++row) {
-        if (listWidget->item(row)->toolTip() == name)
-            listWidget->item(row)->setIcon(pic);
-    }
+    const int row = thumbRowFor(album.at(index).GetImageName(), 0);
+    if (row >= 0)
+        listWidget->item(row)->setIcon(pic);
 }
 
 void PhotoOperation::updateMiddleThumimg(int num)
@@ -197,10 +194,9 @@ void PhotoOperation::refreshSelectImgs()
     const QStringList names = GetSelectedItems(false);
     const int shown = shownList().size();
     for (const QString &name : names) {
-        for (int row = 0; row < listWidget->count() && row < shown; ++row) {
-            if (listWidget->item(row)->toolTip() == name)
-                startListingJob(shownList().at(row), row, true);
-        }
+        const int row = thumbRowFor(name, 0);
+        if (row >= 0 && row < shown)
+            startListingJob(shownList().at(row), row, true);
     }
 }
 

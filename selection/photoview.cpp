@@ -4,6 +4,7 @@
 #include "core/fileoperation.h"
 #include "core/playspeeddialog.h"
 #include "core/progresswindow.h"
+#include "core/sizefit.h"
 #include "core/tablesetup.h"
 #include "photos/imagedata.h"
 #include "photos/imageediter.h"
@@ -67,7 +68,7 @@ PhotoView::PhotoView(QWidget *parent)
     proAddAction = moreMenu->addAction(QStringLiteral("加入产品"));
     ui->pb_more->setMenu(moreMenu);
     const QScreen *screen = QGuiApplication::primaryScreen();
-    compactBar = screen && screen->geometry().width() <= 1366;
+    compactBar = screen && isSmallScreen(screen->geometry().width());
     // A larger screen's bar folds the same way while its pane is narrow, so the menu is always heard.
     connect(moreMenu, &QMenu::triggered, this, &PhotoView::slt_moreMenu_Click);
     barFolded = compactBar;
