@@ -183,7 +183,8 @@ int main(int argc, char **argv)
         return 1;
     }
     server.useForConfig();
-    // Every box takes its default answer, except that the rejected photos are never deleted.
+    // Every question is answered No, so the rejected photos are never deleted; other boxes take
+    // their default answer.
     MessageBox::setScript([](const MessageBox::Request &request) {
         std::printf("box: %s\n", qPrintable(request.text));
         return request.buttons.testFlag(QMessageBox::No) ? QMessageBox::No : request.defaultButton;
