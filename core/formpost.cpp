@@ -204,6 +204,7 @@ FormPost::Reply FormPost::judge(
         qCDebug(lcNet).noquote() << logLabel << "http error:" << transferErrorText(reply);
         showTransferError(reply, okButton);
         result.outcome = Outcome::TransferError;
+        result.answerLost = answerMayBeLost(reply);
         return result;
     }
     QJsonParseError parseError;
@@ -314,6 +315,26 @@ QString FormPost::connectionFailureText(QNetworkReply::NetworkError error)
         return QStringLiteral("安全连接失败，服务器证书未通过验证");
     default:
         return QString();
+    }
+}
+
+bool FormPost::answerMayBeLost(QNetworkReply *reply)
+{
+    if (reply->error() == QNetworkReply::NoError)
+        return false;
+    if (endingOf(reply) != Ending::None)
+        return true;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid())
+        return status.toInt() == 504;
+    switch (reply->error()) {
+    case QNetworkReply::OperationCanceledError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ContentReSendError:
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -28,6 +28,8 @@ public:
         Outcome outcome = Outcome::NotAnObject;
         QJsonObject object;
         bool parsedJson = false; // the body was JSON, object or not
+        // A transfer error after which the post may still have been stored (answerMayBeLost).
+        bool answerLost = false;
         bool ok() const { return outcome == Outcome::Success; }
     };
 
@@ -93,6 +95,13 @@ public:
     // certificate not trusted), shared by every request that reaches the server; empty for others.
     static QString connectionFailureText(QNetworkReply::NetworkError error);
     static void showTransferError(QNetworkReply *reply, bool okButton = false);
+    // True when a post that failed in transfer may have been stored all the same: it went out and
+    // its answer did not come back whole (no answer in time, past the deadline, the connection
+    // dropped, a gateway gave up waiting, a reply too large to read). A slow server stores first and
+    // answers late, so such an ending is unknown, not a refusal: the window asks the server what it
+    // now holds before the same change may be sent again. False for a post that never reached the
+    // server and for an answer the server gave.
+    static bool answerMayBeLost(QNetworkReply *reply);
 
     static QByteArray maskedBody(const QByteArray &body);
     static QString maskedUrl(const QString &url);

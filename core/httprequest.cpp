@@ -52,6 +52,7 @@ void HttpRequest::netReply(QNetworkReply *reply)
     }
     if (reply->error() != QNetworkReply::NoError) {
         FormPost::showTransferError(reply, true);
+        m_answerLost = FormPost::answerMayBeLost(reply);
         emit netErrorInfo(reply->errorString());
         qCDebug(lcNet).noquote() << "http error:" << FormPost::transferErrorText(reply);
         return;

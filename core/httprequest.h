@@ -24,6 +24,10 @@ public:
         QString url, QByteArray body, bool logJson = false, QObject *owner = nullptr);
     static HttpRequest *httpNetPixmap(QString url, QLabel *label);
 
+    // While netErrorInfo is delivered: true when the post may have been stored all the same
+    // (FormPost::answerMayBeLost), so the receiver asks the server again rather than undo.
+    bool answerLost() const { return m_answerLost; }
+
 signals:
     void netSuccessInfo(QJsonObject jsonInfo);
     void netLoadPixmapInfo(QPixmap image);
@@ -37,5 +41,6 @@ private:
     QNetworkAccessManager *manager;
     QPointer<QLabel> targetLabel;
     bool owned = false;
+    bool m_answerLost = false;
     QPointer<QObject> owner;
 };

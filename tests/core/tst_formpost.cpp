@@ -193,27 +193,32 @@ void TestFormPost::judgement_data()
     QTest::addColumn<QByteArray>("replyBody");
     QTest::addColumn<int>("outcome");
     QTest::addColumn<QString>("boxText");
+    QTest::addColumn<bool>("answerLost");
 
     QTest::newRow("success") << 200 << QByteArray(R"({"code":"1","message":"ok"})")
-                             << int(FormPost::Outcome::Success) << QString();
+                             << int(FormPost::Outcome::Success) << QString() << false;
     QTest::newRow("server failure") << 200 << QByteArray(R"({"code":"0","message":"没有订单"})")
                                     << int(FormPost::Outcome::Failed)
-                                    << QStringLiteral("查询订单错误：没有订单");
+                                    << QStringLiteral("查询订单错误：没有订单") << false;
     QTest::newRow("numeric code is a failure")
         << 200 << QByteArray(R"({"code":1,"message":"数字"})") << int(FormPost::Outcome::Failed)
-        << QStringLiteral("查询订单错误：数字");
+        << QStringLiteral("查询订单错误：数字") << false;
     QTest::newRow("missing keys") << 200 << QByteArray("{}") << int(FormPost::Outcome::Failed)
-                                  << QStringLiteral("查询订单错误：");
+                                  << QStringLiteral("查询订单错误：") << false;
     QTest::newRow("message of wrong type")
         << 200 << QByteArray(R"({"code":"2","message":[1]})") << int(FormPost::Outcome::Failed)
-        << QStringLiteral("查询订单错误：");
-    QTest::newRow("array") << 200 << QByteArray("[1,2,3]") << int(FormPost::Outcome::NotAnObject)
-                           << QString();
+        << QStringLiteral("查询订单错误：") << false;
+    QTest::newRow("array") << 200 << QByteArray("[1,2,3]") << int(FormPost::Outcome::NotAnObject) << QString()
+                           << false;
     QTest::newRow("not json") << 200 << QByteArray("<html>502</html>") << int(FormPost::Outcome::NotAnObject)
-                              << QString();
-    QTest::newRow("empty body") << 200 << QByteArray() << int(FormPost::Outcome::NotAnObject) << QString();
+                              << QString() << false;
+    QTest::newRow("empty body") << 200 << QByteArray() << int(FormPost::Outcome::NotAnObject) << QString()
+                                << false;
     QTest::newRow("http 500") << 500 << QByteArray(R"({"code":"1"})") << int(FormPost::Outcome::TransferError)
-                              << QStringLiteral("网络请求错误\n500");
+                              << QStringLiteral("网络请求错误\n500") << false;
+    // A gateway that gave up waiting leaves unknown whether the server stored the post.
+    QTest::newRow("http 504") << 504 << QByteArray() << int(FormPost::Outcome::TransferError)
+                              << QStringLiteral("网络请求错误\n504") << true;
 }
 
 void TestFormPost::judgement()
@@ -222,12 +227,14 @@ void TestFormPost::judgement()
     QFETCH(QByteArray, replyBody);
     QFETCH(int, outcome);
     QFETCH(QString, boxText);
+    QFETCH(bool, answerLost);
 
     CannedHttpServer canned(status, replyBody);
     ScriptedMessageBoxes boxes;
     const FormPost::Reply reply = postAndJudge(
         canned.url(), FormBody::withToken().add("a", QStringLiteral("b")), QStringLiteral("查询订单错误："));
     QCOMPARE(int(reply.outcome), outcome);
+    QCOMPARE(reply.answerLost, answerLost);
     if (boxText.isEmpty()) {
         QVERIFY(boxes.shown().isEmpty());
     } else {
@@ -274,6 +281,8 @@ void TestFormPost::unreachableServer()
     ScriptedMessageBoxes boxes;
     const FormPost::Reply reply = postAndJudge(url, FormBody::withToken(), QStringLiteral("查询订单错误："));
     QCOMPARE(int(reply.outcome), int(FormPost::Outcome::TransferError));
+    // Nothing reached the server: sending again cannot store it twice.
+    QVERIFY(!reply.answerLost);
     QCOMPARE(boxes.shown().size(), 1);
     QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n") + cause);
 }
@@ -325,6 +334,8 @@ void TestFormPost::misbehavingServer()
         QVERIFY(postAndJudge(manager, server.url(), body, QStringLiteral("提交错误：")).ok());
     const FormPost::Reply reply = postAndJudge(manager, server.url(), body, QStringLiteral("提交错误："));
     QCOMPARE(int(reply.outcome), int(FormPost::Outcome::TransferError));
+    // The server has the post: it may have stored it.
+    QVERIFY(reply.answerLost);
     QCOMPARE(server.arrived(), answeredBefore + 1);
     QCOMPARE(boxes.shown().size(), 1);
     QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n") + cause);
@@ -424,6 +435,7 @@ void TestFormPost::oversizedReply()
         return;
     }
     QCOMPARE(int(reply.outcome), int(FormPost::Outcome::TransferError));
+    QVERIFY(reply.answerLost);
     QCOMPARE(boxes.shown().size(), 1);
     QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n服务器应答过大（超过 1 MB），已放弃"));
     QVERIFY2(

@@ -61,8 +61,13 @@ void TestHttpRequest::transferErrorShowsOkBox()
     HttpRequest *request = HttpRequest::startNetRequest(url, FormBody::withToken(), false);
     QSignalSpy successSpy(request, &HttpRequest::netSuccessInfo);
     QSignalSpy errorSpy(request, &HttpRequest::netErrorInfo);
+    bool answerLost = true;
+    QObject::connect(
+        request, &HttpRequest::netErrorInfo, request, [&] { answerLost = request->answerLost(); });
     QVERIFY(errorSpy.wait(10000));
     QCOMPARE(successSpy.size(), 0);
+    // Nobody was listening: the post was never stored.
+    QVERIFY(!answerLost);
     QCOMPARE(boxes.shown().size(), 1);
     QCOMPARE(boxes.shown().first().title, QStringLiteral("警告"));
     QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n无法连接服务器"));
@@ -141,7 +146,12 @@ void TestHttpRequest::misbehavingServer()
     QSignalSpy successSpy(request, &HttpRequest::netSuccessInfo);
     QSignalSpy errorSpy(request, &HttpRequest::netErrorInfo);
     QSignalSpy destroyed(request, &QObject::destroyed);
+    // The receiver asks while the failure is delivered: the server had the post, so it may hold it.
+    bool answerLost = false;
+    QObject::connect(
+        request, &HttpRequest::netErrorInfo, request, [&] { answerLost = request->answerLost(); });
     QVERIFY(destroyed.wait(10000));
+    QVERIFY(answerLost);
     QCOMPARE(server.arrived(), 1);
     QCOMPARE(successSpy.size(), 0);
     QCOMPARE(errorSpy.size(), 1);
