@@ -117,14 +117,19 @@ void addFrontDlg::setData(QImage image, QString name)
     httpGetMarks();
 }
 
+QByteArray addFrontDlg::marksQueryBody() const
+{
+    return FormBody::withLeadingAmpersand()
+        .add("order_photo_id", Config::order_id)
+        .add("companyid", Config::super_id)
+        .add("picname", picName)
+        .add("order_sample_infoid", Config::order_sample_infoid);
+}
+
 void addFrontDlg::httpGetMarks()
 {
-    const QByteArray body = FormBody::withLeadingAmpersand()
-                                .add("order_photo_id", Config::order_id)
-                                .add("companyid", Config::super_id)
-                                .add("picname", picName)
-                                .add("order_sample_infoid", Config::order_sample_infoid);
-    HttpRequest *request = HttpRequest::startNetRequest(Config::url_get_imgMarks, body, false, this);
+    HttpRequest *request
+        = HttpRequest::startNetRequest(Config::url_get_imgMarks, marksQueryBody(), false, this);
     connect(request, &HttpRequest::netSuccessInfo, this, &addFrontDlg::replyGetMarks);
     // Nothing is made or saved before the stored marks are in: a save would replace them with
     // what the editor shows, and a new mark could take a number already given out. The request
@@ -228,10 +233,7 @@ void addFrontDlg::createMarkerAction()
 
 MarkFrame addFrontDlg::markFrame() const
 {
-    // The picture label takes the room the editor's fixed size leaves to it: on a 1920 x 1080
-    // screen it is larger by as much as the editor is.
-    const QSize reference = ui->label->size() + editorSize(QSize(1920, 1080)) - size();
-    return MarkFrame(photoImage.size(), ui->label->size(), reference);
+    return MarkFrame(photoImage.size(), ui->label->size(), MarkFrame::referenceLabelSize);
 }
 
 const MarkFrame &addFrontDlg::shownFrame()
@@ -350,8 +352,9 @@ void addFrontDlg::writeMarksPicture()
         qCWarning(lcSelection) << "标注图片未能写入" << marksPicturePath();
 }
 
-// The photo as a 1920 x 1080 screen shows it, each marker drawn over it as shown, at its stored
-// place: the same picture whatever screen the marks are saved on.
+// The photo at the size of the reference frame, each marker drawn over it as large as it is stored,
+// at its stored place: the picture a 1920 x 1080 screen at 100 % saves, whatever screen, DPI or
+// scaling the marks are saved on. Nothing is taken from the screen, where the markers are scaled.
 QImage addFrontDlg::marksPicture() const
 {
     const QRect target = frame.storedPhoto();
@@ -360,18 +363,12 @@ QImage addFrontDlg::marksPicture() const
     picture.fill(ui->label->palette().color(QPalette::Window));
     QPainter painter(&picture);
     painter.drawImage(0, 0, fitted);
-    const qreal scaleX = qreal(target.width()) / frame.shownPhoto().width();
-    const qreal scaleY = qreal(target.height()) / frame.shownPhoto().height();
+    painter.translate(-target.topLeft());
     // The label's children in their stacking order, as the screen shows them.
     for (QObject *child : ui->label->children()) {
         auto *marker = qobject_cast<MkMarker *>(child);
-        if (!marker || marker->isHidden())
-            continue;
-        painter.save();
-        painter.translate(storedRect(marker).topLeft() - target.topLeft());
-        painter.scale(scaleX, scaleY);
-        marker->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-        painter.restore();
+        if (marker && !marker->isHidden())
+            marker->renderAsStored(&painter, storedRect(marker));
     }
     return picture;
 }
@@ -407,10 +404,15 @@ void addFrontDlg::httpPostMarkData(QStringList marks)
     HttpRequest *request = HttpRequest::startNetRequest(Config::url_post_imgMarks, body, true, this);
     PostGuard::hold(this, request);
     savePending = true;
-    pendingMarkCount = marks.size();
+    pendingMarks = marks;
     ui->pushButton->setEnabled(false);
     connect(request, &HttpRequest::netSuccessInfo, this, &addFrontDlg::replyPostMarks);
-    connect(request, &HttpRequest::netErrorInfo, this, &addFrontDlg::saveFailed);
+    connect(request, &HttpRequest::netErrorInfo, this, [this, request] {
+        if (request->answerLost())
+            saveAnswerLost();
+        else
+            saveFailed();
+    });
     // A reply that is JSON but no object reaches neither slot: the request just goes.
     connect(request, &QObject::destroyed, this, [this] {
         if (savePending)
@@ -425,13 +427,56 @@ void addFrontDlg::replyPostMarks(QJsonObject jsonInfo)
         return;
     }
     savePending = false;
+    saveConfirmed();
+}
+
+void addFrontDlg::saveConfirmed()
+{
     ui->pushButton->setEnabled(true);
     MessageBox::information(nullptr, QStringLiteral("提示"), QStringLiteral("保存成功"));
-    if (pendingMarkCount == 0 && FileOperation::isFileExist(marksPicturePath()))
+    if (pendingMarks.isEmpty() && FileOperation::isFileExist(marksPicturePath()))
         FileOperation::removeFile(marksPicturePath());
-    applyRequirementText(pendingMarkCount);
+    applyRequirementText(pendingMarks.size());
     if (closeAfterSave)
         close();
+}
+
+// The save may have been stored all the same: the server is asked what it holds, and the marks are
+// not sent again before that is known. The editor stays open meanwhile, as it does for the save.
+void addFrontDlg::saveAnswerLost()
+{
+    savePending = false;
+    marksLoaded = false;
+    setToolsEnabled(false);
+    HttpRequest *request
+        = HttpRequest::startNetRequest(Config::url_get_imgMarks, marksQueryBody(), false, this);
+    PostGuard::hold(this, request);
+    connect(request, &HttpRequest::netSuccessInfo, this, &addFrontDlg::replyCheckMarks);
+    connect(request, &QObject::destroyed, this, [this] {
+        if (marksLoaded)
+            return;
+        closeAfterSave = false;
+        marksQueryFailed();
+    });
+}
+
+void addFrontDlg::replyCheckMarks(const QJsonObject &jsonInfo)
+{
+    const QString code = FormPost::text(jsonInfo, QStringLiteral("code"));
+    if (!code.isEmpty() && code != QLatin1String("1"))
+        return;
+    QStringList held;
+    const QJsonArray marks = jsonInfo.value(QStringLiteral("mark")).toArray();
+    for (const QJsonValue &mark : marks)
+        held.append(mark.toString());
+    marksLoaded = true;
+    setToolsEnabled(true);
+    // The server holds what was sent: saved. Anything else: the save did not reach it, and the marks
+    // shown may be sent again.
+    if (held == pendingMarks)
+        saveConfirmed();
+    else
+        saveFailed();
 }
 
 void addFrontDlg::saveFailed()

@@ -78,8 +78,12 @@ private:
     void insertRow(MkMarkEdit *edit);
     void connectRow(MkMarkEdit *edit);
     void setToolsEnabled(bool enabled);
+    QByteArray marksQueryBody() const;
     void marksQueryFailed();
+    void saveConfirmed();
     void saveFailed();
+    void saveAnswerLost();
+    void replyCheckMarks(const QJsonObject &jsonInfo);
     void applyRequirementText(int markCount);
 
     Ui::addFrontDlg *ui;
@@ -111,9 +115,9 @@ private:
 
     // The stored marks are shown, or no query for them was made: saving cannot lose any.
     bool marksLoaded = true;
-    // A save whose answer has not come yet, the number of marks it carries, and whether the
-    // editor closes once the server confirms it.
+    // A save whose answer has not come yet, the marks it carries, and whether the editor closes
+    // once the server confirms it.
     bool savePending = false;
-    int pendingMarkCount = 0;
+    QStringList pendingMarks;
     bool closeAfterSave = false;
 };

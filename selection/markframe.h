@@ -9,10 +9,14 @@
 class MarkFrame
 {
 public:
+    // The picture label of the editor on a 1920 x 1080 screen at 96 dpi and 100 %, where the stored
+    // numbers were first drawn. A constant: a label measured on another screen carries that screen's
+    // DPI and scaling, and the stored marks would move with them.
+    static constexpr QSize referenceLabelSize { 1158, 842 };
+
     MarkFrame() = default;
-    // A photo of `photo` pixels shown in a picture label of `label` pixels, where the editor on a
-    // 1920 x 1080 screen has one of `reference` pixels; with no photo the whole reference label
-    // stands for it.
+    // A photo of `photo` pixels shown in a picture label of `label` pixels, stored in a label of
+    // `reference` pixels; with no photo the whole reference label stands for it.
     MarkFrame(const QSize &photo, const QSize &label, const QSize &reference);
 
     bool isValid() const { return !m_stored.isEmpty() && !m_shown.isEmpty(); }

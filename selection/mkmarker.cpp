@@ -6,6 +6,16 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+
+namespace
+{
+// A marker's look in the pixels of its stored frame: the number as large as 60 points on the 96-dpi
+// screen the frame was measured on, so that no screen's DPI crowds it out of its frame.
+constexpr int numberPixels = 80;
+constexpr int frameMargin = 10;
+constexpr int frameSpacing = 5;
+} // namespace
 
 MkMarker::MkMarker(int num, MkMarker::ShapeEnum shape, QColor color, QWidget *parent)
     : QFrame(parent)
@@ -22,7 +32,7 @@ void MkMarker::initUI()
     numLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     numLabel->setText(QString::number(markNum));
     QFont font = numLabel->font();
-    font.setPointSize(60);
+    font.setPixelSize(numberPixels);
     numLabel->setFont(font);
     QPalette palette = numLabel->palette();
     palette.setColor(QPalette::WindowText, markColor);
@@ -30,10 +40,16 @@ void MkMarker::initUI()
 
     shapeLb = new MkShapeLb(shapeEn, markColor, this);
     shapeLb->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // The outline takes the room the number leaves, down to nothing: never the number's.
+    shapeLb->setMinimumSize(1, 1);
+    // A hover over the number or the outline reaches the marker itself: on a small marker its edge
+    // zones lie partly over them.
+    numLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    shapeLb->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     rowLayout = new QHBoxLayout(this);
-    rowLayout->setContentsMargins(10, 10, 10, 10);
-    rowLayout->setSpacing(5);
+    rowLayout->setContentsMargins(frameMargin, frameMargin, frameMargin, frameMargin);
+    rowLayout->setSpacing(frameSpacing);
     // The marker may be dragged down to nothing; the layout must not hold it at its contents' size.
     rowLayout->setSizeConstraint(QLayout::SetNoConstraint);
     rowLayout->addWidget(numLabel);
@@ -42,12 +58,22 @@ void MkMarker::initUI()
 
 void MkMarker::setViewScale(qreal scale)
 {
+    // All in proportion: a margin held wider than that squeezes the number out of a small frame.
     QFont font = numLabel->font();
-    font.setPointSizeF(60 * scale);
+    font.setPixelSize(qMax(1, qRound(numberPixels * scale)));
     numLabel->setFont(font);
-    const int margin = qMax(edgeMargin, qRound(10 * scale));
+    const int margin = qRound(frameMargin * scale);
     rowLayout->setContentsMargins(margin, margin, margin, margin);
-    rowLayout->setSpacing(qRound(5 * scale));
+    rowLayout->setSpacing(qRound(frameSpacing * scale));
+}
+
+void MkMarker::renderAsStored(QPainter *painter, const QRect &stored) const
+{
+    MkMarker copy(markNum, shapeEn, markColor);
+    if (isSelect)
+        copy.setIsSelect(true);
+    copy.setGeometry(QRect(QPoint(), stored.size()));
+    copy.render(painter, stored.topLeft(), QRegion(), QWidget::DrawChildren);
 }
 
 void MkMarker::setIsSelect(bool select)

@@ -7,6 +7,7 @@
 class MkShapeLb;
 class QHBoxLayout;
 class QLabel;
+class QPainter;
 
 // One numbered, coloured retouching frame over the annotation editor's picture. The selected
 // marker is moved by a drag and resized by dragging one of its edge zones.
@@ -26,8 +27,11 @@ public:
     int getMarkNum() const { return markNum; }
     void setIsSelect(bool select);
     // Shown at `scale` times the size its mark is stored at, as on a screen of another size: the
-    // number and the spacing follow, the edge zones stay wide enough to grab.
+    // number, the margin and the spacing follow, the edge zones stay wide enough to grab.
     void setViewScale(qreal scale);
+    // Draws the mark at `stored` as a marker of that size shows it unscaled, whatever the scale this
+    // one is shown at: the look of the stored frame, for a picture of the marks.
+    void renderAsStored(QPainter *painter, const QRect &stored) const;
 
 signals:
     void selectedSgl();

@@ -1,5 +1,6 @@
 #include "core/config.h"
 #include "core/dirserver.h"
+#include "markernumber.h"
 #include "photos/imagedata.h"
 #include "selection/addfrontdlg.h"
 #include "selection/mkmarkedit.h"
@@ -21,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTextEdit>
 #include <QUrlQuery>
+#include <QtMath>
 #include <QtTest>
 
 namespace
@@ -202,6 +204,66 @@ QString describe(const QRect &rect)
         .arg(rect.bottom());
 }
 
+// The logical screen Qt gives a screen of `pixels` under a scale factor.
+QSize logicalScreen(const QSize &pixels, qreal scale)
+{
+    return (QSizeF(pixels) / scale).toSize();
+}
+
+// Small screens and laptops at 125 % to 200 %, as the editor sizes itself by their logical pixels.
+void scaledScreens()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("1024x768") << QSize(1024, 768);
+    QTest::newRow("1280x720 at 125%") << logicalScreen(QSize(1280, 720), 1.25);
+    QTest::newRow("1366x768 at 125%") << logicalScreen(QSize(1366, 768), 1.25);
+    QTest::newRow("1366x768 at 150%") << logicalScreen(QSize(1366, 768), 1.5);
+    QTest::newRow("1920x1080 at 200%") << logicalScreen(QSize(1920, 1080), 2.0);
+    QTest::newRow("2560x1440") << QSize(2560, 1440);
+}
+
+// The marks of IMG_1001.jpg the stand-in holds for order 5001, in the picture label of an editor on
+// a 1920 x 1080 screen at 96 dpi: 1158 x 842, a 1200 x 800 photo fitted into it at (0, 35).
+const QStringList storedMarks { QStringLiteral("430,250,160,80-0-1-#ff0000-皮肤提亮，去除痘印"),
+    QStringLiteral("700,160,140,95-1-2-#008000-碎发整理\n鬓角补齐"),
+    QStringLiteral("380,520,140,95-1-4-#0000ff-背景杂物去除") };
+const QSize referenceLabel(1158, 842);
+const QRect referencePhoto(0, 35, 1158, 772);
+
+// Where a rectangle of the reference label lies on a photo shown at `shown`.
+QRectF referenceToShown(const QRect &stored, const QRect &shown)
+{
+    const qreal sx = qreal(shown.width()) / referencePhoto.width();
+    const qreal sy = qreal(shown.height()) / referencePhoto.height();
+    return QRectF(shown.x() + (stored.x() - referencePhoto.x()) * sx,
+        shown.y() + (stored.y() - referencePhoto.y()) * sy, stored.width() * sx, stored.height() * sy);
+}
+
+bool within(const QRect &found, const QRectF &expected, qreal pixels)
+{
+    return qAbs(found.x() - expected.x()) <= pixels && qAbs(found.y() - expected.y()) <= pixels
+        && qAbs(found.width() - expected.width()) <= pixels
+        && qAbs(found.height() - expected.height()) <= pixels;
+}
+
+// Pixels of two pictures of one size that differ by more than a JPEG's rounding.
+int differingPixels(const QImage &a, const QImage &b)
+{
+    const QImage left = a.convertToFormat(QImage::Format_RGB32);
+    const QImage right = b.convertToFormat(QImage::Format_RGB32);
+    int differing = 0;
+    for (int y = 0; y < left.height(); ++y) {
+        for (int x = 0; x < left.width(); ++x) {
+            const QRgb p = left.pixel(x, y);
+            const QRgb q = right.pixel(x, y);
+            if (qAbs(qRed(p) - qRed(q)) > 24 || qAbs(qGreen(p) - qGreen(q)) > 24
+                || qAbs(qBlue(p) - qBlue(q)) > 24)
+                ++differing;
+        }
+    }
+    return differing;
+}
+
 bool nearColour(const QColor &shown, const QColor &expected)
 {
     return qAbs(shown.red() - expected.red()) < 12 && qAbs(shown.green() - expected.green()) < 12
@@ -237,6 +299,13 @@ private slots:
     void sizedByTheScreen();
     void marksKeepTheirPlaceOnAnyScreen_data();
     void marksKeepTheirPlaceOnAnyScreen();
+    void referenceFrameIsFixed();
+    void markNumbersReadableOnAnyScreen_data();
+    void markNumbersReadableOnAnyScreen();
+    void marksPictureIsTheReferenceOne_data();
+    void marksPictureIsTheReferenceOne();
+    void lostSaveAnswerAsksTheServer_data();
+    void lostSaveAnswerAsksTheServer();
 
 private:
     // The tests run on a small virtual screen; unless told otherwise the editor is sized as on a
@@ -244,6 +313,7 @@ private:
     addFrontDlg *openEditor(
         bool ask = true, const QSize &screen = wideScreen, const QImage &picture = landscapePicture());
     QStringList savedMarks(addFrontDlg &editor);
+    void selectMarker(addFrontDlg &editor, int number);
 
     TestSandbox m_sandbox;
     StandinProcess m_server;
@@ -253,6 +323,9 @@ private:
 
 void TestAddFrontDlg::initTestCase()
 {
+    // Laid out at the screen's DPI, as the program is, not at the 96 dpi the test library fixes for
+    // the style's margins.
+    QCoreApplication::setAttribute(Qt::AA_Use96Dpi, false);
     QVERIFY(m_server.isRunning());
     m_order = m_sandbox.filePath(QStringLiteral("order/"));
     for (const QString &name : { photoName, QStringLiteral("IMG_1002.jpg") })
@@ -860,6 +933,202 @@ void TestAddFrontDlg::marksKeepTheirPlaceOnAnyScreen()
     const QSize wideShown = shownPhoto(*again).size();
     QVERIFY2(samePlace(onPhoto(*again, 2), moved, wideShown, 3 * qreal(wideShown.width()) / shown.width()),
         qPrintable(describe(onPhoto(*again, 2)) + QStringLiteral(" moved to ") + describe(moved)));
+}
+
+// Selects a marker as a click on it does.
+void TestAddFrontDlg::selectMarker(addFrontDlg &editor, int number)
+{
+    MkMarker *marker = rowNumbered(editor, number)->getMarker();
+    QMouseEvent press(QEvent::MouseButtonPress, QPoint(3, 3), marker->mapToGlobal(QPoint(3, 3)),
+        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(marker, &press);
+}
+
+// The frame the stored numbers are measured in is the same on every screen, DPI and scaling: the
+// stored marks show at their place on the photo, a mark placed here is stored in that frame, and the
+// marks picture has its size. (Run at 96, 120 and 144 dpi.)
+void TestAddFrontDlg::referenceFrameIsFixed()
+{
+    ScriptedMessageBoxes boxes;
+    addFrontDlg &editor = *openEditor(true, wideScreen, landscapePicture());
+    QCOMPARE(rowNumbers(editor), QList<int>({ 1, 2, 4 }));
+    const QRect shown = shownPhoto(editor);
+    const QList<QRect> stored { QRect(430, 250, 160, 80), QRect(700, 160, 140, 95),
+        QRect(380, 520, 140, 95) };
+    const QList<int> numbers { 1, 2, 4 };
+    for (int i = 0; i < numbers.size(); ++i) {
+        const QRect found = rowNumbered(editor, numbers.at(i))->getMarker()->geometry();
+        const QRectF expected = referenceToShown(stored.at(i), shown);
+        QVERIFY2(within(found, expected, 1),
+            qPrintable(QStringLiteral("mark %1 at %2, expected at %3 (photo shown at %4)")
+                           .arg(numbers.at(i))
+                           .arg(describe(found), describe(expected.toRect()), describe(shown))));
+    }
+
+    // Saved untouched (to an order of its own), the marks are the strings read.
+    Config::order_id = QStringLiteral("6301");
+    QCOMPARE(savedMarks(editor), storedMarks);
+    QCOMPARE(QImageReader(m_order + QStringLiteral("marks/") + photoName).size(), QSize(1158, 772));
+
+    // A mark placed here is stored where it lies on the photo, in the reference frame.
+    QCOMPARE(addMarker(editor), 3);
+    placeOnPhoto(editor, 3, QPointF(0.25, 0.5));
+    const QStringList saved = savedMarks(editor);
+    QCOMPARE(saved.size(), 4);
+    const QStringList corner = saved.at(2).section(QLatin1Char('-'), 0, 0).split(QLatin1Char(','));
+    QCOMPARE(corner.size(), 4);
+    const QRect placed(
+        corner.at(0).toInt(), corner.at(1).toInt(), corner.at(2).toInt(), corner.at(3).toInt());
+    QVERIFY2(within(placed, QRectF(0.25 * 1158, 35 + 0.5 * 772, 140, 95), 2), qPrintable(saved.at(2)));
+}
+
+void TestAddFrontDlg::markNumbersReadableOnAnyScreen_data()
+{
+    scaledScreens();
+}
+
+// On a small or scaled screen each marker, stored or new, shows its number whole, in proportion to
+// the photo.
+void TestAddFrontDlg::markNumbersReadableOnAnyScreen()
+{
+    QFETCH(QSize, screen);
+    ScriptedMessageBoxes boxes;
+    addFrontDlg &editor = *openEditor(true, screen, landscapePicture());
+    QCOMPARE(addMarker(editor, "square"), 3);
+    QCOMPARE(addMarker(editor, "ellipse"), 5);
+    const qreal scale = qreal(shownPhoto(editor).width()) / referencePhoto.width();
+    for (int number : rowNumbers(editor)) {
+        const MarkerNumber shown = markerNumber(rowNumbered(editor, number)->getMarker());
+        QVERIFY2(shown.readable(qFloor(50 * scale)),
+            qPrintable(shown.describe() + QStringLiteral(" at scale %1").arg(scale)));
+    }
+}
+
+void TestAddFrontDlg::marksPictureIsTheReferenceOne_data()
+{
+    scaledScreens();
+}
+
+// Saved on a small or scaled screen, the marks picture is the one a 1920 x 1080 screen at 100 % saves:
+// the photo at the reference size with each marker drawn as large as it is stored, the selected one
+// with its dotted border.
+void TestAddFrontDlg::marksPictureIsTheReferenceOne()
+{
+    QFETCH(QSize, screen);
+    ScriptedMessageBoxes boxes;
+    static int serial = 0;
+    Config::order_id = QString::number(6200 + ++serial);
+    const QString marksPicture = m_order + QStringLiteral("marks/") + photoName;
+
+    addFrontDlg *wide = openEditor(true, wideScreen);
+    QCOMPARE(addMarker(*wide, "ellipse"), 1);
+    placeOnPhoto(*wide, 1, QPointF(0.37, 0.28));
+    action(*wide, "green")->trigger();
+    QCOMPARE(addMarker(*wide, "square"), 2);
+    placeOnPhoto(*wide, 2, QPointF(0.6, 0.1));
+    action(*wide, "blue")->trigger();
+    QCOMPARE(addMarker(*wide, "square"), 3);
+    placeOnPhoto(*wide, 3, QPointF(0.72, 0.78));
+    selectMarker(*wide, 2);
+    const QStringList stored = savedMarks(*wide);
+    QCOMPARE(stored.size(), 3);
+    const QImage reference(marksPicture);
+    QCOMPARE(reference.size(), QSize(1158, 772));
+    delete m_editor.data();
+
+    addFrontDlg *other = openEditor(true, screen);
+    QCOMPARE(rowNumbers(*other), QList<int>({ 1, 2, 3 }));
+    selectMarker(*other, 2);
+    QFile::remove(marksPicture);
+    QCOMPARE(savedMarks(*other), stored);
+    const QImage saved(marksPicture);
+    QCOMPARE(saved.size(), reference.size());
+    const int differing = differingPixels(saved, reference);
+    QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
+}
+
+void TestAddFrontDlg::lostSaveAnswerAsksTheServer_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<QStringList>("boxes");
+    const QString lost = QStringLiteral("网络请求错误\n服务器 1 秒无应答");
+    // The stand-in stores the marks at once and answers after the client gave up: they are saved.
+    QTest::newRow("stored, answered late") << "stored" << QStringList { lost, "保存成功" };
+    // A server that takes the post and never answers stores nothing.
+    QTest::newRow("not stored") << "not stored" << QStringList { lost, "保存失败，请重新保存！" };
+    // Then what the server holds cannot be told either.
+    QTest::newRow("not stored, asking fails")
+        << "asking fails"
+        << QStringList { lost, "网络请求错误\n502",
+               "已有标注未能读取，为免覆盖已有标注，现在不能添加或保存标注，请关闭后重新打开。" };
+}
+
+// A save whose answer was lost may have been stored: the editor asks the server what it holds before
+// the marks can be sent again, and says they were not saved only when the server does not hold them.
+void TestAddFrontDlg::lostSaveAnswerAsksTheServer()
+{
+    QFETCH(QString, ending);
+    QFETCH(QStringList, boxes);
+    ScriptedMessageBoxes shown;
+    const ShortTransferTimeout timeout(1000);
+    MisbehavingHttpServer silent(MisbehavingHttpServer::Silent);
+    CannedHttpServer refusing(502, QByteArray("{}"));
+    static int serial = 0;
+    Config::order_id = QString::number(6400 + ++serial);
+    addFrontDlg &editor = *openEditor();
+    QPointer<addFrontDlg> guard(&editor);
+    QSignalSpy need(&editor, &addFrontDlg::sendNeedMessage);
+    QCOMPARE(addMarker(editor), 1);
+    addMarker(editor);
+    if (ending == QLatin1String("stored"))
+        QVERIFY(m_server.holdAnswers(Config::url_post_imgMarks, 3000));
+    else
+        Config::url_post_imgMarks = silent.url();
+    if (ending == QLatin1String("asking fails"))
+        Config::url_get_imgMarks = refusing.url();
+    auto *save = editor.findChild<QPushButton *>(QStringLiteral("pushButton"));
+    save->click();
+    QTRY_COMPARE_WITH_TIMEOUT(shown.shown().size(), boxes.size(), 10000);
+    QTest::qWait(100);
+    if (ending == QLatin1String("stored"))
+        QVERIFY(m_server.holdAnswers(Config::url_post_imgMarks, 0));
+    QStringList texts;
+    for (const MessageBox::Request &request : shown.shown())
+        texts.append(request.text);
+    QCOMPARE(texts, boxes);
+
+    // The server was asked once more, after the save.
+    QCOMPARE(m_server.recordsFor("order", "getorderpicmark").size(),
+        ending == QLatin1String("asking fails") ? 1 : 2);
+    QCOMPARE(
+        m_server.recordsFor("order", "updateorderpicmark").size(), ending == QLatin1String("stored") ? 1 : 0);
+    QCOMPARE(rowNumbers(editor), QList<int>({ 1, 2 }));
+    shown.clear();
+    if (ending == QLatin1String("stored")) {
+        QCOMPARE(need.size(), 1);
+        QCOMPARE(requirementOf(photoName), QStringLiteral("已有2个标注"));
+        QVERIFY(save->isEnabled());
+        // Saved: closing asks nothing.
+        QVERIFY(editor.close());
+        QTRY_VERIFY(guard.isNull());
+        QVERIFY(shown.shown().isEmpty());
+        return;
+    }
+    QCOMPARE(need.size(), 0);
+    QCOMPARE(requirementOf(photoName), QString());
+    if (ending == QLatin1String("not stored")) {
+        // The marks shown stay, to be sent again; closing asks.
+        QVERIFY(save->isEnabled());
+        QVERIFY(action(editor, "square")->isEnabled());
+        shown.answerNext(QMessageBox::No);
+        QVERIFY(editor.close());
+        QCOMPARE(shown.shown().size(), 1);
+        QCOMPARE(shown.shown().first().text, QStringLiteral("标注内容已经发生变化，是否保存？"));
+        return;
+    }
+    // Nothing can be saved over marks the editor does not know.
+    QVERIFY(!save->isEnabled());
+    QVERIFY(!action(editor, "square")->isEnabled());
 }
 
 QTEST_MAIN(TestAddFrontDlg)

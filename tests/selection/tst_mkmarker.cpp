@@ -1,3 +1,4 @@
+#include "markernumber.h"
 #include "selection/mkmarkedit.h"
 #include "selection/mkmarker.h"
 #include "selection/mkshapelb.h"
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextEdit>
+#include <QtMath>
 #include <QtTest>
 
 namespace
@@ -54,6 +56,9 @@ private slots:
     void textRowReportsChangesAndDeletion();
     void viewScale_data();
     void viewScale();
+    void numberShowsWholeAtAnyScale_data();
+    void numberShowsWholeAtAnyScale();
+    void edgeZonesReachTheMarkerOverItsNumber();
 
 private:
     QWidget *m_parent = nullptr;
@@ -216,20 +221,20 @@ void TestMkMarker::textRowReportsChangesAndDeletion()
 void TestMkMarker::viewScale_data()
 {
     QTest::addColumn<qreal>("scale");
-    QTest::addColumn<qreal>("points");
+    QTest::addColumn<int>("pixels");
     QTest::addColumn<int>("margin");
     QTest::addColumn<int>("spacing");
-    QTest::newRow("as stored") << 1.0 << 60.0 << 10 << 5;
-    // The layout margin holds the 8-pixel edge zones, where a hover reaches the marker.
-    QTest::newRow("half") << 0.5 << 30.0 << 8 << 3;
-    QTest::newRow("double") << 2.0 << 120.0 << 20 << 10;
+    // The number is as large as 60 points on a 96-dpi screen, in the mark's own pixels.
+    QTest::newRow("as stored") << 1.0 << 80 << 10 << 5;
+    QTest::newRow("half") << 0.5 << 40 << 5 << 3;
+    QTest::newRow("double") << 2.0 << 160 << 20 << 10;
 }
 
 // A marker shown smaller or larger than its mark is stored keeps its look in proportion.
 void TestMkMarker::viewScale()
 {
     QFETCH(qreal, scale);
-    QFETCH(qreal, points);
+    QFETCH(int, pixels);
     QFETCH(int, margin);
     QFETCH(int, spacing);
     m_marker->setViewScale(scale);
@@ -241,9 +246,55 @@ void TestMkMarker::viewScale()
     }
     QVERIFY(number);
     QCOMPARE(number->text(), QStringLiteral("3"));
-    QCOMPARE(number->font().pointSizeF(), points);
+    QCOMPARE(number->font().pixelSize(), pixels);
     QCOMPARE(m_marker->layout()->contentsMargins(), QMargins(margin, margin, margin, margin));
     QCOMPARE(m_marker->layout()->spacing(), spacing);
+}
+
+void TestMkMarker::numberShowsWholeAtAnyScale_data()
+{
+    QTest::addColumn<qreal>("scale");
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<int>("number");
+    // The smallest editors show the photo at about a third of the stored size (1366 x 768 at 150 %).
+    for (qreal scale : { 0.3, 0.38, 0.5, 0.75, 1.0, 2.0 }) {
+        QTest::addRow("rectangle at %.2f", scale) << scale << int(MkMarker::Rectangle) << 3;
+        QTest::addRow("ellipse at %.2f", scale) << scale << int(MkMarker::Ellipse) << 1;
+        QTest::addRow("rectangle 12 at %.2f", scale) << scale << int(MkMarker::Rectangle) << 12;
+    }
+}
+
+// A new mark's frame (140 x 95 or 160 x 80) shown at the scale of a small or scaled screen shows its
+// number whole, only smaller.
+void TestMkMarker::numberShowsWholeAtAnyScale()
+{
+    QFETCH(qreal, scale);
+    QFETCH(int, shape);
+    QFETCH(int, number);
+    const QSize stored = shape == MkMarker::Rectangle ? QSize(140, 95) : QSize(160, 80);
+    auto *marker = new MkMarker(number, MkMarker::ShapeEnum(shape), QColor(Qt::blue), m_parent);
+    marker->setViewScale(scale);
+    marker->setGeometry(QRect(QPoint(20, 20), stored * scale));
+    marker->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_parent));
+    const MarkerNumber shown = markerNumber(marker);
+    // The digits of the number 80 pixels high are about 58 pixels tall.
+    QVERIFY2(shown.readable(qFloor(50 * scale)), qPrintable(shown.describe()));
+}
+
+// The edge zones lie partly over the number and the outline on a small marker: a hover there still
+// reaches the marker.
+void TestMkMarker::edgeZonesReachTheMarkerOverItsNumber()
+{
+    m_marker->setViewScale(0.4);
+    m_marker->setGeometry(200, 150, 56, 38);
+    m_marker->setIsSelect(true);
+    QVERIFY(QTest::qWaitForWindowExposed(m_parent));
+    QVERIFY(!m_marker->childAt(6, 19));
+    QTest::mouseMove(m_parent, QPoint(200 + 6, 150 + 19));
+    QTRY_COMPARE(m_marker->cursor().shape(), Qt::SizeHorCursor);
+    QTest::mouseMove(m_parent, QPoint(200 + 28, 150 + 35));
+    QTRY_COMPARE(m_marker->cursor().shape(), Qt::SizeVerCursor);
 }
 
 QTEST_MAIN(TestMkMarker)

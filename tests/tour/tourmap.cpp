@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSaveFile>
+#include <QScreen>
 #include <QTableView>
 #include <QTimer>
 #include <QWidget>
@@ -22,11 +23,11 @@
 namespace
 {
 // After a first line "map" and a running number, the lines are tab-separated: kind (the class,
-// "cell", "heading" or "window"), window title, name, x, y, width, height (on the screen, the part
-// not hidden by a scrolling parent), text. A name is the class of the widget's nearest own ancestor
-// (a window or panel of the client), "/" and the object name, so that the product panel's
-// "tableView" is told from the album panel's. A ninth field "cut" marks a text that does not show
-// whole (as the tests' cutTexts() counts it).
+// "cell", "heading" or "window"), window title, name, x, y, width, height (on the screen, in its own
+// pixels, the part not hidden by a scrolling parent), text. A name is the class of the widget's
+// nearest own ancestor (a window or panel of the client), "/" and the object name, so that the
+// product panel's "tableView" is told from the album panel's. A ninth field "cut" marks a text that
+// does not show whole (as the tests' cutTexts() counts it).
 QString field(QString text)
 {
     text.replace(QLatin1Char('\t'), QLatin1Char(' '));
@@ -79,6 +80,17 @@ QString nameOf(const QWidget *widget)
     return ownerName + QLatin1Char('/') + widget->objectName();
 }
 
+// Widgets are laid out in logical pixels; under a scale factor (QT_SCALE_FACTOR) the screen has more
+// of its own, and those are what the tour clicks and cuts out of its screenshots.
+QRect inScreenPixels(const QWidget *widget, const QRect &logical)
+{
+    const qreal ratio = widget->devicePixelRatioF();
+    const QScreen *screen = widget->screen();
+    const QPointF origin = screen ? QPointF(screen->geometry().topLeft()) : QPointF();
+    const QPointF topLeft = (QPointF(logical.topLeft()) - origin) * ratio + origin;
+    return QRectF(topLeft, QSizeF(logical.size()) * ratio).toRect();
+}
+
 // The part of `local` (in the widget's coordinates) inside every parent, on the screen.
 QRect onScreen(const QWidget *widget, const QRect &local)
 {
@@ -91,7 +103,7 @@ QRect onScreen(const QWidget *widget, const QRect &local)
         shown.translate(at->pos());
         at = at->parentWidget();
     }
-    return shown.isEmpty() ? QRect() : shown.translated(at->mapToGlobal(QPoint(0, 0)));
+    return shown.isEmpty() ? QRect() : inScreenPixels(at, shown.translated(at->mapToGlobal(QPoint(0, 0))));
 }
 
 void listCells(const QAbstractItemView *view, const QString &window, QString &out)
@@ -153,7 +165,7 @@ private:
             const QString title = window->windowTitle();
             out += line(QStringLiteral("window"), title,
                 QString::fromLatin1(window->metaObject()->className()),
-                QRect(window->mapToGlobal(QPoint(0, 0)), window->size()),
+                inScreenPixels(window, QRect(window->mapToGlobal(QPoint(0, 0)), window->size())),
                 QString::number(window->windowHandle()->winId()));
             const QList<QWidget *> children = window->findChildren<QWidget *>();
             for (const QWidget *widget : children) {
