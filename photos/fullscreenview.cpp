@@ -386,12 +386,35 @@ void FullScreenView::deleteImage()
         deleteDesignPhoto();
 }
 
-void FullScreenView::deleteFinishedPhoto()
+void FullScreenView::pauseSlideshow()
 {
-    const QString text = library()->getCurrentImage().getProductId().isEmpty()
-        ? QStringLiteral("删除成功")
-        : QStringLiteral("照片已指定制作，无法移至汰片");
-    // Nothing moves until the notice has closed.
+    slideshowPaused = timer.isActive();
+    timer.stop();
+}
+
+void FullScreenView::resumeSlideshow()
+{
+    const bool resume = slideshowPaused;
+    slideshowPaused = false;
+    if (resume && isOpen)
+        timer.start(Config::play_speed);
+}
+
+void FullScreenView::stepOnThenResume(bool wasLast)
+{
+    QPointer<FullScreenView> self(this);
+    const bool goOn = showAfterRemoval(wasLast);
+    if (!self)
+        return;
+    // A closed viewer or the end of the album ends the show.
+    if (goOn)
+        resumeSlideshow();
+    else
+        slideshowPaused = false;
+}
+
+void FullScreenView::showDeleteNotice(const QString &text)
+{
     if (Config::delete_style.isNull() || Config::delete_style == QLatin1String("0")) {
         MoviceDialog::tip = text;
         auto *notice = new MoviceDialog(nullptr);
@@ -412,29 +435,61 @@ void FullScreenView::deleteFinishedPhoto()
     }
 }
 
-void FullScreenView::stopGif()
+void FullScreenView::deleteFinishedPhoto()
 {
     const Image photo = library()->getCurrentImage();
-    if (photo.GetPicType() != PHOTO_FINE || !photo.getProductId().isEmpty())
-        return;
     const QString name = photo.GetImageName();
+    if (name.isEmpty())
+        return;
+    // The photo on screen at the press is the one that moves; the slideshow waits until the
+    // notice has gone, so nothing steps under it.
+    pauseSlideshow();
+    if (!photo.getProductId().isEmpty()) {
+        showDeleteNotice(QStringLiteral("照片已指定制作，无法移至汰片"));
+        return;
+    }
     // Known before the move: afterwards the position of a moved first photo lies just before the
     // new first one, and a step forward lands on the first photo as it does after the last.
     const bool wasLast = library()->isLastOne();
-    // Only a photo whose file really left the album is reported as removed.
-    if (library()->fullScreenViewfineImageToDeleted(QStringList { name }).contains(name))
+    if (library()->fullScreenViewfineImageToDeleted(QStringList { name }).contains(name)) {
+        // "删除成功" is said once the photo is in 汰片; the photo stays on screen under it.
         deletedNames.append(name);
-    if (library()->getImagelist(SELE_ALL).isEmpty()) {
-        close();
+        stepAfterNotice = true;
+        removedWasLast = wasLast;
+        showDeleteNotice(QStringLiteral("删除成功"));
         return;
     }
+    // The library has said why the photo stayed; nothing is announced and the viewer steps on.
+    stepOnThenResume(wasLast);
+}
+
+void FullScreenView::stopGif()
+{
+    if (!stepAfterNotice) {
+        resumeSlideshow();
+        return;
+    }
+    stepAfterNotice = false;
+    stepOnThenResume(removedWasLast);
+}
+
+bool FullScreenView::showAfterRemoval(bool wasLast)
+{
     scaleLevel = 0;
+    // The library left the position just before a photo it took out; on a list the move emptied
+    // (the whole album, or the 未选 list the viewer was opened on) there is nothing to show.
     library()->iteratorMoveNext();
+    if (!library()->currentElement()) {
+        close();
+        return false;
+    }
     if (wasLast) {
         library()->iteratorMoveEnd();
         showPhoto();
         showLastOneLab();
-    } else if (library()->isLastOne()) {
+        return false;
+    }
+    if (library()->isLastOne()) {
         if (Config::fullscreenshow_repeat) {
             QPointer<FullScreenView> self(this);
             showLastOneLab();
@@ -444,19 +499,24 @@ void FullScreenView::stopGif()
             showPhoto();
             showLastOneLab();
         }
-    } else {
-        showPhoto();
+        return false;
     }
+    showPhoto();
+    return true;
 }
 
 void FullScreenView::deleteDesignPhoto()
 {
+    // Named at the press: the question runs an event loop, and the slideshow waits meanwhile.
+    const QString name = library()->getCurrentImage().GetImageName();
+    pauseSlideshow();
     if (Config::is_del_design_prompt
         && MessageBox::question(
                this, QStringLiteral("提示"), QStringLiteral("确定要删除吗？\n（注意：删除后无法恢复！）"))
-            != QMessageBox::Yes)
+            != QMessageBox::Yes) {
+        resumeSlideshow();
         return;
-    const QString name = library()->getCurrentImage().GetImageName();
+    }
     if (library()->deleteDesignImage(QStringList { name }).contains(name))
         deletedNames.append(name);
 
@@ -468,12 +528,12 @@ void FullScreenView::deleteDesignPhoto()
     notice->setAttribute(Qt::WA_DeleteOnClose);
     notice->show();
 
-    if (library()->getImagelist(SELE_ALL).isEmpty()) {
+    scaleLevel = 0;
+    library()->iteratorMoveNext();
+    if (!library()->currentElement()) {
         close();
         return;
     }
-    scaleLevel = 0;
-    library()->iteratorMoveNext();
     showPhoto();
 }
 

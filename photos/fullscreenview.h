@@ -81,6 +81,17 @@ private:
     void deleteImage();
     void deleteFinishedPhoto();
     void deleteDesignPhoto();
+    // A notice over the viewer that runs stopGif() when it has gone.
+    void showDeleteNotice(const QString &text);
+    // After the photo at the position left the album (or failed to): shows the photo that followed
+    // it, or closes the viewer on an empty list. False when the slideshow is not to go on.
+    bool showAfterRemoval(bool wasLast);
+    // The slideshow waits while an operation's question and notice are up, and goes on after.
+    void pauseSlideshow();
+    void resumeSlideshow();
+    // showAfterRemoval, then the paused slideshow goes on unless the viewer closed or the album
+    // ended.
+    void stepOnThenResume(bool wasLast);
     void showScaleNum(int percent);
     void showImageNum();
     void playSound();
@@ -108,4 +119,9 @@ private:
     bool isOpen = false;
     QLabel *countLabel = nullptr;
     bool m_reported = false;
+    // The slideshow was running when an operation paused it.
+    bool slideshowPaused = false;
+    // A photo has left the album; the viewer steps on from it when the notice has gone.
+    bool stepAfterNotice = false;
+    bool removedWasLast = false;
 };

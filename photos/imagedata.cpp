@@ -600,6 +600,8 @@ QStringList ImageData::rejectFine(const QStringList &names)
 {
     QStringList moved;
     QStringList stayed;
+    // Photos whose name 汰片 holds already: the user is told so, not sent looking for other programs.
+    QStringList nameTaken;
     for (const QString &name : names) {
         const int index = indexOfName(m_fineImages, name);
         if (index < 0)
@@ -611,7 +613,12 @@ QStringList ImageData::rejectFine(const QStringList &names)
             continue;
         }
         if (!moveOne(photo, PHOTO_DELETED)) {
-            stayed.append(FileOperation::getFileName(photo.GetBigImagePath()));
+            Image target = photo;
+            target.SetPhotoType(PHOTO_DELETED);
+            // Looked up as the move looks it up: in any letter case, a link counting as taken.
+            const QFileInfo there(FileOperation::existingPath(target.GetBigImagePath()));
+            const bool taken = there.exists() || there.isSymLink();
+            (taken ? nameTaken : stayed).append(FileOperation::getFileName(photo.GetBigImagePath()));
             continue;
         }
         removeFrom(ListId::Fine, index);
@@ -620,7 +627,17 @@ QStringList ImageData::rejectFine(const QStringList &names)
             removeFrom(ListId::Unused, unused);
         moved.append(name);
     }
-    reportStayed(QStringLiteral("成品"), stayed, QStringLiteral("移至汰片失败，请检查是否有其他软件使用"));
+    // One box for the whole batch, one line for each cause.
+    QStringList lines;
+    const QString separator = QStringLiteral("、");
+    if (!nameTaken.isEmpty())
+        lines.append(QStringLiteral("成品") + nameTaken.join(separator)
+            + QStringLiteral("移至汰片失败，汰片中已有同名照片"));
+    if (!stayed.isEmpty())
+        lines.append(QStringLiteral("成品") + stayed.join(separator)
+            + QStringLiteral("移至汰片失败，请检查是否有其他软件使用"));
+    if (!lines.isEmpty())
+        MessageBox::information(nullptr, QStringLiteral("警告"), lines.join(QLatin1Char('\n')));
     return moved;
 }
 

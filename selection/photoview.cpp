@@ -374,6 +374,7 @@ void PhotoView::showCanvas()
 
 void PhotoView::showWaitLabel(bool show)
 {
+    pictureAwaited = show;
     if (!show) {
         waitMovie->stop();
         waitLabel->hide();
@@ -483,30 +484,69 @@ void PhotoView::onTimer()
 
 void PhotoView::showLastOneNotice()
 {
-    // The notice goes by itself; the viewer does not wait for it in a loop of its own, which
-    // would let anything run under a half-finished step.
     delete lastOneLabel.data();
-    auto *label = new QLabel(QStringLiteral("已经是最后一张了"), this);
-    label->setObjectName(QStringLiteral("lastOneLabel"));
+    lastOneLabel = showBriefWord(QStringLiteral("已经是最后一张了"), QStringLiteral("lastOneLabel"), 0.75);
+}
+
+QLabel *PhotoView::showBriefWord(const QString &text, const QString &objectName, double height)
+{
+    // The word goes by itself; the viewer does not wait for it in a loop of its own, which would
+    // let anything run under a half-finished step.
+    auto *label = new QLabel(text, this);
+    label->setObjectName(objectName);
     label->setWindowFlags(label->windowFlags() | Qt::FramelessWindowHint);
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(QString::fromUtf8(kLastOneStyle));
     const QPoint place = imageEditer->mapTo(
-        this, QPoint(int(imageEditer->width() * 0.5 - 75), int(imageEditer->height() * 0.75)));
+        this, QPoint(int(imageEditer->width() * 0.5 - 75), int(imageEditer->height() * height)));
     label->setGeometry(QRect(place, QSize(150, 30)));
     label->show();
     label->raise();
-    lastOneLabel = label;
     QTimer::singleShot(1000, label, [label] {
         label->hide();
         label->deleteLater();
     });
+    return label;
+}
+
+bool PhotoView::refusedWhileLoading()
+{
+    if (currentOnCanvas())
+        return false;
+    // In 只原图 the canvas keeps the photo before until the new one has arrived: the word stands
+    // where an operation's notice would, over the middle of the canvas.
+    if (pictureAwaited) {
+        delete loadingWord.data();
+        loadingWord = showBriefWord(QStringLiteral("照片加载中，请稍候"), QStringLiteral("loadingWord"), 0.5);
+    }
+    return true;
 }
 
 void PhotoView::stopTimerAcitve()
 {
     ui->BottomButton_Play_Stop->setText(QStringLiteral("播放"));
     playTimer.stop();
+    slideshowPaused = false;
+}
+
+void PhotoView::pauseSlideshow()
+{
+    if (!playTimer.isActive())
+        return;
+    playTimer.stop();
+    slideshowPaused = true;
+}
+
+void PhotoView::resumeSlideshow()
+{
+    // A show stopped meanwhile (by its button, another album, the end) stays stopped.
+    if (!slideshowPaused)
+        return;
+    slideshowPaused = false;
+    if (isShownImage())
+        playTimer.start(Config::play_speed);
+    else
+        stopTimerAcitve();
 }
 
 void PhotoView::on_BottomButton_PlaySpeed_clicked()

@@ -134,12 +134,21 @@ private:
     void showCanvas();
     void followAlbumInBar();
     void showLastOneNotice();
+    // A grey word over the canvas for a second; `height` is its top as a share of the canvas height.
+    QLabel *showBriefWord(const QString &text, const QString &objectName, double height);
+    // True when the photo the viewer stands on is not on the canvas yet: an operation pressed now
+    // acts on nothing, and while its picture is on its way the user is told so.
+    bool refusedWhileLoading();
+    // The slideshow waits while an operation's question and notice are up, and goes on after.
+    void pauseSlideshow();
+    void resumeSlideshow();
 
     void showCryLabel(bool);
     // The "删除成功" notice as the user's delete style chooses; `onEnd` runs when it has closed.
     void showDeleteNotice(void (PhotoView::*onEnd)());
     void showAssignedNotice();
-    void deleteFineImage();
+    // Moves the finished photo `name` to 汰片 at once; "删除成功" follows only when it has moved.
+    void deleteFineImage(const QString &name);
     void deleteOringinalImage();
     void deleteDesignImage();
     void showFullScreenPhotoView();
@@ -161,6 +170,8 @@ private:
     QString canvasName;
     int canvasType = -1;
     int loadToken = 0;
+    // The picture of the photo the viewer stands on is on its way (the wait animation runs).
+    bool pictureAwaited = false;
     // Picture jobs queued and not yet answered, and the load that waits for them.
     int loadsInFlight = 0;
     struct WaitingLoad {
@@ -205,9 +216,10 @@ private:
 
     // The photo a save of its turn is running for.
     QString rotatingName;
-    // The photo the "删除成功" notice of a key press announced; only that photo is moved.
-    QString announcedReject;
+    // The slideshow was running when an operation paused it.
+    bool slideshowPaused = false;
     // The photo the open retouch annotation editor was opened for.
     QString remarkName;
     QPointer<QLabel> lastOneLabel;
+    QPointer<QLabel> loadingWord;
 };

@@ -48,7 +48,7 @@ bool isFinishedAlbum()
 
 void PhotoView::on_BottomButton_Clip_clicked()
 {
-    if (!currentOnCanvas() || Config::isLocked || !isFinishedAlbum())
+    if (Config::isLocked || !isFinishedAlbum() || refusedWhileLoading())
         return;
     showLeftImage();
     trimDlg.setModal(true);
@@ -111,7 +111,7 @@ void PhotoView::on_BottomButton_CancelClip_clicked()
 
 void PhotoView::on_BottomButton_RotateClockWise_clicked()
 {
-    if (!currentOnCanvas() || viewState != 0)
+    if (viewState != 0 || refusedWhileLoading())
         return;
     imageEditer->rotateClockWise();
     lastTurn = 0;
@@ -119,7 +119,7 @@ void PhotoView::on_BottomButton_RotateClockWise_clicked()
 
 void PhotoView::on_BottomButton_RotateAntiClockWise_clicked()
 {
-    if (!currentOnCanvas() || viewState != 0)
+    if (viewState != 0 || refusedWhileLoading())
         return;
     imageEditer->rotateAntiClockWise();
     lastTurn = 1;
@@ -127,7 +127,7 @@ void PhotoView::on_BottomButton_RotateAntiClockWise_clicked()
 
 void PhotoView::on_rotateSaveBtn_clicked()
 {
-    if (Config::isLocked || !currentOnCanvas() || !rotatingName.isEmpty())
+    if (Config::isLocked || !rotatingName.isEmpty() || refusedWhileLoading())
         return;
     // A whole number of turns leaves the photo as it is: nothing is rewritten.
     if (imageEditer->roll_angle() % 360 == 0)
@@ -257,7 +257,7 @@ void PhotoView::keyPressEvent(QKeyEvent *event)
         return;
     // The photo on screen is the one deleted, wherever the library's position stands; while
     // another photo's picture still stands in for it, nothing is.
-    if (!currentOnCanvas())
+    if (refusedWhileLoading())
         return;
     const Image current = photoOnScreen();
     if (current.GetImageName().isEmpty())
@@ -275,20 +275,17 @@ void PhotoView::keyPressEvent(QKeyEvent *event)
         return;
     switch (ImageData::getInstance()->getType()) {
     case PHOTO_FINE:
+        // The slideshow waits from the press until the notice has gone: the photo pressed is
+        // the photo moved, and no step runs under the question or the notice.
+        pauseSlideshow();
         if (Config::isDelWarn
             && MessageBox::question(
                    this, QStringLiteral("提示"), QStringLiteral("确定要将选中的照片移至 汰片 吗？"))
-                != QMessageBox::Yes)
-            return;
-        if (ImageData::getInstance()->getFinalImageNum() == 0)
-            return;
-        // A photo in use is refused before anything is announced: "删除成功" never precedes a refusal.
-        if (!current.getProductId().isEmpty()) {
-            showAssignedNotice();
+                != QMessageBox::Yes) {
+            resumeSlideshow();
             return;
         }
-        announcedReject = current.GetImageName();
-        showCryLabel(true);
+        deleteFineImage(current.GetImageName());
         break;
     case PHOTO_RAW:
         deleteOringinalImage();
@@ -343,13 +340,14 @@ void PhotoView::showAssignedNotice()
     notice->setWindowModality(Qt::ApplicationModal);
     notice->setFixedSize(ui->imagescroll->width() + 10, ui->imagescroll->height() + 20);
     notice->setStyleSheet(QStringLiteral("background-color: #80000000"));
+    connect(notice, &TimedNotice::finishTipDailog, this, &PhotoView::stopGif);
     notice->show();
     notice->startAnima();
 }
 
 void PhotoView::stopGif()
 {
-    deleteFineImage();
+    resumeSlideshow();
 }
 
 void PhotoView::stopGifNew()
@@ -359,27 +357,35 @@ void PhotoView::stopGifNew()
 
 void PhotoView::finishTipDailog() { }
 
-void PhotoView::deleteFineImage()
+void PhotoView::deleteFineImage(const QString &name)
 {
-    const QString name = announcedReject;
-    announcedReject.clear();
     ImageData *library = ImageData::getInstance();
-    // Only the photo the notice announced moves, and only while it is still the one on screen;
-    // the library steps on from it afterwards.
-    if (name.isEmpty() || name != currentName || Config::isLocked || !library->moveToName(name))
+    // The question may have run an event loop: the photo pressed is looked up again by its name.
+    if (Config::isLocked || !library->moveToName(name)) {
+        resumeSlideshow();
         return;
-    const Image *current = library->currentElement();
-    if (!current->getProductId().isEmpty()) {
+    }
+    // A photo in use is refused before anything is announced: "删除成功" never precedes a refusal.
+    if (!library->currentElement()->getProductId().isEmpty()) {
         showAssignedNotice();
         return;
     }
     const QStringList moved = library->fineImageToDeleted({ name });
+    if (moved.isEmpty()) {
+        // The library has said why the photo stayed; nothing is announced.
+        resumeSlideshow();
+        return;
+    }
     emit sendDeleteImage(moved);
     // The library leaves its position just before a photo it took out: one step on shows the
     // photo that followed, or the first after the last.
-    if (!moved.isEmpty())
-        library->iteratorMoveNext();
+    library->iteratorMoveNext();
+    // A show that started on the moved photo ends when it is back at the photo in its place.
+    if (slideStart == name)
+        slideStart = library->getCurrentImage().GetImageName();
     showImage();
+    // Said once the photo is in 汰片; the paused slideshow goes on when the notice has gone.
+    showCryLabel(true);
 }
 
 void PhotoView::deleteOringinalImage()

@@ -363,12 +363,14 @@ void SelectPhotoView::sendProductMessage()
     productDlg->setPicNames(names);
 }
 
-void SelectPhotoView::changePhotoModel(PHOTOMODEL use, int currentType, SELETYPE)
+void SelectPhotoView::changePhotoModel(PHOTOMODEL use, int currentType, SELETYPE selType)
 {
     photoView->currentType = currentType;
     if (use < MODEL_RAW || use > MODEL_DESIGNDELETED)
         return;
-    ImageData::getInstance()->setType(static_cast<PHOTOTYPE>(use), SELE_ALL);
+    // The viewer shows and steps through the list the album panel shows: in 成品 that may be
+    // only its 已选 or 未选 photos.
+    ImageData::getInstance()->setType(static_cast<PHOTOTYPE>(use), use == MODEL_FINE ? selType : SELE_ALL);
     photoView->setButtonsEnable(use == MODEL_FINE);
 }
 

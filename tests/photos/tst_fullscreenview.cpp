@@ -56,7 +56,12 @@ private slots:
     void slideshowStopsAtTheEnd();
     void slideshowWithRepeatWrapsOnce();
     void countsFollowThePosition();
-    void rejectMovesAfterTheNotice();
+    void rejectMovesBeforeTheNotice();
+    void slideshowTickUnderTheNoticeLeavesThePressedPhotoMoved_data();
+    void slideshowTickUnderTheNoticeLeavesThePressedPhotoMoved();
+    void nameTakenInRejectedAnnouncesNoSuccess();
+    void rejectingTheLastOfAFilteredListCloses();
+    void designDeletionPausesTheSlideshow();
     void usedPhotoStays_data();
     void usedPhotoStays();
     void failedMoveIsNotReported();
@@ -252,21 +257,109 @@ void tst_FullScreenView::countsFollowThePosition()
     QVERIFY(!m_viewer->shiftCountLabel()->isVisible());
 }
 
-void tst_FullScreenView::rejectMovesAfterTheNotice()
+void tst_FullScreenView::rejectMovesBeforeTheNotice()
 {
     library()->setIterator(1, SELE_ALL);
     openViewer();
     QSignalSpy reported(m_viewer, &FullScreenView::updateView);
     release(m_viewer, Qt::Key_Delete);
-    // Nothing moves while the notice shows.
-    QVERIFY(QFileInfo::exists(m_sandbox->filePath(QStringLiteral("成品/b.jpg"))));
-    QTRY_VERIFY(QFileInfo::exists(m_sandbox->filePath(QStringLiteral("汰片/b.jpg"))));
+    // "删除成功" tells of a move that has happened; the photo stays on screen under the notice.
+    QCOMPARE(MoviceDialog::tip, QStringLiteral("删除成功"));
+    QCOMPARE(topLevels<MoviceDialog>().size(), 1);
+    QVERIFY(QFileInfo::exists(m_sandbox->filePath(QStringLiteral("汰片/b.jpg"))));
     QVERIFY(!QFileInfo::exists(m_sandbox->filePath(QStringLiteral("成品/b.jpg"))));
+    QCOMPARE(m_viewer->canvas()->imageName(), QStringLiteral("b.jpg"));
+    QTRY_VERIFY(topLevels<MoviceDialog>().isEmpty());
     QCOMPARE(currentName(), QStringLiteral("c.jpg"));
     QCOMPARE(m_viewer->canvas()->imageName(), QStringLiteral("c.jpg"));
     m_viewer->close();
     QCOMPARE(reported.size(), 1);
     QCOMPARE(reported.first().first().toStringList(), QStringList { QStringLiteral("b.jpg") });
+}
+
+void tst_FullScreenView::slideshowTickUnderTheNoticeLeavesThePressedPhotoMoved_data()
+{
+    QTest::addColumn<QString>("style");
+    QTest::newRow("strip notice") << QStringLiteral("0");
+    QTest::newRow("dialog notice") << QStringLiteral("1");
+}
+
+// The slideshow's next step falls due while the notice is up: the photo on screen at the press is
+// the one that goes to 汰片, and the show goes on from the photo that followed it.
+void tst_FullScreenView::slideshowTickUnderTheNoticeLeavesThePressedPhotoMoved()
+{
+    QFETCH(QString, style);
+    Config::delete_style = style;
+    // The ticks are given by hand; the interval is long enough never to fire by itself.
+    Config::play_speed = 600000;
+    openViewer();
+    release(m_viewer, Qt::Key_Space);
+    QVERIFY(m_viewer->slideshowRunning());
+    release(m_viewer, Qt::Key_Delete);
+    const bool pausedUnderTheNotice = !m_viewer->slideshowRunning();
+    if (m_viewer->slideshowRunning())
+        m_viewer->onTimer();
+    QTRY_VERIFY(topLevels<TimedNotice>().isEmpty());
+    QVERIFY(QFileInfo::exists(m_sandbox->filePath(QStringLiteral("汰片/a.jpg"))));
+    QVERIFY(QFileInfo::exists(m_sandbox->filePath(QStringLiteral("成品/b.jpg"))));
+    QVERIFY(pausedUnderTheNotice);
+    QCOMPARE(m_viewer->removedNames(), QStringList { QStringLiteral("a.jpg") });
+    QCOMPARE(currentName(), QStringLiteral("b.jpg"));
+    QCOMPARE(m_viewer->canvas()->imageName(), QStringLiteral("b.jpg"));
+    QVERIFY(m_viewer->slideshowRunning());
+}
+
+void tst_FullScreenView::nameTakenInRejectedAnnouncesNoSuccess()
+{
+    ScriptedMessageBoxes boxes;
+    m_order->write(m_sandbox->filePath(QStringLiteral("汰片/b.jpg")), "the rejected b");
+    library()->setIterator(1, SELE_ALL);
+    openViewer();
+    const QByteArray finished = ViewOrder::bytes(m_sandbox->filePath(QStringLiteral("成品/b.jpg")));
+    release(m_viewer, Qt::Key_Delete);
+    QVERIFY(topLevels<TimedNotice>().isEmpty());
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("成品b.jpg移至汰片失败，汰片中已有同名照片"));
+    QCOMPARE(ViewOrder::bytes(m_sandbox->filePath(QStringLiteral("成品/b.jpg"))), finished);
+    QCOMPARE(
+        ViewOrder::bytes(m_sandbox->filePath(QStringLiteral("汰片/b.jpg"))), QByteArray("the rejected b"));
+    QVERIFY(m_viewer->removedNames().isEmpty());
+}
+
+// The viewer opened on a filtered list (未选) closes when that list is empty, whatever the whole
+// finished album still holds.
+void tst_FullScreenView::rejectingTheLastOfAFilteredListCloses()
+{
+    library()->setMyUnUsedimages({ library()->getImagelist(SELE_ALL).at(4) });
+    library()->setType(PHOTO_FINE, SELE_UNUSED);
+    openViewer();
+    QCOMPARE(currentName(), QStringLiteral("e.jpg"));
+    QSignalSpy reported(m_viewer, &FullScreenView::updateView);
+    release(m_viewer, Qt::Key_Delete);
+    QTRY_COMPARE(reported.size(), 1);
+    QCOMPARE(reported.first().first().toStringList(), QStringList { QStringLiteral("e.jpg") });
+    QVERIFY(!m_viewer->isVisible());
+    library()->setMyUnUsedimages({});
+}
+
+void tst_FullScreenView::designDeletionPausesTheSlideshow()
+{
+    for (const char *name : { "d1.jpg", "d2.jpg", "d3.jpg" })
+        m_order->addDesign(QString::fromLatin1(name), QSize(60, 40));
+    m_order->open(PHOTO_DESIGN);
+    Config::is_del_design_photo = true;
+    Config::is_del_design_prompt = false;
+    Config::play_speed = 600000;
+    openViewer();
+    release(m_viewer, Qt::Key_Space);
+    release(m_viewer, Qt::Key_Delete);
+    QVERIFY(QFileInfo::exists(m_sandbox->filePath(QStringLiteral("设计汰片/d1.jpg"))));
+    QCOMPARE(currentName(), QStringLiteral("d2.jpg"));
+    QVERIFY(!m_viewer->slideshowRunning());
+    // The notice is drawn inside the viewer.
+    QTRY_VERIFY(m_viewer->findChildren<MoviceDialog *>().isEmpty());
+    QVERIFY(m_viewer->slideshowRunning());
+    Config::is_del_design_photo = false;
 }
 
 void tst_FullScreenView::usedPhotoStays_data()
@@ -310,6 +403,8 @@ void tst_FullScreenView::rejectingTheLastShowsTheNewLast()
     openViewer();
     release(m_viewer, Qt::Key_Delete);
     QTRY_VERIFY(QFileInfo::exists(m_sandbox->filePath(QStringLiteral("汰片/e.jpg"))));
+    // The viewer steps on when the notice has gone.
+    QTRY_VERIFY(topLevels<TimedNotice>().isEmpty());
     QCOMPARE(currentName(), QStringLiteral("d.jpg"));
     QCOMPARE(m_viewer->canvas()->imageName(), QStringLiteral("d.jpg"));
     QCOMPARE(m_viewer->removedNames(), QStringList { QStringLiteral("e.jpg") });
@@ -321,6 +416,8 @@ void tst_FullScreenView::rejectingTheFirstShowsTheNext()
     openViewer();
     release(m_viewer, Qt::Key_Delete);
     QTRY_VERIFY(QFileInfo::exists(m_sandbox->filePath(QStringLiteral("汰片/a.jpg"))));
+    // The viewer steps on when the notice has gone.
+    QTRY_VERIFY(topLevels<TimedNotice>().isEmpty());
     // The photo that followed it, not the last one with "已经是最后一张了".
     QCOMPARE(currentName(), QStringLiteral("b.jpg"));
     QCOMPARE(m_viewer->canvas()->imageName(), QStringLiteral("b.jpg"));

@@ -97,6 +97,7 @@ private slots:
     void rawDeletionLeavesLinkedThumbnailFolders();
     void rawDeletionReportsOnlyRemovedFiles();
     void manyFailedMovesShowOneBox();
+    void failedRejectsNameEachCause();
     void photoGoneLeavesItsNamesakeAlone();
     void albumFoldersStayInsideTheOrder_data();
     void albumFoldersStayInsideTheOrder();
@@ -618,11 +619,13 @@ void TestImageData::failedMovesLoseNothing_data()
     QTest::addColumn<QString>("obstacle");
     QTest::addColumn<QString>("message");
     const QString rejectFailed = QStringLiteral("成品a.jpg移至汰片失败，请检查是否有其他软件使用");
-    QTest::newRow("reject onto a photo of the same name") << 0 << "same name" << rejectFailed;
-    QTest::newRow("reject onto another spelling") << 0 << "other case" << rejectFailed;
+    // A name already taken in 汰片 is said as such: no other program is to blame.
+    const QString nameTaken = QStringLiteral("成品a.jpg移至汰片失败，汰片中已有同名照片");
+    QTest::newRow("reject onto a photo of the same name") << 0 << "same name" << nameTaken;
+    QTest::newRow("reject onto another spelling") << 0 << "other case" << nameTaken;
     QTest::newRow("reject a photo whose file is gone") << 0 << "missing" << rejectFailed;
     QTest::newRow("reject into a blocked folder") << 0 << "file as folder" << rejectFailed;
-    QTest::newRow("reject onto a link of the photo") << 0 << "link" << rejectFailed;
+    QTest::newRow("reject onto a link of the photo") << 0 << "link" << nameTaken;
     QTest::newRow("recover onto a photo of the same name") << 1 << "same name"
                                                            << "汰片a.jpg移至成品失败";
     QTest::newRow("design delete onto same name") << 2 << "same name"
@@ -899,8 +902,25 @@ void TestImageData::manyFailedMovesShowOneBox()
     QCOMPARE(boxes.shown().first().title, QStringLiteral("警告"));
     QCOMPARE(boxes.shown().first().text,
         QStringLiteral("成品") + names.join(QStringLiteral("、"))
-            + QStringLiteral("移至汰片失败，请检查是否有其他软件使用"));
+            + QStringLiteral("移至汰片失败，汰片中已有同名照片"));
     QCOMPARE(namesOf(data()->GetSeletedImages()), names);
+}
+
+// Photos that stay for different reasons share the one box, each reason on its own line.
+void TestImageData::failedRejectsNameEachCause()
+{
+    photos(QStringLiteral("成品/"), { "a.jpg", "b.jpg", "c.jpg" });
+    photos(QStringLiteral("汰片/"), { "a.jpg" });
+    data()->importImage(PHOTO_FINE);
+    QVERIFY(QFile::remove(order(QStringLiteral("成品/b.jpg"))));
+    ScriptedMessageBoxes boxes;
+    QCOMPARE(data()->fineImageToDeleted({ "a.jpg", "b.jpg", "c.jpg" }), QStringList { "c.jpg" });
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.shown().first().text,
+        QStringLiteral(
+            "成品a.jpg移至汰片失败，汰片中已有同名照片\n成品b.jpg移至汰片失败，请检查是否有其他软件使用"));
+    QCOMPARE(readTestFile(order(QStringLiteral("汰片/a.jpg"))), QByteArray("汰片/a.jpg"));
+    QCOMPARE(readTestFile(order(QStringLiteral("成品/a.jpg"))), QByteArray("成品/a.jpg"));
 }
 
 void TestImageData::albumFoldersStayInsideTheOrder_data()

@@ -176,6 +176,11 @@ private slots:
     void deleteFinishedByKey_data();
     void deleteFinishedByKey();
     void usedPhotoIsRefusedWithoutSuccessNotice();
+    void slideshowTickUnderTheNoticeLeavesThePressedPhotoMoved_data();
+    void slideshowTickUnderTheNoticeLeavesThePressedPhotoMoved();
+    void nameTakenInRejectedAnnouncesNoSuccess();
+    void loadingPhotoIsRefusedWithAWord_data();
+    void loadingPhotoIsRefusedWithAWord();
     void deleteDesignByKey_data();
     void deleteDesignByKey();
     void deleteRawByKey_data();
@@ -962,10 +967,10 @@ void TestPhotoView::deleteFinishedByKey()
     view.showImage();
     QSignalSpy deleted(&view, &PhotoView::sendDeleteImage);
     QTest::keyClick(&view, Qt::Key_Delete);
-    // The notice first; the photo moves when it has closed.
+    // The photo moves at the press; the notice then tells that it has.
     QCOMPARE(topLevels<TimedNotice>().size(), 1);
-    QVERIFY(QFileInfo::exists(DirServer::getFineImagePath() + name));
-    QCOMPARE(deleted.size(), 0);
+    QVERIFY(QFileInfo::exists(DirServer::getDeletedImagePath() + name));
+    QCOMPARE(deleted.size(), 1);
     if (deleteStyle.isNull()) {
         QCOMPARE(topLevels<MoviceDialog>().size(), 1);
         QCOMPARE(MoviceDialog::tip, QStringLiteral("删除成功"));
@@ -1003,6 +1008,140 @@ void TestPhotoView::usedPhotoIsRefusedWithoutSuccessNotice()
     settle();
     QCOMPARE(deleted.size(), 0);
     QVERIFY(QFileInfo::exists(DirServer::getFineImagePath() + "a.jpg"));
+}
+
+void TestPhotoView::slideshowTickUnderTheNoticeLeavesThePressedPhotoMoved_data()
+{
+    QTest::addColumn<QString>("deleteStyle");
+    QTest::newRow("strip notice") << QString();
+    QTest::newRow("animated notice") << QStringLiteral("1");
+}
+
+// The slideshow's next step falls due while the delete notice is up: the photo pressed is the one
+// moved, and the show goes on afterwards until it is back at its place.
+void TestPhotoView::slideshowTickUnderTheNoticeLeavesThePressedPhotoMoved()
+{
+    QFETCH(QString, deleteStyle);
+    ScriptedMessageBoxes boxes;
+    Config::delete_style = deleteStyle;
+    for (int i = 0; i < 5; ++i)
+        ViewerOrder::add(PHOTO_FINE, QStringLiteral("f%1.jpg").arg(i), Qt::red, 0, QSize(400, 300));
+    ViewerOrder::open(PHOTO_FINE);
+    ImageData::getInstance()->setIterator(1, SELE_ALL);
+    // The ticks are given by hand; the interval is long enough never to fire by itself.
+    Config::play_speed = 600000;
+    PhotoView view;
+    view.currentType = PHOTO_FINE;
+    view.resize(800, 600);
+    view.show();
+    view.showImage();
+    view.on_BottomButton_Play_Stop_clicked();
+    QCOMPARE(view.shownName(), QStringLiteral("f2.jpg"));
+    QSignalSpy deleted(&view, &PhotoView::sendDeleteImage);
+    QTest::keyClick(&view, Qt::Key_Delete);
+    QCOMPARE(topLevels<TimedNotice>().size(), 1);
+    const bool pausedUnderTheNotice = !view.slideshowRunning();
+    if (view.slideshowRunning())
+        view.onTimer();
+    if (!deleteStyle.isNull())
+        view.findChildren<TipDialog *>().first()->onTimer();
+    QTRY_VERIFY(topLevels<TimedNotice>().isEmpty());
+    QCOMPARE(deleted.size(), 1);
+    QCOMPARE(deleted.first().first().toStringList(), QStringList { "f2.jpg" });
+    QVERIFY(QFileInfo::exists(DirServer::getDeletedImagePath() + "f2.jpg"));
+    QVERIFY(QFileInfo::exists(DirServer::getFineImagePath() + "f3.jpg"));
+    QVERIFY(pausedUnderTheNotice);
+    QCOMPARE(view.shownName(), QStringLiteral("f3.jpg"));
+    QVERIFY(view.slideshowRunning());
+    QCOMPARE(button(view, "BottomButton_Play_Stop")->text(), QStringLiteral("停止"));
+    QStringList seen;
+    while (view.slideshowRunning() && seen.size() < 10) {
+        view.onTimer();
+        seen.append(view.shownName());
+    }
+    QCOMPARE(seen, (QStringList { "f4.jpg", "f0.jpg", "f1.jpg", "f3.jpg" }));
+    QCOMPARE(boxes.shown().size(), 0);
+}
+
+// A photo of the same name already lies in 汰片: nothing moves, no success is announced, and the
+// box says why.
+void TestPhotoView::nameTakenInRejectedAnnouncesNoSuccess()
+{
+    ScriptedMessageBoxes boxes;
+    ViewerOrder::add(PHOTO_FINE, QStringLiteral("a.jpg"), Qt::red, 0, QSize(400, 300));
+    ViewerOrder::add(PHOTO_FINE, QStringLiteral("b.jpg"), Qt::green, 0, QSize(400, 300));
+    ViewerOrder::add(PHOTO_DELETED, QStringLiteral("a.jpg"), Qt::blue, 0, QSize(300, 400));
+    ViewerOrder::open(PHOTO_FINE);
+    PhotoView view;
+    view.currentType = PHOTO_FINE;
+    view.resize(800, 600);
+    view.show();
+    view.showImage();
+    QSignalSpy deleted(&view, &PhotoView::sendDeleteImage);
+    QTest::keyClick(&view, Qt::Key_Delete);
+    QVERIFY(topLevels<TimedNotice>().isEmpty());
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("成品a.jpg移至汰片失败，汰片中已有同名照片"));
+    settle();
+    QVERIFY(topLevels<TimedNotice>().isEmpty());
+    QCOMPARE(deleted.size(), 0);
+    QCOMPARE(imageSize(DirServer::getFineImagePath() + "a.jpg"), QSize(400, 300));
+    QCOMPARE(imageSize(DirServer::getDeletedImagePath() + "a.jpg"), QSize(300, 400));
+    QCOMPARE(view.shownName(), QStringLiteral("a.jpg"));
+}
+
+void TestPhotoView::loadingPhotoIsRefusedWithAWord_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("delete") << "delete";
+    QTest::newRow("turn clockwise") << "clockwise";
+    QTest::newRow("turn anticlockwise") << "anticlockwise";
+    QTest::newRow("crop") << "crop";
+}
+
+// In 只原图 the photo before stays on the canvas until the new one has arrived: an operation
+// pressed meanwhile does nothing, and the user is told why.
+void TestPhotoView::loadingPhotoIsRefusedWithAWord()
+{
+    QFETCH(QString, operation);
+    ScriptedMessageBoxes boxes;
+    ViewerOrder::add(PHOTO_FINE, QStringLiteral("a.jpg"), Qt::red);
+    ViewerOrder::add(PHOTO_FINE, QStringLiteral("b.jpg"), Qt::green);
+    ViewerOrder::open(PHOTO_FINE);
+    Config::show_mode = 1;
+    PhotoView view;
+    view.currentType = PHOTO_FINE;
+    view.resize(kHeldPoolViewSize);
+    view.show();
+    view.showImage();
+    settle();
+    QCOMPARE(view.canvas()->shownPath(), QStringLiteral("a.jpg"));
+    {
+        GlobalPoolHold hold;
+        view.on_BottomButton_Next_clicked();
+        QCOMPARE(view.canvas()->shownPath(), QStringLiteral("a.jpg"));
+        if (operation == QLatin1String("delete"))
+            QTest::keyClick(&view, Qt::Key_Delete);
+        else if (operation == QLatin1String("clockwise"))
+            view.on_BottomButton_RotateClockWise_clicked();
+        else if (operation == QLatin1String("anticlockwise"))
+            view.on_BottomButton_RotateAntiClockWise_clicked();
+        else
+            view.on_BottomButton_Clip_clicked();
+        auto *word = view.findChild<QLabel *>(QStringLiteral("loadingWord"));
+        QVERIFY(word);
+        QCOMPARE(word->text(), QStringLiteral("照片加载中，请稍候"));
+        QVERIFY(word->isVisible());
+        QCOMPARE(view.canvas()->roll_angle(), 0);
+        QVERIFY(!view.cropChooser()->isVisible());
+        QVERIFY(topLevels<TimedNotice>().isEmpty());
+    }
+    settle();
+    QCOMPARE(view.canvas()->shownPath(), QStringLiteral("b.jpg"));
+    QCOMPARE(ViewerOrder::names(), (QStringList { "a.jpg", "b.jpg" }));
+    QVERIFY(QFileInfo::exists(DirServer::getFineImagePath() + "b.jpg"));
+    QCOMPARE(boxes.shown().size(), 0);
+    QTRY_VERIFY(!view.findChild<QLabel *>(QStringLiteral("loadingWord")));
 }
 
 void TestPhotoView::deleteDesignByKey_data()

@@ -151,6 +151,8 @@ private slots:
     void oneClickShowsItsPhotoOnce_data();
     void oneClickShowsItsPhotoOnce();
     void uprightIconsLandOnTheirOwnRows();
+    void filteredListKeepsTheViewerInIt_data();
+    void filteredListKeepsTheViewerInIt();
     void goodsRepliesRefreshTheUseMarks_data();
     void goodsRepliesRefreshTheUseMarks();
     void fullScreenDeletionDuringAListingLeavesEveryRowItsPicture();
@@ -924,6 +926,50 @@ void TestSelectPhotoView::uprightIconsLandOnTheirOwnRows()
     const QColor below = AlbumOrder::centreColour(list->item(1)->icon());
     QVERIFY2(below.blue() > 150 && below.green() < 100, qPrintable(below.name()));
     QCOMPARE(boxes.shown().size(), 0);
+}
+
+void TestSelectPhotoView::filteredListKeepsTheViewerInIt_data()
+{
+    QTest::addColumn<bool>("used");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QStringList>("shown");
+    // IMG_1021.jpg is used by the demo order's goods; A.jpg comes first in 成品.
+    QTest::newRow("已选") << true << "当前相册：已选(1)" << QStringList { "IMG_1021.jpg", "IMG_1021.jpg" };
+    QTest::newRow("未选") << false << "当前相册：未选(2)" << QStringList { "A.jpg", "c.jpg", "A.jpg" };
+}
+
+// After 已选 or 未选 the viewer shows a photo of that list and >> steps within it.
+void TestSelectPhotoView::filteredListKeepsTheViewerInIt()
+{
+    QFETCH(bool, used);
+    QFETCH(QString, label);
+    QFETCH(QStringList, shown);
+    ScriptedMessageBoxes boxes;
+    AlbumOrder order(m_sandbox.filePath(QStringLiteral("filtered/") + QTest::currentDataTag() + "/XP100001"));
+    for (const char *name : { "A.jpg", "IMG_1021.jpg", "c.jpg" })
+        order.add(QStringLiteral("成品"), QLatin1String(name), Qt::red);
+    ProductData::localOrderPath = order.folder();
+    SelectPhotoView window(nullptr);
+    window.resize(1600, 900);
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(albumListed(&window, 3), 10000);
+    QTRY_COMPARE(ProductData::m_products.size(), 7);
+    settle();
+    PhotoOperation *album = window.albumPanel();
+    if (used)
+        album->clickUsedPhoto();
+    else
+        album->clickUnusedPhoto();
+    QTRY_VERIFY_WITH_TIMEOUT(albumListed(&window, used ? 1 : 2) && albumLabel(&window) == label, 10000);
+    settle();
+    PhotoView *viewer = window.viewer();
+    QStringList seen { viewer->shownName() };
+    for (int step = 1; step < shown.size(); ++step) {
+        viewer->on_BottomButton_Next_clicked();
+        seen.append(viewer->shownName());
+    }
+    QCOMPARE(seen, shown);
+    QCOMPARE(ImageData::getInstance()->getCurrentImage().GetImageName(), shown.last());
 }
 
 // Closed while the product panel's photo list of a goods line is on its way, the window stays,
