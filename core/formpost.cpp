@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -14,6 +15,7 @@
 #include <QSslConfiguration>
 #include <QTimer>
 
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -243,6 +245,18 @@ QString FormPost::text(const QJsonObject &object, const QString &key)
 {
     const QJsonValue value = object.value(key);
     return value.isString() ? value.toString() : QString();
+}
+
+QString FormPost::textOrNumber(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (!value.isDouble())
+        return value.isString() ? value.toString() : QString();
+    const double number = value.toDouble();
+    // Whole numbers as integers: ids and phone numbers pass 2^31 and must not read as exponents.
+    if (std::trunc(number) == number && std::abs(number) < 1e15)
+        return QString::number(qint64(number));
+    return QString::number(number, 'g', QLocale::FloatingPointShortest);
 }
 
 bool FormPost::isSuccess(const QJsonObject &object)

@@ -83,6 +83,9 @@ public:
     static std::optional<QJsonObject> object(const QByteArray &body, QJsonParseError *error = nullptr);
     // Reads "code"/"message" the way the server means them: anything but a JSON string reads as "".
     static QString text(const QJsonObject &object, const QString &key);
+    // Reads a value the server sends either as text or as a number (ids, counts, flags): a number
+    // reads as its decimal text, any other kind as "".
+    static QString textOrNumber(const QJsonObject &object, const QString &key);
     static bool isSuccess(const QJsonObject &object);
     static QString httpStatusText(QNetworkReply *reply);
     // The transfer error of a reply as the log shows it, masked; Qt's own words say little about

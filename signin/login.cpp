@@ -110,10 +110,12 @@ void Login::loginPost()
 {
     ui->okButton->setEnabled(false);
     setWindowTitle(QStringLiteral("正在登录..."));
+    sentUserName = ui->username->text();
+    sentPassword = ui->password->text();
     // Unlike most requests the sign-in starts with the user name and carries the token last.
     const QByteArray body = FormBody()
-                                .add("username", ui->username->text())
-                                .add("password", ui->password->text())
+                                .add("username", sentUserName)
+                                .add("password", sentPassword)
                                 .add("version", Config::version)
                                 .addToken();
     FormPost::send(manager, Config::url_login_new, body, QStringLiteral("login"));
@@ -147,13 +149,12 @@ void Login::finishedSlot(QNetworkReply *reply)
 
 void Login::rememberAccount()
 {
-    const QString userName = ui->username->text();
-    if (!AccountFile::write(returnAccountPath(), userName))
+    if (!AccountFile::write(returnAccountPath(), sentUserName))
         qCDebug(lcSignin) << "the account file could not be written";
     if (ui->checkBox->isChecked())
-        CredentialStore::current()->writePassword(userName, ui->password->text());
+        CredentialStore::current()->writePassword(sentUserName, sentPassword);
     else
-        CredentialStore::current()->removePassword(userName);
+        CredentialStore::current()->removePassword(sentUserName);
 }
 
 void Login::on_pushButton_clicked()

@@ -48,4 +48,8 @@ private:
     QNetworkAccessManager *manager;
     bool dragging = false;
     QPoint lastMousePos;
+    // What the sign-in on its way sent: the fields stay editable meanwhile, and only the account
+    // that signed in is remembered.
+    QString sentUserName;
+    QString sentPassword;
 };

@@ -20,7 +20,8 @@ QString joinedNonEmpty(const QStringList &parts, const QString &separator)
 
 order order::fromReplyRow(const QJsonObject &row)
 {
-    const auto text = [&row](const char *key) { return FormPost::text(row, QLatin1String(key)); };
+    // The server writes ids, counts and flags as text or as numbers.
+    const auto text = [&row](const char *key) { return FormPost::textOrNumber(row, QLatin1String(key)); };
     order record;
     record.islock = text("islock") == QLatin1String("1");
     record.order_photo_id = text("order_photo_id");

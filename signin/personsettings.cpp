@@ -68,8 +68,8 @@ void PersonSettings::apply(const QJsonObject &reply)
     const auto flag = [&text](const char *key) { return text(key) == QLatin1String("1"); };
 
     Config::group_id = text("GROUP_ID");
-    Config::super_id = text("companyid");
-    Config::manager_id = text("MANAGER_ID");
+    Config::super_id = companyId(reply);
+    Config::manager_id = managerId(reply);
     Config::manager_name = text("MANAGER_NAME");
     Config::true_name = text("TRUE_NAME");
     Config::delete_style = text("sample_del_effect");
@@ -113,6 +113,16 @@ void PersonSettings::apply(const QJsonObject &reply)
     Config::isShowRefreshButton = flag("refreshbutton");
     Config::isShowJxVideo = flag("ishavejingxiuvideo");
     Config::isShowSpVideo = flag("ishavetestvideo");
+}
+
+QString PersonSettings::managerId(const QJsonObject &reply)
+{
+    return FormPost::text(reply.value(QStringLiteral("user")).toObject(), QStringLiteral("MANAGER_ID"));
+}
+
+QString PersonSettings::companyId(const QJsonObject &reply)
+{
+    return FormPost::text(reply.value(QStringLiteral("user")).toObject(), QStringLiteral("companyid"));
 }
 
 void PersonSettings::applyShortcuts(const QJsonObject &shortkey)

@@ -13,6 +13,9 @@ class PersonSettings
 {
 public:
     static void apply(const QJsonObject &reply);
+    // The staff and company ids of a settings reply, which the order search sends.
+    static QString managerId(const QJsonObject &reply);
+    static QString companyId(const QJsonObject &reply);
 
 private:
     static void applyShortcuts(const QJsonObject &shortkey);

@@ -20,6 +20,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QStandardItemModel>
+#include <QUrlQuery>
 
 #include <algorithm>
 
@@ -51,6 +52,21 @@ const FeatureSwitch featureSwitches[] = {
     { "showsupport", &Config::showsupport },
     { "showidphoto", &Config::showidphoto },
 };
+
+// The shop a search body was made for.
+QString shopOfSearch(const QByteArray &body)
+{
+    return QUrlQuery(QString::fromUtf8(body)).queryItemValue(QStringLiteral("shopid"), QUrl::FullyDecoded);
+}
+
+// An answer to a post the desk no longer waits for belongs to what the desk has left behind: dropped.
+bool isAwaited(QNetworkReply *reply, const QNetworkAccessManager *post)
+{
+    if (post && reply->manager() == post)
+        return true;
+    reply->deleteLater();
+    return false;
+}
 } // namespace
 
 SearchOrder::SearchOrder(QWidget *parent)
@@ -158,33 +174,71 @@ void SearchOrder::clickCancel()
 
 void SearchOrder::clickSearch()
 {
-    const int shop = ui->comboBox_shops->currentIndex();
-    if (shop < 0 || shop >= shopIds.size())
-        return;
-    Config::shop_id = shopIds.at(shop);
-    const QByteArray body = FormBody::withToken().add("uid", Config::uid).add("shopid", Config::shop_id);
+    startSearch();
+}
+
+bool SearchOrder::startSearch()
+{
+    if (searchBusy)
+        return false;
+    // The kept search goes out again as it stands, so the settings are asked for its own shop.
+    QString shop = repeatLastQuery ? shopOfSearch(lastQueryBody) : QString();
+    if (shop.isEmpty()) {
+        const int index = ui->comboBox_shops->currentIndex();
+        if (index < 0 || index >= shopIds.size())
+            return false;
+        shop = shopIds.at(index);
+    } else if (shopIds.contains(shop)) {
+        ui->comboBox_shops->setCurrentIndex(shopIds.indexOf(shop));
+    }
+    searchBusy = true;
+    searchShop = shop;
+    searchSettings = QJsonObject();
+    setSearching(true);
+    const QByteArray body = FormBody::withToken().add("uid", Config::uid).add("shopid", shop);
     post(Config::url_query_person_data, body, QStringLiteral("swith"), &SearchOrder::queryPersonCallBack);
+    settingsPost = manager;
+    return true;
 }
 
 void SearchOrder::queryPersonCallBack(QNetworkReply *reply)
 {
+    if (!isAwaited(reply, settingsPost))
+        return;
+    settingsPost.clear();
     const FormPost::Reply answer
         = FormPost::judge(reply, QStringLiteral("查询订单错误："), QStringLiteral("search orders:"));
-    if (answer.outcome == FormPost::Outcome::TransferError)
-        setSearching(false);
-    if (!answer.ok())
+    if (!answer.ok()) {
+        endSearch();
         return;
-    PersonSettings::apply(answer.object);
-    runOrderSearch();
+    }
+    searchSettings = answer.object;
+    if (!runOrderSearch())
+        endSearch();
 }
 
-void SearchOrder::runOrderSearch()
+void SearchOrder::endSearch()
+{
+    searchBusy = false;
+    searchShop.clear();
+    searchSettings = QJsonObject();
+    settingsPost.clear();
+    searchPost.clear();
+    setSearching(false);
+    if (searchAfterLock == SearchAfterLock::Running) {
+        searchAfterLock = SearchAfterLock::None;
+        endLockChange();
+    } else if (searchAfterLock == SearchAfterLock::Due) {
+        searchAfterLockChange();
+    }
+}
+
+bool SearchOrder::runOrderSearch()
 {
     if (repeatLastQuery) {
-        setSearching(true);
         postDataFunc(lastQueryBody);
         repeatLastQuery = false;
-        return;
+        return true;
     }
     const QString date = ui->calendar->selectedDate().toString(QStringLiteral("yyyy-MM-dd"));
     const QString text = ui->orderNumber->text();
@@ -195,7 +249,7 @@ void SearchOrder::runOrderSearch()
                                         : nullptr;
     if (missingText && text.isEmpty()) {
         MessageBox::information(nullptr, QStringLiteral("警告"), QString::fromUtf8(missingText));
-        return;
+        return false;
     }
     switch (type) {
     case 0:
@@ -220,22 +274,27 @@ void SearchOrder::runOrderSearch()
         queryOrderByPhotoNumber(text.trimmed());
         break;
     default:
-        return;
+        return false;
     }
-    setSearching(true);
+    return true;
 }
 
 void SearchOrder::postSearch(
     const char *fieldOrder, const char *type, const char *valueField, const QString &value)
 {
+    // Within a search the ids are those of the shop searched for, whose settings are not yet in force.
+    const bool forSearch = searchBusy && !searchSettings.isEmpty();
+    const QString shop = forSearch ? searchShop : Config::shop_id;
+    const QString managerId = forSearch ? PersonSettings::managerId(searchSettings) : Config::manager_id;
+    const QString companyId = forSearch ? PersonSettings::companyId(searchSettings) : Config::super_id;
     FormBody body = FormBody::withToken();
     for (const char *field = fieldOrder; *field; ++field) {
         switch (*field) {
         case 'u':
-            body.add("uid", Config::manager_id);
+            body.add("uid", managerId);
             break;
         case 's':
-            body.add("shopid", Config::shop_id);
+            body.add("shopid", shop);
             break;
         case 't':
             body.add("type", QString::fromLatin1(type));
@@ -245,7 +304,7 @@ void SearchOrder::postSearch(
             break;
         }
     }
-    QByteArray bytes = body.add("companyid", Config::super_id);
+    QByteArray bytes = body.add("companyid", companyId);
     postDataFunc(bytes);
 }
 
@@ -288,39 +347,60 @@ void SearchOrder::queryOrderByPhotoNumber(QString phone)
 
 void SearchOrder::postDataFunc(QByteArray &body)
 {
+    if (!searchBusy) {
+        // A search of its own (the kept one, reloaded): under way until it answers.
+        searchBusy = true;
+        searchShop = shopOfSearch(body);
+        setSearching(true);
+    }
     lastQueryBody = body;
     post(Config::url_query_order, body, QStringLiteral("searchOrder"), &SearchOrder::queryCallBack);
+    searchPost = manager;
 }
 
 void SearchOrder::ReloadTableView()
 {
-    postDataFunc(lastQueryBody);
+    if (!searchBusy)
+        postDataFunc(lastQueryBody);
 }
 
 void SearchOrder::queryCallBack(QNetworkReply *reply)
 {
+    if (!isAwaited(reply, searchPost))
+        return;
+    searchPost.clear();
     qCDebug(lcSignin) << "search order 返回数据了";
     const FormPost::Reply answer
         = FormPost::judge(reply, QStringLiteral("查询订单错误："), QStringLiteral("search orders:"));
-    setSearching(false);
     if (answer.outcome == FormPost::Outcome::TransferError)
         qCDebug(lcSignin) << "search order 返回数据报错了";
     if (answer.outcome == FormPost::Outcome::Failed || answer.ok())
         lastReply = answer.object;
-    if (!answer.ok())
-        return;
+    if (answer.ok())
+        takeOrders(answer.object);
+    endSearch();
+}
 
+void SearchOrder::takeOrders(const QJsonObject &reply)
+{
+    // The shop searched for comes into force with its orders, its settings with it.
+    if (!searchShop.isEmpty())
+        Config::shop_id = searchShop;
+    if (!searchSettings.isEmpty())
+        PersonSettings::apply(searchSettings);
     for (const FeatureSwitch &feature : featureSwitches)
-        *feature.member = FormPost::text(answer.object, QLatin1String(feature.key));
-    Config::orderMode
-        = FormPost::text(answer.object, QStringLiteral("photo_sort")) == QLatin1String("0") ? 0 : 2;
+        *feature.member = FormPost::text(reply, QLatin1String(feature.key));
+    Config::orderMode = FormPost::text(reply, QStringLiteral("photo_sort")) == QLatin1String("0") ? 0 : 2;
 
     orderList.clear();
-    const QJsonArray rows = answer.object.value(QStringLiteral("order")).toArray();
-    if (rows.isEmpty())
+    const QJsonArray rows = reply.value(QStringLiteral("order")).toArray();
+    for (const QJsonValue &row : rows) {
+        // Anything else in the array is no order: a row of it would lock or open nothing.
+        if (row.isObject())
+            orderList.append(order::fromReplyRow(row.toObject()));
+    }
+    if (orderList.isEmpty())
         MessageBox::information(nullptr, QStringLiteral("提示"), QStringLiteral("没有查询到任何订单"));
-    for (const QJsonValue &row : rows)
-        orderList.append(order::fromReplyRow(row.toObject()));
     refreshOrderList();
 }
 
@@ -340,9 +420,8 @@ void SearchOrder::refreshOrderList()
         previous->deleteLater();
 
     for (const order &row : qAsConst(orderList)) {
-        QStringList cells { row.orderpayforkey,
-            row.islock ? QStringLiteral("已锁定") : QStringLiteral("去锁定"), row.storesname,
-            row.servicetimes, row.name, row.phone };
+        QStringList cells { row.orderpayforkey, lockCellText(row), row.storesname, row.servicetimes, row.name,
+            row.phone };
         if (withComboName)
             cells << row.comboid;
         if (withComboPrice)
@@ -410,12 +489,32 @@ void SearchOrder::closeEvent(QCloseEvent *event)
     QDialog::closeEvent(event);
 }
 
+QString SearchOrder::lockCellText(const order &row) const
+{
+    if (!lockingOrder.isEmpty() && row.order_photo_id == lockingOrder)
+        return lockingTo ? QStringLiteral("锁定中...") : QStringLiteral("解锁中...");
+    return row.islock ? QStringLiteral("已锁定") : QStringLiteral("去锁定");
+}
+
+void SearchOrder::showLockCell(const QString &orderPhotoId)
+{
+    for (int row = 0; row < orderList.size() && row < model->rowCount(); ++row) {
+        if (orderList.at(row).order_photo_id == orderPhotoId)
+            model->item(row, 1)->setText(lockCellText(orderList.at(row)));
+    }
+}
+
 void SearchOrder::selectRowR(const QModelIndex &index)
 {
     if (index.row() < 0 || index.row() >= orderList.size() || index.column() != 1)
         return;
-    // A copy: a search reply arriving while the question below waits rebuilds orderList.
+    // The cell of the change under way says so; the list is not what the server holds until then.
+    if (!lockingOrder.isEmpty())
+        return;
+    // Copies: a search reply arriving while the question below waits rebuilds orderList, and may
+    // bring another shop's.
     const order row = orderList.at(index.row());
+    const QString shop = Config::shop_id;
     if (Config::locked_status == QLatin1String("0")) {
         MessageBox::information(nullptr, QStringLiteral("警告"), QStringLiteral("暂无操作权限"));
         return;
@@ -423,27 +522,69 @@ void SearchOrder::selectRowR(const QModelIndex &index)
     const QString question = row.islock ? QStringLiteral("当前订单已锁定，去解锁！")
                                         : QStringLiteral("当前订单未锁定，去锁定！");
     if (MessageBox::question(nullptr, QStringLiteral("修改锁定状态"), question) == QMessageBox::Yes)
-        postQueryOrderDoLock(row.islock, row.order_photo_id);
+        postLock(row.islock, row.order_photo_id, shop);
 }
 
 void SearchOrder::postQueryOrderDoLock(bool locked, QString orderPhotoId)
 {
+    postLock(locked, orderPhotoId, Config::shop_id);
+}
+
+void SearchOrder::postLock(bool locked, const QString &orderPhotoId, const QString &shopId)
+{
+    if (!lockingOrder.isEmpty())
+        return;
+    lockingOrder = orderPhotoId;
+    lockingTo = !locked;
+    showLockCell(orderPhotoId);
     const QByteArray body = FormBody::withToken()
                                 .add("order_photo_id", orderPhotoId)
-                                .add("shopid", Config::shop_id)
+                                .add("shopid", shopId)
                                 .add("superid", Config::super_id)
                                 .add("uid", Config::manager_id)
                                 .add("islock", locked ? QStringLiteral("0") : QStringLiteral("1"));
     post(Config::url_update_orderstorck, body, QStringLiteral("order lock"),
         &SearchOrder::queryLockedInfoCallBack);
+    lockPost = manager;
 }
 
 void SearchOrder::queryLockedInfoCallBack(QNetworkReply *reply)
 {
+    if (!isAwaited(reply, lockPost))
+        return;
+    lockPost.clear();
     if (reply->error() != QNetworkReply::NoError)
         qCDebug(lcSignin) << "error" << reply->error();
-    if (FormPost::judge(reply, QString(), QStringLiteral("print reqOrder Json:")).ok())
-        clickSearch();
+    const FormPost::Reply answer = FormPost::judge(reply, QString(), QStringLiteral("print reqOrder Json:"));
+    // A lost answer may have been stored all the same: the list is taken again either way, so the
+    // cell shows what the server holds.
+    if (!answer.ok() && !answer.answerLost) {
+        endLockChange();
+        return;
+    }
+    searchAfterLockChange();
+}
+
+void SearchOrder::searchAfterLockChange()
+{
+    // A search already on its way may have been answered before the change was stored: one more
+    // follows it.
+    if (searchBusy) {
+        searchAfterLock = SearchAfterLock::Due;
+        return;
+    }
+    searchAfterLock = SearchAfterLock::Running;
+    if (!startSearch()) {
+        searchAfterLock = SearchAfterLock::None;
+        endLockChange();
+    }
+}
+
+void SearchOrder::endLockChange()
+{
+    const QString orderPhotoId = lockingOrder;
+    lockingOrder.clear();
+    showLockCell(orderPhotoId);
 }
 
 void SearchOrder::on_tableView_doubleClicked(const QModelIndex &index)

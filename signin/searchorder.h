@@ -82,9 +82,17 @@ protected:
 private:
     void post(const QString &url, const QByteArray &body, const QString &request,
         void (SearchOrder::*handler)(QNetworkReply *));
-    void runOrderSearch();
+    bool startSearch();
+    bool runOrderSearch();
+    void endSearch();
+    void takeOrders(const QJsonObject &reply);
     void postSearch(const char *fieldOrder, const char *type, const char *valueField, const QString &value);
     void setSearching(bool searching);
+    void postLock(bool locked, const QString &orderPhotoId, const QString &shopId);
+    void searchAfterLockChange();
+    void endLockChange();
+    QString lockCellText(const order &row) const;
+    void showLockCell(const QString &orderPhotoId);
     static QStringList headers(bool withComboName, bool withComboPrice);
 
     QStringList shopNames;
@@ -96,4 +104,19 @@ private:
     QJsonObject lastReply;
     bool n8Busy = false;
     QPointer<N8thread> storesWorker;
+
+    // One search at a time, from its settings request to its orders' answer. The shop it is for and
+    // that shop's settings come into force only with the shop's orders: until then the list shown,
+    // the shop and the settings stay those of the last search that succeeded.
+    bool searchBusy = false;
+    QString searchShop;
+    QJsonObject searchSettings;
+    QPointer<QNetworkAccessManager> settingsPost;
+    QPointer<QNetworkAccessManager> searchPost;
+    // One lock change at a time, under way until the list has been taken again after it.
+    QString lockingOrder;
+    bool lockingTo = false;
+    QPointer<QNetworkAccessManager> lockPost;
+    enum class SearchAfterLock { None, Due, Running };
+    SearchAfterLock searchAfterLock = SearchAfterLock::None;
 };

@@ -48,6 +48,8 @@ private slots:
     void judgement();
     void replyObject_data();
     void replyObject();
+    void textOrNumber_data();
+    void textOrNumber();
     void unreachableServer_data();
     void unreachableServer();
     void misbehavingServer_data();
@@ -185,6 +187,34 @@ void TestFormPost::replyObject()
     QCOMPARE(FormPost::text(object.value_or(QJsonObject()), QStringLiteral("code")), code);
     // Without a place for the parse error the answer is the same.
     QCOMPARE(FormPost::object(body).has_value(), isObject);
+}
+
+void TestFormPost::textOrNumber_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("text") << QByteArray(R"("XP100001")") << "XP100001";
+    QTest::newRow("quoted number") << QByteArray(R"("007")") << "007";
+    QTest::newRow("whole number") << QByteArray("1") << "1";
+    QTest::newRow("zero") << QByteArray("0") << "0";
+    QTest::newRow("negative") << QByteArray("-3") << "-3";
+    QTest::newRow("phone number") << QByteArray("13800007919") << "13800007919";
+    QTest::newRow("fraction") << QByteArray("2.5") << "2.5";
+    QTest::newRow("amount with trailing zero") << QByteArray("3000.50") << "3000.5";
+    QTest::newRow("true") << QByteArray("true") << "";
+    QTest::newRow("null") << QByteArray("null") << "";
+    QTest::newRow("array") << QByteArray("[1]") << "";
+    QTest::newRow("object") << QByteArray(R"({"a":1})") << "";
+}
+
+void TestFormPost::textOrNumber()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(QString, text);
+    const QJsonObject object = QJsonDocument::fromJson("{\"key\":" + value + "}").object();
+    QVERIFY(object.contains(QStringLiteral("key")));
+    QCOMPARE(FormPost::textOrNumber(object, QStringLiteral("key")), text);
+    QCOMPARE(FormPost::textOrNumber(object, QStringLiteral("missing")), QString());
 }
 
 void TestFormPost::judgement_data()

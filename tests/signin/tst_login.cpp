@@ -59,6 +59,8 @@ private slots:
     void accountFileHoldsOnlyTheName();
     void rememberOrForget_data();
     void rememberOrForget();
+    void remembersWhatWasSent_data();
+    void remembersWhatWasSent();
     void prefillFromAccount_data();
     void prefillFromAccount();
     void versionReplyOpensOnlyWebPages_data();
@@ -316,6 +318,34 @@ void TestLogin::rememberOrForget()
     QCOMPARE(
         next.findChild<QLineEdit *>(QStringLiteral("password"))->text(), remember ? demoPassword : QString());
     QCOMPARE(next.findChild<QCheckBox *>(QStringLiteral("checkBox"))->isChecked(), remember);
+}
+
+void TestLogin::remembersWhatWasSent_data()
+{
+    QTest::addColumn<bool>("remember");
+    QTest::newRow("ticked") << true;
+    QTest::newRow("not ticked") << false;
+}
+
+// The fields are changed while the sign-in answer is on its way: what is remembered is the account
+// that signed in.
+void TestLogin::remembersWhatWasSent()
+{
+    QFETCH(bool, remember);
+    m_store->passwords.insert(demoUser, QStringLiteral("older password"));
+    m_store->passwords.insert(QStringLiteral("viewer"), QStringLiteral("kept"));
+    QVERIFY(m_server.holdAnswers(QStringLiteral("loginnew"), QStringLiteral("do_login"), 1500));
+    std::unique_ptr<Login> login(signIn(remember));
+    login->findChild<QLineEdit *>(QStringLiteral("username"))->setText(QStringLiteral("viewer"));
+    login->findChild<QLineEdit *>(QStringLiteral("password"))->setText(QStringLiteral("typo"));
+    QTRY_COMPARE_WITH_TIMEOUT(openDesks().size(), 1, 10000);
+    QVERIFY(m_server.holdAnswers(QStringLiteral("loginnew"), QStringLiteral("do_login"), 0));
+    QCOMPARE(Config::uid, QStringLiteral("1001"));
+    QCOMPARE(AccountFile::read(AccountFile::path()).userName, demoUser);
+    QCOMPARE(m_store->passwords.contains(demoUser), remember);
+    if (remember)
+        QCOMPARE(m_store->passwords.value(demoUser), demoPassword);
+    QCOMPARE(m_store->passwords.value(QStringLiteral("viewer")), QStringLiteral("kept"));
 }
 
 void TestLogin::prefillFromAccount_data()

@@ -1,5 +1,6 @@
 #include "signin/order.h"
 
+#include <QJsonArray>
 #include <QtTest>
 
 class TestOrder : public QObject
@@ -9,6 +10,8 @@ private slots:
     void joinedTexts_data();
     void joinedTexts();
     void fieldsAreReadAsText();
+    void numbersAreReadAsTheirValue_data();
+    void numbersAreReadAsTheirValue();
     void qualityCheck_data();
     void qualityCheck();
 };
@@ -46,16 +49,52 @@ void TestOrder::joinedTexts()
 void TestOrder::fieldsAreReadAsText()
 {
     const order record
-        = order::fromReplyRow({ { "islock", "1" }, { "servicetimes", 2 }, { "order_photo_id", "5001" },
+        = order::fromReplyRow({ { "islock", "1" }, { "servicetimes", "2" }, { "order_photo_id", "5001" },
             { "role12", "韩选片" }, { "otherdate", "2024-01-01" }, { "photo_sort", "0" } });
     QVERIFY(record.islock);
-    QCOMPARE(record.servicetimes, QString());
+    QCOMPARE(record.servicetimes, QStringLiteral("2"));
     QCOMPARE(record.order_photo_id, QStringLiteral("5001"));
     QCOMPARE(record.role12, QStringLiteral("韩选片"));
     QCOMPARE(record.otherdate, QString());
     QCOMPARE(record.photo_sort, QStringLiteral("0"));
-    QVERIFY(!order::fromReplyRow({ { "islock", 1 } }).islock);
     QVERIFY(!order::fromReplyRow({ { "islock", "2" } }).islock);
+}
+
+void TestOrder::numbersAreReadAsTheirValue_data()
+{
+    QTest::addColumn<QJsonObject>("row");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<QString>("orderPhotoId");
+    QTest::addColumn<QString>("serviceTimes");
+    QTest::addColumn<QString>("phone");
+    QTest::newRow("numbers") << QJsonObject { { "islock", 1 }, { "order_photo_id", 5001 },
+        { "servicetimes", 2 }, { "mphone", qint64(13800007919) } }
+                             << true << "5001"
+                             << "2"
+                             << "13800007919";
+    QTest::newRow("unlocked as a number") << QJsonObject { { "islock", 0 } } << false << ""
+                                          << ""
+                                          << "";
+    QTest::newRow("other kinds read as empty")
+        << QJsonObject { { "islock", true }, { "order_photo_id", QJsonValue::Null },
+               { "servicetimes", QJsonArray { 2 } }, { "mphone", QJsonObject { { "a", 1 } } } }
+        << false << ""
+        << ""
+        << "";
+}
+
+void TestOrder::numbersAreReadAsTheirValue()
+{
+    QFETCH(QJsonObject, row);
+    QFETCH(bool, locked);
+    QFETCH(QString, orderPhotoId);
+    QFETCH(QString, serviceTimes);
+    QFETCH(QString, phone);
+    const order record = order::fromReplyRow(row);
+    QCOMPARE(record.islock, locked);
+    QCOMPARE(record.order_photo_id, orderPhotoId);
+    QCOMPARE(record.servicetimes, serviceTimes);
+    QCOMPARE(record.phone, phone);
 }
 
 void TestOrder::qualityCheck_data()

@@ -60,6 +60,8 @@ private slots:
     void emptySearchTextWarns();
     void searchTextIsTrimmedAndEncoded();
     void handBackRepeatsTheKeptSearchOnce();
+    void keptSearchTakesItsOwnShop();
+    void reloadIsASearchUnderWay();
     void lockBody_data();
     void lockBody();
     void lockQuestionAnsweredNo();
@@ -81,9 +83,19 @@ private slots:
     void shopChangesOnlyWithASearch();
     void n8EntryAsksAboutUnreachableStores_data();
     void n8EntryAsksAboutUnreachableStores();
+    void slowSettingsTakeOneSearch_data();
+    void slowSettingsTakeOneSearch();
+    void failedSearchKeepsItsShop_data();
+    void failedSearchKeepsItsShop();
+    void lockChangesOneAtATime_data();
+    void lockChangesOneAtATime();
+    void lostLockAnswerSearchesAgain();
+    void orderListTakesOnlyOrders();
 
 private:
     SearchOrder *newDesk();
+    QByteArray keptSearch();
+    SearchOrder *handedBackDesk(const QByteArray &kept);
     void search(SearchOrder *desk);
     void searchOrderNumber(SearchOrder *desk, const QString &number);
     QList<Fields> requests(const QString &action) const;
@@ -157,6 +169,27 @@ QStringList TestSearchOrder::actions() const
         result.append(
             QUrlQuery(record.value(QStringLiteral("query")).toString()).queryItemValue(QStringLiteral("a")));
     return result;
+}
+
+// The search a desk kept for the selection window, XP100001 of shop 101.
+QByteArray TestSearchOrder::keptSearch()
+{
+    SearchOrder *first = newDesk();
+    searchOrderNumber(first, QStringLiteral("XP100001"));
+    const QByteArray kept = first->lastQueryBody;
+    delete first;
+    return kept;
+}
+
+// A desk as the selection window builds it when it closes, before it reloads the kept search.
+SearchOrder *TestSearchOrder::handedBackDesk(const QByteArray &kept)
+{
+    auto *desk = new SearchOrder(nullptr);
+    desk->lastQueryBody = kept;
+    desk->repeatLastQuery = true;
+    desk->setAttribute(Qt::WA_DeleteOnClose);
+    desk->showMaximized();
+    return desk;
 }
 
 void TestSearchOrder::search(SearchOrder *desk)
@@ -348,6 +381,46 @@ void TestSearchOrder::handBackRepeatsTheKeptSearchOnce()
         value(requests(QStringLiteral("ordermessage")).last(), QStringLiteral("type")), QStringLiteral("6"));
     QCOMPARE(value(requests(QStringLiteral("ordermessage")).last(), QStringLiteral("orderpayforkey")),
         QStringLiteral("王"));
+}
+
+// On a desk handed back, another shop is chosen before the press that repeats the kept search: the
+// settings asked for and put in force are those of the kept search's shop, whose orders are shown.
+void TestSearchOrder::keptSearchTakesItsOwnShop()
+{
+    const QByteArray kept = keptSearch();
+    m_server->clearRecords();
+    SearchOrder *desk = handedBackDesk(kept);
+    auto *shops = child<QComboBox>(desk, "comboBox_shops");
+    shops->setCurrentIndex(3);
+    search(desk);
+    QCOMPARE(actions(), (QStringList { "switch_shop", "ordermessage" }));
+    QCOMPARE(m_server->recordsFor("order", "ordermessage").last().value("body").toString().toUtf8(), kept);
+    QCOMPARE(value(requests(QStringLiteral("switch_shop")).first(), QStringLiteral("shopid")),
+        QStringLiteral("101"));
+    QCOMPARE(Config::shop_id, QStringLiteral("101"));
+    QCOMPARE(Config::photoNumAlertColor, QStringLiteral("#FF4500"));
+    QCOMPARE(shops->currentIndex(), 0);
+    QCOMPARE(desk->orderList.first().orderpayforkey, QStringLiteral("XP100001"));
+}
+
+// The kept search reloading on a desk handed back is a search under way: 检索 waits for it.
+void TestSearchOrder::reloadIsASearchUnderWay()
+{
+    const QByteArray kept = keptSearch();
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("ordermessage"), 3000));
+    m_server->clearRecords();
+    SearchOrder *desk = handedBackDesk(kept);
+    desk->ReloadTableView();
+    auto *button = child<QPushButton>(desk, "searchButton");
+    QTRY_COMPARE_WITH_TIMEOUT(requests(QStringLiteral("ordermessage")).size(), 1, 10000);
+    QVERIFY(!button->isEnabled());
+    button->click();
+    desk->ReloadTableView();
+    QTRY_COMPARE_WITH_TIMEOUT(desk->orderList.size(), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 10000);
+    expectNothingMore();
+    QCOMPARE(actions(), QStringList { "ordermessage" });
+    QVERIFY(desk->repeatLastQuery);
 }
 
 void TestSearchOrder::lockBody_data()
@@ -770,6 +843,188 @@ void TestSearchOrder::n8EntryAsksAboutUnreachableStores()
         QVERIFY(dialog->isModal());
         delete dialog;
     }
+}
+
+void TestSearchOrder::slowSettingsTakeOneSearch_data()
+{
+    QTest::addColumn<int>("firstShop");
+    QTest::addColumn<int>("secondShop");
+    QTest::newRow("another shop chosen meanwhile") << 3 << 0;
+    QTest::newRow("the same shop again") << 3 << 3;
+}
+
+// 检索 pressed again, and a search asked for from within (as after a lock), while the settings
+// answer is held: one search goes out, for the shop it was pressed for, and its settings are in force.
+void TestSearchOrder::slowSettingsTakeOneSearch()
+{
+    QFETCH(int, firstShop);
+    QFETCH(int, secondShop);
+    ScriptedMessageBoxes boxes;
+    SearchOrder *desk = newDesk();
+    QVERIFY(m_server->holdAnswers(QStringLiteral("loginnew"), QStringLiteral("switch_shop"), 3000));
+    m_server->clearRecords();
+    auto *shops = child<QComboBox>(desk, "comboBox_shops");
+    auto *button = child<QPushButton>(desk, "searchButton");
+    shops->setCurrentIndex(firstShop);
+    button->click();
+    QTRY_COMPARE_WITH_TIMEOUT(requests(QStringLiteral("switch_shop")).size(), 1, 10000);
+    QVERIFY(!button->isEnabled());
+    shops->setCurrentIndex(secondShop);
+    button->click();
+    desk->clickSearch();
+    QTRY_COMPARE_WITH_TIMEOUT(requests(QStringLiteral("ordermessage")).size(), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 10000);
+    expectNothingMore();
+    QCOMPARE(actions(), (QStringList { "switch_shop", "ordermessage" }));
+    QCOMPARE(value(requests(QStringLiteral("switch_shop")).first(), QStringLiteral("shopid")),
+        QStringLiteral("3169"));
+    QCOMPARE(value(requests(QStringLiteral("ordermessage")).first(), QStringLiteral("shopid")),
+        QStringLiteral("3169"));
+    QCOMPARE(Config::shop_id, QStringLiteral("3169"));
+    QCOMPARE(Config::photoNumAlertColor, QStringLiteral("#FFD700"));
+    QCOMPARE(Config::delete_style, QStringLiteral("2"));
+    QVERIFY(!Config::isUpOss);
+    QCOMPARE(desk->orderList.first().orderpayforkey, QStringLiteral("XP100033"));
+    QVERIFY(boxes.shown().isEmpty());
+}
+
+void TestSearchOrder::failedSearchKeepsItsShop_data()
+{
+    QTest::addColumn<bool>("settingsFail"); // else the order search fails
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("message");
+    const QByteArray refused = R"({"code":"0","message":"服务器忙"})";
+    QTest::newRow("search answers 500") << false << 500 << QByteArray("{}") << "网络请求错误\n500";
+    QTest::newRow("search refused") << false << 200 << refused << "查询订单错误：服务器忙";
+    QTest::newRow("search answer not JSON") << false << 200 << QByteArray("<html>") << "";
+    QTest::newRow("settings answer 500") << true << 500 << QByteArray("{}") << "网络请求错误\n500";
+    QTest::newRow("settings refused") << true << 200 << refused << "查询订单错误：服务器忙";
+    QTest::newRow("settings answer not JSON") << true << 200 << QByteArray("<html>") << "";
+}
+
+// A search for another shop fails: the list stays, and so do the shop and settings it was searched
+// with; a row of it opens under that shop.
+void TestSearchOrder::failedSearchKeepsItsShop()
+{
+    QFETCH(bool, settingsFail);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, message);
+    ScriptedMessageBoxes boxes;
+    SearchOrder *desk = newDesk();
+    search(desk);
+    QCOMPARE(desk->orderList.size(), 5);
+    CannedHttpServer canned(status, body);
+    (settingsFail ? Config::url_query_person_data : Config::url_query_order) = canned.url();
+    child<QComboBox>(desk, "comboBox_shops")->setCurrentIndex(3);
+    auto *button = child<QPushButton>(desk, "searchButton");
+    button->click();
+    QTRY_VERIFY_WITH_TIMEOUT(desk->findChildren<QNetworkAccessManager *>().isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 10000);
+    QCOMPARE(boxes.shown().size(), message.isEmpty() ? 0 : 1);
+    if (!message.isEmpty())
+        QCOMPARE(boxes.shown().first().text, message);
+    QCOMPARE(desk->orderList.size(), 5);
+    QCOMPARE(Config::shop_id, QStringLiteral("101"));
+    QCOMPARE(Config::photoNumAlertColor, QStringLiteral("#FF4500"));
+    QCOMPARE(Config::delete_style, QStringLiteral("1"));
+    QVERIFY(Config::isUpOss);
+
+    desk->on_tableView_doubleClicked(child<QTableView>(desk, "tableView")->model()->index(0, 0));
+    QCOMPARE(m_openedLists.size(), 1);
+    QCOMPARE(Config::orderpayforkey, QStringLiteral("XP100001"));
+    QCOMPARE(Config::shop_id, QStringLiteral("101"));
+    QCOMPARE(Config::show_mode, 4);
+}
+
+void TestSearchOrder::lockChangesOneAtATime_data()
+{
+    QTest::addColumn<QString>("module");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("the lock answers late") << "order"
+                                           << "lockchange";
+    QTest::newRow("the settings after it answer late") << "loginnew"
+                                                       << "switch_shop";
+    QTest::newRow("the orders after it answer late") << "order"
+                                                     << "ordermessage";
+}
+
+// A second click on the lock cell while a lock change or the search after it is on its way asks
+// nothing and sends nothing; the cell says the change is under way until the list is taken again.
+void TestSearchOrder::lockChangesOneAtATime()
+{
+    QFETCH(QString, module);
+    QFETCH(QString, action);
+    ScriptedMessageBoxes boxes;
+    SearchOrder *desk = newDesk();
+    searchOrderNumber(desk, QStringLiteral("XP100001"));
+    QVERIFY(m_server->holdAnswers(module, action, 3000));
+    m_server->clearRecords();
+    auto *table = child<QTableView>(desk, "tableView");
+    const QPoint lockCell = table->visualRect(table->model()->index(0, 1)).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, lockCell);
+    QCOMPARE(boxes.shown().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->recordsFor(module, action).size(), 1, 10000);
+    QCOMPARE(table->model()->index(0, 1).data().toString(), QStringLiteral("锁定中..."));
+
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, lockCell);
+    QCOMPARE(boxes.shown().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(table->model()->index(0, 1).data().toString(), QStringLiteral("已锁定"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(child<QPushButton>(desk, "searchButton")->isEnabled(), 10000);
+    expectNothingMore();
+    QCOMPARE(actions(), (QStringList { "lockchange", "switch_shop", "ordermessage" }));
+    QCOMPARE(boxes.shown().size(), 1);
+
+    // Once the list is taken again the cell takes the next change.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, lockCell);
+    QCOMPARE(boxes.shown().size(), 2);
+    QCOMPARE(boxes.shown().last().text, QStringLiteral("当前订单已锁定，去解锁！"));
+    QTRY_COMPARE_WITH_TIMEOUT(requests(QStringLiteral("lockchange")).size(), 2, 10000);
+    QCOMPARE(
+        value(requests(QStringLiteral("lockchange")).last(), QStringLiteral("islock")), QStringLiteral("0"));
+}
+
+// A lock whose answer was lost may have been stored: the desk takes the list again, so the cell shows
+// what the server holds rather than inviting the same change.
+void TestSearchOrder::lostLockAnswerSearchesAgain()
+{
+    ScriptedMessageBoxes boxes;
+    SearchOrder *desk = newDesk();
+    searchOrderNumber(desk, QStringLiteral("XP100001"));
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("lockchange"), 10000));
+    m_server->clearRecords();
+    const ShortTransferTimeout timeout(1000);
+    auto *table = child<QTableView>(desk, "tableView");
+    QTest::mouseClick(
+        table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 1)).center());
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 2, 10000);
+    QCOMPARE(boxes.shown().last().text, QStringLiteral("网络请求错误\n服务器 1 秒无应答"));
+    QTRY_COMPARE_WITH_TIMEOUT(table->model()->index(0, 1).data().toString(), QStringLiteral("已锁定"), 10000);
+    QCOMPARE(actions(), (QStringList { "lockchange", "switch_shop", "ordermessage" }));
+}
+
+// Entries of the order array that are not orders make no row; numbers are read as their value.
+void TestSearchOrder::orderListTakesOnlyOrders()
+{
+    ScriptedMessageBoxes boxes;
+    SearchOrder *desk = newDesk();
+    CannedHttpServer canned(200,
+        R"({"code":"1","order":[null,"XP100009",7,[],{"order_photo_id":5001,"orderpayforkey":"XP100001",)"
+        R"("islock":1,"servicetimes":2},true]})");
+    Config::url_query_order = canned.url();
+    child<QPushButton>(desk, "searchButton")->click();
+    auto *table = child<QTableView>(desk, "tableView");
+    QTRY_VERIFY_WITH_TIMEOUT(table->model()->rowCount() > 0, 10000);
+    QCOMPARE(table->model()->rowCount(), 1);
+    QCOMPARE(desk->orderList.size(), 1);
+    QCOMPARE(table->model()->index(0, 0).data().toString(), QStringLiteral("XP100001"));
+    QCOMPARE(table->model()->index(0, 1).data().toString(), QStringLiteral("已锁定"));
+    QCOMPARE(table->model()->index(0, 3).data().toString(), QStringLiteral("2"));
+    QVERIFY(boxes.shown().isEmpty());
+    desk->on_tableView_doubleClicked(table->model()->index(0, 0));
+    QCOMPARE(Config::order_id, QStringLiteral("5001"));
+    QVERIFY(Config::isLocked);
 }
 
 QTEST_MAIN(TestSearchOrder)
