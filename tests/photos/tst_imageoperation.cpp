@@ -260,29 +260,40 @@ void TestImageOperation::largeMetadataIsRead()
     QFETCH(int, marker);
     QFETCH(bool, progressive);
     const QSize size(600, 400);
-    Image photo = rawPhoto("a.jpg", size);
-    const QImage picture = JpegFixture::quadrants(size);
-    const QByteArray jpeg = progressive ? JpegFixture::withScans(picture, JpegFixture::progressiveScript(10))
-                                        : JpegFixture::encode(picture);
-    const QByteArray bytes = JpegFixture::withMetadata(jpeg, qint64(17) << 20, quint8(marker));
-    QVERIFY(JpegFixture::write(photo.GetBigImagePath(), bytes));
-    QCOMPARE(QImageReader(photo.GetBigImagePath()).size(), size);
+    const Image photo = rawPhoto("a.jpg", size);
+    const QString file = photo.GetBigImagePath();
 
-    // The list icon, and the three thumbnail files it is made with.
-    QCOMPARE(ImageOperation::getThumb(photo, 100).size(), QSize(100, 100));
+    // Made and read in a child, so that none of its megabytes stay with the tests after it.
+    const int failures = runWithMemoryLimit(
+        qint64(2) << 30,
+        [&] {
+            const QImage picture = JpegFixture::quadrants(size);
+            const QByteArray jpeg = progressive
+                ? JpegFixture::withScans(picture, JpegFixture::progressiveScript(10))
+                : JpegFixture::encode(picture);
+            const QByteArray bytes = JpegFixture::withMetadata(jpeg, qint64(17) << 20, quint8(marker));
+            if (!JpegFixture::write(file, bytes) || QImageReader(file).size() != size)
+                return 1;
+            int wrong = 0;
+            // The list icon, made with the three thumbnail files.
+            if (ImageOperation::thumbPicture(photo, 100).size() != QSize(100, 100))
+                wrong |= 2;
+            // The photo itself in the viewer and full screen: their load job's read.
+            QString problem;
+            const QImage whole = ImageOperation::loadImage(file, QSize(), &problem);
+            if (whole.size() != size || !problem.isEmpty() || !near(whole.pixelColor(10, 10), Qt::red, 20))
+                wrong |= 4;
+            // The upload thumbnail is made from the photo decoded and checked whole.
+            if (ImageOperation::loadWhole(file, &problem).size() != size || !problem.isEmpty()
+                || !JpegCheck::check(bytes).whole)
+                wrong |= 8;
+            return wrong;
+        },
+        nullptr);
+    QCOMPARE(failures, 0);
     QCOMPARE(sizeOf(photo.GetMiddleImagePath()), QSize(2250, 1500));
     QCOMPARE(sizeOf(photo.GetImagePath()), QSize(1000, 666));
     QCOMPARE(sizeOf(photo.GetThumbPath100()), QSize(200, 133));
-    // The photo itself in the viewer and full screen: their load job's read.
-    QString problem;
-    const QImage whole = ImageOperation::loadImage(photo.GetBigImagePath(), QSize(), &problem);
-    QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    QCOMPARE(whole.size(), size);
-    QVERIFY(near(whole.pixelColor(10, 10), QColor(255, 0, 0), 20));
-    // The upload thumbnail is made from the photo decoded and checked whole.
-    QCOMPARE(ImageOperation::loadWhole(photo.GetBigImagePath(), &problem).size(), size);
-    QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    QVERIFY(JpegCheck::check(bytes).whole);
 }
 
 void TestImageOperation::onlyCleanDecodesAreWhole_data()
