@@ -13,7 +13,11 @@ constexpr uchar kStartOfImage = 0xD8;
 constexpr uchar kEndOfImage = 0xD9;
 constexpr uchar kStartOfScan = 0xDA;
 constexpr uchar kApp1 = 0xE1;
+constexpr uchar kApp2 = 0xE2;
+constexpr uchar kComment = 0xFE;
 constexpr qint64 kChunkBytes = 64 * 1024;
+// After a segment passed over by seeking comes the next marker, mostly within a few bytes.
+constexpr qint64 kChunkAfterSeekBytes = 1024;
 // 64 coefficients of 16 bits.
 constexpr qint64 kBlockBytes = 128;
 
@@ -39,6 +43,12 @@ bool standsAlone(uchar marker)
 bool readAsEmptyWhenShort(uchar marker)
 {
     return (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE || marker == 0xDC;
+}
+
+// Qt's reader keeps these whole in memory: comments, EXIF and XMP in APP1, a colour profile in APP2.
+bool keptByQtsReader(uchar marker)
+{
+    return marker == kComment || marker == kApp1 || marker == kApp2;
 }
 
 quint16 bigEndian(const QByteArray &bytes, int at)
@@ -92,6 +102,7 @@ public:
         m_start = to;
         m_chunk.clear();
         m_at = 0;
+        m_nextChunkBytes = kChunkAfterSeekBytes;
         return true;
     }
 
@@ -138,7 +149,8 @@ private:
     bool fill()
     {
         m_start += m_chunk.size();
-        m_chunk = m_device->read(kChunkBytes);
+        m_chunk = m_device->read(m_nextChunkBytes);
+        m_nextChunkBytes = kChunkBytes;
         m_at = 0;
         return !m_chunk.isEmpty();
     }
@@ -147,6 +159,7 @@ private:
     QByteArray m_chunk;
     qint64 m_start;
     qint64 m_at = 0;
+    qint64 m_nextChunkBytes = kChunkBytes;
 };
 
 JpegHeader::Result refused(JpegHeader::Result result)
@@ -154,6 +167,14 @@ JpegHeader::Result refused(JpegHeader::Result result)
     result.refusal = QStringLiteral("图片头部数据段过多，超过允许的 %1 段或 %2 MB")
                          .arg(JpegHeader::kMostSegments)
                          .arg(JpegHeader::kMostHeaderBytes >> 20);
+    return result;
+}
+
+JpegHeader::Result refusedMetadata(JpegHeader::Result result)
+{
+    result.refusal = QStringLiteral("图片元数据过多，超过允许的 %1 MB，或注释超过 %2 MB")
+                         .arg(JpegHeader::kMostKeptBytes >> 20)
+                         .arg(JpegHeader::kMostCommentBytes >> 20);
     return result;
 }
 
@@ -201,10 +222,15 @@ JpegHeader::Result walk(QIODevice *device, int reading)
 
     static const QByteArray exifHeader("Exif\0\0", 6);
     int segments = 0;
+    // What the walk has read of the header; segments passed over by seeking are not read.
     qint64 headerBytes = 0;
+    qint64 keptBytes = 0;
+    qint64 commentBytes = 0;
     uchar frame = 0;
     QByteArray sampling;
     bool inScans = false;
+    // Where the scan being passed began; -1 between scans.
+    qint64 scanStart = -1;
     for (;;) {
         const qint64 before = bytes.pos();
         const int found = bytes.nextMarker(inScans,
@@ -213,9 +239,15 @@ JpegHeader::Result walk(QIODevice *device, int reading)
             headerBytes += bytes.pos() - before;
         if (headerBytes > JpegHeader::kMostHeaderBytes)
             return refused(result);
+        // A scan's coded data runs up to the next marker, or to the end of the data.
+        if (scanStart >= 0) {
+            result.scanBytes += bytes.pos() - (found < 0 ? 0 : 2) - scanStart;
+            scanStart = -1;
+        }
         if (found < 0)
             return result;
         const uchar marker = uchar(found);
+        const qint64 markerStart = bytes.pos() - 2;
         // A second start, or the end: the decoder gives up or is done.
         if (marker == kStartOfImage || marker == kEndOfImage)
             return result;
@@ -235,11 +267,12 @@ JpegHeader::Result walk(QIODevice *device, int reading)
         const QByteArray lengthBytes = bytes.take(2);
         if (lengthBytes.size() != 2)
             return result;
+        if (!inScans)
+            headerBytes += 2;
         const int length = bigEndian(lengthBytes, 0);
         if (length < 2) {
             if (!readAsEmptyWhenShort(marker))
                 return result;
-            headerBytes += 2;
             continue;
         }
         if (marker == kStartOfScan) {
@@ -249,6 +282,7 @@ JpegHeader::Result walk(QIODevice *device, int reading)
             if (inScans) {
                 if (++result.scans > JpegHeader::kMostScans || !bytes.skip(length - 2))
                     return result;
+                scanStart = markerStart;
                 continue;
             }
             const QByteArray scan = length > 2 ? bytes.take(1) : QByteArray();
@@ -262,14 +296,13 @@ JpegHeader::Result walk(QIODevice *device, int reading)
             if (!(reading & JpegHeader::CountScans) || !bytes.skip(length - 3))
                 return result;
             inScans = true;
+            scanStart = markerStart;
             continue;
         }
-        headerBytes += length;
-        if (headerBytes > JpegHeader::kMostHeaderBytes)
-            return refused(result);
         if (isFrameHeader(marker)) {
             // Precision, height, width, the number of components, then three bytes for each.
             const QByteArray header = bytes.take(length - 2);
+            headerBytes += header.size();
             if (header.size() < 5)
                 return result;
             const QSize declared(bigEndian(header, 3), bigEndian(header, 1));
@@ -286,15 +319,30 @@ JpegHeader::Result walk(QIODevice *device, int reading)
             segments = 0;
             continue;
         }
-        if (marker == kApp1 && (reading & JpegHeader::KeepExif) && result.exif.isEmpty()) {
-            const QByteArray block = bytes.take(length - 2);
-            if (block.size() != length - 2)
-                return result;
-            if (block.startsWith(exifHeader))
-                result.exif = block;
-            continue;
+        if (keptByQtsReader(marker)) {
+            keptBytes += length - 2;
+            if (marker == kComment)
+                commentBytes += length - 2;
+            if (keptBytes > JpegHeader::kMostKeptBytes || commentBytes > JpegHeader::kMostCommentBytes)
+                return refusedMetadata(result);
         }
-        if (!bytes.skip(length - 2))
+        int passed = 2;
+        // Only the first few bytes of an APP1 segment tell an EXIF block from an XMP packet, and
+        // only an EXIF block is kept: at most a segment's 64 KB.
+        if (marker == kApp1 && (reading & JpegHeader::KeepExif) && result.exif.isEmpty()) {
+            const QByteArray start = bytes.take(qMin(length - 2, int(exifHeader.size())));
+            passed += start.size();
+            headerBytes += start.size();
+            if (start == exifHeader) {
+                const QByteArray rest = bytes.take(length - passed);
+                headerBytes += rest.size();
+                if (start.size() + rest.size() != length - 2)
+                    return result;
+                result.exif = start + rest;
+                continue;
+            }
+        }
+        if (!bytes.skip(length - passed))
             return result;
     }
 }

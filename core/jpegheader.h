@@ -18,7 +18,16 @@ public:
     // parts adds a few hundred at most. The frame header itself is not counted, and the segments
     // after it (tables, and those between the scans of a progressive picture) get as many again.
     static constexpr int kMostSegments = 1000;
+    // What the walk reads of the header: markers, length fields, the frame header, the EXIF block
+    // and whatever stray bytes lie between segments. The rest of a segment is passed over by
+    // seeking, however large (an editor's history in the XMP runs past 16 MB).
     static constexpr qint64 kMostHeaderBytes = qint64(16) << 20;
+    // Of the segments passed over, Qt's reader keeps the comments and the APP1 and APP2 segments
+    // whole (EXIF, XMP, a colour profile) and takes tens of milliseconds for each megabyte of
+    // them, several times longer for comments, which it turns into text. A retouched photo's
+    // XMP of 17 MB is well within these; the most segments of 64 KB are not.
+    static constexpr qint64 kMostKeptBytes = qint64(32) << 20;
+    static constexpr qint64 kMostCommentBytes = qint64(1) << 20;
     // Encoders write about ten scans; the decoder goes over the whole picture for every one.
     static constexpr int kMostScans = 100;
 
@@ -38,9 +47,15 @@ public:
         qint64 coefficientBytes = 0;
         // With CountScans, the scans of such a picture, counted up to one past kMostScans.
         int scans = 0;
+        // With CountScans, the bytes of those scans, each from its marker to the end of its coded
+        // data: what can hold coefficients. The tables and metadata between the scans and
+        // whatever follows the last one are not counted.
+        qint64 scanBytes = 0;
         // With KeepExif, the first APP1 segment holding an EXIF block, from its "Exif\0\0" on.
         QByteArray exif;
-        QString refusal; // why the file is not to be decoded; empty unless its header is too long
+        // Why the file is not to be decoded: its header is too long, or holds more than Qt's reader
+        // is let keep. Empty otherwise.
+        QString refusal;
     };
 
     // Reads from the device's current position and puts it back there. `reading` is a

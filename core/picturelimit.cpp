@@ -24,12 +24,12 @@ QString PictureLimit::refusal(const QSize &declared)
     return QString();
 }
 
-qint64 PictureLimit::mostDecoderBytes(Use use, qint64 fileBytes)
+qint64 PictureLimit::mostDecoderBytes(Use use, qint64 scanBytes)
 {
     if (use == Use::Icon)
         return kIconDecoderBytes;
     return kPictureDecoderBytes
-        + kCoefficientBytesPerFileByte * qBound(qint64(0), fileBytes, qint64(1) << 40);
+        + kCoefficientBytesPerScanByte * qBound(qint64(0), scanBytes, qint64(1) << 40);
 }
 
 QString PictureLimit::memoryRefusal(qint64 neededBytes, qint64 allowedBytes)
@@ -44,9 +44,9 @@ QString PictureLimit::scansRefusal()
     return QStringLiteral("图片扫描次数过多，超过允许的 %1 次").arg(JpegHeader::kMostScans);
 }
 
-QString PictureLimit::costRefusal(const JpegHeader::Result &header, Use use, qint64 fileBytes)
+QString PictureLimit::costRefusal(const JpegHeader::Result &header, Use use)
 {
-    const qint64 allowed = mostDecoderBytes(use, fileBytes);
+    const qint64 allowed = mostDecoderBytes(use, header.scanBytes);
     if (header.coefficientBytes > allowed)
         return memoryRefusal(header.coefficientBytes, allowed);
     if (header.scans > JpegHeader::kMostScans)
@@ -68,7 +68,7 @@ QSize PictureLimit::declaredSize(QImageReader &reader, QString *refused, Use use
         }
         if (header.jpeg && header.declared.isValid()) {
             if (refused)
-                *refused = costRefusal(header, use, device->size());
+                *refused = costRefusal(header, use);
             return header.declared;
         }
         // Where the walk finds no frame, the reader's own reading of the header has the last word.

@@ -25,10 +25,11 @@ public:
     };
     static constexpr qint64 kIconDecoderBytes = qint64(16) << 20;
     static constexpr qint64 kPictureDecoderBytes = qint64(32) << 20;
-    // A scan codes each block it holds in at least a bit, so a file holds at most 1,024 bytes of
-    // coefficients per byte (128 per bit); four times that leaves room for any encoder. More is a
-    // small file declaring a picture it does not hold, whose decode would cost all the same.
-    static constexpr qint64 kCoefficientBytesPerFileByte = 4096;
+    // A scan codes each block it holds in at least a bit, so its data holds at most 1,024 bytes
+    // of coefficients per byte (128 per bit); four times that leaves room for any encoder. More
+    // is a small file declaring a picture it does not hold, whose decode would cost all the same.
+    // Only the scans count: padding after the end or metadata holds no coefficients.
+    static constexpr qint64 kCoefficientBytesPerScanByte = 4096;
     // The decoder's tables and rows beside the coefficients, for a limit set in the decoder itself.
     static constexpr qint64 kDecoderWorkingBytes = qint64(1) << 20;
 
@@ -36,11 +37,12 @@ public:
     static bool allows(const QSize &declared);
     // Why a picture of this declared size is not decoded, for the log and the user; empty when it is.
     static QString refusal(const QSize &declared);
-    // The most a decoder may keep beside the picture for `use`, reading a file of `fileBytes`.
-    static qint64 mostDecoderBytes(Use use, qint64 fileBytes);
+    // The most a decoder may keep beside the picture for `use`, reading a picture whose scans
+    // hold `scanBytes` (JpegHeader::Result::scanBytes).
+    static qint64 mostDecoderBytes(Use use, qint64 scanBytes);
     // Why a JPEG with this header (walked with JpegHeader::CountScans) costs its decoder more than
     // `use` allows; empty when it does not.
-    static QString costRefusal(const JpegHeader::Result &header, Use use, qint64 fileBytes);
+    static QString costRefusal(const JpegHeader::Result &header, Use use);
     static QString memoryRefusal(qint64 neededBytes, qint64 allowedBytes);
     static QString scansRefusal();
     // The size the picture `reader` is about to decode declares, read before anything is decoded;

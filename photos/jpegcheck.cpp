@@ -127,7 +127,7 @@ JpegCheck::Result JpegCheck::check(const QByteArray &bytes)
     unsigned width = 0;
     unsigned height = 0;
     // A photo is checked before it is written back: its decoder may keep what a photo's may.
-    const qint64 allowed = PictureLimit::mostDecoderBytes(PictureLimit::Use::Picture, bytes.size());
+    const qint64 allowed = PictureLimit::mostDecoderBytes(PictureLimit::Use::Picture, header.scanBytes);
     const Outcome outcome = scan(reinterpret_cast<const unsigned char *>(bytes.constData()),
         static_cast<unsigned long>(bytes.size()), &errors, long(allowed + PictureLimit::kDecoderWorkingBytes),
         &width, &height);

@@ -138,7 +138,7 @@ QImage ScaledJpeg::read(
     if (atLeast.isEmpty())
         return QImage();
     // The decoder's own bounds, whatever the walk made of the file.
-    const qint64 allowed = PictureLimit::mostDecoderBytes(PictureLimit::Use::Icon, bytes.size());
+    const qint64 allowed = PictureLimit::kIconDecoderBytes;
     const auto stopped = [&](Stop stop) {
         switch (stop) {
         case Stop::Memory:

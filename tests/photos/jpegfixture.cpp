@@ -114,6 +114,23 @@ QByteArray JpegFixture::withEmptyComments(const QByteArray &jpeg, int count)
     return insertAfterStart(jpeg, comments);
 }
 
+QByteArray JpegFixture::withMetadata(const QByteArray &jpeg, qint64 bytes, quint8 marker)
+{
+    const int most = 0xFFFF - 2;
+    QByteArray segments;
+    segments.reserve(int(bytes + bytes / most * 4 + 4));
+    for (qint64 left = bytes; left > 0;) {
+        const QByteArray head = segments.isEmpty() ? QByteArray("http://ns.adobe.com/xap/1.0/\0", 29)
+                                                   : QByteArray("http://ns.adobe.com/xmp/extension/\0", 35);
+        const int size = int(qMin<qint64>(left, most));
+        QByteArray payload = head.left(size);
+        payload += QByteArray(size - payload.size(), 'h');
+        segments += segment(marker, payload);
+        left -= size;
+    }
+    return insertAfterStart(jpeg, segments);
+}
+
 bool JpegFixture::write(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);

@@ -23,6 +23,10 @@ public:
     // `jpeg` with `count` empty comment segments after the start marker: a small file whose header
     // holds more segments than any camera writes.
     static QByteArray withEmptyComments(const QByteArray &jpeg, int count);
+    // `jpeg` with `bytes` of metadata after the start marker, in APP1 segments of at most 64 KB
+    // (an XMP packet and its extension, as image editors write a long document history), or in
+    // segments of `marker`.
+    static QByteArray withMetadata(const QByteArray &jpeg, qint64 bytes, quint8 marker = 0xE1);
     // `jpeg` with the picture size in its frame header replaced: a small file that declares any size.
     static QByteArray withDeclaredSize(const QByteArray &jpeg, const QSize &size);
     // A photo-like picture (a gradient with fine detail) whose compressed data is large enough to

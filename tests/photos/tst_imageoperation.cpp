@@ -57,6 +57,8 @@ private slots:
     void oversizedPicturesAreRefused();
     void endlessHeaderIsRefused_data();
     void endlessHeaderIsRefused();
+    void largeMetadataIsRead_data();
+    void largeMetadataIsRead();
     void onlyCleanDecodesAreWhole_data();
     void onlyCleanDecodesAreWhole();
     void costlyDecodesAreRefused_data();
@@ -243,6 +245,57 @@ void TestImageOperation::endlessHeaderIsRefused()
     QCOMPARE(ThumbnailChain::decodeFitted(file, 2250).isNull(), refused);
 }
 
+void TestImageOperation::largeMetadataIsRead_data()
+{
+    QTest::addColumn<int>("marker");
+    QTest::addColumn<bool>("progressive");
+    QTest::newRow("17 MB of XMP") << 0xE1 << false;
+    QTest::newRow("17 MB of XMP, progressive") << 0xE1 << true;
+    QTest::newRow("17 MB of Photoshop resources") << 0xED << false;
+}
+
+// A retouched photo whose editing history fills 17 MB of metadata shows on every road.
+void TestImageOperation::largeMetadataIsRead()
+{
+    QFETCH(int, marker);
+    QFETCH(bool, progressive);
+    const QSize size(600, 400);
+    const Image photo = rawPhoto("a.jpg", size);
+    const QString file = photo.GetBigImagePath();
+
+    // Made and read in a child, so that none of its megabytes stay with the tests after it.
+    const int failures = runWithMemoryLimit(
+        qint64(2) << 30,
+        [&] {
+            const QImage picture = JpegFixture::quadrants(size);
+            const QByteArray jpeg = progressive
+                ? JpegFixture::withScans(picture, JpegFixture::progressiveScript(10))
+                : JpegFixture::encode(picture);
+            const QByteArray bytes = JpegFixture::withMetadata(jpeg, qint64(17) << 20, quint8(marker));
+            if (!JpegFixture::write(file, bytes) || QImageReader(file).size() != size)
+                return 1;
+            int wrong = 0;
+            // The list icon, made with the three thumbnail files.
+            if (ImageOperation::thumbPicture(photo, 100).size() != QSize(100, 100))
+                wrong |= 2;
+            // The photo itself in the viewer and full screen: their load job's read.
+            QString problem;
+            const QImage whole = ImageOperation::loadImage(file, QSize(), &problem);
+            if (whole.size() != size || !problem.isEmpty() || !near(whole.pixelColor(10, 10), Qt::red, 20))
+                wrong |= 4;
+            // The upload thumbnail is made from the photo decoded and checked whole.
+            if (ImageOperation::loadWhole(file, &problem).size() != size || !problem.isEmpty()
+                || !JpegCheck::check(bytes).whole)
+                wrong |= 8;
+            return wrong;
+        },
+        nullptr);
+    QCOMPARE(failures, 0);
+    QCOMPARE(sizeOf(photo.GetMiddleImagePath()), QSize(2250, 1500));
+    QCOMPARE(sizeOf(photo.GetImagePath()), QSize(1000, 666));
+    QCOMPARE(sizeOf(photo.GetThumbPath100()), QSize(200, 133));
+}
+
 void TestImageOperation::onlyCleanDecodesAreWhole_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -284,11 +337,16 @@ void TestImageOperation::costlyDecodesAreRefused_data()
     const QImage picture = JpegFixture::detailed(QSize(64, 48));
     const QByteArray progressive = JpegFixture::withScans(picture, JpegFixture::progressiveScript(10));
     const auto tooMuch = [](const QByteArray &bytes) {
-        return PictureLimit::memoryRefusal(JpegHeader::read(bytes).coefficientBytes,
-            PictureLimit::mostDecoderBytes(Use::Picture, bytes.size()));
+        const JpegHeader::Result header = JpegHeader::read(bytes, JpegHeader::CountScans);
+        return PictureLimit::memoryRefusal(
+            header.coefficientBytes, PictureLimit::mostDecoderBytes(Use::Picture, header.scanBytes));
     };
     const QByteArray huge = JpegFixture::withDeclaredSize(progressive, QSize(17000, 17000));
     QTest::newRow("a small progressive file declaring 17000 x 17000") << huge << tooMuch(huge);
+    // Only the scans can hold coefficients: zeros after the end marker buy no memory.
+    const QByteArray most = JpegFixture::withDeclaredSize(progressive, QSize(17320, 17320));
+    QTest::newRow("declaring 17320 x 17320, 300 KB of zeros after its end")
+        << most + QByteArray(300 * 1024, '\0') << tooMuch(most);
     const QByteArray wide = JpegFixture::withDeclaredSize(progressive, QSize(32768, 9000));
     QTest::newRow("declaring 32768 x 9000") << wide << tooMuch(wide);
     // Components in scans of their own are kept whole as well.
