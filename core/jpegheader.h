@@ -25,9 +25,10 @@ public:
     // Of the segments passed over, Qt's reader keeps the comments and the APP1 and APP2 segments
     // whole (EXIF, XMP, a colour profile) and takes tens of milliseconds for each megabyte of
     // them, several times longer for comments, which it turns into text. A retouched photo's
-    // XMP of 17 MB is well within these; the most segments of 64 KB are not.
+    // XMP of 17 MB is well within these; the most segments of 64 KB are not. Comments keep the
+    // allowance the whole header had before: a photo that opened then still opens.
     static constexpr qint64 kMostKeptBytes = qint64(32) << 20;
-    static constexpr qint64 kMostCommentBytes = qint64(1) << 20;
+    static constexpr qint64 kMostCommentBytes = qint64(16) << 20;
     // Encoders write about ten scans; the decoder goes over the whole picture for every one.
     static constexpr int kMostScans = 100;
 
