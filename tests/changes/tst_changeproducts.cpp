@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -35,6 +36,8 @@ private slots:
     void lateCountOrRemarkAnswerReadsTheGoodsAgain_data();
     void lateCountOrRemarkAnswerReadsTheGoodsAgain();
     void dialogsGoWithTheWindow();
+    void lateDialogAnswerShowsInTheWindow_data();
+    void lateDialogAnswerShowsInTheWindow();
     void replaceNamesTheClickedLine();
     void remarkGoesToTheLineItWasOpenedFor();
     void remarkForALineThatIsGoneIsDropped();
@@ -438,6 +441,69 @@ void TestChangeProducts::lateCountOrRemarkAnswerReadsTheGoodsAgain()
     QTRY_COMPARE(cell(table(window, qPrintable(tableName)), row, column), text);
     QVERIFY(m_server->holdAnswers(QStringLiteral("order"), action, 0));
     QCOMPARE(m_server->recordsFor("order", action).size(), 1);
+}
+
+void TestChangeProducts::lateDialogAnswerShowsInTheWindow_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("tableName"); // the cell that shows the stored change
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("catalogue add") << "add"
+                                   << "addgoods_post"
+                                   << "tableWidget_new" << 1 << "8寸纪念相册";
+    QTest::newRow("replace") << "replace"
+                             << "replacegood"
+                             << "tableWidget" << 0 << "12寸金属相框";
+}
+
+// A dialog's change that the server stores but answers after the client's limit shows in the
+// window's tables, once: the window does not wait for the dialog to close.
+void TestChangeProducts::lateDialogAnswerShowsInTheWindow()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, action);
+    QFETCH(QString, tableName);
+    QFETCH(int, row);
+    QFETCH(QString, name);
+    const ShortTransferTimeout timeout(2000);
+    ChangeProducts *window = openLoadedWindow();
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), action, 10000));
+    if (dialog == QLatin1String("add")) {
+        window->findChild<QPushButton *>("newItemButton")->click();
+        AddNewProducts *add = nullptr;
+        for (AddNewProducts *open : topLevels<AddNewProducts>()) {
+            if (open->isVisible())
+                add = open;
+        }
+        QVERIFY(add);
+        auto *items = add->findChild<QTableWidget *>("tableWidget");
+        QTRY_VERIFY(items->rowCount() > 0);
+        for (int i = 0; i < items->rowCount(); ++i) {
+            auto *button = qobject_cast<QPushButton *>(items->cellWidget(i, 5));
+            if (button && button->property("itemname").toString() == name)
+                button->click();
+        }
+    } else {
+        click(table(window, "tableWidget"), row, 6);
+        QCOMPARE(topLevels<ReplaceOldProduct>().size(), 1);
+        ReplaceOldProduct *replace = topLevels<ReplaceOldProduct>().first();
+        replace->findChild<QLineEdit *>("lineEdit")->setText(name);
+        replace->findChild<QPushButton *>("searchButton")->click();
+        auto *found = replace->findChild<QTableWidget *>("tableWidget");
+        QTRY_COMPARE(found->rowCount(), 1);
+        found->selectRow(0);
+        replace->findChild<QPushButton *>("submitButton")->click();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(
+        shownTexts(m_boxes->shown()), QStringList({ "警告|网络请求错误\n服务器 2 秒无应答" }), 10000);
+    QTRY_COMPARE(
+        cell(table(window, qPrintable(tableName)), row, dialog == QLatin1String("add") ? 1 : 2), name);
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), action, 0));
+    expectNothingMore();
+    QCOMPARE(m_server->recordsFor("order", action).size(), 1);
+    QCOMPARE(m_boxes->shown().size(), 1);
 }
 
 // A dialog the window opened edits this window's order: it goes with the window.
