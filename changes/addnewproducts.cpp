@@ -187,7 +187,7 @@ void AddNewProducts::refreshTable()
 
 void AddNewProducts::on_addbutton_clicked()
 {
-    if (ui->lb_message->text() == busyText)
+    if (ui->lb_message->text() == busyText || isCheckingAdd)
         return;
     const QObject *button = sender();
     if (!button)
@@ -196,6 +196,7 @@ void AddNewProducts::on_addbutton_clicked()
     qCDebug(lcChanges) << "add prod id:" << itemId;
     QString ids = QString::fromUtf8(QJsonDocument(QJsonArray { itemId }).toJson(QJsonDocument::Compact));
     addingName = button->property("itemname").toString();
+    addingId = itemId;
     ui->lb_message->setText(busyText);
     submitPostData(ids);
 }
@@ -222,7 +223,12 @@ void AddNewProducts::submitpostDataFunc(QByteArray &body)
 
 void AddNewProducts::submitQueryCallBack(QNetworkReply *reply)
 {
-    if (reply->error() != QNetworkReply::NoError)
+    // The server may have stored the add although its answer was lost: no add goes out until the
+    // order's goods have been read again.
+    isCheckingAdd = FormPost::answerMayBeLost(reply);
+    if (isCheckingAdd)
+        ui->lb_message->setText(addingName + QStringLiteral(" 未收到答复，正在查询订单产品..."));
+    else if (reply->error() != QNetworkReply::NoError)
         ui->lb_message->setText(addingName + QStringLiteral(" 提交失败..."));
     const FormPost::Reply answer
         = FormPost::judge(reply, QStringLiteral("提交错误："), QStringLiteral("add prod"));
@@ -239,8 +245,38 @@ void AddNewProducts::submitQueryCallBack(QNetworkReply *reply)
         ui->lb_message->setText(addingName + QStringLiteral(" 提交失败..."));
         break;
     case FormPost::Outcome::TransferError:
+        if (isCheckingAdd)
+            manager = postFromWindow(this, Config::url_query_order_allproduct, orderFields(),
+                QStringLiteral("url_query_order_allproduct"), &AddNewProducts::goodsCheckCallBack);
         break;
     }
+}
+
+void AddNewProducts::goodsCheckCallBack(QNetworkReply *reply)
+{
+    const FormPost::Reply answer
+        = FormPost::judge(reply, QStringLiteral("查询错误："), QStringLiteral("obj"));
+    if (!answer.ok()) {
+        // Still unknown: adding stays closed; the change window reads the goods when this one closes.
+        ui->lb_message->setText(addingName + QStringLiteral(" 未收到答复，请关闭窗口查看新增加产品"));
+        return;
+    }
+    int held = 0;
+    const QJsonArray added = answer.object.value(QStringLiteral("order"))
+                                 .toObject()
+                                 .value(QStringLiteral("ordergoods2"))
+                                 .toArray();
+    for (const QJsonValue &value : added) {
+        Product line;
+        line.analysis_goods2(value.toObject());
+        if (line.goodid == addingId)
+            ++held;
+    }
+    isCheckingAdd = false;
+    ui->lb_message->setText(
+        addingName + QStringLiteral(" 未收到答复，新增加产品中现有此产品 %1 件").arg(held));
+    // The change window shows the added goods as the server holds them.
+    emit refreshNewProducts();
 }
 
 int AddNewProducts::shownPage() const

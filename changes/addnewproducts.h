@@ -35,6 +35,7 @@ public slots:
     void clickSubmit();
     void queryCallBack(QNetworkReply *reply);
     void submitQueryCallBack(QNetworkReply *reply);
+    void goodsCheckCallBack(QNetworkReply *reply);
     void on_pb_firstpage_clicked();
     void on_pb_prepage_clicked();
     void on_pb_nextpage_clicked();
@@ -63,6 +64,9 @@ private:
     bool isStock = false;
     int totalPage = 0;
     QString addingName;
+    QString addingId;
+    // An add's answer was lost: the order's goods are being read before the next add.
+    bool isCheckingAdd = false;
     QPointer<QNetworkAccessManager> manager;
     QShortcut *returnShortcut;
 };

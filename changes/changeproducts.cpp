@@ -110,7 +110,7 @@ ChangeProducts::ChangeProducts(QWidget *parent)
 
     // Made at once so that its first catalogue search is under way; shown by nothing.
     addDialog = new AddNewProducts(nullptr);
-    addDialogs.append(addDialog);
+    dialogs.append(addDialog.data());
     connect(addDialog, &AddNewProducts::refreshNewProducts, this, &ChangeProducts::on_newProducts);
 
     setUpTable(ui->tableWidget_new,
@@ -161,7 +161,7 @@ void ChangeProducts::fitPanesToWindow()
 ChangeProducts::~ChangeProducts()
 {
     qCDebug(lcChanges) << "changeProducts delete";
-    for (const QPointer<AddNewProducts> &dialog : qAsConst(addDialogs))
+    for (const QPointer<QWidget> &dialog : qAsConst(dialogs))
         delete dialog.data();
     delete ui;
 }
@@ -337,7 +337,10 @@ void ChangeProducts::openReplaceDialog(const Product &line, int replaceType)
     ProductData::oid = line.id;
     ProductData::replaceType = replaceType;
     auto *dialog = new ReplaceOldProduct(nullptr);
+    dialogs.removeAll(QPointer<QWidget>());
+    dialogs.append(dialog);
     connect(dialog, &ReplaceOldProduct::refreshNewProducts, this, &ChangeProducts::on_newProducts);
+    PostGuard::hold(this, PostGuard::of(dialog));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(true);
     dialog->show();
@@ -382,6 +385,7 @@ void ChangeProducts::prodNewMarkAction(QString text)
                                 .add("order_sample_infoid", Config::order_sample_infoid);
     HttpRequest *request = HttpRequest::startNetRequest(Config::url_add_newMark, body, false, this);
     connect(request, &HttpRequest::netSuccessInfo, this, &ChangeProducts::replyAddNewMark);
+    readGoodsAfterLostAnswer(request);
     PostGuard::hold(this, request);
 }
 
@@ -415,7 +419,17 @@ void ChangeProducts::servNumChgAction(QString num)
     }
     HttpRequest *request = HttpRequest::startNetRequest(Config::url_chg_prodServNum, body, false, this);
     connect(request, &HttpRequest::netSuccessInfo, this, &ChangeProducts::replyChgServNum);
+    readGoodsAfterLostAnswer(request);
     PostGuard::hold(this, request);
+}
+
+void ChangeProducts::readGoodsAfterLostAnswer(HttpRequest *request)
+{
+    // The server may have stored the change and its answer got lost: the lists show what it holds.
+    connect(request, &HttpRequest::netErrorInfo, this, [this, request] {
+        if (request->answerLost())
+            addPostData();
+    });
 }
 
 void ChangeProducts::replyChgServNum(QJsonObject jsonInfo)
@@ -480,7 +494,9 @@ void ChangeProducts::queryChangeProdCallBack(QNetworkReply *reply)
 {
     const FormPost::Reply answer
         = FormPost::judge(reply, QStringLiteral("修改产品错误："), QStringLiteral("del prod Json111:"));
-    if (!answer.ok()) {
+    // A lost answer may hide a change the server stored: the lists are read again before the next
+    // change, as after an accepted one, so that it is neither sent twice nor sent for a line gone.
+    if (!answer.ok() && !answer.answerLost) {
         isPosting = false;
         return;
     }
@@ -491,7 +507,8 @@ void ChangeProducts::queryChangeProdCallBack(QNetworkReply *reply)
 void ChangeProducts::on_newItemButton_clicked()
 {
     addDialog = new AddNewProducts(nullptr);
-    addDialogs.append(addDialog);
+    dialogs.removeAll(QPointer<QWidget>());
+    dialogs.append(addDialog.data());
     connect(addDialog, &AddNewProducts::refreshNewProducts, this, &ChangeProducts::on_newProducts);
     // This window takes the dialog with it when it goes: not while the dialog's add is on its way.
     PostGuard::hold(this, PostGuard::of(addDialog));

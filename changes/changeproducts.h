@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class AddNewProducts;
+class HttpRequest;
 class QFrame;
 class QGridLayout;
 class QLabel;
@@ -74,6 +75,7 @@ private:
     void postDelNewProdFunc();
     QByteArray takeOutOrPutBackBody(const QString &lineId, const char *type) const;
     void postChange(const QString &url, const QByteArray &body, const QString &label);
+    void readGoodsAfterLostAnswer(HttpRequest *request);
     void openReplaceDialog(const Product &line, int replaceType);
     void openRemarkEditor(int row, int column);
 
@@ -85,8 +87,9 @@ private:
 
     QGridLayout *orderInfoGrid = nullptr;
     QPointer<AddNewProducts> addDialog;
-    // Every catalogue add dialog this window made; closing one only hides it.
-    QList<QPointer<AddNewProducts>> addDialogs;
+    // Every catalogue add and replace dialog this window made (closing an add dialog only hides
+    // it): they edit this window's order and go with it.
+    QList<QPointer<QWidget>> dialogs;
     Ui::ChangeProducts *ui;
     QPointer<QNetworkAccessManager> manager;
     QList<Product> oriProducts;

@@ -100,6 +100,10 @@ void ReplaceOldProduct::refreshTable()
 
 void ReplaceOldProduct::clickSubmit()
 {
+    // One replacement at a time: a second would be stored too, and the line would end as whichever
+    // the server handled last.
+    if (isSubmitting)
+        return;
     const QTableWidgetItem *current = ui->tableWidget->currentItem();
     const int row = current ? current->row() : -1;
     if (!current || !current->isSelected() || row >= goodsList.size()) {
@@ -125,6 +129,7 @@ void ReplaceOldProduct::submitPostData(QString &goodId)
 
 void ReplaceOldProduct::submitpostDataFunc(QByteArray &body)
 {
+    isSubmitting = true;
     manager = postFromWindow(this, Config::url_post_replacepro, body, QStringLiteral("submit replace prod"),
         &ReplaceOldProduct::submitQueryCallBack);
     PostGuard::hold(this, manager);
@@ -134,7 +139,10 @@ void ReplaceOldProduct::submitQueryCallBack(QNetworkReply *reply)
 {
     const FormPost::Reply answer = FormPost::judge(
         reply, QStringLiteral("提交替换产品错误："), QStringLiteral("submit replace prod Json:"));
-    if (!answer.ok())
+    isSubmitting = false;
+    // After a lost answer the line may have been replaced all the same: the change window reads the
+    // goods again and shows what the server holds, rather than this dialog inviting a second post.
+    if (!answer.ok() && !answer.answerLost)
         return;
     emit refreshNewProducts();
     close();

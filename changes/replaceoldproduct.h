@@ -44,6 +44,7 @@ private:
     QList<Product> goodsList;
     // Bound at opening: another window may name another line in the shared value meanwhile.
     QString replacedLineId;
+    bool isSubmitting = false;
     QPointer<QNetworkAccessManager> manager;
     QShortcut *returnShortcut;
 };

@@ -16,6 +16,8 @@
 #include <QNetworkReply>
 #include <QShortcut>
 
+#include <utility>
+
 namespace
 {
 const QString restingTitle = QStringLiteral("设置加急");
@@ -174,19 +176,25 @@ void SetUrgency::queryCallBack(QNetworkReply *reply)
 {
     const FormPost::Reply answer
         = FormPost::judge(reply, QStringLiteral("查询产品信息错误："), QStringLiteral("prod Json:"));
-    if (!answer.ok())
-        return;
-    const QJsonObject order = answer.object.value(QStringLiteral("order")).toObject();
-    const QList<Product> package = urgencyLines(order.value(QStringLiteral("ordergoods0")).toArray(), true);
-    // The taken-out and added lists are read the same way and not used here.
-    urgencyLines(order.value(QStringLiteral("ordergoods1")).toArray(), false);
-    urgencyLines(order.value(QStringLiteral("ordergoods2")).toArray(), false);
-    if (!package.isEmpty())
-        refreshTable(package);
-    labelAllUrgencyButton();
-    goodsLoaded = true;
-    ui->allUrgencyButton->setEnabled(true);
-    ui->confirmButton->setEnabled(!isPosting);
+    // The reading asked for after a lost urgency answer ends that post's waiting, whatever it brings.
+    const bool afterLostAnswer = std::exchange(readingAfterLostAnswer, false);
+    if (answer.ok()) {
+        const QJsonObject order = answer.object.value(QStringLiteral("order")).toObject();
+        const QList<Product> package
+            = urgencyLines(order.value(QStringLiteral("ordergoods0")).toArray(), true);
+        // The taken-out and added lists are read the same way and not used here.
+        urgencyLines(order.value(QStringLiteral("ordergoods1")).toArray(), false);
+        urgencyLines(order.value(QStringLiteral("ordergoods2")).toArray(), false);
+        if (!package.isEmpty())
+            refreshTable(package);
+        labelAllUrgencyButton();
+        goodsLoaded = true;
+        ui->allUrgencyButton->setEnabled(true);
+    }
+    if (afterLostAnswer)
+        setPosting(false);
+    else
+        ui->confirmButton->setEnabled(goodsLoaded && !isPosting);
 }
 
 void SetUrgency::refreshTable(QList<Product> list)
@@ -247,6 +255,7 @@ void SetUrgency::on_pushButton_clicked()
 
 void SetUrgency::selJiajiSchedule(TimeSchedule schedule)
 {
+    slotPicked = true;
     urgentDate = schedule.date;
     urgentTimeTxt = schedule.timeTxt;
     urgentTimeId = schedule.timeId;
@@ -269,6 +278,7 @@ void SetUrgency::showHeldSlot()
 
 void SetUrgency::postQueryOrderInfo()
 {
+    slotPicked = false;
     post(Config::url_query_printinfo, orderFieldsWithUid(), QStringLiteral("urgent req orders"),
         &SetUrgency::queryOrderInfoCallBack);
 }
@@ -279,6 +289,11 @@ void SetUrgency::queryOrderInfoCallBack(QNetworkReply *reply)
         = FormPost::judge(reply, QStringLiteral("查询订单信息错误："), QStringLiteral("urgent order Json:"));
     if (!answer.ok())
         return;
+    // The order's stored slot is only a preset: a slot picked while it was on its way stands.
+    if (slotPicked) {
+        qCDebug(lcChanges) << "stored urgent slot not shown: a slot was picked meanwhile";
+        return;
+    }
     const QJsonObject order = answer.object.value(QStringLiteral("order")).toObject();
     const QJsonObject area = order.value(QStringLiteral("urgentdatearea")).toObject();
     urgentDate = text(order, "isurgenttime");
@@ -335,9 +350,24 @@ void SetUrgency::queryPostUrgencyCallBack(QNetworkReply *reply)
         reply, QStringLiteral("提交加急信息错误："), QStringLiteral("post urgent info Json:"));
     if (answer.parsedJson && answer.outcome != FormPost::Outcome::NotAnObject)
         qCDebug(lcChanges) << "urgenttimecode" << FormPost::text(answer.object, QStringLiteral("code"));
+    if (answer.answerLost) {
+        readWhatTheServerHolds();
+        return;
+    }
     if (answer.ok())
         close();
     setPosting(false);
+}
+
+void SetUrgency::readWhatTheServerHolds()
+{
+    // The server may have stored the urgency although its answer was lost: the window shows the
+    // marks and the slot it holds before the urgency can be sent again, and waits until then.
+    readingAfterLostAnswer = true;
+    goodsLoaded = false;
+    ui->allUrgencyButton->setEnabled(false);
+    queryProducts();
+    postQueryOrderInfo();
 }
 
 void SetUrgency::closeEvent(QCloseEvent *event)

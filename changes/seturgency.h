@@ -57,6 +57,7 @@ private:
     QString getCurrentTimeID();
     void showHeldSlot();
     void setPosting(bool posting);
+    void readWhatTheServerHolds();
     void post(const QString &url, const QByteArray &body, const QString &label,
         void (SetUrgency::*handler)(QNetworkReply *));
 
@@ -72,4 +73,8 @@ private:
     // The marks and the confirmation act on this window's own lines, once they are in.
     bool goodsLoaded = false;
     bool isPosting = false;
+    // The goods are being read again after an urgency post whose answer was lost.
+    bool readingAfterLostAnswer = false;
+    // A slot was picked (or cleared) since the order detail was last asked for.
+    bool slotPicked = false;
 };

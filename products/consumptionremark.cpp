@@ -4,6 +4,7 @@
 #include "core/formbody.h"
 #include "core/formpost.h"
 #include "core/messagebox.h"
+#include "core/postguard.h"
 #include "products/productslogging.h"
 
 #include "ui_consumptionremark.h"
@@ -93,6 +94,8 @@ void ConsumptionRemark::on_pb_submit_clicked()
     connect(manager, &QNetworkAccessManager::finished, this, &ConsumptionRemark::queryConsumRemarkCallBack);
     FormPost::send(
         manager, Config::url_consumremark_post, body, QStringLiteral("update_consumption_statement"));
+    // The window stays until the statement's answer is in, so that it is handled and not sent again.
+    PostGuard::hold(this, manager);
 }
 
 void ConsumptionRemark::queryConsumRemarkCallBack(QNetworkReply *reply)

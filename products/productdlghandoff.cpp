@@ -9,6 +9,7 @@
 #include "core/config.h"
 #include "core/formbody.h"
 #include "core/formpost.h"
+#include "core/postguard.h"
 #include "core/tablesetup.h"
 #include "delivery/uploadphotolistdialog.h"
 #include "photos/productdata.h"
@@ -57,9 +58,23 @@ void ProductDlg::queryPostIsPartCallBack(QNetworkReply *reply)
 
 void ProductDlg::on_pushButton_clicked()
 {
+    // One change window per order, shown again on a second press.
+    for (const QPointer<QWidget> &open : qAsConst(openEditors)) {
+        if (qobject_cast<ChangeProducts *>(open.data())) {
+            open->showNormal();
+            open->raise();
+            open->activateWindow();
+            return;
+        }
+    }
     auto *window = new ChangeProducts(nullptr);
     connect(window, &ChangeProducts::changeAllProducts, this, &ProductDlg::on_newProducts);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    // A window that changes this order goes with the panel, so that it never posts for the next
+    // order the desk opens; the panel's window stays while that window waits for an answer. The
+    // urgency and statement windows go the same way.
+    keepEditor(window);
+    PostGuard::hold(this, PostGuard::of(window));
     window->showNormal();
 }
 
@@ -75,6 +90,8 @@ void ProductDlg::on_urgentButton_clicked()
     urgencyDialog = new SetUrgency(nullptr);
     connect(urgencyDialog, &SetUrgency::refreshOriTable, this, &ProductDlg::on_newUrgency);
     urgencyDialog->setAttribute(Qt::WA_DeleteOnClose);
+    keepEditor(urgencyDialog);
+    PostGuard::hold(this, PostGuard::of(urgencyDialog));
     urgencyDialog->show();
 }
 
@@ -168,5 +185,8 @@ void ProductDlg::on_pb_xfsm_clicked()
 void ProductDlg::queryConsumRemarkCallBack(QNetworkReply *reply)
 {
     isQueryingRemark = false;
-    ConsumptionRemark::openFromReply(reply);
+    if (ConsumptionRemark *window = ConsumptionRemark::openFromReply(reply)) {
+        keepEditor(window);
+        PostGuard::hold(this, PostGuard::of(window));
+    }
 }

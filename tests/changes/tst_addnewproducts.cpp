@@ -26,6 +26,7 @@ private slots:
     void addPostsOneItemAtATime();
     void refusedAdd();
     void unreadableAddReplyFreesTheWindow();
+    void lateAddAnswerIsCheckedBeforeTheNextAdd();
     void emptyResultKeepsBlankRows();
     void keywordIsSentExactly();
     void everyCloseAsksForARefresh();
@@ -262,6 +263,37 @@ void TestAddNewProducts::unreadableAddReplyFreesTheWindow()
     addButton(QStringLiteral("8寸纪念相册"))->click();
     QCOMPARE(message(), QStringLiteral("提交中..."));
     QTRY_COMPARE(message(), QStringLiteral("8寸纪念相册 提交失败..."));
+}
+
+// The server stores the add and answers after the client's limit: the window asks the order's
+// goods before another add can be sent, says what the order now holds and has the change window
+// read them too.
+void TestAddNewProducts::lateAddAnswerIsCheckedBeforeTheNextAdd()
+{
+    const ShortTransferTimeout timeout(2000);
+    openDialog();
+    waitForRows();
+    QSignalSpy refresh(m_dialog.data(), &AddNewProducts::refreshNewProducts);
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("addgoods_post"), 10000));
+    // The order's goods come slowly too: the second press below falls while they are read.
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("ordergoods2"), 1000));
+    QPushButton *album = addButton(QStringLiteral("8寸纪念相册"));
+    QVERIFY(album);
+    album->click();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        shownTexts(m_boxes->shown()), QStringList({ "警告|网络请求错误\n服务器 2 秒无应答" }), 10000);
+    album->click();
+    QTRY_COMPARE(message(), QStringLiteral("8寸纪念相册 未收到答复，新增加产品中现有此产品 1 件"));
+    QCOMPARE(m_server->recordsFor("order", "addgoods_post").size(), 1);
+    QCOMPARE(m_server->recordsFor("order", "ordergoods2").size(), 1);
+    QCOMPARE(refresh.size(), 1);
+
+    // Knowing what the order holds, the employee may add it again.
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("addgoods_post"), 0));
+    album->click();
+    QTRY_COMPARE(message(), QStringLiteral("8寸纪念相册 提交成功..."));
+    QCOMPARE(m_server->recordsFor("order", "addgoods_post").size(), 2);
+    QCOMPARE(m_boxes->shown().size(), 1);
 }
 
 void TestAddNewProducts::emptyResultKeepsBlankRows()

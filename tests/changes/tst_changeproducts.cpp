@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -30,6 +31,13 @@ private slots:
     void putBackAndDeleteBodies();
     void refusedTakeOutFreesTheNextClick();
     void silentTakeOutFreesTheNextClick();
+    void lateChangeAnswerShowsWhatTheServerHolds_data();
+    void lateChangeAnswerShowsWhatTheServerHolds();
+    void lateCountOrRemarkAnswerReadsTheGoodsAgain_data();
+    void lateCountOrRemarkAnswerReadsTheGoodsAgain();
+    void dialogsGoWithTheWindow();
+    void lateDialogAnswerShowsInTheWindow_data();
+    void lateDialogAnswerShowsInTheWindow();
     void replaceNamesTheClickedLine();
     void remarkGoesToTheLineItWasOpenedFor();
     void remarkForALineThatIsGoneIsDropped();
@@ -68,6 +76,44 @@ private:
     std::unique_ptr<StandinProcess> m_server;
     std::unique_ptr<ScriptedMessageBoxes> m_boxes;
 };
+
+namespace
+{
+// Stands in for the requirement editor: keeps what it was opened with.
+struct RecordingEditor {
+    QStringList texts;
+    RemarkEditor::Accepted accepted;
+    void install()
+    {
+        RemarkEditor::setOpener([this](const QString &text, RemarkEditor::Accepted onAccepted) {
+            texts.append(text);
+            accepted = std::move(onAccepted);
+            return static_cast<QWidget *>(nullptr);
+        });
+    }
+};
+
+void addCatalogueItem(const QString &name)
+{
+    AddNewProducts *dialog = nullptr;
+    for (AddNewProducts *candidate : topLevels<AddNewProducts>())
+        dialog = candidate;
+    QVERIFY(dialog);
+    auto *items = dialog->findChild<QTableWidget *>("tableWidget");
+    QTRY_VERIFY(items->rowCount() > 0);
+    for (int row = 0; row < items->rowCount(); ++row) {
+        auto *button = qobject_cast<QPushButton *>(items->cellWidget(row, 5));
+        if (button && button->property("itemname").toString() == name) {
+            button->click();
+            QTRY_VERIFY(
+                dialog->findChild<QLabel *>("lb_message")->text().endsWith(QStringLiteral("提交成功...")));
+            dialog->close();
+            return;
+        }
+    }
+    QFAIL("catalogue item not listed");
+}
+} // namespace
 
 void TestChangeProducts::init()
 {
@@ -302,12 +348,180 @@ void TestChangeProducts::silentTakeOutFreesTheNextClick()
     QCOMPARE(m_boxes->shown().first().text, QStringLiteral("网络请求错误\n服务器 2 秒无应答"));
     QCOMPARE(m_server->recordsFor("order", "changegoods").size(), 1);
 
-    // The window takes the next change.
+    // The window takes the next change, once it shows what the server holds: the first line is out.
     QVERIFY(m_server->holdAnswers(Config::url_del_recover_product, 0));
-    click(package, 1, 5);
+    QTRY_COMPARE(table(window, "tableWidget_del")->rowCount(), 2);
+    QCOMPARE(cell(package, 0, 2), QStringLiteral("全家福套餐"));
+    click(package, 0, 5);
     QTRY_COMPARE(m_server->recordsFor("order", "changegoods").size(), 2);
     QCOMPARE(StandinProcess::fieldValue(m_server->recordsFor("order", "changegoods").at(1), "ordergoodsid"),
         QStringLiteral("7002"));
+}
+
+void TestChangeProducts::lateChangeAnswerShowsWhatTheServerHolds_data()
+{
+    QTest::addColumn<QString>("tableName"); // where the change is clicked
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("shownIn"); // the table the stored change shows in
+    QTest::addColumn<int>("rows");
+    QTest::newRow("take out") << "tableWidget" << 5 << "changegoods"
+                              << "tableWidget_del" << 2;
+    QTest::newRow("put back") << "tableWidget_del" << 4 << "changegoods"
+                              << "tableWidget_del" << 0;
+    QTest::newRow("delete added") << "tableWidget_new" << 4 << "delgoods"
+                                  << "tableWidget_new" << 0;
+}
+
+// The server stores the change and answers after the client's limit: the window reads the goods
+// again and shows the change, so that it is neither sent twice nor refused as "未找到该产品".
+void TestChangeProducts::lateChangeAnswerShowsWhatTheServerHolds()
+{
+    QFETCH(QString, tableName);
+    QFETCH(int, column);
+    QFETCH(QString, action);
+    QFETCH(QString, shownIn);
+    QFETCH(int, rows);
+    const ShortTransferTimeout timeout(2000);
+    ChangeProducts *window = openLoadedWindow();
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), action, 10000));
+    click(table(window, qPrintable(tableName)), 0, column);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        shownTexts(m_boxes->shown()), QStringList({ "警告|网络请求错误\n服务器 2 秒无应答" }), 10000);
+    QTRY_COMPARE(table(window, qPrintable(shownIn))->rowCount(), rows);
+    QCOMPARE(m_server->recordsFor("order", "ordergoods2").size(), 2);
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), action, 0));
+    expectNothingMore();
+    QCOMPARE(m_server->recordsFor("order", action).size(), 1);
+    QCOMPARE(m_boxes->shown().size(), 1);
+}
+
+void TestChangeProducts::lateCountOrRemarkAnswerReadsTheGoodsAgain_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("tableName"); // a cell that shows what the server holds
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("service count") << "service count"
+                                   << "update_good_servicetime"
+                                   << "tableWidget" << 0 << 1 << "2";
+    QTest::newRow("remark") << "remark"
+                            << "updategoodremarks"
+                            << "tableWidget_new" << 0 << 6 << "送货上门";
+}
+
+void TestChangeProducts::lateCountOrRemarkAnswerReadsTheGoodsAgain()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, action);
+    QFETCH(QString, tableName);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    const ShortTransferTimeout timeout(2000);
+    RecordingEditor editor;
+    editor.install();
+    ChangeProducts *window = openLoadedWindow();
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), action, 10000));
+    if (change == QLatin1String("service count")) {
+        auto *count = qobject_cast<QComboBox *>(table(window, "tableWidget")->cellWidget(0, 1));
+        QVERIFY(count);
+        count->setCurrentIndex(1);
+        emit count->textActivated(QStringLiteral("2"));
+    } else {
+        click(table(window, "tableWidget_new"), 0, 6);
+        editor.accepted(QStringLiteral("送货上门"));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(
+        shownTexts(m_boxes->shown()), QStringList({ "警告|网络请求错误\n服务器 2 秒无应答" }), 10000);
+    // The goods are read again: the window shows what the server holds.
+    QTRY_COMPARE(m_server->recordsFor("order", "ordergoods2").size(), 2);
+    QTRY_COMPARE(cell(table(window, qPrintable(tableName)), row, column), text);
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), action, 0));
+    QCOMPARE(m_server->recordsFor("order", action).size(), 1);
+}
+
+void TestChangeProducts::lateDialogAnswerShowsInTheWindow_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("tableName"); // the cell that shows the stored change
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("catalogue add") << "add"
+                                   << "addgoods_post"
+                                   << "tableWidget_new" << 1 << "8寸纪念相册";
+    QTest::newRow("replace") << "replace"
+                             << "replacegood"
+                             << "tableWidget" << 0 << "12寸金属相框";
+}
+
+// A dialog's change that the server stores but answers after the client's limit shows in the
+// window's tables, once: the window does not wait for the dialog to close.
+void TestChangeProducts::lateDialogAnswerShowsInTheWindow()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, action);
+    QFETCH(QString, tableName);
+    QFETCH(int, row);
+    QFETCH(QString, name);
+    const ShortTransferTimeout timeout(2000);
+    ChangeProducts *window = openLoadedWindow();
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), action, 10000));
+    if (dialog == QLatin1String("add")) {
+        window->findChild<QPushButton *>("newItemButton")->click();
+        AddNewProducts *add = nullptr;
+        for (AddNewProducts *open : topLevels<AddNewProducts>()) {
+            if (open->isVisible())
+                add = open;
+        }
+        QVERIFY(add);
+        auto *items = add->findChild<QTableWidget *>("tableWidget");
+        QTRY_VERIFY(items->rowCount() > 0);
+        for (int i = 0; i < items->rowCount(); ++i) {
+            auto *button = qobject_cast<QPushButton *>(items->cellWidget(i, 5));
+            if (button && button->property("itemname").toString() == name)
+                button->click();
+        }
+    } else {
+        click(table(window, "tableWidget"), row, 6);
+        QCOMPARE(topLevels<ReplaceOldProduct>().size(), 1);
+        ReplaceOldProduct *replace = topLevels<ReplaceOldProduct>().first();
+        replace->findChild<QLineEdit *>("lineEdit")->setText(name);
+        replace->findChild<QPushButton *>("searchButton")->click();
+        auto *found = replace->findChild<QTableWidget *>("tableWidget");
+        QTRY_COMPARE(found->rowCount(), 1);
+        found->selectRow(0);
+        replace->findChild<QPushButton *>("submitButton")->click();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(
+        shownTexts(m_boxes->shown()), QStringList({ "警告|网络请求错误\n服务器 2 秒无应答" }), 10000);
+    QTRY_COMPARE(
+        cell(table(window, qPrintable(tableName)), row, dialog == QLatin1String("add") ? 1 : 2), name);
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), action, 0));
+    expectNothingMore();
+    QCOMPARE(m_server->recordsFor("order", action).size(), 1);
+    QCOMPARE(m_boxes->shown().size(), 1);
+}
+
+// A dialog the window opened edits this window's order: it goes with the window.
+void TestChangeProducts::dialogsGoWithTheWindow()
+{
+    QPointer<ChangeProducts> window = openLoadedWindow();
+    window->findChild<QPushButton *>("newItemButton")->click();
+    click(table(window, "tableWidget"), 0, 6);
+    QCOMPARE(topLevels<ReplaceOldProduct>().size(), 1);
+    QPointer<ReplaceOldProduct> replace = topLevels<ReplaceOldProduct>().first();
+    QList<QPointer<AddNewProducts>> adds;
+    for (AddNewProducts *add : topLevels<AddNewProducts>())
+        adds.append(add);
+    QCOMPARE(adds.size(), 2);
+    delete window.data();
+    QVERIFY(!replace);
+    for (const QPointer<AddNewProducts> &add : qAsConst(adds))
+        QVERIFY(!add);
 }
 
 void TestChangeProducts::replaceNamesTheClickedLine()
@@ -326,44 +540,6 @@ void TestChangeProducts::replaceNamesTheClickedLine()
     QCOMPARE(ProductData::oid, QStringLiteral("7001"));
     QCOMPARE(ProductData::replaceType, 0);
 }
-
-namespace
-{
-// Stands in for the requirement editor: keeps what it was opened with.
-struct RecordingEditor {
-    QStringList texts;
-    RemarkEditor::Accepted accepted;
-    void install()
-    {
-        RemarkEditor::setOpener([this](const QString &text, RemarkEditor::Accepted onAccepted) {
-            texts.append(text);
-            accepted = std::move(onAccepted);
-            return static_cast<QWidget *>(nullptr);
-        });
-    }
-};
-
-void addCatalogueItem(const QString &name)
-{
-    AddNewProducts *dialog = nullptr;
-    for (AddNewProducts *candidate : topLevels<AddNewProducts>())
-        dialog = candidate;
-    QVERIFY(dialog);
-    auto *items = dialog->findChild<QTableWidget *>("tableWidget");
-    QTRY_VERIFY(items->rowCount() > 0);
-    for (int row = 0; row < items->rowCount(); ++row) {
-        auto *button = qobject_cast<QPushButton *>(items->cellWidget(row, 5));
-        if (button && button->property("itemname").toString() == name) {
-            button->click();
-            QTRY_VERIFY(
-                dialog->findChild<QLabel *>("lb_message")->text().endsWith(QStringLiteral("提交成功...")));
-            dialog->close();
-            return;
-        }
-    }
-    QFAIL("catalogue item not listed");
-}
-} // namespace
 
 void TestChangeProducts::remarkGoesToTheLineItWasOpenedFor()
 {

@@ -21,6 +21,9 @@ private slots:
     void replacesTheLineItWasOpenedFor();
     void refusalKeepsTheDialog();
     void emptyResultKeepsTheSelection();
+    void oneReplacementAtATime_data();
+    void oneReplacementAtATime();
+    void lateAnswerShowsWhatTheServerHolds();
 
 private:
     ReplaceOldProduct *openDialog(const QString &lineId);
@@ -159,6 +162,57 @@ void TestReplaceOldProduct::emptyResultKeepsTheSelection()
     QTRY_COMPARE(m_server->recordsFor("order", "replacegood").size(), 1);
     QCOMPARE(StandinProcess::fieldValue(m_server->recordsFor("order", "replacegood").first(), "goodid"),
         QStringLiteral("602"));
+}
+
+void TestReplaceOldProduct::oneReplacementAtATime_data()
+{
+    QTest::addColumn<int>("secondRow"); // the row chosen before the second 提交
+    QTest::newRow("the same item again") << 2;
+    QTest::newRow("another item chosen in between") << 1;
+}
+
+// 提交 while the replacement is on its way posts nothing: the line becomes the item sent first.
+void TestReplaceOldProduct::oneReplacementAtATime()
+{
+    QFETCH(int, secondRow);
+    openDialog(QStringLiteral("7005"));
+    QSignalSpy refreshed(m_dialog.data(), &ReplaceOldProduct::refreshNewProducts);
+    search(QStringLiteral("相框"));
+    QTRY_VERIFY(table()->rowCount() > 2);
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("replacegood"), 1000));
+    table()->selectRow(2);
+    m_dialog->findChild<QPushButton *>("submitButton")->click();
+    QTRY_COMPARE(m_server->recordsFor("order", "replacegood").size(), 1);
+    table()->selectRow(secondRow);
+    m_dialog->findChild<QPushButton *>("submitButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog, 10000);
+    QCOMPARE(refreshed.size(), 1);
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("replacegood"), 0));
+    expectNothingMore();
+    QCOMPARE(m_server->recordsFor("order", "replacegood").size(), 1);
+    QCOMPARE(StandinProcess::fieldValue(m_server->recordsFor("order", "replacegood").first(), "goodid"),
+        QStringLiteral("616"));
+    QVERIFY(m_boxes->shown().isEmpty());
+}
+
+// The server stores the replacement and answers after the client's limit: the dialog hands over to
+// the change window, which reads the goods again, rather than invite a second replacement.
+void TestReplaceOldProduct::lateAnswerShowsWhatTheServerHolds()
+{
+    const ShortTransferTimeout timeout(2000);
+    openDialog(QStringLiteral("7005"));
+    QSignalSpy refreshed(m_dialog.data(), &ReplaceOldProduct::refreshNewProducts);
+    search(QStringLiteral("相框"));
+    QTRY_VERIFY(table()->rowCount() > 2);
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("replacegood"), 10000));
+    table()->selectRow(2);
+    m_dialog->findChild<QPushButton *>("submitButton")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        shownTexts(m_boxes->shown()), QStringList({ "警告|网络请求错误\n服务器 2 秒无应答" }), 10000);
+    QTRY_VERIFY(!m_dialog);
+    QCOMPARE(refreshed.size(), 1);
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("replacegood"), 0));
+    QCOMPARE(m_server->recordsFor("order", "replacegood").size(), 1);
 }
 
 QTEST_MAIN(TestReplaceOldProduct)

@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableWidget>
@@ -25,6 +26,10 @@ private slots:
     void refusals();
     void returnDoesNothingWhilePosting();
     void silentPostGivesTheWindowBack();
+    void lateUrgencyAnswerShowsWhatTheServerHolds_data();
+    void lateUrgencyAnswerShowsWhatTheServerHolds();
+    void pickedSlotStandsOverALateOrderDetail_data();
+    void pickedSlotStandsOverALateOrderDetail();
     void closingWhileTheUrgencyIsOnItsWay();
     void sentLineKeepsItsMark();
     void clearingTheSlotUnmarksEveryLine();
@@ -262,6 +267,95 @@ void TestSetUrgency::silentPostGivesTheWindowBack()
     button("confirmButton")->click();
     QTRY_VERIFY(!m_window);
     QCOMPARE(m_server->recordsFor("order", "updategoodstatus2").size(), 2);
+}
+
+void TestSetUrgency::lateUrgencyAnswerShowsWhatTheServerHolds_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("stored, answered late") << true;
+    QTest::newRow("never answered, not stored") << false;
+}
+
+// After an urgency post whose answer was lost the window reads the goods and the slot again: it shows
+// what the server holds before the urgency can be sent again.
+void TestSetUrgency::lateUrgencyAnswerShowsWhatTheServerHolds()
+{
+    QFETCH(bool, stored);
+    const ShortTransferTimeout timeout(2000);
+    MisbehavingHttpServer silent(MisbehavingHttpServer::Silent);
+    openWindow();
+    if (stored)
+        QVERIFY(m_server->holdAnswers(Config::url_post_urgency_2, 10000));
+    else
+        Config::url_post_urgency_2 = silent.url();
+    tick(0, true);
+    m_window->selJiajiSchedule({ slotDay(), QStringLiteral("09:00-12:00"), QStringLiteral("31") });
+    button("confirmButton")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        shownTexts(m_boxes->shown()), QStringList({ "警告|网络请求错误\n服务器 2 秒无应答" }), 10000);
+    QTRY_COMPARE(m_server->recordsFor("order", "ordergoods").size(), 2);
+    QTRY_COMPARE(m_server->recordsFor("order", "orderdetail").size(), 2);
+    QTRY_VERIFY(button("confirmButton")->isEnabled());
+    QTRY_VERIFY(m_window->findChildren<QNetworkReply *>().isEmpty());
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("设置加急"));
+    auto *field = m_window->findChild<QLineEdit *>("lineEdit");
+    if (stored) {
+        QCOMPARE(marks(), QStringList({ "7001=1", "7002=1", "7003=0", "7005=0" }));
+        QCOMPARE(field->text(), slotDay() + QStringLiteral(" 09:00-12:00"));
+    } else {
+        QCOMPARE(marks(), QStringList({ "7001=0", "7002=1", "7003=0", "7005=0" }));
+        QCOMPARE(table()->item(0, 0)->checkState(), Qt::Unchecked);
+        QCOMPARE(field->text(), heldDay() + QStringLiteral(" 13:00-17:00"));
+    }
+    QVERIFY(m_server->holdAnswers(Config::url_post_urgency_2, 0));
+    QCOMPARE(m_server->recordsFor("order", "updategoodstatus2").size(), stored ? 1 : 0);
+    QCOMPARE(m_boxes->shown().size(), 1);
+}
+
+void TestSetUrgency::pickedSlotStandsOverALateOrderDetail_data()
+{
+    QTest::addColumn<QString>("day");
+    QTest::addColumn<QString>("period");
+    QTest::addColumn<QString>("periodId");
+    QTest::newRow("a slot picked") << QStringLiteral("pick") << QStringLiteral("09:00-12:00")
+                                   << QStringLiteral("31");
+    QTest::newRow("the slot cleared") << QString() << QString() << QString();
+}
+
+// The order's stored slot is only a preset: a slot the employee picked while the order detail was on
+// its way stands, and is what 确定 posts.
+void TestSetUrgency::pickedSlotStandsOverALateOrderDetail()
+{
+    QFETCH(QString, day);
+    QFETCH(QString, period);
+    QFETCH(QString, periodId);
+    if (day == QLatin1String("pick"))
+        day = slotDay();
+    openDemoOrder();
+    QVERIFY(m_server->holdAnswers(Config::url_query_printinfo, 1500));
+    m_window = new SetUrgency(nullptr);
+    m_window->setAttribute(Qt::WA_DeleteOnClose);
+    m_window->show();
+    QTRY_VERIFY(button("confirmButton")->isEnabled());
+    m_window->selJiajiSchedule({ day, period, periodId });
+    auto *field = m_window->findChild<QLineEdit *>("lineEdit");
+    const QString picked = day + QLatin1Char(' ') + period;
+    QCOMPARE(field->text(), picked);
+    QCOMPARE(m_server->recordsFor("order", "orderdetail").size(), 1);
+    // Every answer the window waited for is in.
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->findChildren<QNetworkReply *>().isEmpty(), 10000);
+    QCOMPARE(field->text(), picked);
+    QVERIFY(m_server->holdAnswers(Config::url_query_printinfo, 0));
+    if (day.isEmpty())
+        tick(1, false);
+    else
+        tick(0, true);
+    button("confirmButton")->click();
+    QTRY_VERIFY(!m_window);
+    const QJsonObject post = m_server->recordsFor("order", "updategoodstatus2").first();
+    QCOMPARE(StandinProcess::fieldValue(post, "urgentdate"), day);
+    QCOMPARE(StandinProcess::fieldValue(post, "urgentdateareaid"), periodId);
+    QVERIFY(m_boxes->shown().isEmpty());
 }
 
 // Closed while its post is on its way, the window stays until the answer is in: the panel reads the

@@ -60,6 +60,7 @@ private slots:
     void failedQueryOpensNothing_data();
     void failedQueryOpensNothing();
     void storeGoesToTheOrderItWasOpenedFor();
+    void closingWhileStoringWaitsForTheAnswer();
 
 private:
     ConsumptionRemark *query();
@@ -264,6 +265,26 @@ void TestConsumptionRemark::storeGoesToTheOrderItWasOpenedFor()
     ConsumptionRemark *other = query();
     QVERIFY(other);
     QVERIFY(textOf(other)->toPlainText().isEmpty());
+}
+
+// Closed while its statement is on its way, the window stays until the answer is in and handled.
+void TestConsumptionRemark::closingWhileStoringWaitsForTheAnswer()
+{
+    ScriptedMessageBoxes boxes;
+    QPointer<ConsumptionRemark> window = query();
+    QVERIFY(window);
+    QVERIFY(
+        m_server.holdAnswers(QStringLiteral("order"), QStringLiteral("update_consumption_statement"), 1500));
+    textOf(window)->setPlainText(QStringLiteral("含精修20张"));
+    submit(window);
+    QTRY_COMPARE(
+        m_server.recordsFor(QStringLiteral("order"), QStringLiteral("update_consumption_statement")).size(),
+        1);
+    QVERIFY(!window->close());
+    QVERIFY(window->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!window, 10000);
+    QVERIFY(m_server.holdAnswers(QStringLiteral("order"), QStringLiteral("update_consumption_statement"), 0));
+    QVERIFY(boxes.shown().isEmpty());
 }
 
 QTEST_MAIN(TestConsumptionRemark)

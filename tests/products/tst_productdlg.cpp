@@ -1,4 +1,5 @@
 #include "changes/changeproducts.h"
+#include "changes/replaceoldproduct.h"
 #include "changes/seturgency.h"
 #include "delivery/uploadphotolistdialog.h"
 #include "productpanel.h"
@@ -8,8 +9,10 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTextEdit>
 
 using namespace ProductPanel;
@@ -47,6 +50,10 @@ private slots:
     void changeWindowReloadsTheGoods();
     void urgencyWindowReloadsTheGoods();
     void statementReadOnceAndStoredLast();
+    void orderWindowsGoWithThePanel_data();
+    void orderWindowsGoWithThePanel();
+    void panelStaysWhileAnOrderWindowPosts_data();
+    void panelStaysWhileAnOrderWindowPosts();
     void silentServerGivesTheButtonBack_data();
     void silentServerGivesTheButtonBack();
 
@@ -70,6 +77,7 @@ void TestProductDlg::cleanup()
     closeWindows<SubmitandPrint>();
     Config::isLocked = false;
     Config::scaleDpi = 1.0;
+    Config::orderServNum.clear();
 }
 
 void TestProductDlg::goodsQueryAtStart()
@@ -554,6 +562,117 @@ void TestProductDlg::statementReadOnceAndStoredLast()
     QCOMPARE(
         openWindows<ConsumptionRemark>().first()->findChild<QTextEdit *>(QStringLiteral("te"))->toPlainText(),
         QStringLiteral("含精修20张，加急费已付"));
+}
+
+namespace
+{
+QWidget *shownWindowOf(const QString &className)
+{
+    const QWidgetList all = QApplication::topLevelWidgets();
+    for (QWidget *widget : all) {
+        if (widget->inherits(qPrintable(className)) && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
+} // namespace
+
+void TestProductDlg::orderWindowsGoWithThePanel_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("windowClass");
+    QTest::addColumn<int>("afterSecondPress"); // windows open after a second press
+    QTest::newRow("修改产品") << "pushButton"
+                              << "ChangeProducts" << 1;
+    QTest::newRow("设置加急") << "urgentButton"
+                              << "SetUrgency" << 1;
+    QTest::newRow("消费说明") << "pb_xfsm"
+                              << "ConsumptionRemark" << 2;
+}
+
+// A window that changes the order goes with the order's panel (the selection window): it never
+// stays to post for the next order the desk opens.
+void TestProductDlg::orderWindowsGoWithThePanel()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, windowClass);
+    QFETCH(int, afterSecondPress);
+    auto panel = loadedPanel();
+    auto *pressed = panel->findChild<QPushButton *>(button);
+    pressed->click();
+    QPointer<QWidget> first;
+    QTRY_VERIFY((first = shownWindowOf(windowClass)));
+    pressed->click();
+    QList<QPointer<QWidget>> windows;
+    const auto countWindows = [&] {
+        windows.clear();
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->inherits(qPrintable(windowClass)) && widget->isVisible())
+                windows.append(widget);
+        }
+        return windows.size();
+    };
+    QTRY_COMPARE(countWindows(), afterSecondPress);
+    expectNothingMore();
+    QCOMPARE(countWindows(), afterSecondPress);
+    panel.reset();
+    for (const QPointer<QWidget> &window : qAsConst(windows))
+        QVERIFY(!window);
+    QVERIFY(!first);
+}
+
+void TestProductDlg::panelStaysWhileAnOrderWindowPosts_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("增删改") << "change"
+                            << "changegoods";
+    QTest::newRow("替换产品") << "replace"
+                              << "replacegood";
+    QTest::newRow("消费说明") << "statement"
+                              << "update_consumption_statement";
+}
+
+// The panel's window (the selection window) does not close while a window of its order still
+// waits for the answer of a change: the answer is handled, and the change is not lost.
+void TestProductDlg::panelStaysWhileAnOrderWindowPosts()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, action);
+    ScriptedMessageBoxes boxes;
+    // The package lines of this visit offer 删除 and 替换.
+    Config::orderServNum = QStringLiteral("1");
+    auto panel = loadedPanel();
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), action, 1500));
+    if (window == QLatin1String("statement")) {
+        panel->findChild<QPushButton *>(QStringLiteral("pb_xfsm"))->click();
+        QTRY_COMPARE(openWindows<ConsumptionRemark>().size(), 1);
+        openWindows<ConsumptionRemark>()
+            .first()
+            ->findChild<QPushButton *>(QStringLiteral("pb_submit"))
+            ->click();
+    } else {
+        panel->findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
+        QTRY_COMPARE(openWindows<ChangeProducts>().size(), 1);
+        auto *package = openWindows<ChangeProducts>().first()->findChild<QTableWidget *>("tableWidget");
+        QTRY_VERIFY(package->item(0, 5));
+        emit package->itemClicked(package->item(0, window == QLatin1String("change") ? 5 : 6));
+        if (window == QLatin1String("replace")) {
+            QTRY_COMPARE(openWindows<ReplaceOldProduct>().size(), 1);
+            ReplaceOldProduct *replace = openWindows<ReplaceOldProduct>().first();
+            replace->findChild<QLineEdit *>(QStringLiteral("lineEdit"))->setText(QStringLiteral("相框"));
+            replace->findChild<QPushButton *>(QStringLiteral("searchButton"))->click();
+            auto *found = replace->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+            QTRY_VERIFY(found->rowCount() > 0);
+            found->selectRow(0);
+            replace->findChild<QPushButton *>(QStringLiteral("submitButton"))->click();
+        }
+    }
+    QTRY_COMPARE(m_server->recordsFor(QStringLiteral("order"), action).size(), 1);
+    QVERIFY(!panel->close());
+    QVERIFY(QTest::qWaitFor([&panel] { return panel->close(); }, 10000));
+    QVERIFY(boxes.shown().isEmpty());
+    QCOMPARE(m_server->recordsFor(QStringLiteral("order"), action).size(), 1);
 }
 
 void TestProductDlg::silentServerGivesTheButtonBack_data()
