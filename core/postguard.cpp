@@ -1,5 +1,6 @@
 #include "core/postguard.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QNetworkReply>
@@ -30,25 +31,62 @@ void PostGuard::hold(QWidget *widget, QObject *carrier)
     guard->m_carriers.append(carrier);
 }
 
-bool PostGuard::isBusy() const
+void PostGuard::done(QDialog *dialog, int result)
 {
+    PostGuard *guard = of(dialog);
+    guard->m_ending = true;
+    guard->m_endResult = result;
+    guard->endWhenAnswered();
+}
+
+void PostGuard::endWhenAnswered()
+{
+    if (!m_ending)
+        return;
+    const QList<QNetworkReply *> replies = unfinishedReplies();
+    if (replies.isEmpty()) {
+        m_ending = false;
+        m_window->setEnabled(true);
+        if (auto *dialog = qobject_cast<QDialog *>(m_window))
+            dialog->done(m_endResult);
+        return;
+    }
+    if (m_window->isEnabled()) {
+        m_window->setEnabled(false);
+        showWord();
+    }
+    // Queued: the window's own reply slot handles the answer first.
+    const auto queuedOnce = Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection);
+    for (QNetworkReply *reply : replies) {
+        connect(reply, &QNetworkReply::finished, this, &PostGuard::endWhenAnswered, queuedOnce);
+        connect(reply, &QObject::destroyed, this, &PostGuard::endWhenAnswered, queuedOnce);
+    }
+}
+
+QList<QNetworkReply *> PostGuard::unfinishedReplies() const
+{
+    QList<QNetworkReply *> unfinished;
     for (const QPointer<QObject> &carrier : m_carriers) {
         if (!carrier)
             continue;
         // Another window's guard: a window that goes with this one holds it while it is held.
         if (const auto *other = qobject_cast<const PostGuard *>(carrier.data())) {
-            if (other->isBusy())
-                return true;
+            unfinished += other->unfinishedReplies();
             continue;
         }
         // The reply is finished before its finished() reaches the window's slot.
         const QList<QNetworkReply *> replies = carrier->findChildren<QNetworkReply *>();
-        for (const QNetworkReply *reply : replies) {
+        for (QNetworkReply *reply : replies) {
             if (!reply->isFinished())
-                return true;
+                unfinished.append(reply);
         }
     }
-    return false;
+    return unfinished;
+}
+
+bool PostGuard::isBusy() const
+{
+    return !unfinishedReplies().isEmpty();
 }
 
 bool PostGuard::mayClose()
@@ -66,10 +104,15 @@ void PostGuard::setWord(const QString &word)
 
 void PostGuard::refuse()
 {
+    showWord();
+    emit closeRefused();
+}
+
+void PostGuard::showWord()
+{
     // A word beside the window, not a box: a box would run an event loop in which the answer
     // could arrive and close the window under it.
     QToolTip::showText(m_window->mapToGlobal(m_window->rect().center()), m_word, m_window);
-    emit closeRefused();
 }
 
 bool PostGuard::eventFilter(QObject *watched, QEvent *event)

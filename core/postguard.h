@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QString>
 
+class QDialog;
+class QNetworkReply;
 class QWidget;
 
 // Keeps a window open while a post that changes the server's state is on its way. Closing it (its
@@ -25,6 +27,12 @@ public:
     // carrier may also be the guard of a window that goes with this one.
     static void hold(QWidget *widget, QObject *carrier);
 
+    // Ends the guarded dialog as QDialog::done(result) does (accept, reject), once each held post
+    // has its answer; at once when none is on its way. Meanwhile the dialog takes no input, so
+    // nothing new is started from a window that is going. done() itself hides the dialog without
+    // a close event, which the guard cannot refuse.
+    static void done(QDialog *dialog, int result);
+
     bool isBusy() const;
     // For a window's own ways out that do more than close (a confirm button): true when the window
     // may go now; otherwise the word is shown and the answer is false.
@@ -42,8 +50,14 @@ protected:
 private:
     explicit PostGuard(QWidget *window);
     void refuse();
+    void showWord();
+    // Ends the dialog once nothing is on its way; otherwise looks again at the next answer.
+    void endWhenAnswered();
+    QList<QNetworkReply *> unfinishedReplies() const;
 
     QWidget *m_window;
     QString m_word = defaultWord;
     QList<QPointer<QObject>> m_carriers;
+    bool m_ending = false;
+    int m_endResult = 0;
 };

@@ -292,7 +292,7 @@ void SetExpressAddress::setAddressDefault()
     postWhileBusy(Config::url_exp_defaultpost, body, &SetExpressAddress::setAddressDefaultCallBack);
 }
 
-void SetExpressAddress::postWhileBusy(
+HttpRequest *SetExpressAddress::postWhileBusy(
     const QString &url, const QByteArray &body, void (SetExpressAddress::*slot)(QJsonObject))
 {
     HttpRequest *request = HttpRequest::startNetRequest(url, body, false);
@@ -305,7 +305,10 @@ void SetExpressAddress::postWhileBusy(
     connect(request, &QObject::destroyed, this, [this](QObject *gone) {
         if (gone == busyRequest)
             endBusy();
+        if (gone == assignmentRequest)
+            assignmentRequest = nullptr;
     });
+    return request;
 }
 
 void SetExpressAddress::endBusy()
@@ -317,8 +320,23 @@ void SetExpressAddress::endBusy()
 void SetExpressAddress::netErrorInfo(QString errStr)
 {
     Q_UNUSED(errStr)
+    const auto *request = qobject_cast<const HttpRequest *>(sender());
     if (sender() == busyRequest)
         endBusy();
+    if (!request || !request->answerLost())
+        return;
+    // The change may be on the server all the same: what it holds is read again, not undone.
+    if (request != assignmentRequest) {
+        getProvinceInfo();
+        return;
+    }
+    // The assignment shows in the opener's goods, which it reads again; the book goes as after a
+    // success, so that the same assignment is not sent blind.
+    emit emit_reloadpro();
+    MessageBox::information(this, QStringLiteral("温馨提示"),
+        QStringLiteral("服务器未及时应答，已重新读取产品的快递信息，请核对。"), QMessageBox::Ok,
+        QMessageBox::Ok);
+    PostGuard::done(this, QDialog::Rejected);
 }
 
 void SetExpressAddress::setAddressDefaultCallBack(QJsonObject obj)
@@ -374,7 +392,8 @@ void SetExpressAddress::on_pb_submit_clicked()
         .add("orderid", Config::orderOneId)
         .add("order_address_id", expDatas.at(selectRow).value(QStringLiteral("id")))
         .add("ordergoodsids", goodsIds.join(QLatin1Char(',')));
-    postWhileBusy(Config::url_exp_proaddexppost, body, &SetExpressAddress::setProExpAddress);
+    assignmentRequest
+        = postWhileBusy(Config::url_exp_proaddexppost, body, &SetExpressAddress::setProExpAddress);
     FormPost::logRequest(QStringLiteral("为产品添加地址提交"), Config::url_exp_proaddexppost, body);
 }
 
@@ -388,5 +407,6 @@ void SetExpressAddress::setProExpAddress(QJsonObject obj)
     }
     emit emit_reloadpro();
     MessageBox::information(this, QStringLiteral("温馨提示"), message, QMessageBox::Ok, QMessageBox::Ok);
-    accept();
+    // A deletion still on its way is answered here before the book goes.
+    PostGuard::done(this, QDialog::Accepted);
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class HttpRequest;
 class QModelIndex;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -58,7 +59,7 @@ private:
     void redrawPickColumn();
     void redrawDefaultColumn();
     // Sends a post whose answer ends the busy state, however it ends.
-    void postWhileBusy(
+    HttpRequest *postWhileBusy(
         const QString &url, const QByteArray &body, void (SetExpressAddress::*slot)(QJsonObject));
     void endBusy();
     void showNotice(const QString &title, const QString &text);
@@ -72,6 +73,8 @@ private:
     QList<QMap<QString, QString>> expDatas;
     bool isBusy = false;
     QObject *busyRequest = nullptr;
+    // The assignment on its way, if any.
+    QObject *assignmentRequest = nullptr;
     // The row "确定" assigns, -1 for none; always the row whose "选择" box is checked.
     int selectRow = -1;
     // The picked address survives reloads by its id, not by its row.

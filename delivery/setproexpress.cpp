@@ -5,6 +5,7 @@
 #include "core/formpost.h"
 #include "core/httprequest.h"
 #include "core/messagebox.h"
+#include "core/postguard.h"
 #include "delivery/setexpressaddress.h"
 #include "photos/productdata.h"
 #include "ui_setproexpress.h"
@@ -113,6 +114,10 @@ void SetProExpress::queryProDatasCallBack(QNetworkReply *reply)
     }
     const FormPost::Reply answer
         = FormPost::judge(reply, QStringLiteral("查询产品信息错误："), QStringLiteral("prod info:"));
+    if (pickupAwaitsReload) {
+        pickupAwaitsReload = false;
+        ui->pb_oneself->setEnabled(true);
+    }
     if (!answer.ok())
         return;
     const QJsonArray goods = answer.object.value(QStringLiteral("order"))
@@ -224,12 +229,23 @@ void SetProExpress::on_pb_oneself_clicked()
         .add("uid", Config::manager_id);
     HttpRequest *request = HttpRequest::startNetRequest(Config::url_exp_oneselfpickuppost, body, false);
     request->setParent(this);
+    PostGuard::hold(this, request);
     connect(request, &HttpRequest::netSuccessInfo, this, &SetProExpress::setOneselfPickUpCallBack);
     // One press, one post: the button comes back however the post ends. Bound to the button, which
     // may go before the request when the window closes.
     QPushButton *button = ui->pb_oneself;
     button->setEnabled(false);
-    connect(request, &QObject::destroyed, button, [button] { button->setEnabled(true); });
+    const QMetaObject::Connection comesBack
+        = connect(request, &QObject::destroyed, button, [button] { button->setEnabled(true); });
+    connect(request, &HttpRequest::netErrorInfo, this, [this, request, comesBack] {
+        if (!request->answerLost())
+            return;
+        // The lines may have gone to self pickup all the same: the table reads what the server
+        // holds, and the button comes back with it.
+        disconnect(comesBack);
+        pickupAwaitsReload = true;
+        getProDatas();
+    });
 }
 
 void SetProExpress::setOneselfPickUpCallBack(QJsonObject obj)

@@ -56,4 +56,6 @@ private:
     // One line per table row: each package line followed by its sub-items.
     QList<Product> products;
     Ui::SetProExpress *ui;
+    // A self pickup whose answer never came: its button waits for the goods read again.
+    bool pickupAwaitsReload = false;
 };

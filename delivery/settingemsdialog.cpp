@@ -84,6 +84,29 @@ void warn(const QString &text)
 {
     MessageBox::information(nullptr, QStringLiteral("警告"), text);
 }
+
+// The fields of an address record that 确定 writes.
+const char *const addressFields[]
+    = { "name", "phone", "postcode", "address", "provinceid", "cityid", "countyid" };
+
+QStringList addressIds(const QJsonArray &list)
+{
+    QStringList ids;
+    for (const QJsonValue &record : list)
+        ids.append(FormPost::text(record.toObject(), QStringLiteral("id")));
+    return ids;
+}
+
+bool holdsValues(const QJsonObject &record, const QMap<QString, QString> &values)
+{
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const QString held = FormPost::text(record, it.key());
+        const bool region = it.key().endsWith(QLatin1String("id"));
+        if (held != it.value() && !(region && isNone(held) && isNone(it.value())))
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 SettingEMSDialog::SettingEMSDialog(QWidget *parent)
@@ -145,6 +168,7 @@ void SettingEMSDialog::queryInfoCallBack(QNetworkReply *reply)
         = FormPost::judge(reply, QStringLiteral("查询快递信息错误："), QStringLiteral("ems:"));
     if (!answer.ok())
         return;
+    knownAddressIds = addressIds(answer.object.value(QStringLiteral("orderaddress_list")).toArray());
     const QStringList names
         = readRegions(answer.object.value(QStringLiteral("provinces")).toArray(), provinceMap);
     beginUpdateAddr();
@@ -163,6 +187,10 @@ void SettingEMSDialog::on_confirmButton_clicked()
 
 void SettingEMSDialog::postInfo()
 {
+    if (addressMayBeStored) {
+        lookUpSentAddress();
+        return;
+    }
     if (ui->lineEdit_receiver->text().isEmpty()) {
         warn(QStringLiteral("请填写收件人姓名!"));
         return;
@@ -194,6 +222,14 @@ void SettingEMSDialog::postInfo()
     const bool editing = !isNone(id);
     if (editing)
         body.add("id", id).add("datatype", QStringLiteral("1"));
+    sentId = editing ? id : QString();
+    sentAddress.clear();
+    const QStringList sentValues { ui->lineEdit_receiver->text(), ui->lineEdit_photonumber->text(),
+        ui->lineEdit_postcode->text(), ui->lineEdit_address->text(),
+        idForName(provinceMap, ui->combProv->currentText()), idForName(cityMap, ui->combCity->currentText()),
+        idForName(districtMap, ui->combRegi->currentText()) };
+    for (int i = 0; i < sentValues.size(); ++i)
+        sentAddress.insert(QLatin1String(addressFields[i]), sentValues.at(i));
     // One press, one address: the button waits for the answer.
     ui->confirmButton->setEnabled(false);
     manager = postFromWindow(this, editing ? Config::url_exp_editpost : Config::url_exp_addpost, body,
@@ -203,14 +239,68 @@ void SettingEMSDialog::postInfo()
 
 void SettingEMSDialog::queryPostInfoCallBack(QNetworkReply *reply)
 {
-    ui->confirmButton->setEnabled(true);
     const FormPost::Reply answer
         = FormPost::judge(reply, QStringLiteral("提交快递信息错误："), QStringLiteral("post ems:"));
+    if (answer.answerLost) {
+        lookUpSentAddress();
+        return;
+    }
+    // Judged first: a box would let a press through before the answer counted.
+    ui->confirmButton->setEnabled(true);
     if (!answer.ok())
         return;
     emit submitsuccess();
     MessageBox::about(nullptr, QString(), FormPost::text(answer.object, QStringLiteral("message")));
     close();
+}
+
+void SettingEMSDialog::lookUpSentAddress()
+{
+    addressMayBeStored = true;
+    ui->confirmButton->setEnabled(false);
+    manager = postFromWindow(this, Config::url_query_emsinfo, orderFields(), QStringLiteral("req ems"),
+        &SettingEMSDialog::queryStoredCallBack);
+    PostGuard::hold(this, manager);
+}
+
+void SettingEMSDialog::queryStoredCallBack(QNetworkReply *reply)
+{
+    const FormPost::Reply answer
+        = FormPost::judge(reply, QStringLiteral("查询快递信息错误："), QStringLiteral("ems:"));
+    if (!answer.ok()) {
+        // Still unknown: the next 确定 reads the addresses again before it sends.
+        ui->confirmButton->setEnabled(true);
+        return;
+    }
+    addressMayBeStored = false;
+    const QJsonArray list = answer.object.value(QStringLiteral("orderaddress_list")).toArray();
+    if (!holdsSentAddress(list)) {
+        knownAddressIds = addressIds(list);
+        MessageBox::information(
+            nullptr, QStringLiteral("提示"), QStringLiteral("快递信息未保存到服务器，请重新提交。"));
+        ui->confirmButton->setEnabled(true);
+        return;
+    }
+    emit submitsuccess();
+    MessageBox::information(
+        nullptr, QStringLiteral("提示"), QStringLiteral("服务器未及时应答，但快递信息已保存。"));
+    close();
+}
+
+bool SettingEMSDialog::holdsSentAddress(const QJsonArray &list) const
+{
+    for (const QJsonValue &value : list) {
+        const QJsonObject record = value.toObject();
+        const QString recordId = FormPost::text(record, QStringLiteral("id"));
+        if (!sentId.isEmpty()) {
+            if (recordId == sentId)
+                return holdsValues(record, sentAddress);
+            continue;
+        }
+        if (!knownAddressIds.contains(recordId) && holdsValues(record, sentAddress))
+            return true;
+    }
+    return false;
 }
 
 void SettingEMSDialog::beginUpdateAddr()

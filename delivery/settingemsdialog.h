@@ -5,8 +5,10 @@
 #include <QMap>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 class QComboBox;
+class QJsonArray;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -67,6 +69,13 @@ public slots:
     void getDistricts();
 
 private:
+    // An add or edit whose answer never came may have been stored: the order's addresses are read
+    // again before 确定 may send anything more.
+    void lookUpSentAddress();
+    void queryStoredCallBack(QNetworkReply *reply);
+    // True when the list holds the address 确定 sent last: the edited record with its values, or a
+    // record with those values that the dialog had not seen before.
+    bool holdsSentAddress(const QJsonArray &list) const;
     // A province or city chosen by the user; true when it is a new one, now remembered.
     bool takeChoice(
         const QString &name, QComboBox *box, const QMap<QString, QString> &map, QString &remembered);
@@ -79,4 +88,10 @@ private:
     bool updatingAddr = false;
     // The city whose districts combRegi lists; empty while it lists none.
     QString districtsCity;
+    // The ids of the order's addresses as the dialog last read them.
+    QStringList knownAddressIds;
+    // The record id (empty for a new address) and the values 确定 sent last.
+    QString sentId;
+    QMap<QString, QString> sentAddress;
+    bool addressMayBeStored = false;
 };

@@ -45,8 +45,9 @@ int orderIndex(const QJsonArray &orders, const StandinRequest &request)
 QJsonObject fromOrderRow(const QJsonObject &row)
 {
     QJsonObject order;
+    // "islock" too: the order locks when its result is stored, and the detail tells.
     const char *same[] = { "orderpayforkey", "servicetimes", "bname", "wname", "mname", "wphone", "mphone",
-        "order_price", "role1", "role2", "phototype", "selectphotodate" };
+        "order_price", "role1", "role2", "phototype", "selectphotodate", "islock" };
     for (const char *key : same)
         order.insert(QLatin1String(key), row.value(QLatin1String(key)));
     order.insert(QStringLiteral("s2_name"), row.value(QStringLiteral("comboid")));

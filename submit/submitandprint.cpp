@@ -1,6 +1,5 @@
 #include "submit/submitandprint.h"
 
-#include "core/calendarpicker.h"
 #include "core/config.h"
 #include "core/dirserver.h"
 #include "core/formpost.h"
@@ -16,6 +15,7 @@
 #include "submit/printemsinfo.h"
 #include "submit/rejectedphotos.h"
 #include "submit/resultbody.h"
+#include "submit/storedresult.h"
 #include "submit/submissionchecks.h"
 #include "submit/submitdates.h"
 #include "submit/submitlogging.h"
@@ -23,8 +23,6 @@
 #include "submit/webviewwindow.h"
 
 #include "ui_submitandprint.h"
-
-#include <QDate>
 
 #include <QDir>
 #include <QDoubleValidator>
@@ -280,6 +278,11 @@ void SubmitandPrint::queryOrderInfoCallBack(QNetworkReply *reply)
     const FormPost::Reply answer = FormPost::judge(
         reply, QStringLiteral("查询订单信息错误："), QStringLiteral("print reqOrder Json:"));
     setWindowTitle(submitTitle);
+    if (checkingStoredResult) {
+        checkingStoredResult = false;
+        judgeStoredResult(answer.ok(), answer.object);
+        return;
+    }
     if (submitted == 0) {
         if (!answer.ok()) {
             offerRetry(QStringLiteral("订单信息未取到，暂不能提交。是否重新查询订单信息？"),
@@ -526,6 +529,11 @@ bool SubmitandPrint::beginSubmission()
         return false;
     submitting = true;
     setSubmitButtonsEnabled(false);
+    // A result that may be on the server already is looked up, never sent blind.
+    if (resultMayBeStored) {
+        askWhetherResultStored();
+        return false;
+    }
     return true;
 }
 
@@ -613,6 +621,7 @@ void SubmitandPrint::postSecondSumInfo()
         return;
     }
     setWindowTitle(QStringLiteral("正在提交..."));
+    sentResult = form;
     if (!form.locked)
         qCDebug(lcSubmit) << "rawImageNum1" << form.rawImageNum << "otherImageNum1" << form.otherImageNum;
     qCDebug(lcSubmit) << "xpsid:" << form.selectorId;
@@ -622,17 +631,74 @@ void SubmitandPrint::postSecondSumInfo()
 
 void SubmitandPrint::queryPostSecondSumCallBack(QNetworkReply *reply)
 {
-    const bool deleteRejected = ui->isdeletetpbtn->isChecked();
-    const FormPost::Reply answer
-        = FormPost::judge(reply, QStringLiteral("提交打印错误："), QStringLiteral("queryPostobj"));
+    judgeResult(reply, QStringLiteral("queryPostobj"));
+}
+
+void SubmitandPrint::judgeResult(QNetworkReply *reply, const QString &logLabel)
+{
+    const FormPost::Reply answer = FormPost::judge(reply, QStringLiteral("提交打印错误："), logLabel);
     setWindowTitle(submitTitle);
-    if (!answer.ok()) {
+    if (answer.ok())
+        goOnAfterAcceptedResult(answer.object);
+    else if (answer.answerLost)
+        askWhetherResultStored();
+    else
+        endSubmission();
+}
+
+void SubmitandPrint::goOnAfterAcceptedResult(const QJsonObject &reply)
+{
+    const bool deleteRejected = ui->isdeletetpbtn->isChecked();
+    const bool unlockedBefore = acceptResult(reply);
+    switch (path) {
+    case Path::Result:
+        if (unlockedBefore && deleteRejected)
+            cleanUpRejectedPhotos();
+        postQueryOrderInfo();
+        break;
+    case Path::Express:
+        // The order locks at once; its rejected photos go only once the express data is in, so a
+        // failed request deletes nothing.
+        askAfterExpressData = unlockedBefore;
+        postQueryPrintEmsInfo();
+        break;
+    case Path::Thumbnails:
+        // The thumbnail sheet has never recorded the deletion with the server.
+        if (unlockedBefore)
+            askToRemoveRejectedPhotos(false);
+        postQueryOrderThumbnailInfo();
+        break;
+    }
+}
+
+void SubmitandPrint::askWhetherResultStored()
+{
+    // A slow server stores first and answers late: the order detail tells what it holds.
+    resultMayBeStored = true;
+    checkingStoredResult = true;
+    setWindowTitle(QStringLiteral("正在提交..."));
+    postQueryOrderInfo();
+}
+
+void SubmitandPrint::judgeStoredResult(bool detailRead, const QJsonObject &detail)
+{
+    if (!detailRead) {
+        // Declined, the next press asks again before it sends anything.
+        offerRetry(QStringLiteral("未能确认选片结果是否已保存到服务器。是否重新查询订单信息？"),
+            &SubmitandPrint::askWhetherResultStored);
+        return;
+    }
+    resultMayBeStored = false;
+    if (!StoredResult::holds(detail, sentResult)) {
+        MessageBox::information(
+            nullptr, QStringLiteral("提示"), QStringLiteral("选片结果未保存到服务器，请重新提交。"));
         endSubmission();
         return;
     }
-    if (acceptResult(answer.object) && deleteRejected)
-        cleanUpRejectedPhotos();
-    postQueryOrderInfo();
+    MessageBox::information(
+        nullptr, QStringLiteral("提示"), QStringLiteral("服务器未及时应答，但选片结果已保存到服务器。"));
+    // The server's result page went with the lost answer.
+    goOnAfterAcceptedResult(QJsonObject());
 }
 
 bool SubmitandPrint::acceptResult(const QJsonObject &reply)
@@ -704,124 +770,6 @@ void SubmitandPrint::on_radioButton_isEMS_clicked()
     express->show();
 }
 
-ScheduleDialog *SubmitandPrint::openSchedule(const QString &monthUrl, const QString &dayUrl,
-    const QString &date, const QString &periodText, const QString &periodId, const QString &caption,
-    void (SubmitandPrint::*receiver)(TimeSchedule))
-{
-    // A held day the server wrote in another form opens the picker on today instead.
-    const QString day = SubmitDates::preset(date);
-    auto *picker = new ScheduleDialog(true, monthUrl, dayUrl, day, day.isEmpty() ? QString() : periodText,
-        day.isEmpty() ? QString() : periodId, caption, nullptr);
-    scheduleDialog = picker;
-    picker->setModal(true);
-    picker->setAttribute(Qt::WA_DeleteOnClose);
-    connect(picker, &ScheduleDialog::selectedScehduleSgnl, this, receiver);
-    return picker;
-}
-
-void SubmitandPrint::closeSchedule()
-{
-    if (scheduleDialog)
-        scheduleDialog->close();
-}
-
-void SubmitandPrint::on_pushButton_fetchDate_clicked()
-{
-    ScheduleDialog *picker = openSchedule(Config::url_query_qujian_monthSchedule,
-        Config::url_query_qujian_daySchedule, fetchDate, fetchTimeTxt, fetchTimeId,
-        QStringLiteral("最大取件量"), &SubmitandPrint::on_newFetchDate);
-    picker->setMinimumSize(int(1000 * Config::scaleDpi), int(600 * Config::scaleDpi));
-    picker->show();
-    picker->activateWindow();
-}
-
-void SubmitandPrint::on_pushButton_checkBoardDate_clicked()
-{
-    ScheduleDialog *picker = openSchedule(Config::url_query_kanban_monthSchedule,
-        Config::url_query_kanban_daySchedule, checkBoardDate, checkBoardTimeTxt, checkBoardTimeId,
-        QStringLiteral("最大看版量"), &SubmitandPrint::selKanbanSchedule);
-    picker->show();
-    picker->activateWindow();
-}
-
-void SubmitandPrint::on_pushButton_preciseRepairDate_clicked()
-{
-    ScheduleDialog *picker = openSchedule(Config::url_query_kanjingxiu_monthSchedule,
-        Config::url_query_kanjingxiu_daySchedule, preciseRepairDate, preciseRepairTimeTxt,
-        preciseRepairTimeId, QStringLiteral("最大看精修量"), &SubmitandPrint::selKanjingxiuSchedule);
-    picker->show();
-    picker->activateWindow();
-}
-
-void SubmitandPrint::on_newFetchDate(TimeSchedule sche)
-{
-    // A refused day leaves the picker open for another choice.
-    const QString refusal = SubmitDates::pickupRefusal(sche.date,
-        QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), ProductData::product_urgentdate);
-    if (!refusal.isEmpty()) {
-        warn(refusal);
-        return;
-    }
-    selQujianSchedule(sche);
-    closeSchedule();
-}
-
-void SubmitandPrint::selQujianSchedule(TimeSchedule sche)
-{
-    fetchDate = sche.date;
-    fetchTimeTxt = sche.timeTxt;
-    fetchTimeId = sche.timeId;
-    qCDebug(lcSubmit) << "currentDateTxt=" << fetchDate << "currentTimeID=" << fetchTimeId;
-    ui->pushButton_fetchDate->setText(SubmitDates::buttonTextOrEmpty(fetchDate, fetchTimeTxt));
-}
-
-void SubmitandPrint::selKanbanSchedule(TimeSchedule sche)
-{
-    checkBoardDate = sche.date;
-    checkBoardTimeTxt = sche.timeTxt;
-    checkBoardTimeId = sche.timeId;
-    ui->pushButton_checkBoardDate->setText(SubmitDates::buttonTextOrEmpty(checkBoardDate, checkBoardTimeTxt));
-    closeSchedule();
-}
-
-void SubmitandPrint::selKanjingxiuSchedule(TimeSchedule sche)
-{
-    if (sche.date.isEmpty()) {
-        preciseRepairDate.clear();
-        preciseRepairTimeTxt.clear();
-        preciseRepairTimeId.clear();
-        ui->pushButton_preciseRepairDate->setText(QString());
-        return;
-    }
-    // A refused day keeps the held one, and the picker stays open.
-    if (!SubmitDates::retouchViewingAllowed(sche.date, minKjxTs, maxKjxTs)) {
-        warn(kjxMsg);
-        return;
-    }
-    preciseRepairDate = sche.date;
-    preciseRepairTimeTxt = sche.timeTxt;
-    preciseRepairTimeId = sche.timeId;
-    ui->pushButton_preciseRepairDate->setText(
-        SubmitDates::buttonText(preciseRepairDate, preciseRepairTimeTxt));
-    closeSchedule();
-}
-
-void SubmitandPrint::on_pb_wyxdate_clicked()
-{
-    auto *picker = new CalendarPicker(this);
-    picker->setModal(true);
-    picker->setAttribute(Qt::WA_DeleteOnClose);
-    picker->setWindowTitle(QStringLiteral("选择微影像日期"));
-    connect(picker, &CalendarPicker::urgentDate, this, &SubmitandPrint::on_wyxDateSelected);
-    picker->show();
-    picker->activateWindow();
-}
-
-void SubmitandPrint::on_wyxDateSelected(QString date)
-{
-    ui->pb_wyxdate->setText(date);
-}
-
 void SubmitandPrint::on_radioButton_isPartEMS_clicked()
 {
     const QList<Product> &lines = ProductData::m_printProducts;
@@ -859,19 +807,8 @@ void SubmitandPrint::postResult(const ResultBody::FieldList &fields, const QStri
         return;
     }
     setWindowTitle(QStringLiteral("正在提交..."));
+    sentResult = form;
     send(Config::url_post_twosales_2, ResultBody::build(fields, form), label, handler);
-}
-
-bool SubmitandPrint::acceptPathResult(QNetworkReply *reply, const QString &logLabel, bool *unlockedBefore)
-{
-    const FormPost::Reply answer = FormPost::judge(reply, QStringLiteral("提交打印错误："), logLabel);
-    setWindowTitle(submitTitle);
-    if (!answer.ok()) {
-        endSubmission();
-        return false;
-    }
-    *unlockedBefore = acceptResult(answer.object);
-    return true;
 }
 
 void SubmitandPrint::postPrintEmsInfo()
@@ -883,13 +820,7 @@ void SubmitandPrint::postPrintEmsInfo()
 
 void SubmitandPrint::queryPostEmsCallBack(QNetworkReply *reply)
 {
-    bool unlockedBefore = false;
-    if (!acceptPathResult(reply, QStringLiteral("post emsPrint Json:"), &unlockedBefore))
-        return;
-    // The order locks at once; its rejected photos go only once the express data is in, so a
-    // failed request deletes nothing.
-    askAfterExpressData = unlockedBefore;
-    postQueryPrintEmsInfo();
+    judgeResult(reply, QStringLiteral("post emsPrint Json:"));
 }
 
 void SubmitandPrint::postQueryPrintEmsInfo()
@@ -950,13 +881,7 @@ void SubmitandPrint::postPrintThumbnailSumInfo()
 
 void SubmitandPrint::queryPostThumbnailCallBack(QNetworkReply *reply)
 {
-    bool unlockedBefore = false;
-    if (!acceptPathResult(reply, QStringLiteral("queryPostobj"), &unlockedBefore))
-        return;
-    // The thumbnail sheet has never recorded the deletion with the server.
-    if (unlockedBefore)
-        askToRemoveRejectedPhotos(false);
-    postQueryOrderThumbnailInfo();
+    judgeResult(reply, QStringLiteral("queryPostobj"));
 }
 
 void SubmitandPrint::postQueryOrderThumbnailInfo()

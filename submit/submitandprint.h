@@ -51,7 +51,8 @@ public:
     // The goods quantities and the compulsory counts, as the submit buttons check them.
     bool passesGoodsAndCountChecks();
     // The submit buttons stay disabled from a click to the end of its path. False when a
-    // submission is already under way or the form has not been filled yet.
+    // submission is already under way or the form has not been filled yet, and when the press
+    // first asks the server whether a result whose answer never came is stored.
     bool beginSubmission();
     void endSubmission();
     // Locks the order in the whole client once the server has accepted a result. True when
@@ -132,10 +133,15 @@ private:
     // Posts the result with the given field list once the form passes the result checks.
     void postResult(const ResultBody::FieldList &fields, const QString &missingAmountText,
         const QString &label, void (SubmitandPrint::*handler)(QNetworkReply *));
-    // The result reply of the express and thumbnail paths: true when it was accepted, with
-    // `unlockedBefore` telling whether the order was not locked before; otherwise the submission
-    // has ended.
-    bool acceptPathResult(QNetworkReply *reply, const QString &logLabel, bool *unlockedBefore);
+    // A result post whose answer never came may have been stored: the server is asked before a
+    // result may go again, and a stored one is followed up as an accepted one.
+    void askWhetherResultStored();
+    void judgeStoredResult(bool detailRead, const QJsonObject &detail);
+    // The result reply of every path.
+    void judgeResult(QNetworkReply *reply, const QString &logLabel);
+    // What follows an accepted result on the path under way; `reply` is empty when the result was
+    // found stored after its answer was lost.
+    void goOnAfterAcceptedResult(const QJsonObject &reply);
     void openAddressEditor();
     SheetHandOver::FormChoices sheetChoices() const;
     static void warn(const QString &text);
@@ -179,4 +185,9 @@ private:
     // The submit button whose path is under way: the address check goes on along it.
     enum class Path { Result, Express, Thumbnails };
     Path path = Path::Result;
+    // The form of the last result post, and whether its answer was lost and is yet to be looked up.
+    SubmissionForm sentResult;
+    bool resultMayBeStored = false;
+    // The order detail on its way answers whether that result is stored.
+    bool checkingStoredResult = false;
 };

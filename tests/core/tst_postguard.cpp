@@ -49,6 +49,8 @@ private slots:
     void failedPostReleasesTheWindow();
     void postsOfAChildWidgetHoldItsWindow();
     void windowWithoutHeldPostsClosesAtOnce();
+    void doneWaitsForTheAnswer_data();
+    void doneWaitsForTheAnswer();
 
 private:
     // Sends a post through a manager of the window's own, as the windows do; `slot` sees the reply.
@@ -187,6 +189,45 @@ void TestPostGuard::windowWithoutHeldPostsClosesAtOnce()
     QTRY_VERIFY(m_window.isNull());
     expectNothingMore(2000);
     QCOMPARE(answers, 0);
+}
+
+void TestPostGuard::doneWaitsForTheAnswer_data()
+{
+    QTest::addColumn<bool>("onItsWay");
+    QTest::addColumn<int>("result");
+    QTest::newRow("accepted with a post on its way") << true << int(QDialog::Accepted);
+    QTest::newRow("rejected with a post on its way") << true << int(QDialog::Rejected);
+    QTest::newRow("nothing on its way") << false << int(QDialog::Accepted);
+}
+
+// A window that ends itself (accept, reject) while a post is on its way goes once the answer is in
+// and handled; meanwhile it starts nothing new.
+void TestPostGuard::doneWaitsForTheAnswer()
+{
+    QFETCH(bool, onItsWay);
+    QFETCH(int, result);
+    m_window = openWindow();
+    QDialog *window = m_window;
+    QSignalSpy finished(window, &QDialog::finished);
+    bool answeredWhileOpen = false;
+    if (onItsWay) {
+        PostGuard::hold(window, post(window, [&answeredWhileOpen, window](QNetworkReply *) {
+            answeredWhileOpen = window->isVisible();
+        }));
+    }
+    PostGuard::done(window, result);
+    if (onItsWay) {
+        QVERIFY(!m_window.isNull());
+        QVERIFY(window->isVisible());
+        QVERIFY(!window->isEnabled());
+        QCOMPARE(finished.size(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window.isNull(), 10000);
+        QVERIFY(answeredWhileOpen);
+    }
+    QTRY_VERIFY(m_window.isNull());
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().first().toInt(), result);
+    QVERIFY(m_boxes->shown().isEmpty());
 }
 
 QTEST_MAIN(TestPostGuard)

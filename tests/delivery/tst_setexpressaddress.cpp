@@ -36,6 +36,9 @@ private slots:
     void editorSuccessReloads();
     void closingWhileAPostIsUnderWay_data();
     void closingWhileAPostIsUnderWay();
+    void lostAnswerReadsTheServerAgain_data();
+    void lostAnswerReadsTheServerAgain();
+    void assignmentWaitsForADeletionOnItsWay();
 
 private:
     void openBook(const QStringList &ids = { "7002", "7005" });
@@ -281,9 +284,7 @@ void TestSetExpressAddress::busyEndsWithEveryAnswer_data()
         QTest::addRow("%s JSON but no object", action) << action << QByteArray("[\"ok\"]") << QStringList();
         QTest::addRow("%s numeric code", action)
             << action << QByteArray(R"({"code":1,"message":"?"})") << QStringList { "?" };
-        // No answer at all: the post ends with its time limit.
-        QTest::addRow("%s silent", action)
-            << action << QByteArray() << QStringList { "网络请求错误\n服务器 2 秒无应答" };
+        // No answer at all: the post ends with its time limit (lostAnswerReadsTheServerAgain).
     }
 }
 
@@ -292,11 +293,7 @@ void TestSetExpressAddress::busyEndsWithEveryAnswer()
     QFETCH(QString, action);
     QFETCH(QByteArray, answer);
     QFETCH(QStringList, texts);
-    const ShortTransferTimeout timeout(2000);
-    if (answer.isEmpty())
-        m_standin.proxy->hold(action);
-    else
-        m_standin.proxy->replaceAnswer(action, answer);
+    m_standin.proxy->replaceAnswer(action, answer);
     Config::url_exp_defaultpost = m_standin.proxy->through(Config::url_exp_defaultpost);
     Config::url_exp_proaddexppost = m_standin.proxy->through(Config::url_exp_proaddexppost);
     ScriptedMessageBoxes boxes;
@@ -448,6 +445,88 @@ void TestSetExpressAddress::closingWhileAPostIsUnderWay()
         QVERIFY(m_book->close());
     QTRY_VERIFY(m_book.isNull());
     QCOMPARE(m_standin.server->recordsFor(QStringLiteral("Order"), action).size(), 1);
+}
+
+void TestSetExpressAddress::lostAnswerReadsTheServerAgain_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("default") << "set_orderaddress_ison";
+    QTest::newRow("deletion") << "del_orderaddress";
+    QTest::newRow("assignment") << "add_ordergoods_address";
+}
+
+// The server stores the post and answers after the client's limit. The book does not take the
+// ending for a refusal: it shows what the server holds, and the same change is not sent blind.
+void TestSetExpressAddress::lostAnswerReadsTheServerAgain()
+{
+    QFETCH(QString, action);
+    const ShortTransferTimeout timeout(1000);
+    QVERIFY(m_standin.server->holdAnswers(QStringLiteral("Order"), action, 2500));
+    ScriptedMessageBoxes boxes;
+    openBook();
+    QTRY_COMPARE(model()->rowCount(), 3);
+    QSignalSpy reload(m_book.data(), &SetExpressAddress::emit_reloadpro);
+    if (action == QLatin1String("set_orderaddress_ison"))
+        click(1, Default);
+    else if (action == QLatin1String("del_orderaddress"))
+        click(2, Delete);
+    else
+        m_book->findChild<QPushButton *>(QStringLiteral("pb_submit"))->click();
+
+    QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown().isEmpty(), 10000);
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n服务器 1 秒无应答"));
+    if (action == QLatin1String("add_ordergoods_address")) {
+        // The opener reads the goods again; the book goes.
+        QTRY_VERIFY(m_book.isNull());
+        QCOMPARE(reload.count(), 1);
+        QCOMPARE(boxes.shown().size(), 2);
+        QCOMPARE(
+            boxes.shown().at(1).text, QStringLiteral("服务器未及时应答，已重新读取产品的快递信息，请核对。"));
+    } else if (action == QLatin1String("set_orderaddress_ison")) {
+        QTRY_COMPARE(checkedRows(Default), QList<int> { 1 });
+        // No longer busy.
+        click(2, Name);
+        QCOMPARE(checkedRows(Pick), QList<int> { 2 });
+    } else {
+        QTRY_COMPARE(model()->rowCount(), 2);
+    }
+    if (m_book) {
+        QCOMPARE(reload.count(), 0);
+        QCOMPARE(boxes.shown().size(), 1);
+        QCOMPARE(
+            m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress")).size(),
+            2);
+    }
+    QCOMPARE(m_standin.server->recordsFor(QStringLiteral("Order"), action).size(), 1);
+    QVERIFY(m_standin.server->holdAnswers(QStringLiteral("Order"), action, 0));
+}
+
+// The assignment succeeds while a deletion is still on its way: the book goes only once the
+// deletion's answer is in and handled.
+void TestSetExpressAddress::assignmentWaitsForADeletionOnItsWay()
+{
+    ScriptedMessageBoxes boxes;
+    m_standin.proxy->hold(QStringLiteral("del_orderaddress"));
+    Config::url_exp_deletepost = m_standin.proxy->through(Config::url_exp_deletepost);
+    openBook();
+    QTRY_COMPARE(model()->rowCount(), 3);
+    click(2, Delete);
+    QTRY_COMPARE(m_standin.proxy->waiting(QStringLiteral("del_orderaddress")), 1);
+    QSignalSpy reload(m_book.data(), &SetExpressAddress::emit_reloadpro);
+    m_book->findChild<QPushButton *>(QStringLiteral("pb_submit"))->click();
+    QTRY_COMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("设置快递地址成功"));
+    QCOMPARE(reload.count(), 1);
+    expectNothingMore();
+    QVERIFY(m_book);
+
+    QVERIFY(m_standin.proxy->release(QStringLiteral("del_orderaddress")));
+    QTRY_COMPARE(boxes.shown().size(), 2);
+    QCOMPARE(boxes.shown().at(1).text, QStringLiteral("删除成功"));
+    QTRY_VERIFY(m_book.isNull());
+    QCOMPARE(m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("add_ordergoods_address"))
+                 .size(),
+        1);
 }
 
 QTEST_MAIN(TestSetExpressAddress)

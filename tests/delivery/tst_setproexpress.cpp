@@ -54,6 +54,8 @@ private slots:
     void failedLoadKeepsEverything();
     void lateAnswerOfAnOlderLoadIsDropped();
     void selfPickupPostedOncePerPress();
+    void lostSelfPickupReadsTheGoodsAgain();
+    void closingWhileSelfPickupIsOnItsWay();
 
 private:
     void openWindow();
@@ -360,6 +362,12 @@ void TestSetProExpress::selfPickupPostedOncePerPress()
     QCOMPARE(silent.arrived(), 1);
     QCOMPARE(boxes.shown().size(), 1);
     QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n服务器 2 秒无应答"));
+    // The answer may have been lost after the server stored the change: the goods were read again,
+    // and the line is ticked anew.
+    QTRY_VERIFY(settled());
+    QCOMPARE(m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("ordergoods")).size(), 2);
+    QCOMPARE(tickedRows(), QList<int>());
+    click(6);
 
     m_standin.server->useForConfig();
     boxes.clear();
@@ -368,6 +376,51 @@ void TestSetProExpress::selfPickupPostedOncePerPress()
         m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("set_order_goods_ems")).size(),
         1);
     QTRY_COMPARE(cell(6, Way), QStringLiteral("自取"));
+}
+
+// The server stores the self pickup and answers after the client's limit: the table shows the line
+// as the server holds it, not as it was before the press.
+void TestSetProExpress::lostSelfPickupReadsTheGoodsAgain()
+{
+    const ShortTransferTimeout timeout(1000);
+    QVERIFY(
+        m_standin.server->holdAnswers(QStringLiteral("Order"), QStringLiteral("set_order_goods_ems"), 2500));
+    openWindow();
+    QCOMPARE(cell(0, Way), QStringLiteral("快递"));
+    click(0);
+    ScriptedMessageBoxes boxes;
+    press("pb_oneself");
+    QTRY_COMPARE_WITH_TIMEOUT(cell(0, Way), QStringLiteral("自取"), 10000);
+    QVERIFY(!ProductData::m_products.first().isems);
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n服务器 1 秒无应答"));
+    QTRY_VERIFY(m_window->findChild<QPushButton *>(QStringLiteral("pb_oneself"))->isEnabled());
+    QCOMPARE(
+        m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("set_order_goods_ems")).size(),
+        1);
+    QVERIFY(m_standin.server->holdAnswers(QStringLiteral("Order"), QStringLiteral("set_order_goods_ems"), 0));
+}
+
+// Closed while its self pickup is on its way, the window stays until the answer is in and handled.
+void TestSetProExpress::closingWhileSelfPickupIsOnItsWay()
+{
+    m_standin.proxy->hold(QStringLiteral("set_order_goods_ems"));
+    Config::url_exp_oneselfpickuppost = m_standin.proxy->through(Config::url_exp_oneselfpickuppost);
+    openWindow();
+    click(0);
+    ScriptedMessageBoxes boxes;
+    press("pb_oneself");
+    QTRY_COMPARE(m_standin.proxy->waiting(QStringLiteral("set_order_goods_ems")), 1);
+    QVERIFY(!m_window->close());
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QVERIFY(m_window && m_window->isVisible());
+
+    QVERIFY(m_standin.proxy->release(QStringLiteral("set_order_goods_ems")));
+    QTRY_COMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("已设为自取"));
+    QTRY_COMPARE(cell(0, Way), QStringLiteral("自取"));
+    QVERIFY(m_window->close());
+    QTRY_VERIFY(m_window.isNull());
 }
 
 QTEST_MAIN(TestSetProExpress)

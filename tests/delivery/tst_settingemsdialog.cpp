@@ -39,6 +39,8 @@ private slots:
     void confirmWaitsForTheAnswer_data();
     void confirmWaitsForTheAnswer();
     void closingWhileTheAddressIsOnItsWay();
+    void lostAnswerLooksUpTheAddressBook_data();
+    void lostAnswerLooksUpTheAddressBook();
 
 private:
     SettingEMSDialog *openDialog(const QString &id = QString(), const QStringList &regionIds = QStringList());
@@ -519,8 +521,11 @@ void TestSettingEMSDialog::confirmWaitsForTheAnswer_data()
                              << QStringList { "提交快递信息错误：该地址已有产品使用，不能修改" };
     QTest::newRow("not JSON") << QByteArray("<html>502</html>") << QStringList();
     QTest::newRow("JSON but no object") << QByteArray("[1]") << QStringList();
-    // Never answered: the post ends with its time limit.
-    QTest::newRow("silent") << QByteArray("silent") << QStringList { "网络请求错误\n服务器 2 秒无应答" };
+    // Never answered: the post ends with its time limit, and the addresses read again show that
+    // the server did not take it.
+    QTest::newRow("silent") << QByteArray("silent")
+                            << QStringList { "网络请求错误\n服务器 2 秒无应答",
+                                   "快递信息未保存到服务器，请重新提交。" };
 }
 
 void TestSettingEMSDialog::confirmWaitsForTheAnswer()
@@ -589,6 +594,86 @@ void TestSettingEMSDialog::closingWhileTheAddressIsOnItsWay()
     QCOMPARE(m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("edit_orderaddress_post"))
                  .size(),
         1);
+}
+
+void TestSettingEMSDialog::lostAnswerLooksUpTheAddressBook_data()
+{
+    QTest::addColumn<QString>("id"); // empty: a new address
+    QTest::addColumn<bool>("reachesServer"); // false: the post goes to a server that never answers
+    QTest::addColumn<bool>("likeAddress9002"); // the values typed are those of address 9002
+    QTest::addColumn<QString>("word");
+    const QString stored = QStringLiteral("服务器未及时应答，但快递信息已保存。");
+    const QString notStored = QStringLiteral("快递信息未保存到服务器，请重新提交。");
+    QTest::newRow("new address, stored") << QString() << true << false << stored;
+    QTest::newRow("edited address, stored") << "9002" << true << false << stored;
+    QTest::newRow("new address, not stored") << QString() << false << false << notStored;
+    // The book already holds an address with these values: it is not the one just sent.
+    QTest::newRow("new address like one before, not stored") << QString() << false << true << notStored;
+    QTest::newRow("new address like one before, stored") << QString() << true << true << stored;
+}
+
+// The answer to 确定 comes after the client's limit. The editor reads the order's addresses again:
+// an address the server stored is announced as stored and the editor closes; otherwise the
+// employee may send it again. No address is stored twice.
+void TestSettingEMSDialog::lostAnswerLooksUpTheAddressBook()
+{
+    QFETCH(QString, id);
+    QFETCH(bool, reachesServer);
+    QFETCH(bool, likeAddress9002);
+    QFETCH(QString, word);
+    const ShortTransferTimeout timeout(1000);
+    MisbehavingHttpServer silent(MisbehavingHttpServer::Silent);
+    const QString action
+        = id.isEmpty() ? QStringLiteral("add_orderaddress_post") : QStringLiteral("edit_orderaddress_post");
+    if (reachesServer)
+        QVERIFY(m_standin.server->holdAnswers(QStringLiteral("Order"), action, 2500));
+    else
+        (id.isEmpty() ? Config::url_exp_addpost : Config::url_exp_editpost) = silent.url();
+    ScriptedMessageBoxes boxes;
+
+    if (id.isEmpty()) {
+        openDialog();
+        waitForProvinces();
+        const QStringList region = likeAddress9002 ? QStringList { "浙江省", "杭州市", "西湖区" }
+                                                   : QStringList { "广东省", "广州市", "天河区" };
+        QVERIFY(choose(child<QComboBox>("combProv"), region.at(0)));
+        QTRY_VERIFY(child<QComboBox>("combCity")->count() > 1);
+        QVERIFY(choose(child<QComboBox>("combCity"), region.at(1)));
+        QTRY_VERIFY(child<QComboBox>("combRegi")->count() > 1);
+        QVERIFY(choose(child<QComboBox>("combRegi"), region.at(2)));
+    } else {
+        openDialog(id, { "33", "3301", "330106" });
+        waitForRegion({ "浙江省", "杭州市", "西湖区" });
+    }
+    if (likeAddress9002) {
+        child<QLineEdit>("lineEdit_receiver")->setText(QStringLiteral("张浩然"));
+        child<QLineEdit>("lineEdit_photonumber")->setText(QStringLiteral("13900104729"));
+        child<QLineEdit>("lineEdit_postcode")->setText(QStringLiteral("310012"));
+        child<QLineEdit>("lineEdit_address")->setText(QStringLiteral("文三路90号东部软件园3号楼"));
+    } else {
+        fillReceiver();
+    }
+    QSignalSpy success(m_dialog.data(), &SettingEMSDialog::submitsuccess);
+    auto *confirm = child<QPushButton>("confirmButton");
+    QTest::mouseClick(confirm, Qt::LeftButton);
+
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 2, 10000);
+    QCOMPARE(boxes.shown().at(0).text, QStringLiteral("网络请求错误\n服务器 1 秒无应答"));
+    QCOMPARE(boxes.shown().at(1).text, word);
+    const bool stored = word.startsWith(QStringLiteral("服务器"));
+    if (stored) {
+        QTRY_VERIFY(m_dialog.isNull());
+        QCOMPARE(success.size(), 1);
+        QCOMPARE(m_standin.server->recordsFor(QStringLiteral("Order"), action).size(), 1);
+        QVERIFY(m_standin.server->holdAnswers(QStringLiteral("Order"), action, 0));
+        return;
+    }
+    QTRY_VERIFY(confirm->isEnabled());
+    QVERIFY(m_dialog->isVisible());
+    QCOMPARE(success.size(), 0);
+    QCOMPARE(silent.arrived(), 1);
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    QTRY_COMPARE(silent.arrived(), 2);
 }
 
 QTEST_MAIN(TestSettingEMSDialog)

@@ -815,8 +815,8 @@ void TestSubmitandPrint::brokenRequestGivesTheButtonsBack_data()
 }
 
 // A request that never gets an answer, whose answer drips, or whose connection breaks, reaches
-// the server once and ends as a transfer error: the window gives its buttons back, and the
-// employee may press again.
+// the server once and ends as a transfer error: once the window knows the server holds no result,
+// it gives its buttons back, and the employee may press again.
 void TestSubmitandPrint::brokenRequestGivesTheButtonsBack()
 {
     QFETCH(QString, button);
@@ -841,7 +841,11 @@ void TestSubmitandPrint::brokenRequestGivesTheButtonsBack()
     // A press that reaches the slot anyway starts nothing.
     QVERIFY(QMetaObject::invokeMethod(window, qPrintable(QStringLiteral("on_%1_clicked").arg(button))));
 
-    QTRY_COMPARE_WITH_TIMEOUT(shownTexts(), QStringList { "警告|网络请求错误\n" + cause }, 10000);
+    // A result whose answer was lost is looked up in the order detail before the buttons come back.
+    QStringList expected { "警告|网络请求错误\n" + cause };
+    if (endpoint == QLatin1String("result"))
+        expected << "提示|选片结果未保存到服务器，请重新提交。";
+    QTRY_COMPARE_WITH_TIMEOUT(shownTexts(), expected, 10000);
     QCOMPARE(broken.arrived(), 1);
     QVERIFY(pressed->isEnabled());
     QCOMPARE(window->windowTitle(), QStringLiteral("提交打印"));
