@@ -12,8 +12,8 @@ class TipDialog;
 }
 
 // A timed notice with a text and, by the user's delete style, an animation. The caller sets
-// `tip` just before building one, shows it and calls startAnima(); the photo is moved only when
-// finishTipDailog() arrives, so the notice is seen first.
+// `tip` just before building one, shows it and calls startAnima(); finishTipDailog() says the
+// notice has gone. A notice of a move comes once the move has happened.
 class TipDialog : public TimedNotice
 {
     Q_OBJECT

@@ -207,6 +207,8 @@ private:
     void stepThumb(int step);
     int shownViewCurrentRow() const;
     void selectAfterMove(int row);
+    // Moves the photos confirmed for the pending move; gives those that moved.
+    QStringList carryOutPendingMove();
     bool askBeforeRecover(const QString &target);
     // The listed videos whose files are on the share, as paths under the mount root.
     static QStringList existingVideos(const QStringList &serverPaths);

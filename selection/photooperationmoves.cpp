@@ -105,8 +105,11 @@ void PhotoOperation::dropButtonSlot(ButtonUsage use)
         m_pendingNames.clear();
         return;
     }
-    // The viewer shows its notice and, when it closes, has deletePhotoSlot() carry the move out.
-    emit showCryPicture(names);
+    // The photos move first and the viewer's notice tells of those that moved: a photo that could
+    // not move has its own box, never a success word. The notice's end then finds nothing pending.
+    const QStringList moved = carryOutPendingMove();
+    if (!moved.isEmpty())
+        emit showCryPicture(moved);
 }
 
 void PhotoOperation::recoverToFinal()
@@ -118,11 +121,16 @@ void PhotoOperation::recoverToFinal()
 
 void PhotoOperation::deletePhotoSlot()
 {
+    carryOutPendingMove();
+}
+
+QStringList PhotoOperation::carryOutPendingMove()
+{
     // The names confirmed when the move started, once: a second end of a notice moves nothing.
     const QStringList names = m_pendingNames;
     m_pendingNames.clear();
     if (names.isEmpty() || Config::isLocked || ImageData::getInstance()->getType() != m_pendingAlbum)
-        return;
+        return {};
     ImageData *library = ImageData::getInstance();
     const int row = shownViewCurrentRow();
 
@@ -133,17 +141,17 @@ void PhotoOperation::deletePhotoSlot()
         removeListItem(moved);
         refreshWholeTable();
         selectAfterMove(row);
-        return;
+        return moved;
     }
 
     QStringList moved;
     if (m_pendingAlbum == PHOTO_DESIGNDELETED) {
         if (!askBeforeRecover(QStringLiteral("设计")))
-            return;
+            return {};
         moved = library->deletedDesignImageToDesign(names);
     } else {
         if (!askBeforeRecover(QStringLiteral("成品")))
-            return;
+            return {};
         moved = library->deletedImageToFine(names);
         postImageLog(QStringLiteral("2"), getPicPaths(moved));
     }
@@ -156,9 +164,10 @@ void PhotoOperation::deletePhotoSlot()
             m_pendingAlbum == PHOTO_DESIGNDELETED ? QStringLiteral("设计汰片已经全部恢复")
                                                   : QStringLiteral("汰片已经全部恢复"),
             QMessageBox::Ok, QMessageBox::Ok);
-        return;
+        return moved;
     }
     selectAfterMove(row);
+    return moved;
 }
 
 bool PhotoOperation::askBeforeRecover(const QString &target)

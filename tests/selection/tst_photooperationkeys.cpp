@@ -167,8 +167,8 @@ void TestPhotoOperationKeys::shortcutTable_data()
     QTest::newRow("F12 orders anew") << fine << false << false << false << standard << int(Qt::Key_F12) << none << QStringList { "orderMode" };
     QTest::newRow("F7 outside 汰片 shows names") << fine << false << false << false << standard << int(Qt::Key_F7) << none << QStringList { "names" };
     QTest::newRow("F7 in 汰片 orders 汰片 only") << rejected << false << false << false << standard << int(Qt::Key_F7) << none << QStringList { "ordering" };
-    QTest::newRow("Delete in 成品 rejects") << fine << false << false << false << standard << int(Qt::Key_Delete) << none << QStringList { "reject" };
-    QTest::newRow("Delete in 成品 goes on to later pairs") << fine << false << false << false << pairs({ { 6, 0, Qt::Key_Delete } }) << int(Qt::Key_Delete) << none << QStringList { "view", "reject" };
+    QTest::newRow("Delete in 成品 rejects") << fine << false << false << false << standard << int(Qt::Key_Delete) << none << QStringList { "reject", "moved" };
+    QTest::newRow("Delete in 成品 goes on to later pairs") << fine << false << false << false << pairs({ { 6, 0, Qt::Key_Delete } }) << int(Qt::Key_Delete) << none << QStringList { "view", "reject", "moved" };
     QTest::newRow("Delete in a locked 成品 stops") << fine << false << true << false << pairs({ { 6, 0, Qt::Key_Delete } }) << int(Qt::Key_Delete) << none << QStringList();
     QTest::newRow("Delete in 照片 without the right") << raw << false << false << false << standard << int(Qt::Key_Delete) << none << QStringList { "box:无权限删除，请和后台管理员联系" };
     QTest::newRow("other keys in 照片 without a message") << raw << false << false << false << standard << int(Qt::Key_F11) << none << QStringList { "view" };

@@ -76,6 +76,8 @@ private slots:
     void dropsActOnlyFromTheAlbumTheyLeave_data();
     void dropsActOnlyFromTheAlbumTheyLeave();
     void aPhotoThatCannotMoveStaysAndIsNotLogged();
+    void theNoticeTellsOfPhotosThatMoved_data();
+    void theNoticeTellsOfPhotosThatMoved();
     void theMoveConfirmedIsTheMoveMade();
     void moveLogAddressIsMasked_data();
     void moveLogAddressIsMasked();
@@ -635,6 +637,47 @@ void TestPhotoOperationMoves::aPhotoThatCannotMoveStaysAndIsNotLogged()
     QCOMPARE(StandinProcess::fieldValue(moveLogs().first(), "picpath"), QStringLiteral("a.jpg"));
 }
 
+void TestPhotoOperationMoves::theNoticeTellsOfPhotosThatMoved_data()
+{
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<QStringList>("announced");
+    QTest::newRow("one of two moves") << QList<int> { 0, 1 } << QStringList { "a.jpg" };
+    QTest::newRow("only the namesake") << QList<int> { 1 } << QStringList();
+}
+
+// The viewer's "删除成功" answers the announcement: it comes once the photos are in 汰片, and
+// only for those; a photo that could not move has its box and no success word.
+void TestPhotoOperationMoves::theNoticeTellsOfPhotosThatMoved()
+{
+    QFETCH(QList<int>, selected);
+    QFETCH(QStringList, announced);
+    ScriptedMessageBoxes boxes;
+    for (const char *name : { "a.jpg", "b.jpg", "c.jpg" })
+        m_order->add(QStringLiteral("成品"), QLatin1String(name), kRed);
+    QVERIFY(writeTestFile(m_order->folder() + QStringLiteral("汰片/b.jpg"), "the customer's other b"));
+    auto panel = openPanel(3);
+    select(panel.get(), selected, selected.first());
+    QList<QStringList> inRejectedWhenAnnounced;
+    connect(panel.get(), &PhotoOperation::showCryPicture, panel.get(),
+        [&] { inRejectedWhenAnnounced.append(onDisk(QStringLiteral("汰片"))); });
+    QSignalSpy announcements(panel.get(), &PhotoOperation::showCryPicture);
+    connect(panel.get(), &PhotoOperation::showCryPicture, panel.get(), &PhotoOperation::deletePhotoSlot);
+
+    QTest::keyClick(panel.get(), Qt::Key_Delete);
+
+    if (announced.isEmpty()) {
+        QCOMPARE(announcements.count(), 0);
+    } else {
+        QCOMPARE(announcements.count(), 1);
+        QCOMPARE(announcements.first().first().toStringList(), announced);
+        QCOMPARE(inRejectedWhenAnnounced.first(), announced + QStringList { "b.jpg" });
+    }
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("成品b.jpg移至汰片失败，汰片中已有同名照片"));
+    QCOMPARE(
+        readTestFile(m_order->folder() + QStringLiteral("汰片/b.jpg")), QByteArray("the customer's other b"));
+}
+
 void TestPhotoOperationMoves::theMoveConfirmedIsTheMoveMade()
 {
     ScriptedMessageBoxes boxes;
@@ -647,10 +690,9 @@ void TestPhotoOperationMoves::theMoveConfirmedIsTheMoveMade()
     panel->deletePhotoSlot();
     QCOMPARE(onDisk(QStringLiteral("成品")).size(), 3);
 
-    // The notice's end carries out the announced move once; b.jpg, selected afterwards, stays.
+    // The confirmed move is made once, before its notice; the notice's end, with b.jpg selected
+    // afterwards, moves nothing more.
     QTest::keyClick(panel.get(), Qt::Key_Delete);
-    QCOMPARE(onDisk(QStringLiteral("成品")).size(), 3);
-    panel->deletePhotoSlot();
     QCOMPARE(onDisk(QStringLiteral("汰片")), QStringList { "a.jpg" });
     QCOMPARE(shownNames(panel.get()), (QStringList { "b.jpg", "c.jpg" }));
     panel->deletePhotoSlot();
