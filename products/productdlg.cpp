@@ -154,6 +154,23 @@ void ProductDlg::showWholeTable(bool whole)
     keepTableWhole();
 }
 
+int ProductDlg::goodsColumnsShownIn(int panelWidth) const
+{
+    const QTableView *table = ui->tableView;
+    // Beside the columns: the panel's margins, the table's frame, row numbers and scroll bar.
+    int room = panelWidth - (width() - table->width()) - wholeTableWidth(table);
+    for (int column = 0; column < goodsModel->columnCount(); ++column)
+        room += table->isColumnHidden(column) ? 0 : table->columnWidth(column);
+    int shown = 0;
+    for (int width : textFitWidths(table, scaledPixels(kGoodsWidths))) {
+        room -= width;
+        if (room < 0)
+            break;
+        ++shown;
+    }
+    return shown;
+}
+
 void ProductDlg::keepTableWhole()
 {
     ui->tableView->setMinimumWidth(tableShownWhole ? wholeTableWidth(ui->tableView) : 0);

@@ -59,6 +59,9 @@ public:
     // In a window as small as a studio laptop's screen the goods table shows all its columns: they
     // give up their usual widths, and the table asks the panel for its whole width.
     void showWholeTable(bool whole);
+    // How many goods columns, from the first, the panel shows whole when it is that wide and the
+    // columns keep their usual widths.
+    int goodsColumnsShownIn(int panelWidth) const;
 
     // Goods table.
     void queryProducts();
