@@ -16,6 +16,22 @@ const QString refitTimerName = QStringLiteral("columnFitTimer");
 // Rows measured for a column: enough for any order's goods, bounded for a long list.
 const int measuredRows = 500;
 
+// The width that shows the column's heading and cells whole, at least `least`, at most `most` (0:
+// no most) unless the heading needs more.
+int textWidth(const QTableView *view, int column, int least, int most)
+{
+    const QAbstractItemModel *model = view->model();
+    const int rows = qMin(model->rowCount(), measuredRows);
+    const int heading = view->horizontalHeader()->sectionSizeHint(column);
+    int width = qMax(least, heading);
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex index = model->index(row, column);
+        if (!view->isRowHidden(row) && !view->indexWidget(index))
+            width = qMax(width, view->sizeHintForIndex(index).width() + (view->showGrid() ? 1 : 0));
+    }
+    return most > 0 ? qMax(heading, qMin(width, most)) : width;
+}
+
 void fit(QTableView *view)
 {
     const QAbstractItemModel *model = view->model();
@@ -23,19 +39,10 @@ void fit(QTableView *view)
         return;
     const QVariantList least = view->property(leastWidthsProperty).toList();
     const QVariantList most = view->property(mostWidthsProperty).toList();
-    const int rows = qMin(model->rowCount(), measuredRows);
     for (int column = 0; column < model->columnCount(); ++column) {
         if (view->isColumnHidden(column))
             continue;
-        const int heading = view->horizontalHeader()->sectionSizeHint(column);
-        int width = qMax(least.value(column).toInt(), heading);
-        for (int row = 0; row < rows; ++row) {
-            const QModelIndex index = model->index(row, column);
-            if (!view->isRowHidden(row) && !view->indexWidget(index))
-                width = qMax(width, view->sizeHintForIndex(index).width() + (view->showGrid() ? 1 : 0));
-        }
-        if (most.value(column).toInt() > 0)
-            width = qMax(heading, qMin(width, most.value(column).toInt()));
+        const int width = textWidth(view, column, least.value(column).toInt(), most.value(column).toInt());
         if (view->columnWidth(column) != width)
             view->setColumnWidth(column, width);
     }
@@ -66,6 +73,16 @@ void fitColumnsToTexts(QTableView *view, const QList<int> &leastWidths)
     QObject::connect(model, &QAbstractItemModel::columnsInserted, timer, later);
     QObject::connect(model, &QAbstractItemModel::modelReset, timer, later);
     QObject::connect(model, &QAbstractItemModel::layoutChanged, timer, later);
+}
+
+QList<int> textFitWidths(const QTableView *view, const QList<int> &leastWidths)
+{
+    QList<int> widths;
+    if (!view->model())
+        return widths;
+    for (int column = 0; column < view->model()->columnCount(); ++column)
+        widths << (view->isColumnHidden(column) ? 0 : textWidth(view, column, leastWidths.value(column), 0));
+    return widths;
 }
 
 bool isSmallScreen(int screenWidth)

@@ -12,6 +12,10 @@ class QWidget;
 // scrolls sideways where it is wider than its pane. The widths follow the model's changes.
 void fitColumnsToTexts(QTableView *view, const QList<int> &leastWidths);
 
+// The widths fitColumnsToTexts gives `view`'s columns with these least widths (0 for a hidden column),
+// whatever widths the columns have now.
+QList<int> textFitWidths(const QTableView *view, const QList<int> &leastWidths);
+
 // A studio laptop's screen, up to 1366 pixels wide. There the least widths of a window's table
 // columns give way (letColumnsGiveWay) so that its tables show all their columns.
 bool isSmallScreen(int screenWidth);

@@ -154,6 +154,23 @@ void ProductDlg::showWholeTable(bool whole)
     keepTableWhole();
 }
 
+int ProductDlg::goodsColumnsShownIn(int panelWidth) const
+{
+    const QTableView *table = ui->tableView;
+    // Beside the columns: the panel's margins, the table's frame, row numbers and scroll bar.
+    int room = panelWidth - (width() - table->width()) - wholeTableWidth(table);
+    for (int column = 0; column < goodsModel->columnCount(); ++column)
+        room += table->isColumnHidden(column) ? 0 : table->columnWidth(column);
+    int shown = 0;
+    for (int width : textFitWidths(table, scaledPixels(kGoodsWidths))) {
+        room -= width;
+        if (room < 0)
+            break;
+        ++shown;
+    }
+    return shown;
+}
+
 void ProductDlg::keepTableWhole()
 {
     ui->tableView->setMinimumWidth(tableShownWhole ? wholeTableWidth(ui->tableView) : 0);
@@ -234,14 +251,36 @@ void ProductDlg::postDataFunc(QByteArray &body)
 
 void ProductDlg::queryCallBack(QNetworkReply *reply)
 {
+    applyGoodsReply(reply);
+}
+
+bool ProductDlg::applyGoodsReply(QNetworkReply *reply)
+{
     const FormPost::Reply judged
         = FormPost::judge(reply, QStringLiteral("查询产品信息错误："), QStringLiteral("ordergoods"));
     if (!judged.ok())
-        return;
+        return false;
     const QJsonObject order = judged.object.value(QStringLiteral("order")).toObject();
     // Sub-items are lines of their own, right after their package line.
     refreshTabel(Product::orderGoodsLines(order.value(QStringLiteral("ordergoods3")).toArray()));
     setLocked();
+    return true;
+}
+
+void ProductDlg::takeGoodsAgain()
+{
+    postFromWindow(this, Config::url_query_change_product, orderFields(), QStringLiteral("ordergoods"),
+        &ProductDlg::goodsTakenAgain);
+}
+
+void ProductDlg::goodsTakenAgain(QNetworkReply *reply)
+{
+    if (!applyGoodsReply(reply))
+        return;
+    // The photo list shows its line as the server holds it, not as the lost post left it.
+    const int row = rowOfLine(listLineId);
+    if (row >= 0)
+        refreshList(row);
 }
 
 QList<QStandardItem *> ProductDlg::rowOf(const Product &line) const
@@ -282,10 +321,16 @@ void ProductDlg::setNameCell(int row)
 
 void ProductDlg::refreshTabel(QList<Product> list)
 {
-    ProductData::m_products = list;
     heldPhotos.clear();
-    for (const Product &line : qAsConst(list))
+    for (Product &line : list) {
         heldPhotos.insert(line.id, line.picpath);
+        // A line whose photo list is on its way keeps that list: it is the server's last word on
+        // the line once answered, and its answer says otherwise if not.
+        const int index = photoPosts.contains(line.id) ? indexOfLine(line.id) : -1;
+        if (index >= 0)
+            line.picpath = ProductData::m_products.at(index).picpath;
+    }
+    ProductData::m_products = list;
     // The album panel refuses to reject a photo by its goods marks: every photo whose marks the
     // new lines change is announced, not only those the change window named.
     QStringList changed = ProductData::takeChangedPhotos();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/formpost.h"
 #include "photos/product.h"
 #include "products/productrequirement.h"
 
@@ -58,6 +59,9 @@ public:
     // In a window as small as a studio laptop's screen the goods table shows all its columns: they
     // give up their usual widths, and the table asks the panel for its whole width.
     void showWholeTable(bool whole);
+    // How many goods columns, from the first, the panel shows whole when it is that wide and the
+    // columns keep their usual widths.
+    int goodsColumnsShownIn(int panelWidth) const;
 
     // Goods table.
     void queryProducts();
@@ -125,8 +129,8 @@ public slots:
     void onrequire_menu_Triggered(QAction *action);
     void queryCallBack(QNetworkReply *reply);
     void queryPostReqCallBack(QNetworkReply *reply);
-    // True when the server stored the list.
-    bool queryPostPicCallBack(QNetworkReply *reply);
+    // The judged answer: the list stored, refused, or its answer lost on the way.
+    FormPost::Reply queryPostPicCallBack(QNetworkReply *reply);
     void queryAllReqCallBack(QNetworkReply *reply);
     void queryConsumRemarkCallBack(QNetworkReply *reply);
     void handleSingleClickTable();
@@ -159,6 +163,12 @@ private:
     int indexOfLine(const QString &id) const;
     int rowOfLine(const QString &id) const;
     int currentRow() const;
+    // The goods reply made lines of the table; false when it brought none.
+    bool applyGoodsReply(QNetworkReply *reply);
+    // After a post whose answer was lost: the server is asked what it holds, and the table and
+    // the photo list show that.
+    void takeGoodsAgain();
+    void goodsTakenAgain(QNetworkReply *reply);
     QList<QStandardItem *> rowOf(const Product &line) const;
     static QStandardItem *tickCell(bool ticked);
     void setNameCell(int row);
@@ -173,8 +183,8 @@ private:
     void sendPhotoList(const QString &lineId, const QString &joined);
     // Sends the list that waited, if any; true when one did.
     bool photoListPostDone(const QString &lineId);
-    // After a failed or refused post: the line gets back the photos the server holds, and the
-    // user is told.
+    // After the server refused the list, or it never reached the server: the line gets back the
+    // photos the server holds, and the user is told.
     void restoreHeldPhotos(const QString &lineId);
     void clearPhotoList();
     // The line at that row when its photos may change; otherwise tells why not and gives null.
@@ -190,6 +200,7 @@ private:
     static bool isEditable(const Product &line, LineValue value);
     void postLineValue(LineValue value, const QString &lineId, const QString &text);
     void countPostReplied(QNetworkReply *reply, LineValue value);
+    void takeOrderRequirementAgain();
 
     // Express flag and hand-off.
     void toggleExpress(int row);

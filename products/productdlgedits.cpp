@@ -15,6 +15,7 @@
 #include "products/settingzhangshu.h"
 
 #include <QCursor>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QStandardItemModel>
 
@@ -376,12 +377,36 @@ void ProductDlg::queryPostZhangshuCallBack(QNetworkReply *reply)
 
 void ProductDlg::queryPostReqCallBack(QNetworkReply *reply)
 {
-    FormPost::judge(reply, QStringLiteral("提交制作要求错误："), QStringLiteral("updategooddescr reply:"));
+    const FormPost::Reply judged = FormPost::judge(
+        reply, QStringLiteral("提交制作要求错误："), QStringLiteral("updategooddescr reply:"));
+    // The text may or may not have been stored: the goods show the server's.
+    if (judged.answerLost)
+        queryProducts();
 }
 
 void ProductDlg::queryPostAllProdReqCallBack(QNetworkReply *reply)
 {
-    FormPost::judge(reply, QStringLiteral("提交总体要求错误："), QStringLiteral("updateorderdescr reply:"));
+    const FormPost::Reply judged = FormPost::judge(
+        reply, QStringLiteral("提交总体要求错误："), QStringLiteral("updateorderdescr reply:"));
+    if (judged.answerLost)
+        takeOrderRequirementAgain();
+}
+
+void ProductDlg::takeOrderRequirementAgain()
+{
+    // The sheets print the order's text: after a lost answer it is the one the server holds.
+    const QString lost = ProductData::all_product_requirement;
+    auto *asker = new QNetworkAccessManager(this);
+    connect(asker, &QNetworkAccessManager::finished, this, [lost](QNetworkReply *reply) {
+        const FormPost::Reply judged = FormPost::judge(
+            reply, QStringLiteral("查询总体要求错误："), QStringLiteral("getorderdescr reply:"));
+        // A text confirmed meanwhile has a post of its own, whose answer decides.
+        if (judged.ok() && ProductData::all_product_requirement == lost)
+            ProductData::all_product_requirement
+                = FormPost::text(judged.object, QStringLiteral("orderdescr"));
+    });
+    connect(asker, &QNetworkAccessManager::finished, asker, &QObject::deleteLater);
+    FormPost::send(asker, Config::url_query_orderdescr, orderFields(), QStringLiteral("getorderdescr"));
 }
 
 void ProductDlg::queryAllReqCallBack(QNetworkReply *reply)
@@ -401,6 +426,11 @@ void ProductDlg::queryModifyStockCallBack(QNetworkReply *reply)
 {
     reply->deleteLater();
     // A refused stock update is not the user's business; only a failed transfer is told.
-    if (reply->error() != QNetworkReply::NoError)
-        FormPost::showTransferError(reply);
+    if (reply->error() == QNetworkReply::NoError)
+        return;
+    const bool lost = FormPost::answerMayBeLost(reply);
+    FormPost::showTransferError(reply);
+    // Whether the stock changed is unknown: the goods show the server's stock again.
+    if (lost)
+        queryProducts();
 }

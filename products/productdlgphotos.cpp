@@ -369,14 +369,24 @@ void ProductDlg::sendPhotoList(const QString &lineId, const QString &joined)
     connect(poster, &QNetworkAccessManager::finished, this, [this, lineId, joined](QNetworkReply *reply) {
         // The waiting list leaves before a failure box can hold it up; it carries the whole list.
         const bool superseded = photoListPostDone(lineId);
-        if (queryPostPicCallBack(reply))
+        const FormPost::Reply judged = queryPostPicCallBack(reply);
+        if (judged.ok()) {
             heldPhotos.insert(lineId, joined.isEmpty() ? QStringList() : joined.split(QLatin1Char('|')));
-        else if (!superseded)
+            return;
+        }
+        // A newer list of the line is on its way: the server's last word is that one.
+        if (superseded)
+            return;
+        // An answer lost on the way, or one that is no answer, leaves open whether the list was
+        // stored: a slow server stores first and answers late. Only the server can tell.
+        if (judged.answerLost || judged.outcome == FormPost::Outcome::NotAnObject)
+            takeGoodsAgain();
+        else
             restoreHeldPhotos(lineId);
     });
     connect(poster, &QNetworkAccessManager::finished, poster, &QObject::deleteLater);
     FormPost::send(poster, Config::url_post_productpicpath, body, QStringLiteral("updategoodpicpath"));
-    // The window that holds the panel stays until the answer is in: a failure puts the line back.
+    // The window that holds the panel stays until the answer is in: a refusal puts the line back.
     PostGuard::hold(this, poster);
 }
 
@@ -423,9 +433,8 @@ void ProductDlg::restoreHeldPhotos(const QString &lineId)
         QStringLiteral("%1 的照片未能保存到服务器，已恢复为服务器上的照片。").arg(goodsName));
 }
 
-bool ProductDlg::queryPostPicCallBack(QNetworkReply *reply)
+FormPost::Reply ProductDlg::queryPostPicCallBack(QNetworkReply *reply)
 {
     return FormPost::judge(
-        reply, QStringLiteral("提交图片路径错误："), QStringLiteral("updategoodpicpath reply:"))
-        .ok();
+        reply, QStringLiteral("提交图片路径错误："), QStringLiteral("updategoodpicpath reply:"));
 }

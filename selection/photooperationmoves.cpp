@@ -63,13 +63,15 @@ void PhotoOperation::removeListItem(QStringList names)
         return;
     }
     for (int n = names.size() - 1; n >= 0; --n) {
-        for (int row = listWidget->count() - 1; row >= 0; --row) {
-            if (listWidget->item(row)->toolTip() != names.at(n))
-                continue;
-            if (row == listWidget->count() - 1 && listWidget->count() > 1)
-                listWidget->setCurrentRow(0);
-            delete listWidget->takeItem(row);
-        }
+        // A photo has one row; the lookup also knows the tool tip of a name that looks like markup.
+        if (names.at(n).isEmpty())
+            continue;
+        const int row = thumbRowFor(names.at(n), listWidget->count() - 1);
+        if (row < 0)
+            continue;
+        if (row == listWidget->count() - 1 && listWidget->count() > 1)
+            listWidget->setCurrentRow(0);
+        delete listWidget->takeItem(row);
     }
 }
 

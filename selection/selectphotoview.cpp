@@ -261,13 +261,49 @@ void SelectPhotoView::resizeEvent(QResizeEvent *event)
     fitPanelsToWidth();
 }
 
+void SelectPhotoView::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // The room is known once the window is laid out on the screen.
+    fitPanelsToWidth();
+}
+
 void SelectPhotoView::fitPanelsToWidth()
 {
-    // On a studio laptop's screen the goods table shows all its columns, and the viewer gives its
-    // room to the product panel while that is open.
-    const bool small = isSmallScreen(width());
+    // Where the product panel, beside the viewer, would show fewer goods columns than in a window
+    // of a full-HD screen, the goods table shows all its columns and the viewer gives its room to
+    // the panel while that is open: the room decides, not the size of the screen.
+    if (productDlg->isHidden() || !mainSplitter->isVisible()) {
+        leftSplitter->show();
+        return;
+    }
+    const bool besideViewer = !leftSplitter->isHidden();
+    if (besideViewer || besideViewerWidth == 0)
+        measureBesideViewer();
+    bool small = goodsWantWholeTable();
+    if (!small && !besideViewer) {
+        // Back beside the viewer: the room as it is laid out now decides once more.
+        measureBesideViewer();
+        small = goodsWantWholeTable();
+    }
     productDlg->showWholeTable(small);
-    leftSplitter->setVisible(!small || productDlg->isHidden());
+    leftSplitter->setVisible(!small);
+}
+
+void SelectPhotoView::measureBesideViewer()
+{
+    leftSplitter->show();
+    productDlg->showWholeTable(false);
+    mainSplitter->refresh();
+    besideViewerWidth = middleSplitter->width() + mainSplitter->handleWidth();
+}
+
+bool SelectPhotoView::goodsWantWholeTable() const
+{
+    const int fullHdWidth = 1920;
+    const int room = mainSplitter->width() - besideViewerWidth;
+    return productDlg->goodsColumnsShownIn(room)
+        < productDlg->goodsColumnsShownIn(room + fullHdWidth - width());
 }
 
 void SelectPhotoView::showPhoto(QStringList selectedImages)

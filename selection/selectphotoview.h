@@ -43,6 +43,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private slots:
     void showPhoto(QStringList selectedImages);
@@ -72,12 +73,17 @@ private slots:
 private:
     void connectPanels();
     void fitPanelsToWidth();
+    void measureBesideViewer();
+    bool goodsWantWholeTable() const;
     void queryAllReq();
     void queryFamilyPicPath();
     void post(const QString &url, const QByteArray &body, const QString &label,
         void (SelectPhotoView::*slot)(QNetworkReply *));
 
     bool familyShown = false;
+    // What the viewer and the album column take of the window while the product panel is beside
+    // them, as last laid out.
+    int besideViewerWidth = 0;
     QNetworkAccessManager *manager = nullptr;
     QSplitter *mainSplitter;
     QSplitter *middleSplitter;

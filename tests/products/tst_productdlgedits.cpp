@@ -32,6 +32,9 @@ private slots:
     void countReplyFailures_data();
     void countReplyFailures();
     void orderRequirementQueryRefused();
+    void lostRequirementAnswerShowsWhatTheServerHolds_data();
+    void lostRequirementAnswerShowsWhatTheServerHolds();
+    void lostStockUpdateAnswerTakesTheGoodsAgain();
     void requirementMenuRefusals_data();
     void requirementMenuRefusals();
 
@@ -400,6 +403,73 @@ void TestProductDlgEdits::orderRequirementQueryRefused()
     QCOMPARE(boxes.shown().first().text, QStringLiteral("查询总体要求错误：订单不存在"));
     expectNothingMore(100);
     QVERIFY(openWindows<ProductRequirement>().isEmpty());
+}
+
+void TestProductDlgEdits::lostRequirementAnswerShowsWhatTheServerHolds_data()
+{
+    QTest::addColumn<bool>("wholeOrder");
+    QTest::newRow("line requirement") << false;
+    QTest::newRow("order requirement") << true;
+}
+
+// A requirement post whose answer never came may or may not have been stored: the panel asks the
+// server for the text again instead of keeping its own.
+void TestProductDlgEdits::lostRequirementAnswerShowsWhatTheServerHolds()
+{
+    QFETCH(bool, wholeOrder);
+    ScriptedMessageBoxes boxes;
+    const ShortTransferTimeout timeout(1000);
+    MisbehavingHttpServer silent(MisbehavingHttpServer::Silent);
+    auto panel = loadedPanel();
+    const QString held = ProductData::m_products.at(AlbumRow).descr;
+    QString heldOrderText;
+    ProductRequirement *window = nullptr;
+    if (wholeOrder) {
+        Config::url_post_allproductreq = silent.url();
+        panel->findChild<QPushButton *>(QStringLiteral("requireButton"))->menu()->actions().at(1)->trigger();
+        QTRY_VERIFY((window = openWindows<ProductRequirement>().value(0)));
+        heldOrderText = window->findChild<QTextEdit *>(QStringLiteral("textEdit"))->toPlainText();
+        QVERIFY(!heldOrderText.isEmpty());
+    } else {
+        Config::url_post_productreq = silent.url();
+        doubleClickCell(*panel, AlbumRow, 9);
+        window = qobject_cast<ProductRequirement *>(onlyOpenEditor());
+    }
+    QVERIFY(window);
+    m_server->clearRecords();
+    confirmRequirement(window, QStringLiteral("未必保存"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 1, 10000);
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n服务器 1 秒无应答"));
+    if (wholeOrder) {
+        QTRY_COMPARE(ProductData::all_product_requirement, heldOrderText);
+        QCOMPARE(m_server->recordsFor("order", "getorderdescr").size(), 1);
+        QVERIFY(openWindows<ProductRequirement>().isEmpty());
+    } else {
+        QTRY_COMPARE(ProductData::m_products.at(AlbumRow).descr, held);
+        QCOMPARE(panel->model()->item(AlbumRow, 9)->text(), held);
+        QCOMPARE(m_server->recordsFor("order", "ordergoods").size(), 1);
+    }
+    expectNothingMore();
+    QCOMPARE(boxes.shown().size(), 1);
+}
+
+// The stock update changes what the goods show; after its answer was lost they are taken again.
+void TestProductDlgEdits::lostStockUpdateAnswerTakesTheGoodsAgain()
+{
+    ScriptedMessageBoxes boxes;
+    const ShortTransferTimeout timeout(1000);
+    MisbehavingHttpServer silent(MisbehavingHttpServer::Silent);
+    auto panel = loadedPanel();
+    Config::url_post_modifystock = silent.url();
+    m_server->clearRecords();
+    panel->refreshProduct(0);
+    QTRY_COMPARE(m_server->recordsFor("order", "ordergoods").size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 1, 10000);
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n服务器 1 秒无应答"));
+    QTRY_COMPARE(m_server->recordsFor("order", "ordergoods").size(), 2);
+    expectNothingMore();
+    QCOMPARE(m_server->recordsFor("order", "ordergoods").size(), 2);
 }
 
 void TestProductDlgEdits::requirementMenuRefusals_data()

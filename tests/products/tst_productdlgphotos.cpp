@@ -31,6 +31,9 @@ private slots:
     void failedPhotoListPutsTheLineBack_data();
     void failedPhotoListPutsTheLineBack();
     void storedListIsWhatAFailureGoesBackTo();
+    void lostAnswerShowsWhatTheServerHolds_data();
+    void lostAnswerShowsWhatTheServerHolds();
+    void goodsReloadKeepsTheListOnItsWay();
     void thumbnailsOfTheLineShown();
 
 private:
@@ -64,6 +67,9 @@ QList<QJsonObject> photoPosts(StandinProcess &server)
 {
     return server.recordsFor("order", "updategoodpicpath");
 }
+
+// How a photo-list post ends when its answer does not come back whole.
+enum LostEnding { StoredAnswerLate, NeverAnswered, NotJson };
 
 void selectPhotos(ProductDlg &panel, const QList<int> &indexes)
 {
@@ -329,7 +335,6 @@ void TestProductDlgPhotos::failedPhotoListPutsTheLineBack_data()
     QTest::addColumn<int>("status"); // 0: the server never answers
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<QString>("failure"); // the start of the box each failed post shows
-    QTest::newRow("silent") << 0 << QByteArray() << "网络请求错误\n";
     QTest::newRow("refused") << 200 << QByteArray(R"({"code":"0","message":"产品已锁定"})")
                              << "提交图片路径错误：产品已锁定";
     QTest::newRow("server error") << 502 << QByteArray("bad gateway") << "网络请求错误\n502";
@@ -393,6 +398,84 @@ void TestProductDlgPhotos::storedListIsWhatAFailureGoesBackTo()
     QCOMPARE(ProductData::m_products.at(UsbRow).picpath, first);
     QCOMPARE(panel->photoList()->count(), 1);
     QCOMPARE(panel->photoList()->item(0)->toolTip(), first.first());
+}
+
+void TestProductDlgPhotos::lostAnswerShowsWhatTheServerHolds_data()
+{
+    QTest::addColumn<int>("ending");
+    QTest::addColumn<QString>("failure"); // the box of the post; empty: none
+    QTest::addColumn<QStringList>("held"); // the line's photos on the server afterwards
+    const QString late = QStringLiteral("网络请求错误\n服务器 1 秒无应答");
+    QTest::newRow("stored, answered late") << int(StoredAnswerLate) << late << QStringList { "IMG_2001.jpg" };
+    QTest::newRow("never answered") << int(NeverAnswered) << late << QStringList();
+    QTest::newRow("answer not JSON") << int(NotJson) << QString() << QStringList();
+}
+
+// A post whose answer never came whole may have been stored or not: the panel takes the goods
+// from the server again and shows the line as the server holds it, without saying the photos
+// were not saved.
+void TestProductDlgPhotos::lostAnswerShowsWhatTheServerHolds()
+{
+    QFETCH(int, ending);
+    QFETCH(QString, failure);
+    QFETCH(QStringList, held);
+    ScriptedMessageBoxes boxes;
+    const ShortTransferTimeout timeout(1000);
+    MisbehavingHttpServer silent(MisbehavingHttpServer::Silent);
+    CannedHttpServer notJson(200, QByteArray("<html>busy</html>"));
+    auto panel = loadedPanel();
+    clickCell(*panel, UsbRow, 0);
+    if (ending == StoredAnswerLate)
+        QVERIFY(m_server->holdAnswers(Config::url_post_productpicpath, 3000));
+    else
+        Config::url_post_productpicpath = ending == NeverAnswered ? silent.url() : notJson.url();
+    m_server->clearRecords();
+    QStringList names { QStringLiteral("IMG_2001.jpg") };
+    panel->setPicNames(names);
+    panel->addToProduct1();
+
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->recordsFor("order", "ordergoods").size(), 1, 10000);
+    QTRY_COMPARE(ProductData::m_products.at(UsbRow).picpath, held);
+    QCOMPARE(panel->model()->item(UsbRow, 1)->text(), QStringLiteral("电子相册U盘(%1)").arg(held.size()));
+    QCOMPARE(panel->photoList()->count(), held.size());
+    expectNothingMore(300);
+    QStringList texts;
+    for (const auto &box : boxes.shown())
+        texts.append(box.text);
+    QCOMPARE(texts, failure.isEmpty() ? QStringList() : QStringList { failure });
+    QCOMPARE(m_server->recordsFor("order", "ordergoods").size(), 1);
+}
+
+// Goods that arrive while a line's photo list is on its way do not take that list back: the
+// server's last word on the line is the list being sent, or, once its answer is lost, what a new
+// look at the goods finds.
+void TestProductDlgPhotos::goodsReloadKeepsTheListOnItsWay()
+{
+    ScriptedMessageBoxes boxes;
+    const ShortTransferTimeout timeout(1500);
+    MisbehavingHttpServer silent(MisbehavingHttpServer::Silent);
+    auto panel = loadedPanel();
+    clickCell(*panel, UsbRow, 0);
+    Config::url_post_productpicpath = silent.url();
+    QStringList names { QStringLiteral("IMG_2001.jpg") };
+    panel->setPicNames(names);
+    panel->addToProduct1();
+    m_server->clearRecords();
+    panel->queryProducts();
+    QTRY_COMPARE(m_server->recordsFor("order", "ordergoods").size(), 1);
+    QTest::qWait(200);
+    QVERIFY(boxes.shown().isEmpty());
+    QCOMPARE(ProductData::m_products.at(UsbRow).picpath, names);
+    QCOMPARE(panel->model()->item(UsbRow, 1)->text(), QStringLiteral("电子相册U盘(1)"));
+    QCOMPARE(panel->photoList()->count(), 1);
+
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->recordsFor("order", "ordergoods").size(), 2, 10000);
+    QTRY_VERIFY(ProductData::m_products.at(UsbRow).picpath.isEmpty());
+    QCOMPARE(panel->model()->item(UsbRow, 1)->text(), QStringLiteral("电子相册U盘(0)"));
+    QCOMPARE(panel->photoList()->count(), 0);
+    expectNothingMore();
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n服务器 1.5 秒无应答"));
 }
 
 void TestProductDlgPhotos::thumbnailsOfTheLineShown()

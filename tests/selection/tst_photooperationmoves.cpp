@@ -85,6 +85,8 @@ private slots:
     void aMoveDuringAListingLeavesEveryRowItsPicture();
     void goodsChangeSwappingTheUsedPhotoKeepsTheViewsTogether_data();
     void goodsChangeSwappingTheUsedPhotoKeepsTheViewsTogether();
+    void aPhotoNamedLikeMarkupLeavesOnlyItsRow_data();
+    void aPhotoNamedLikeMarkupLeavesOnlyItsRow();
 
 private:
     std::unique_ptr<PhotoOperation> openPanel(int photos);
@@ -843,6 +845,57 @@ void TestPhotoOperationMoves::goodsChangeSwappingTheUsedPhotoKeepsTheViewsTogeth
     thumbnails->item(0)->setSelected(true);
     QCOMPARE(
         panel->GetSelectedItems(filter == QLatin1String("unselectButton")), QStringList { after.first() });
+    QCOMPARE(boxes.shown().size(), 0);
+}
+
+void TestPhotoOperationMoves::aPhotoNamedLikeMarkupLeavesOnlyItsRow_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("thumbnails");
+    QTest::newRow("bold, table") << "<b>a.jpg" << false;
+    QTest::newRow("bold, thumbnails") << "<b>a.jpg" << true;
+    QTest::newRow("entity, thumbnails") << "a&amp;<i>.jpg" << true;
+}
+
+// A rejected photo whose name looks like markup takes out its own row: the other rows keep their
+// pictures, and the album is not listed again behind the progress window.
+void TestPhotoOperationMoves::aPhotoNamedLikeMarkupLeavesOnlyItsRow()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, thumbnails);
+    ScriptedMessageBoxes boxes;
+    const QStringList names { name, "m.jpg", "z.jpg" };
+    for (int i = 0; i < names.size(); ++i)
+        m_order->add(QStringLiteral("成品"), names.at(i), photoColour(i * 2));
+    auto panel = openPanel(3);
+    if (thumbnails)
+        panel->clickSwitchView();
+    auto *model = qobject_cast<QStandardItemModel *>(tableView(panel.get())->model());
+    int row = -1;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        if (model->item(r, 0)->text() == name)
+            row = r;
+    }
+    QVERIFY(row >= 0);
+    QList<QListWidgetItem *> others;
+    for (int r = 0; r < list(panel.get())->count(); ++r) {
+        if (r != row)
+            others.append(list(panel.get())->item(r));
+    }
+    select(panel.get(), { row }, row);
+    connect(panel.get(), &PhotoOperation::showCryPicture, panel.get(), &PhotoOperation::deletePhotoSlot);
+
+    QTest::keyClick(panel.get(), Qt::Key_Delete);
+
+    QCOMPARE(onDisk(QStringLiteral("汰片")), QStringList { name });
+    QCOMPARE(list(panel.get())->count(), 2);
+    QCOMPARE(model->rowCount(), 2);
+    for (int r = 0; r < 2; ++r) {
+        QCOMPARE(list(panel.get())->item(r), others.at(r));
+        QVERIFY(!others.at(r)->icon().isNull());
+    }
+    for (QWidget *window : QApplication::topLevelWidgets())
+        QVERIFY(!(qobject_cast<ProgressWindow *>(window) && window->isVisible()));
     QCOMPARE(boxes.shown().size(), 0);
 }
 

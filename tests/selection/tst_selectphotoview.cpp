@@ -141,6 +141,7 @@ private slots:
     void produceShowsAndHidesTheProductPanel();
     void productPanelFitsASmallScreen_data();
     void productPanelFitsASmallScreen();
+    void fullHdWindowKeepsTheViewerBesideTheGoods();
     void templatesShowWholeOnASmallScreen_data();
     void templatesShowWholeOnASmallScreen();
     void modelOutsideTheAlbumsOnlyTellsTheViewer();
@@ -553,12 +554,17 @@ void TestSelectPhotoView::productPanelFitsASmallScreen_data()
     QTest::addColumn<QSize>("screen");
     QTest::newRow("1280 x 720") << QSize(1280, 720);
     QTest::newRow("1366 x 768") << QSize(1366, 768);
+    // Wider than a laptop, yet beside the viewer the panel would show fewer goods columns than on
+    // a full-HD screen.
+    QTest::newRow("1440 x 900") << QSize(1440, 900);
+    QTest::newRow("1600 x 900") << QSize(1600, 900);
 }
 
 // With every album button and the product panel shown (as the demo employee has them), the window
-// needs no more than a studio laptop's screen, and there its panels show their texts whole; a window
-// of that size on a larger screen does not grow either (run on one by the wide-screen test). The
-// desktop's usual 9-point font, not the larger one of the tests' offscreen platform.
+// needs no more than a studio laptop's screen, and there and on screens up to 1600 pixels wide its
+// panels show their texts whole; a window of that size on a larger screen does not grow either (run
+// on one by the wide-screen test). The desktop's usual 9-point font, not the larger one of the
+// tests' offscreen platform.
 void TestSelectPhotoView::productPanelFitsASmallScreen()
 {
     QFETCH(QSize, screen);
@@ -603,6 +609,29 @@ void TestSelectPhotoView::productPanelFitsASmallScreen()
     QCOMPARE(cutWithoutTip, QStringList());
     for (bool *shown : switches)
         *shown = false;
+    window.close();
+    QApplication::setFont(testFont);
+}
+
+// On a full-HD screen the product panel opens beside the viewer, its goods columns at their usual
+// widths.
+void TestSelectPhotoView::fullHdWindowKeepsTheViewerBesideTheGoods()
+{
+    ScriptedMessageBoxes boxes;
+    const QFont testFont = QApplication::font();
+    QApplication::setFont(QFont(testFont.family(), 9));
+    SelectPhotoView window(nullptr);
+    window.resize(1920, 1080);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.albumPanel()->clickProduce();
+    QTRY_VERIFY(window.productPanel()->model()->rowCount() == 7);
+    QTest::qWait(50);
+    QVERIFY(window.viewer()->isVisible());
+    QVERIFY(window.viewer()->x() + window.viewer()->width() < window.productPanel()->x());
+    auto *goods = window.productPanel()->findChild<QTableView *>(QStringLiteral("tableView"));
+    QCOMPARE(goods->minimumWidth(), 0);
+    QVERIFY(goods->columnWidth(1) >= 200);
     window.close();
     QApplication::setFont(testFont);
 }
