@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QNetworkReply>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTimer>
 
@@ -97,6 +98,8 @@ ProductDlg::ProductDlg(QWidget *parent)
     connect(refit, &QTimer::timeout, this, &ProductDlg::keepTableWhole);
     connect(
         ui->tableView->horizontalHeader(), &QHeaderView::sectionResized, refit, qOverload<>(&QTimer::start));
+    connect(
+        ui->tableView->verticalScrollBar(), &QScrollBar::rangeChanged, refit, qOverload<>(&QTimer::start));
     ui->tableView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui->tableView, &QAbstractItemView::doubleClicked, this, &ProductDlg::doubleClickTable);
     connect(ui->tableView, &QAbstractItemView::clicked, this, &ProductDlg::selectRowR);
@@ -173,7 +176,15 @@ int ProductDlg::goodsColumnsShownIn(int panelWidth) const
 
 void ProductDlg::keepTableWhole()
 {
-    ui->tableView->setMinimumWidth(tableShownWhole ? wholeTableWidth(ui->tableView) : 0);
+    QTableView *table = ui->tableView;
+    int least = 0;
+    if (tableShownWhole) {
+        least = wholeTableWidth(table);
+        // An order's few lines need no scroll bar: its room goes to the album's photos until they do.
+        if (!table->verticalScrollBar()->isVisibleTo(table))
+            least -= table->verticalScrollBar()->sizeHint().width();
+    }
+    table->setMinimumWidth(least);
 }
 
 // --- rows and lines ---------------------------------------------------------------------------

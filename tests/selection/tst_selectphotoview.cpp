@@ -607,6 +607,12 @@ void TestSelectPhotoView::productPanelFitsASmallScreen()
         }
     }
     QCOMPARE(cutWithoutTip, QStringList());
+    // Lines that need no scroll bar leave its room to the photos.
+    QVERIFY(!goods->verticalScrollBar()->isVisible());
+    int columns = 0;
+    for (int column = 0; column < goods->model()->columnCount(); ++column)
+        columns += goods->isColumnHidden(column) ? 0 : goods->columnWidth(column);
+    QCOMPARE(goods->minimumWidth(), columns + goods->verticalHeader()->width() + 2 * goods->frameWidth());
     for (bool *shown : switches)
         *shown = false;
     window.close();
