@@ -1,4 +1,5 @@
 #include "submit/storedresult.h"
+#include "submitfixture.h"
 
 #include <QJsonObject>
 #include <QtTest>
@@ -7,19 +8,7 @@ namespace
 {
 SubmissionForm sentForm(bool lockedBefore)
 {
-    SubmissionForm form;
-    form.boughtRetouch = QStringLiteral("10");
-    form.freeRetouch = QStringLiteral("20");
-    form.blessing = QStringLiteral("2");
-    form.idPhotos = QStringLiteral("4");
-    form.sponsored = QString();
-    form.boughtRaw = QStringLiteral("0");
-    form.compareSelected = QStringLiteral("6");
-    form.designPages = QStringLiteral("30");
-    form.selectionAmount = QStringLiteral("150.50");
-    form.currentAmount = QStringLiteral("100");
-    form.repurchaseAmount = QStringLiteral("50.5");
-    form.selectorId = QStringLiteral("12");
+    SubmissionForm form = filledForm();
     form.locked = lockedBefore;
     return form;
 }
