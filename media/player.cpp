@@ -249,9 +249,58 @@ void Player::statusChanged(QMediaPlayer::MediaStatus status)
         QApplication::alert(this);
         break;
     case QMediaPlayer::InvalidMedia:
-        displayErrorMessage();
+        setStatusInfo(player->errorString());
+        // The error text may still be the one of an earlier video: the line gets it with the error.
+        markBroken(brokenVideoReported(), QString());
         break;
     }
+}
+
+int Player::brokenVideoReported()
+{
+    if (brokenRow >= 0)
+        return brokenRow;
+    // The first report comes while the broken video is still the current one.
+    brokenRow = playlist->currentIndex();
+    if (brokenRow < 0)
+        return -1;
+    // The player steps on after each of the two reports, the second time past the video that
+    // follows: its steps end the playlist instead, and playback goes on with the next video once
+    // both reports are in.
+    const QMediaPlaylist::PlaybackMode mode = playlist->playbackMode();
+    playlist->setPlaybackMode(QMediaPlaylist::CurrentItemOnce);
+    QMetaObject::invokeMethod(
+        this,
+        [this, mode] {
+            const int next = brokenRow + 1;
+            brokenRow = -1;
+            playlist->setPlaybackMode(mode);
+            playFrom(next);
+        },
+        Qt::QueuedConnection);
+    return brokenRow;
+}
+
+void Player::markBroken(int row, const QString &error)
+{
+    const QModelIndex line = playlistModel->index(row, 0);
+    if (!line.isValid())
+        return;
+    const QString name = QFileInfo(playlist->media(row).request().url().path(QUrl::FullyDecoded)).fileName();
+    if (error.isEmpty() && line.data().toString() != name)
+        return;
+    const QString said = error.isEmpty() ? QStringLiteral("无法播放") : QStringLiteral("无法播放：") + error;
+    playlistModel->setData(line, QStringLiteral("%1（%2）").arg(name, said), Qt::DisplayRole);
+}
+
+void Player::playFrom(int row)
+{
+    const int next = row < playlist->mediaCount() ? row : -1;
+    if (playlist->currentIndex() == next)
+        return;
+    playlist->setCurrentIndex(next);
+    if (next >= 0)
+        player->play();
 }
 
 void Player::handleCursor(QMediaPlayer::MediaStatus status)
@@ -308,6 +357,7 @@ void Player::setStatusInfo(const QString &info)
 void Player::displayErrorMessage()
 {
     setStatusInfo(player->errorString());
+    markBroken(brokenVideoReported(), player->errorString());
 }
 
 QString Player::durationText(qint64 elapsedSeconds, qint64 totalSeconds)

@@ -59,6 +59,12 @@ private:
     void setTrackInfo(const QString &info);
     void setStatusInfo(const QString &info);
     void handleCursor(QMediaPlayer::MediaStatus status);
+    // Counts one report of a broken video and returns its playlist row (-1 for none).
+    int brokenVideoReported();
+    // Says on the video's playlist line that it cannot be played, with the error once known.
+    void markBroken(int row, const QString &error);
+    // Goes on with the video at `row`; past the last one the playlist ends.
+    void playFrom(int row);
 
     QStringList videoList;
     int remarkType = 0;
@@ -76,4 +82,7 @@ private:
     QString trackInfo;
     QString statusInfo;
     qint64 duration = 0;
+    // A broken video is reported twice in a row, by its status and by an error, in either order.
+    // The row of the broken video whose reports are coming in, or -1.
+    int brokenRow = -1;
 };

@@ -52,6 +52,41 @@ FormBody n8Fields()
         .add("uid", Config::manager_id);
     return body;
 }
+
+// True when N8 has left a layout in the result folder `results`: its own result files, a done
+// mark, or a product list with a picture laid into a product (or one that cannot be read, which
+// the reading reports). The product list as the client wrote it is no layout: a program that
+// marked its folder finished and died left nothing else.
+bool holdsLayout(const QString &results)
+{
+    const QDir dir(results);
+    if (!dir.exists())
+        return false;
+    if (QFileInfo::exists(dir.filePath(QStringLiteral("result.json")))
+        || QFileInfo::exists(dir.filePath(QStringLiteral("Item.data")))
+        || !dir.entryList({ QStringLiteral("*.ok") }, QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
+        return true;
+    const QString productPath = dir.filePath(N8Exchange::ProductFileName);
+    if (!QFileInfo::exists(productPath))
+        return false;
+    QFile productFile(productPath);
+    QDomDocument products;
+    if (offShare(productPath) || !productFile.open(QIODevice::ReadOnly) || !products.setContent(&productFile))
+        return true;
+    const QDomElement root = products.documentElement();
+    for (QDomElement product = root.firstChildElement(); !product.isNull();
+         product = product.nextSiblingElement()) {
+        for (QDomElement items = product.firstChildElement(QStringLiteral("items")); !items.isNull();
+             items = items.nextSiblingElement(QStringLiteral("items"))) {
+            for (QDomElement item = items.firstChildElement(); !item.isNull();
+                 item = item.nextSiblingElement()) {
+                if (!item.firstChildElement(QStringLiteral("id")).isNull())
+                    return true;
+            }
+        }
+    }
+    return false;
+}
 } // namespace
 
 N8FolderInfo N8FolderInfo::fromReply(const QJsonObject &reply)
@@ -225,10 +260,14 @@ QString N8Exchange::resultFolder(const N8FolderInfo &info)
         return QString();
     }
     if (QFileInfo(finished).isDir()) {
-        if (!offShare(finished))
+        const QString finishedResults = finished + QLatin1Char('/') + ResultFolderName;
+        if (offShare(finished) || offShare(finishedResults)) {
+            refuse(root + FinishedMark + info.dirName);
+            return QString();
+        }
+        if (holdsLayout(finishedResults))
             return finished;
-        refuse(root + FinishedMark + info.dirName);
-        return QString();
+        qCWarning(lcSelection) << "finished N8 folder without a layout:" << finished;
     }
     const QDir results(plain + QLatin1Char('/') + ResultFolderName);
     if (offShare(results.path())) {

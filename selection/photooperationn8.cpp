@@ -47,9 +47,9 @@ void PhotoOperation::queryN8InfoCallBack(QNetworkReply *reply)
     const FormPost::Reply judged = FormPost::judge(reply, InfoFailure, InfoLog);
     if (!judged.ok())
         return;
-    // Each run adds a connection; N8finished turns one end of the program into one fetch.
+    // One connection however often N8选版 is pressed: one end of the program, one reaction.
     connect(n8Process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
-        &PhotoOperation::N8finished);
+        &PhotoOperation::N8finished, Qt::UniqueConnection);
     if (m_n8Exchange->launch(N8FolderInfo::fromReply(judged.object), n8Process))
         FullScreenLoading::showCancellable(this, QStringLiteral("等待N8回传数据..."), QStringLiteral("关闭"));
     else
@@ -61,6 +61,15 @@ void PhotoOperation::N8finished(int exitCode)
     qCDebug(lcSelection) << "N8 ended with" << exitCode;
     if (n8SyncPending)
         return;
+    // A program that crashed may have marked the folder finished before it laid anything out:
+    // nothing is fetched, and 同步N8选版 stays for a later try.
+    if (n8Process->exitStatus() == QProcess::CrashExit) {
+        qCWarning(lcSelection) << "N8 crashed";
+        dismissOverlay(this);
+        MessageBox::information(this, QStringLiteral("提醒"),
+            QStringLiteral("N8选版程序异常退出，选版未完成"), QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
     n8SyncPending = true;
     getSynN8Info();
 }

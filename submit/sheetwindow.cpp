@@ -10,11 +10,13 @@
 #include "submit/submitlogging.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSaveFile>
@@ -22,7 +24,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextStream>
 #include <QTextTable>
 #include <QThreadPool>
 #include <QUrlQuery>
@@ -155,10 +156,17 @@ private:
     std::shared_ptr<std::atomic_bool> m_gone;
 };
 
-bool startsAsPdf(const QString &fileName)
+// Writes the whole content beside `fileName` and puts it in place only once all of it is on the disk:
+// a full disk or a lost folder leaves an earlier file as it was and nothing half-written.
+bool saveWhole(const QString &fileName, const QByteArray &content)
 {
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) && file.read(4) == "%PDF";
+    QSaveFile file(fileName);
+    // Flushed before the commit: the commit itself takes a failed flush of buffered bytes for success.
+    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.flush()
+        && file.commit())
+        return true;
+    qCWarning(lcSubmit) << "not saved:" << fileName << file.errorString();
+    return false;
 }
 } // namespace
 
@@ -297,7 +305,7 @@ void SheetWindow::on_pushButton_print_clicked()
     print(getHTMLString());
 }
 
-void SheetWindow::layOutForPrinter(QTextDocument *document, const QString &html, QPrinter *printer)
+void SheetWindow::layOutForPrinter(QTextDocument *document, const QString &html, QPagedPaintDevice *printer)
 {
     // Lines break between words only: a number, a phone number or an e-mail address is never cut in
     // two (the page's labels carry no break opportunities of their own).
@@ -306,11 +314,11 @@ void SheetWindow::layOutForPrinter(QTextDocument *document, const QString &html,
     document->setDefaultTextOption(wrapping);
     document->setHtml(html);
     // The page is laid out on what the printer can print of the sheet, not within a further 2 cm.
-    document->setPageSize(printer->pageLayout().paintRectPixels(printer->resolution()).size());
+    document->setPageSize(printer->pageLayout().paintRectPixels(printer->logicalDpiY()).size());
     keepRowsOnTheirPages(document);
 }
 
-void SheetWindow::printSheet(const QString &html, QPrinter *printer)
+void SheetWindow::printSheet(const QString &html, QPagedPaintDevice *printer)
 {
     QTextDocument document;
     layOutForPrinter(&document, html, printer);
@@ -362,40 +370,32 @@ bool SheetWindow::saveAs(const QString &chosenName, const QString &selectedFilte
 
 bool SheetWindow::saveAsHTML(QString fileName)
 {
-    QSaveFile file(fileName);
-    bool saved = false;
-    if (file.open(QIODevice::WriteOnly)) {
-        QTextStream stream(&file);
-        stream.setCodec("UTF-8");
-        stream << getHTMLString();
-        stream.flush();
-        saved = stream.status() == QTextStream::Ok && file.commit();
-    }
-    if (!saved) {
-        qCWarning(lcSubmit) << "HTML not saved:" << fileName << file.errorString();
+    const bool saved = saveWhole(fileName, getHTMLString().toUtf8());
+    if (!saved)
         MessageBox::information(this, QStringLiteral("提示"), QStringLiteral("failed to create HTML file"),
             QMessageBox::Ok, QMessageBox::Ok);
-    }
     return saved;
 }
 
 bool SheetWindow::saveAsPDF(QString fileName)
 {
-    // The PDF writer says nothing when it cannot write: try the target first, judge the file after.
-    bool saved = false;
-    QFile probe(fileName);
-    if (probe.open(QIODevice::WriteOnly)) {
-        probe.close();
+    // The PDF writer says nothing when its file fails: it writes into memory, and the file is
+    // written as the HTML is, checked and put in place whole.
+    QByteArray pdf;
+    {
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        // The pages of the PDF printer, at the screen's resolution.
         QPrinter printer(QPrinter::ScreenResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(fileName);
-        printSheet(getHTMLString(), &printer);
-        saved = printer.printerState() != QPrinter::Error && startsAsPdf(fileName);
+        writer.setResolution(printer.resolution());
+        writer.setPageLayout(printer.pageLayout());
+        printSheet(getHTMLString(), &writer);
     }
-    if (!saved) {
-        qCWarning(lcSubmit) << "PDF not saved:" << fileName;
+    const bool saved = pdf.startsWith("%PDF-") && saveWhole(fileName, pdf);
+    if (!saved)
         MessageBox::information(this, QStringLiteral("提示"), QStringLiteral("failed to create PDF file"),
             QMessageBox::Ok, QMessageBox::Ok);
-    }
     return saved;
 }

@@ -32,9 +32,9 @@ public:
     bool saveAs(const QString &chosenName, const QString &selectedFilter);
     static QString saveTarget(const QString &chosenName, const QString &selectedFilter, bool *asPdf);
     // Lays the page out on the printer's pages and prints it there (paper or PDF).
-    static void printSheet(const QString &html, QPrinter *printer);
+    static void printSheet(const QString &html, QPagedPaintDevice *printer);
     // The document as printSheet lays it out on the printer's pages, before it is printed.
-    static void layOutForPrinter(QTextDocument *document, const QString &html, QPrinter *printer);
+    static void layOutForPrinter(QTextDocument *document, const QString &html, QPagedPaintDevice *printer);
 
     // The page's own picture folder (ends with "/"); empty when it could not be made.
     QString sheetFolder() const { return m_sheetFolder; }

@@ -7,6 +7,8 @@
 //   N8STANDIN_DELAY_MS     wait this long first, as a designer at work would
 //   N8STANDIN_RESULT_JSON  non-empty: also write "result.json"
 //   N8STANDIN_ARGS_LOG     append the arguments received, one line per start, to this file
+//   N8STANDIN_CRASH        non-empty: die of a signal right after marking the folder finished,
+//                          before any result is written, as a program that crashes would
 #include "core/config.h"
 
 #include <QCoreApplication>
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 
+#include <csignal>
 #include <cstdio>
 
 namespace
@@ -88,6 +91,8 @@ int main(int argc, char **argv)
     const QString finished = given.path() + QLatin1Char('/') + FinishedMark + name;
     if (!QFileInfo(finished).isDir() && !QDir().rename(plain, finished))
         return fail(4, QStringLiteral("cannot mark the folder finished: ") + plain);
+    if (!qEnvironmentVariableIsEmpty("N8STANDIN_CRASH"))
+        std::raise(SIGKILL);
 
     const QString results = finished + QStringLiteral("/选版结果/");
     QFile productFile(results + QStringLiteral("VgProduct.data"));

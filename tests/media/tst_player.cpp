@@ -92,6 +92,8 @@ private slots:
     void init();
     void cleanup();
     void playsTheOrdersVideos();
+    void brokenVideoIsReportedAndTheNextPlays_data();
+    void brokenVideoIsReportedAndTheNextPlays();
     void commandLineArgumentsAreNotPlaylistEntries();
     void durationText_data();
     void durationText();
@@ -175,6 +177,67 @@ void TestPlayer::playsTheOrdersVideos()
     QTRY_VERIFY_WITH_TIMEOUT(player->position() > 500, 15000);
     QCOMPARE(player->error(), QMediaPlayer::NoError);
     QCOMPARE(playlistView(window)->currentIndex().row(), 1);
+    QVERIFY(m_boxes.shown().isEmpty());
+}
+
+void TestPlayer::brokenVideoIsReportedAndTheNextPlays_data()
+{
+    QTest::addColumn<QStringList>("broken");
+    QTest::newRow("empty file") << QStringList { "empty" };
+    QTest::newRow("text named .mp4") << QStringList { "text" };
+    QTest::newRow("mp4 cut before its index") << QStringList { "cut" };
+    QTest::newRow("two broken ones in a row") << QStringList { "text", "empty" };
+}
+
+void TestPlayer::brokenVideoIsReportedAndTheNextPlays()
+{
+    QFETCH(QStringList, broken);
+    QStringList videos;
+    for (const QString &kind : broken) {
+        QByteArray content;
+        if (kind == QLatin1String("text")) {
+            content = "这不是视频\n";
+        } else if (kind == QLatin1String("cut")) {
+            // The camera's file ends in its index; the first half holds pictures only.
+            const QByteArray whole = readTestFile(m_clip);
+            content = whole.left(whole.size() / 2);
+        }
+        videos.append(m_sandbox.filePath(
+            QStringLiteral("坏视频/%1/%2.mp4").arg(QString::fromUtf8(QTest::currentDataTag()), kind)));
+        QVERIFY(writeTestFile(videos.last(), content));
+    }
+    videos << m_clip << m_second;
+
+    Player window;
+    window.addToPlaylist(videos);
+    window.setVideList(videos, 1);
+    window.resize(1400, 800);
+    window.show();
+    window.play();
+
+    // Playback goes on with the very next video.
+    QMediaPlayer *player = mediaPlayer(window);
+    const int next = broken.size();
+    if (!QTest::qWaitFor(
+            [&] { return playlistOf(window)->currentIndex() == next && player->position() > 1500; }, 15000)) {
+        // GStreamer's decodebin now and then drops the demuxer's error about a file without its
+        // index: nothing ever reports the file, and there is nothing to go on from.
+        if (playlistOf(window)->currentIndex() < next && player->mediaStatus() == QMediaPlayer::LoadingMedia)
+            QSKIP("the media backend never reported the broken file");
+        QFAIL("playback did not go on with the next video");
+    }
+    QCOMPARE(player->state(), QMediaPlayer::PlayingState);
+    // Each broken one says so on its own line while the next plays.
+    QAbstractItemModel *model = playlistView(window)->model();
+    for (int row = 0; row < broken.size(); ++row) {
+        const QString line = model->index(row, 0).data().toString();
+        const QString said = broken.at(row) + QStringLiteral(".mp4（无法播放：");
+        QVERIFY2(
+            line.startsWith(said) && line.endsWith(QStringLiteral("）")) && line.size() > said.size() + 1,
+            qPrintable(line));
+    }
+    QCOMPARE(model->index(next, 0).data().toString(), QStringLiteral("Clip.MP4"));
+    QCOMPARE(model->index(next + 1, 0).data().toString(), QStringLiteral("第二段 #2 100%.mp4"));
     QVERIFY(m_boxes.shown().isEmpty());
 }
 

@@ -67,6 +67,8 @@ private slots:
     void standInProgramWithResultJson();
     void resultFolderChoice();
     void unfinishedLayoutIsRefused();
+    void finishedFolderCountsWithALayout_data();
+    void finishedFolderCountsWithALayout();
     void resultJsonIsTakenWhole();
     void unreadableResults_data();
     void unreadableResults();
@@ -516,8 +518,8 @@ void TestN8Exchange::resultFolderChoice()
     // The plain folder counts only with a "*.ok" mark in its result folder.
     QVERIFY(writeTestFile(results + QStringLiteral("/XP100001.OK"), ""));
     QCOMPARE(exchange.resultFolder(demoInfo()), plainFolder());
-    // The finished folder wins without any mark.
-    QVERIFY(QDir().mkpath(finishedFolder()));
+    // The finished folder wins without any mark, once N8 has left a layout in it.
+    QVERIFY(writeTestFile(finishedFolder() + QStringLiteral("/选版结果/Item.data"), "<n8vg_itemlist/>"));
     QCOMPARE(exchange.resultFolder(demoInfo()), finishedFolder());
     QVERIFY(m_boxes->shown().isEmpty());
 }
@@ -532,6 +534,45 @@ void TestN8Exchange::unfinishedLayoutIsRefused()
     QCOMPARE(box.title, QStringLiteral("提醒"));
     QCOMPARE(box.text, QStringLiteral("选版未完成，无法同步选版信息"));
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+void TestN8Exchange::finishedFolderCountsWithALayout_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("counts");
+    const QByteArray laidOut = "<n8vg_prdlist><n8vg_product><id>70001</id><items><item><id>IMG_1001.jpg</id>"
+                               "</item></items></n8vg_product></n8vg_prdlist>";
+    QTest::newRow("empty") << QString() << QByteArray() << false;
+    QTest::newRow("product list as sent")
+        << N8Exchange::ProductFileName << N8Exchange::productList(demoInfo().goods) << false;
+    QTest::newRow("product list laid out") << N8Exchange::ProductFileName << laidOut << true;
+    QTest::newRow("malformed product list")
+        << N8Exchange::ProductFileName << QByteArray("<n8vg_prdlist>") << true;
+    QTest::newRow("result.json") << "result.json" << QByteArray("[]") << true;
+    QTest::newRow("item file") << "Item.data" << QByteArray("<n8vg_itemlist comment=\"\"/>") << true;
+    QTest::newRow("done mark") << "XP100001.ok" << QByteArray() << true;
+}
+
+void TestN8Exchange::finishedFolderCountsWithALayout()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, counts);
+    // N8 renamed the folder; what it then left there decides whether a layout is finished.
+    QVERIFY(QDir().rename(plainFolder(), finishedFolder()));
+    const QString results = finishedFolder() + QLatin1Char('/') + N8Exchange::ResultFolderName;
+    QVERIFY(QDir().mkpath(results));
+    if (!file.isEmpty())
+        QVERIFY(writeTestFile(results + QLatin1Char('/') + file, content));
+    N8Exchange exchange(m_panel);
+    QCOMPARE(exchange.resultFolder(demoInfo()), counts ? finishedFolder() : QString());
+    if (counts) {
+        QVERIFY(m_boxes->shown().isEmpty());
+    } else {
+        QCOMPARE(m_boxes->shown().size(), 1);
+        QCOMPARE(m_boxes->shown().first().text, QStringLiteral("选版未完成，无法同步选版信息"));
+    }
 }
 
 void TestN8Exchange::resultJsonIsTakenWhole()

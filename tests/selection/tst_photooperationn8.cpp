@@ -58,6 +58,7 @@ private slots:
     void repliesOfTheWrongShape();
     void programThatCannotStartLeavesNoOverlay();
     void closingWhileN8RunsFetchesNothing();
+    void programThatCrashesStartsNoSync();
 
 private:
     QString n8Folder() const
@@ -117,6 +118,7 @@ void TestPhotoOperationN8::init()
     qputenv("N8STANDIN_ARGS_LOG", m_argsLog.toLocal8Bit());
     qputenv("N8STANDIN_DELAY_MS", "1000");
     qunsetenv("N8STANDIN_RESULT_JSON");
+    qunsetenv("N8STANDIN_CRASH");
 }
 
 void TestPhotoOperationN8::cleanup()
@@ -216,6 +218,8 @@ void TestPhotoOperationN8::syncRefusals_data()
         << "unmarked" << QStringLiteral("选版未完成，无法同步选版信息");
     QTest::newRow("malformed product list")
         << "malformed" << QStringLiteral("N8选版结果文件VgProduct.data读取失败");
+    QTest::newRow("finished folder holding only the product list as sent")
+        << "finished unfilled" << QStringLiteral("选版未完成，无法同步选版信息");
 }
 
 void TestPhotoOperationN8::syncRefusals()
@@ -228,6 +232,11 @@ void TestPhotoOperationN8::syncRefusals()
     if (layout == QLatin1String("malformed")) {
         QVERIFY(writeTestFile(results + QStringLiteral("XP100001.ok"), ""));
         QVERIFY(writeTestFile(results + QStringLiteral("VgProduct.data"), "<n8vg_prdlist><n8vg_product>"));
+    }
+    if (layout == QLatin1String("finished unfilled")) {
+        QVERIFY(QDir().rename(n8Folder(), finishedFolder()));
+        QVERIFY(writeTestFile(finishedFolder() + QStringLiteral("/选版结果/VgProduct.data"),
+            "<n8vg_prdlist><n8vg_product><id>70001</id><items/></n8vg_product></n8vg_prdlist>"));
     }
     openWindow();
     QSignalSpy handOff(panel(), &PhotoOperation::sumbitSampleReslut);
@@ -307,6 +316,32 @@ void TestPhotoOperationN8::closingWhileN8RunsFetchesNothing()
     QVERIFY(m_boxes->shown().isEmpty());
     // The program was ended before it laid anything out.
     QVERIFY(!QFileInfo::exists(finishedFolder()));
+}
+
+void TestPhotoOperationN8::programThatCrashesStartsNoSync()
+{
+    qputenv("N8STANDIN_CRASH", "1");
+    openWindow();
+    QSignalSpy handOff(panel(), &PhotoOperation::sumbitSampleReslut);
+    button("n8Button")->click();
+    QTRY_VERIFY(overlay() && overlay()->message() == WaitingText);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_boxes->shown().isEmpty(), 15000);
+    // It had marked the folder finished before it died, with nothing laid out.
+    QVERIFY(QFileInfo(finishedFolder()).isDir());
+    QCOMPARE(m_boxes->shown().size(), 1);
+    QCOMPARE(m_boxes->shown().first().title, QStringLiteral("提醒"));
+    QCOMPARE(m_boxes->shown().first().text, QStringLiteral("N8选版程序异常退出，选版未完成"));
+    QVERIFY(!overlay());
+    expectNothingMore(100);
+    QCOMPARE(m_server.recordsFor("order", "getpath").size(), 1);
+
+    // 同步N8选版 finds the folder marked finished but no layout in it, and posts nothing.
+    button("n8SyncButton")->click();
+    QTRY_COMPARE(m_boxes->shown().size(), 2);
+    QCOMPARE(m_boxes->shown().last().text, QStringLiteral("选版未完成，无法同步选版信息"));
+    expectNothingMore(100);
+    QVERIFY(m_server.recordsFor("order", "syncgoods").isEmpty());
+    QCOMPARE(handOff.size(), 0);
 }
 
 QTEST_MAIN(TestPhotoOperationN8)

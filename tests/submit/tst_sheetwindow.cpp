@@ -88,6 +88,8 @@ private slots:
     void savesHtmlAndPdf();
     void unwritableTargetReported_data();
     void unwritableTargetReported();
+    void fullDiskKeepsTheEarlierFile_data();
+    void fullDiskKeepsTheEarlierFile();
 
 private:
     TestSandbox m_sandbox;
@@ -472,6 +474,59 @@ void TestSheetWindow::unwritableTargetReported()
     QCOMPARE(boxes.shown().size(), 1);
     QCOMPARE(boxes.shown().first().title, QStringLiteral("提示"));
     QCOMPARE(boxes.shown().first().text, message);
+}
+
+void TestSheetWindow::fullDiskKeepsTheEarlierFile_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    const QString pdfFailure = QStringLiteral("failed to create PDF file");
+    QTest::newRow("production sheet as PDF") << int(Production) << "制作单.pdf" << pdfFailure;
+    QTest::newRow("express form as PDF") << int(Express) << "制作单.pdf" << pdfFailure;
+    QTest::newRow("thumbnail sheet as PDF") << int(Thumbnails) << "制作单.pdf" << pdfFailure;
+    QTest::newRow("express form as HTML") << int(Express) << "制作单.html"
+                                          << "failed to create HTML file";
+}
+
+void TestSheetWindow::fullDiskKeepsTheEarlierFile()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    m_sheet = makeSheet(kind);
+    QSignalSpy shown(m_sheet.data(), &SheetWindow::pageShown);
+    QVERIFY(waitForPage(shown));
+    QThreadPool::globalInstance()->waitForDone();
+
+    // How large the whole file is, on a disk with room.
+    const QString row = QString::fromUtf8(QTest::currentDataTag());
+    const QString whole = m_sandbox.filePath(row + QStringLiteral("/有空间/") + name);
+    QDir().mkpath(QFileInfo(whole).path());
+    {
+        ScriptedMessageBoxes boxes;
+        QVERIFY(m_sheet->saveAs(whole, QStringLiteral("网页 (*.html)")));
+    }
+    const qint64 size = QFileInfo(whole).size();
+    QVERIFY(size > 1000);
+
+    // Saved again over an earlier copy, on a disk that fills up half way through.
+    const QString target = m_sandbox.filePath(row + QStringLiteral("/满盘/") + name);
+    const QByteArray earlier("the earlier copy\n");
+    QVERIFY(writeTestFile(target, earlier));
+    const int outcome = runWithFileSizeLimit(size / 2, [&] {
+        ScriptedMessageBoxes boxes;
+        if (m_sheet->saveAs(target, QStringLiteral("网页 (*.html)")))
+            return 1;
+        const bool told = boxes.shown().size() == 1 && boxes.shown().first().title == QStringLiteral("提示")
+            && boxes.shown().first().text == message;
+        return told ? 0 : 2;
+    });
+    QCOMPARE(outcome, 0);
+    QCOMPARE(readTestFile(target), earlier);
+    // Nothing half-written is left beside it.
+    QCOMPARE(QDir(QFileInfo(target).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { name });
 }
 
 QTEST_MAIN(TestSheetWindow)
