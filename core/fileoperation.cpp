@@ -213,7 +213,7 @@ bool replaceAtomically(const QString &source, const QString &target)
             break;
         }
     }
-    return out.commit();
+    return FileOperation::commitWhole(out);
 }
 
 // Puts `from` at `to` in one step, never replacing what lies at `to`.
@@ -510,6 +510,13 @@ int FileOperation::ChangeFileDateTime(QDateTime first, QDateTime second, QString
             && file.setFileTime(second, QFileDevice::FileAccessTime)
         ? 0
         : -1;
+}
+
+bool FileOperation::commitWhole(QSaveFile &file)
+{
+    if (!file.flush())
+        file.cancelWriting();
+    return file.commit();
 }
 
 bool FileOperation::copyFile(QString src, QString dst, bool overwrite)

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QSaveFile;
+
 // File functions of the photo library, the image jobs and the sheet windows. They report
 // success as their result and never show a message. Every path must be absolute: an empty or
 // relative path (an order root that was never set) is refused instead of resolving against
@@ -34,6 +36,9 @@ public:
     static bool fileMove(const QString &src, const QString &dst, const bool &overwrite = false);
     static int ChangeFileDateTime(QDateTime first, QDateTime second, QString path);
     static bool copyFile(QString src, QString dst, bool overwrite);
+    // Puts a QSaveFile's file in place only when every byte reached it: its commit alone takes a
+    // failed write of the last buffered bytes (a full disk) for success.
+    static bool commitWhole(QSaveFile &file);
     static bool copyDir(QString src, QString dst, bool overwrite);
     static bool removeFile(QString path);
     // Removes a folder with everything in it. A link is never followed, whatever separators end

@@ -1,5 +1,7 @@
 #include "signin/accountfile.h"
 
+#include "core/fileoperation.h"
+
 #include <QDataStream>
 #include <QFile>
 #include <QSaveFile>
@@ -42,5 +44,5 @@ bool AccountFile::write(const QString &path, const QString &userName)
     QDataStream stream(&file);
     stream.setVersion(QDataStream::Qt_4_4);
     stream << userName;
-    return stream.status() == QDataStream::Ok && file.commit();
+    return stream.status() == QDataStream::Ok && FileOperation::commitWhole(file);
 }

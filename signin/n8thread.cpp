@@ -1,6 +1,7 @@
 #include "signin/n8thread.h"
 
 #include "core/config.h"
+#include "core/fileoperation.h"
 #include "core/formpost.h"
 #include "core/xmltext.h"
 #include "signin/signinlogging.h"
@@ -156,7 +157,7 @@ void N8thread::writeToFile()
             finishStore(QStringLiteral(" 文件打开失败，错误原因：") + file.errorString());
             continue;
         }
-        if (file.write(content) != content.size() || !file.commit()) {
+        if (file.write(content) != content.size() || !FileOperation::commitWhole(file)) {
             qCWarning(lcSignin) << "文件写入失败，错误原因：" << file.errorString();
             finishStore(QStringLiteral(" 文件写入失败，错误原因：") + file.errorString());
             continue;

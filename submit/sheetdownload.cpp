@@ -1,5 +1,6 @@
 #include "submit/sheetdownload.h"
 
+#include "core/fileoperation.h"
 #include "core/formpost.h"
 #include "submit/submitlogging.h"
 
@@ -83,7 +84,7 @@ void SheetDownload::replyFinished(QNetworkReply *reply)
     } else if (m_writeFailed) {
         m_file->cancelWriting();
     } else {
-        stored = m_file->commit();
+        stored = FileOperation::commitWhole(*m_file);
         qCDebug(lcSubmit).noquote() << "download success:" << m_savePath;
     }
     delete m_file;

@@ -161,9 +161,8 @@ private:
 bool saveWhole(const QString &fileName, const QByteArray &content)
 {
     QSaveFile file(fileName);
-    // Flushed before the commit: the commit itself takes a failed flush of buffered bytes for success.
-    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.flush()
-        && file.commit())
+    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size()
+        && FileOperation::commitWhole(file))
         return true;
     qCWarning(lcSubmit) << "not saved:" << fileName << file.errorString();
     return false;

@@ -54,6 +54,8 @@ private slots:
     void lookupListsAFolderOncePerPass();
 
     void copyFile();
+    void overwritingCopyOnAFullDiskKeepsTheOldFile_data();
+    void overwritingCopyOnAFullDiskKeepsTheOldFile();
     void copyDir();
     void removeFileKeepsPermissionsOnFailure();
     void removeFileRemovesALinkAsALink();
@@ -388,6 +390,32 @@ void TestFileOperation::copyFile()
     backslashed[0] = QLatin1Char('/');
     QVERIFY(FileOperation::copyFile(src, backslashed, false));
     QCOMPARE(readTestFile(at(QStringLiteral("dst/copy.jpg"))), QByteArray("new"));
+}
+
+void TestFileOperation::overwritingCopyOnAFullDiskKeepsTheOldFile_data()
+{
+    QTest::addColumn<qint64>("room");
+    QTest::newRow("disk full early") << qint64(10 * 1024);
+    // The last small piece waits in a buffer until the file is put in place.
+    QTest::newRow("disk full at the last write") << qint64(64 * 1024 + 500);
+}
+
+void TestFileOperation::overwritingCopyOnAFullDiskKeepsTheOldFile()
+{
+    QFETCH(qint64, room);
+    const QString src = at(QStringLiteral("src/a.jpg"));
+    const QString dst = at(QStringLiteral("dst/a.jpg"));
+    QByteArray photo(64 * 1024 + 1000, Qt::Uninitialized);
+    for (int i = 0; i < photo.size(); ++i)
+        photo[i] = char(i * 7);
+    QVERIFY(writeTestFile(src, photo));
+    QVERIFY(writeTestFile(dst, "the old photo"));
+
+    const int copied
+        = runWithFileSizeLimit(room, [&] { return FileOperation::copyFile(src, dst, true) ? 1 : 0; });
+    QCOMPARE(copied, 0);
+    QCOMPARE(readTestFile(dst), QByteArray("the old photo"));
+    QCOMPARE(QDir(at(QStringLiteral("dst"))).entryList(QDir::Files | QDir::Hidden), QStringList { "a.jpg" });
 }
 
 void TestFileOperation::copyDir()
