@@ -45,6 +45,9 @@ private:
     // The address book open, its "设为默认" post for the second address on its way and held.
     void setSecondAddressAsDefaultHeld();
     void click(int row, int column);
+    // Presses what sends the post `action`: 设为默认 on the second address, 删除 on the third,
+    // or 确定 to assign the picked address.
+    void send(const QString &action);
     QStandardItemModel *model() const;
     Qt::CheckState mark(int row, int column) const;
     QList<int> checkedRows(int column) const;
@@ -84,6 +87,16 @@ QStandardItemModel *TestSetExpressAddress::model() const
 void TestSetExpressAddress::click(int row, int column)
 {
     QVERIFY(clickCell(m_book, row, column));
+}
+
+void TestSetExpressAddress::send(const QString &action)
+{
+    if (action == QLatin1String("set_orderaddress_ison"))
+        click(1, Default);
+    else if (action == QLatin1String("del_orderaddress"))
+        click(2, Delete);
+    else
+        m_book->findChild<QPushButton *>(QStringLiteral("pb_submit"))->click();
 }
 
 Qt::CheckState TestSetExpressAddress::mark(int row, int column) const
@@ -300,10 +313,7 @@ void TestSetExpressAddress::busyEndsWithEveryAnswer()
     openBook();
     QTRY_COMPARE(model()->rowCount(), 3);
 
-    if (action == QLatin1String("set_orderaddress_ison"))
-        click(1, Default);
-    else
-        m_book->findChild<QPushButton *>(QStringLiteral("pb_submit"))->click();
+    send(action);
     QTRY_COMPARE(m_standin.server->recordsFor(QStringLiteral("Order"), action).size(), 1);
     // Once the answer is in, whatever it was, the window takes the next click.
     QTRY_VERIFY_WITH_TIMEOUT(m_book->findChildren<HttpRequest *>().isEmpty(), 10000);
@@ -422,12 +432,7 @@ void TestSetExpressAddress::closingWhileAPostIsUnderWay()
     openBook();
     QTRY_COMPARE(model()->rowCount(), 3);
     QSignalSpy reload(m_book.data(), &SetExpressAddress::emit_reloadpro);
-    if (action == QLatin1String("set_orderaddress_ison"))
-        click(1, Default);
-    else if (action == QLatin1String("del_orderaddress"))
-        click(2, Delete);
-    else
-        m_book->findChild<QPushButton *>(QStringLiteral("pb_submit"))->click();
+    send(action);
     QTRY_COMPARE(m_standin.proxy->waiting(action), 1);
 
     QVERIFY(!m_book->close());
@@ -466,12 +471,7 @@ void TestSetExpressAddress::lostAnswerReadsTheServerAgain()
     openBook();
     QTRY_COMPARE(model()->rowCount(), 3);
     QSignalSpy reload(m_book.data(), &SetExpressAddress::emit_reloadpro);
-    if (action == QLatin1String("set_orderaddress_ison"))
-        click(1, Default);
-    else if (action == QLatin1String("del_orderaddress"))
-        click(2, Delete);
-    else
-        m_book->findChild<QPushButton *>(QStringLiteral("pb_submit"))->click();
+    send(action);
 
     QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown().isEmpty(), 10000);
     QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n服务器 1 秒无应答"));
