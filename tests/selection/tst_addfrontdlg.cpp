@@ -136,6 +136,19 @@ void placeOnPhoto(addFrontDlg &editor, int number, const QPointF &place)
         photo.x() + qRound(place.x() * photo.width()), photo.y() + qRound(place.y() * photo.height()));
 }
 
+// A red ellipse and a green and a blue rectangle, the last near the photo's far corner.
+void drawThreeMarks(addFrontDlg &editor)
+{
+    QCOMPARE(addMarker(editor, "ellipse"), 1);
+    placeOnPhoto(editor, 1, QPointF(0.37, 0.28));
+    action(editor, "green")->trigger();
+    QCOMPARE(addMarker(editor, "square"), 2);
+    placeOnPhoto(editor, 2, QPointF(0.6, 0.1));
+    action(editor, "blue")->trigger();
+    QCOMPARE(addMarker(editor, "square"), 3);
+    placeOnPhoto(editor, 3, QPointF(0.72, 0.78));
+}
+
 // True when `shown` lies where `expected` says on a photo shown `photo` pixels large, give or take
 // `pixels`.
 bool samePlace(const QRectF &shown, const QRectF &expected, const QSize &photo, qreal pixels)
@@ -862,16 +875,11 @@ void TestAddFrontDlg::marksKeepTheirPlaceOnAnyScreen()
     const QList<int> numbers { 1, 2, 3 };
     const QList<QColor> colours { QColor("#ff0000"), QColor("#008000"), QColor("#0000ff") };
 
-    // Drawn on the wide screen: an ellipse and two rectangles, the last near the photo's far corner.
+    // Drawn on the wide screen.
     addFrontDlg *wide = openEditor(true, wideScreen, picture);
-    QCOMPARE(addMarker(*wide, "ellipse"), 1);
-    placeOnPhoto(*wide, 1, QPointF(0.37, 0.28));
-    action(*wide, "green")->trigger();
-    QCOMPARE(addMarker(*wide, "square"), 2);
-    placeOnPhoto(*wide, 2, QPointF(0.6, 0.1));
-    action(*wide, "blue")->trigger();
-    QCOMPARE(addMarker(*wide, "square"), 3);
-    placeOnPhoto(*wide, 3, QPointF(0.72, 0.78));
+    drawThreeMarks(*wide);
+    if (QTest::currentTestFailed())
+        return;
     QList<QRectF> drawn;
     for (int number : numbers)
         drawn.append(onPhoto(*wide, number));
@@ -1021,14 +1029,9 @@ void TestAddFrontDlg::marksPictureIsTheReferenceOne()
     const QString marksPicture = m_order + QStringLiteral("marks/") + photoName;
 
     addFrontDlg *wide = openEditor(true, wideScreen);
-    QCOMPARE(addMarker(*wide, "ellipse"), 1);
-    placeOnPhoto(*wide, 1, QPointF(0.37, 0.28));
-    action(*wide, "green")->trigger();
-    QCOMPARE(addMarker(*wide, "square"), 2);
-    placeOnPhoto(*wide, 2, QPointF(0.6, 0.1));
-    action(*wide, "blue")->trigger();
-    QCOMPARE(addMarker(*wide, "square"), 3);
-    placeOnPhoto(*wide, 3, QPointF(0.72, 0.78));
+    drawThreeMarks(*wide);
+    if (QTest::currentTestFailed())
+        return;
     selectMarker(*wide, 2);
     const QStringList stored = savedMarks(*wide);
     QCOMPARE(stored.size(), 3);
