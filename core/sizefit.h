@@ -12,8 +12,8 @@ class QWidget;
 // scrolls sideways where it is wider than its pane. The widths follow the model's changes.
 void fitColumnsToTexts(QTableView *view, const QList<int> &leastWidths);
 
-// The widths fitColumnsToTexts gives `view`'s columns with these least widths (0 for a hidden column),
-// whatever widths the columns have now.
+// The width that shows each of `view`'s columns whole, heading and texts, at least its least width
+// (0 for a hidden column), whatever widths the columns have now.
 QList<int> textFitWidths(const QTableView *view, const QList<int> &leastWidths);
 
 // A studio laptop's screen, up to 1366 pixels wide. There the least widths of a window's table

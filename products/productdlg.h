@@ -13,6 +13,7 @@
 
 #include <optional>
 
+class ChangeProducts;
 class DropListWidget;
 class QAction;
 class QListWidgetItem;
@@ -195,6 +196,8 @@ private:
     void openCountDialog(QDialog *dialog);
     void openRequirementWindow(ProductRequirement *window);
     void keepEditor(QWidget *editor);
+    // Keeps a window that posts changes of this order (增删改, 设置加急, 消费说明) with the panel.
+    void keepOrderWindow(QWidget *window);
     void applyCount(LineValue value, const QString &lineId, const QString &text);
     Product *editableLine(const QString &lineId, std::optional<LineValue> value);
     static bool isEditable(const Product &line, LineValue value);
@@ -210,6 +213,7 @@ private:
     QPointer<UploadPhotoListDialog> uploadDialog;
     QTimer *clickTimer = nullptr;
     QPointer<SetUrgency> urgencyDialog;
+    QPointer<ChangeProducts> changeWindow;
     DropListWidget *picList = nullptr;
     QStringList picNames;
     QStringList copiedPics;

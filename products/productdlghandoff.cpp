@@ -20,6 +20,16 @@
 #include <QNetworkReply>
 #include <QStandardItemModel>
 
+namespace
+{
+// A window already open for the order comes to the front instead of a second one.
+void showAgain(QWidget *window)
+{
+    window->raise();
+    window->activateWindow();
+}
+} // namespace
+
 // --- express flag -------------------------------------------------------------------------------
 
 void ProductDlg::toggleExpress(int row)
@@ -56,26 +66,27 @@ void ProductDlg::queryPostIsPartCallBack(QNetworkReply *reply)
 
 // --- change and urgency windows -----------------------------------------------------------------
 
+void ProductDlg::keepOrderWindow(QWidget *window)
+{
+    // A window that changes this order goes with the panel, so that it never posts for the next
+    // order the desk opens; the panel's window stays while that window waits for an answer.
+    keepEditor(window);
+    PostGuard::hold(this, PostGuard::of(window));
+}
+
 void ProductDlg::on_pushButton_clicked()
 {
     // One change window per order, shown again on a second press.
-    for (const QPointer<QWidget> &open : qAsConst(openEditors)) {
-        if (qobject_cast<ChangeProducts *>(open.data())) {
-            open->showNormal();
-            open->raise();
-            open->activateWindow();
-            return;
-        }
+    if (changeWindow) {
+        changeWindow->showNormal();
+        showAgain(changeWindow);
+        return;
     }
-    auto *window = new ChangeProducts(nullptr);
-    connect(window, &ChangeProducts::changeAllProducts, this, &ProductDlg::on_newProducts);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    // A window that changes this order goes with the panel, so that it never posts for the next
-    // order the desk opens; the panel's window stays while that window waits for an answer. The
-    // urgency and statement windows go the same way.
-    keepEditor(window);
-    PostGuard::hold(this, PostGuard::of(window));
-    window->showNormal();
+    changeWindow = new ChangeProducts(nullptr);
+    connect(changeWindow, &ChangeProducts::changeAllProducts, this, &ProductDlg::on_newProducts);
+    changeWindow->setAttribute(Qt::WA_DeleteOnClose);
+    keepOrderWindow(changeWindow);
+    changeWindow->showNormal();
 }
 
 void ProductDlg::on_urgentButton_clicked()
@@ -83,15 +94,13 @@ void ProductDlg::on_urgentButton_clicked()
     // One urgency window at a time: each one loads the goods into the shared lines and stores
     // the whole order's urgency, so a second would only contradict the first.
     if (urgencyDialog) {
-        urgencyDialog->raise();
-        urgencyDialog->activateWindow();
+        showAgain(urgencyDialog);
         return;
     }
     urgencyDialog = new SetUrgency(nullptr);
     connect(urgencyDialog, &SetUrgency::refreshOriTable, this, &ProductDlg::on_newUrgency);
     urgencyDialog->setAttribute(Qt::WA_DeleteOnClose);
-    keepEditor(urgencyDialog);
-    PostGuard::hold(this, PostGuard::of(urgencyDialog));
+    keepOrderWindow(urgencyDialog);
     urgencyDialog->show();
 }
 
@@ -139,8 +148,7 @@ bool ProductDlg::raiseHandOffWindow()
 {
     for (QWidget *open : { submitWindow.data(), static_cast<QWidget *>(uploadDialog.data()) }) {
         if (open && open->isVisible()) {
-            open->raise();
-            open->activateWindow();
+            showAgain(open);
             return true;
         }
     }
@@ -156,8 +164,7 @@ void ProductDlg::openSubmitWindow()
 {
     // One submission window per order: a second would submit the same selection twice.
     if (submitWindow && submitWindow->isVisible()) {
-        submitWindow->raise();
-        submitWindow->activateWindow();
+        showAgain(submitWindow);
         return;
     }
     auto *window = new SubmitandPrint(nullptr);
@@ -185,8 +192,6 @@ void ProductDlg::on_pb_xfsm_clicked()
 void ProductDlg::queryConsumRemarkCallBack(QNetworkReply *reply)
 {
     isQueryingRemark = false;
-    if (ConsumptionRemark *window = ConsumptionRemark::openFromReply(reply)) {
-        keepEditor(window);
-        PostGuard::hold(this, PostGuard::of(window));
-    }
+    if (ConsumptionRemark *window = ConsumptionRemark::openFromReply(reply))
+        keepOrderWindow(window);
 }

@@ -53,6 +53,24 @@ FormBody n8Fields()
     return body;
 }
 
+// N8 marks a layout it has finished with a *.ok file in its result folder.
+bool holdsDoneMark(const QDir &results)
+{
+    return !results.entryList({ QStringLiteral("*.ok") }, QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty();
+}
+
+// The pictures laid into a product: the ids of the items in one of its <items> elements.
+QJsonArray laidPictures(const QDomElement &items)
+{
+    QJsonArray ids;
+    for (QDomElement item = items.firstChildElement(); !item.isNull(); item = item.nextSiblingElement()) {
+        for (QDomElement id = item.firstChildElement(QStringLiteral("id")); !id.isNull();
+             id = id.nextSiblingElement(QStringLiteral("id")))
+            ids.append(id.text());
+    }
+    return ids;
+}
+
 // True when N8 has left a layout in the result folder `results`: its own result files, a done
 // mark, or a product list with a picture laid into a product (or one that cannot be read, which
 // the reading reports). The product list as the client wrote it is no layout: a program that
@@ -63,8 +81,7 @@ bool holdsLayout(const QString &results)
     if (!dir.exists())
         return false;
     if (QFileInfo::exists(dir.filePath(QStringLiteral("result.json")))
-        || QFileInfo::exists(dir.filePath(QStringLiteral("Item.data")))
-        || !dir.entryList({ QStringLiteral("*.ok") }, QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
+        || QFileInfo::exists(dir.filePath(QStringLiteral("Item.data"))) || holdsDoneMark(dir))
         return true;
     const QString productPath = dir.filePath(N8Exchange::ProductFileName);
     if (!QFileInfo::exists(productPath))
@@ -78,11 +95,8 @@ bool holdsLayout(const QString &results)
          product = product.nextSiblingElement()) {
         for (QDomElement items = product.firstChildElement(QStringLiteral("items")); !items.isNull();
              items = items.nextSiblingElement(QStringLiteral("items"))) {
-            for (QDomElement item = items.firstChildElement(); !item.isNull();
-                 item = item.nextSiblingElement()) {
-                if (!item.firstChildElement(QStringLiteral("id")).isNull())
-                    return true;
-            }
+            if (!laidPictures(items).isEmpty())
+                return true;
         }
     }
     return false;
@@ -274,8 +288,7 @@ QString N8Exchange::resultFolder(const N8FolderInfo &info)
         refuse(root + info.dirName);
         return QString();
     }
-    if (results.exists()
-        && !results.entryList({ QStringLiteral("*.ok") }, QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
+    if (results.exists() && holdsDoneMark(results))
         return plain;
     remind(QStringLiteral("选版未完成，无法同步选版信息"));
     return QString();
@@ -339,13 +352,7 @@ QString N8Exchange::productComments(const QDomElement &root)
                     || tag == QLatin1String("ordergoodid")) {
                     entry.insert(tag, child.text());
                 } else if (tag == QLatin1String("items")) {
-                    picnames = QJsonArray();
-                    for (QDomElement item = child.firstChildElement(); !item.isNull();
-                         item = item.nextSiblingElement()) {
-                        for (QDomElement id = item.firstChildElement(QStringLiteral("id")); !id.isNull();
-                             id = id.nextSiblingElement(QStringLiteral("id")))
-                            picnames.append(id.text());
-                    }
+                    picnames = laidPictures(child);
                 }
             }
             entry.insert(QStringLiteral("picnames"), picnames);
