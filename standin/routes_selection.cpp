@@ -1,5 +1,7 @@
 #include "standin/standinserver.h"
 
+#include <QJsonDocument>
+
 // The selection window of one order: its photo information, folder and remark, and the shop's
 // template and music folders. Its goods are the delivery routes' (one goods list per order).
 namespace
@@ -24,6 +26,41 @@ void storeOrderData(StandinData &data, const QString &orderId, const QJsonObject
 QString orderId(const StandinRequest &request)
 {
     return request.field(QStringLiteral("order_photo_id"));
+}
+
+// The index of a photo's information record in the order's list, or -1.
+int recordIndex(const QJsonArray &records, const QString &name)
+{
+    for (int i = 0; i < records.size(); ++i) {
+        if (records.at(i).toObject().value(QStringLiteral("picname")).toString() == name)
+            return i;
+    }
+    return -1;
+}
+
+// A photo's information record, or a new one without crop and marks.
+QJsonObject recordOf(const QJsonArray &records, const QString &name)
+{
+    const int found = recordIndex(records, name);
+    if (found >= 0)
+        return records.at(found).toObject();
+    return { { QStringLiteral("picname"), name }, { QStringLiteral("descr"), QString() },
+        { QStringLiteral("pictype"), QStringLiteral("0") }, { QStringLiteral("picx"), QStringLiteral("0") },
+        { QStringLiteral("picy"), QStringLiteral("0") }, { QStringLiteral("picwidth"), QStringLiteral("0") },
+        { QStringLiteral("picheight"), QStringLiteral("0") }, { QStringLiteral("mark"), QJsonArray() } };
+}
+
+void storeRecord(StandinData &data, const QString &orderId, const QJsonObject &record)
+{
+    QJsonObject order = orderData(data, orderId);
+    QJsonArray records = order.value(QStringLiteral("orderpicdescr")).toArray();
+    const int found = recordIndex(records, record.value(QStringLiteral("picname")).toString());
+    if (found >= 0)
+        records.replace(found, record);
+    else
+        records.append(record);
+    order.insert(QStringLiteral("orderpicdescr"), records);
+    storeOrderData(data, orderId, order);
 }
 
 QJsonObject orderRow(const StandinData &data, const QString &id)
@@ -57,24 +94,47 @@ void registerSelectionRoutes(StandinServer &server)
             const QString name = request.field(QStringLiteral("picname"));
             if (name.isEmpty())
                 return StandinServer::failure(QStringLiteral("照片名不能为空"));
-            QJsonObject order = orderData(data, orderId(request));
-            QJsonArray records = order.value(QStringLiteral("orderpicdescr")).toArray();
-            int found = -1;
-            for (int i = 0; i < records.size(); ++i) {
-                if (records.at(i).toObject().value(QStringLiteral("picname")).toString() == name)
-                    found = i;
-            }
-            QJsonObject record = found >= 0 ? records.at(found).toObject() : QJsonObject();
+            const QJsonArray records
+                = orderData(data, orderId(request)).value(QStringLiteral("orderpicdescr")).toArray();
+            QJsonObject record = recordOf(records, name);
             for (const char *key : { "picname", "descr", "pictype", "picx", "picy", "picwidth", "picheight" })
                 record.insert(QLatin1String(key), request.field(QLatin1String(key)));
-            if (!record.contains(QStringLiteral("mark")))
-                record.insert(QStringLiteral("mark"), QJsonArray());
-            if (found >= 0)
-                records.replace(found, record);
-            else
-                records.append(record);
-            order.insert(QStringLiteral("orderpicdescr"), records);
-            storeOrderData(data, orderId(request), order);
+            storeRecord(data, orderId(request), record);
+            return StandinServer::success();
+        });
+
+    // A photo's marks live in its information record, so the album panel, the production sheet and
+    // the annotation editor all read the marks last saved. Both routes carry the token in the
+    // address and nothing of it in the body.
+    server.route(api, QStringLiteral("order"), QStringLiteral("getorderpicmark"),
+        [](const StandinRequest &request, StandinData &data) {
+            const QString name = request.field(QStringLiteral("picname"));
+            if (orderId(request).isEmpty() || name.isEmpty())
+                return StandinServer::failure(QStringLiteral("缺少订单或照片参数"));
+            const QJsonArray records
+                = orderData(data, orderId(request)).value(QStringLiteral("orderpicdescr")).toArray();
+            return StandinServer::success({ { QStringLiteral("mark"),
+                recordOf(records, name).value(QStringLiteral("mark")).toArray() } });
+        });
+
+    server.route(api, QStringLiteral("order"), QStringLiteral("updateorderpicmark"),
+        [](const StandinRequest &request, StandinData &data) {
+            const QString name = request.field(QStringLiteral("picname"));
+            if (orderId(request).isEmpty() || name.isEmpty())
+                return StandinServer::failure(QStringLiteral("缺少订单或照片参数"));
+            const QJsonDocument sent
+                = QJsonDocument::fromJson(request.field(QStringLiteral("mark")).toUtf8());
+            if (!sent.isArray())
+                return StandinServer::failure(QStringLiteral("标注格式错误"));
+            for (const QJsonValue &mark : sent.array()) {
+                if (!mark.isString())
+                    return StandinServer::failure(QStringLiteral("标注格式错误"));
+            }
+            const QJsonArray records
+                = orderData(data, orderId(request)).value(QStringLiteral("orderpicdescr")).toArray();
+            QJsonObject record = recordOf(records, name);
+            record.insert(QStringLiteral("mark"), sent.array());
+            storeRecord(data, orderId(request), record);
             return StandinServer::success();
         });
 

@@ -45,9 +45,8 @@ int orderIndex(const QJsonArray &orders, const StandinRequest &request)
 QJsonObject fromOrderRow(const QJsonObject &row)
 {
     QJsonObject order;
-    // "islock" too: the order locks when its result is stored, and the detail tells.
-    const char *same[] = { "orderpayforkey", "servicetimes", "bname", "wname", "mname", "wphone", "mphone",
-        "order_price", "role1", "role2", "phototype", "selectphotodate", "islock" };
+    const char *same[] = { "bname", "wname", "mname", "wphone", "mphone", "order_price", "role1", "role2",
+        "phototype", "selectphotodate" };
     for (const char *key : same)
         order.insert(QLatin1String(key), row.value(QLatin1String(key)));
     order.insert(QStringLiteral("s2_name"), row.value(QStringLiteral("comboid")));
@@ -56,6 +55,34 @@ QJsonObject fromOrderRow(const QJsonObject &row)
     order.insert(QStringLiteral("selectphoto"), row.value(QStringLiteral("role12")));
     order.insert(QStringLiteral("booktime"), row.value(QStringLiteral("imagebooktime")));
     return order;
+}
+
+// The keys of the detail's "order" the client reads: the submission form's, the production and
+// thumbnail sheets' and the urgency window's. The studio's server sends no others the client may
+// rely on, so neither does the stand-in (its order row's lock above all: the detail has none).
+QJsonObject specifiedKeysOnly(const QJsonObject &order)
+{
+    static const char *const keys[] = { "role12", "min_kjxts", "max_kjxts", "kjx_msg", "checktruing",
+        "kanjinxiuarea", "isurgenttime", "urgentdatearea", "comparedate", "kanbanarea", "t_movie_time",
+        "activenumber", "freephotonumber1", "freephotonumber2", "freephotonumber3", "designnum", "buynumber",
+        "yqnumber", "one_price", "two_price", "twosales", "totaltwosales", "pickuptime", "getphotoarea",
+        "morephotonumber", "isurgentphoto", "kjxway", "islook_effect", "good_type", "pickuptype", "type",
+        "goodpnumber", "yx_number", "bname", "wname", "mname", "bsex", "birthday", "consumption_statement",
+        "wphone", "mphone", "wmail", "mmail", "phototype", "mssid", "servershopid", "wxname", "tuiguangname",
+        "count", "dept", "booktime", "s2_name", "terms_of_service", "booksuccess", "tiaose", "tiaoxiu",
+        "role9name", "role6name", "sheji", "role1", "role2", "role3", "role4", "selectphoto",
+        "selectphotoname", "role16", "role17", "shopname", "order_price", "photodate", "selectphotodate",
+        "sampledate_timearea", "getphotodate_html", "pickuptime_timearea", "kanjingxiu_timearea",
+        "kanban_timearea", "pay_type", "vipphotonumber", "provinceid", "cityid", "areaid", "address",
+        "sjrname", "sjrphone", "babyname", "dadname", "dadtel", "dademail", "dadqq", "dadwx", "momname",
+        "momtel", "momemail", "momqq", "momwx", "orderprice", "sale_payfor" };
+    QJsonObject kept;
+    for (const char *key : keys) {
+        const QString name = QLatin1String(key);
+        if (order.contains(name))
+            kept.insert(name, order.value(name));
+    }
+    return kept;
 }
 
 // A period of one of the capacity schedules the calendar offers ("pickup", "kanban", "kanjingxiu"),
@@ -131,7 +158,7 @@ QJsonObject orderDetail(const StandinRequest &request, StandinData &data)
         { QStringLiteral("isxps"), stored.value(QStringLiteral("isxps")).toString("1") },
         { QStringLiteral("role12data"), demo.value(QStringLiteral("selectors")).toObject().value(shopId) },
         { QStringLiteral("shop_set"), demo.value(QStringLiteral("shop_set")).toObject().value(shopId) },
-        { QStringLiteral("order"), order },
+        { QStringLiteral("order"), specifiedKeysOnly(order) },
         { QStringLiteral("servicetime"), serviceTimes(data, orderId, text(row, QStringLiteral("role12"))) },
         { QStringLiteral("count_order_sample_infoservicetimes"), QStringLiteral("1") },
     };

@@ -2,6 +2,8 @@
 #include "core/formbody.h"
 #include "testutils.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QtTest>
@@ -15,6 +17,8 @@ private slots:
     void replies();
     void recordsEveryRequest();
     void paymentCodeAtOwnAddress();
+    void orderDetailCarriesNoLock();
+    void marksPostedAreThePhotoInformationMarks();
 
 private:
     QJsonObject post(const QString &query, const QByteArray &body);
@@ -100,6 +104,87 @@ void TestStandinServer::paymentCodeAtOwnAddress()
     const QString payCode
         = reply.value(QStringLiteral("user")).toObject().value(QStringLiteral("pay_code")).toString();
     QCOMPARE(payCode, m_server.baseUrl() + QStringLiteral("/index.php?g=QvzplusKmo&m=shop&a=paycode"));
+}
+
+// The studio's order detail says nothing of the order's lock (only the order search does): the
+// client may not come to rely on it, before or after a result is stored.
+void TestStandinServer::orderDetailCarriesNoLock()
+{
+    const QByteArray order = FormBody::withToken()
+                                 .add("order_photo_id", QStringLiteral("5002"))
+                                 .add("shopid", QStringLiteral("101"))
+                                 .add("companyid", QStringLiteral("1"))
+                                 .add("uid", QStringLiteral("1001"))
+                                 .add("order_sample_infoid", QStringLiteral("1"));
+    const QString detailQuery = QStringLiteral("g=QvzplusKmo&m=order&a=orderdetail");
+    const QJsonObject before = post(detailQuery, order).value(QStringLiteral("order")).toObject();
+    QVERIFY(!before.isEmpty());
+    QVERIFY(!before.contains(QStringLiteral("islock")));
+    const QJsonObject stored = post(QStringLiteral("g=QvzplusKmo&m=order&a=updategetphotodate2"),
+        order + QByteArrayLiteral("&twosales=100"));
+    QCOMPARE(stored.value(QStringLiteral("code")).toString(), QStringLiteral("1"));
+    const QJsonObject after = post(detailQuery, order).value(QStringLiteral("order")).toObject();
+    QCOMPARE(after.value(QStringLiteral("twosales")).toString(), QStringLiteral("100"));
+    QVERIFY(!after.contains(QStringLiteral("islock")));
+}
+
+// Marks saved for a photo are the marks its photo information lists (the album table's count, the
+// production sheet's texts) and those the annotation editor reads back, also for a photo that had
+// no information yet; a later crop keeps them.
+void TestStandinServer::marksPostedAreThePhotoInformationMarks()
+{
+    const QString marks = QStringLiteral("[\"10,10,140,95-1-1-#ff0000-a\",\"0,0,160,80-0-2-#008000-b\"]");
+    const auto markBody = [](const char *picture) {
+        return FormBody::withLeadingAmpersand()
+            .add("order_photo_id", QStringLiteral("5001"))
+            .add("companyid", QStringLiteral("1"))
+            .add("picname", QString::fromLatin1(picture))
+            .add("order_sample_infoid", QStringLiteral("1"));
+    };
+    const QString tokenPart = QStringLiteral("&token=") + Config::token;
+    for (const char *picture : { "IMG_1025.jpg", "IMG_1001.jpg" }) {
+        const QByteArray save = FormBody::withLeadingAmpersand()
+                                    .add("order_photo_id", QStringLiteral("5001"))
+                                    .add("mark", marks)
+                                    .add("picname", QString::fromLatin1(picture))
+                                    .add("order_sample_infoid", QStringLiteral("1"));
+        QCOMPARE(post(QStringLiteral("g=QvzplusKmo&m=order&a=updateorderpicmark") + tokenPart, save)
+                     .value(QStringLiteral("code"))
+                     .toString(),
+            QStringLiteral("1"));
+    }
+    const QByteArray crop = FormBody::withToken()
+                                .add("order_photo_id", QStringLiteral("5001"))
+                                .add("picname", QStringLiteral("IMG_1025.jpg"))
+                                .add("descr", QStringLiteral("已有2个标注"))
+                                .add("pictype", QStringLiteral("0"))
+                                .add("picx", QStringLiteral("1"))
+                                .add("picy", QStringLiteral("2"))
+                                .add("picwidth", QStringLiteral("300"))
+                                .add("picheight", QStringLiteral("200"));
+    post(QStringLiteral("g=QvzplusKmo&m=order&a=updateorderpic"), crop);
+
+    const QJsonArray expected = QJsonDocument::fromJson(marks.toUtf8()).array();
+    const QJsonArray records = post(QStringLiteral("g=QvzplusKmo&m=order&a=getorderpic"),
+        FormBody::withToken()
+            .add("order_photo_id", QStringLiteral("5001"))
+            .add("shopid", QStringLiteral("101")))
+                                   .value(QStringLiteral("orderpicdescr"))
+                                   .toArray();
+    QStringList listed;
+    for (const QJsonValue &value : records) {
+        const QJsonObject record = value.toObject();
+        const QString name = record.value(QStringLiteral("picname")).toString();
+        if (name != QLatin1String("IMG_1025.jpg") && name != QLatin1String("IMG_1001.jpg"))
+            continue;
+        listed << name;
+        QCOMPARE(record.value(QStringLiteral("mark")).toArray(), expected);
+        const QJsonObject read = post(
+            QStringLiteral("g=QvzplusKmo&m=order&a=getorderpicmark") + tokenPart, markBody(name.toLatin1()));
+        QCOMPARE(read.value(QStringLiteral("mark")).toArray(), expected);
+    }
+    listed.sort();
+    QCOMPARE(listed, (QStringList { "IMG_1001.jpg", "IMG_1025.jpg" }));
 }
 
 QTEST_MAIN(TestStandinServer)
