@@ -259,6 +259,19 @@ QString FormPost::textOrNumber(const QJsonObject &object, const QString &key)
     return QString::number(number, 'g', QLocale::FloatingPointShortest);
 }
 
+std::optional<QJsonArray> FormPost::arrayAt(const QJsonObject &object, const QStringList &path)
+{
+    QJsonValue value = object;
+    for (const QString &key : path) {
+        if (!value.isObject())
+            return std::nullopt;
+        value = value.toObject().value(key);
+    }
+    if (!value.isArray())
+        return std::nullopt;
+    return value.toArray();
+}
+
 bool FormPost::isSuccess(const QJsonObject &object)
 {
     return text(object, QStringLiteral("code")) == QLatin1String("1");

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -86,6 +88,10 @@ public:
     // Reads a value the server sends either as text or as a number (ids, counts, flags): a number
     // reads as its decimal text, any other kind as "".
     static QString textOrNumber(const QJsonObject &object, const QString &key);
+    // The array a reply holds under `path` (the keys of the objects it lies in, then its own), or
+    // nothing when a step is missing or of another kind. A lookup made after a lost answer decides
+    // on such a list only when the server sent it: a reply without it cannot tell what is stored.
+    static std::optional<QJsonArray> arrayAt(const QJsonObject &object, const QStringList &path);
     static bool isSuccess(const QJsonObject &object);
     static QString httpStatusText(QNetworkReply *reply);
     // The transfer error of a reply as the log shows it, masked; Qt's own words say little about

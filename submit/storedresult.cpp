@@ -1,5 +1,7 @@
 #include "submit/storedresult.h"
 
+#include "core/config.h"
+#include "core/formbody.h"
 #include "core/formpost.h"
 
 namespace
@@ -15,16 +17,52 @@ bool sameValue(const QString &held, const QString &sent)
     const double sentNumber = sent.isEmpty() ? 0 : sent.toDouble(&sentIsNumber);
     return heldIsNumber && sentIsNumber && heldNumber == sentNumber;
 }
+
+// A value the server writes as text or as a number; absent, or of another kind, it says nothing.
+bool holdsValue(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    return value.isString() || value.isDouble();
+}
 } // namespace
 
-bool StoredResult::holds(const QJsonObject &detail, const SubmissionForm &sent)
+QByteArray StoredResult::lockSearchBody()
 {
-    const QJsonObject order = detail.value(QStringLiteral("order")).toObject();
-    const auto text = [&order](const char *key) { return FormPost::text(order, QLatin1String(key)); };
-    if (text("islock") != QLatin1String("1"))
-        return false;
-    if (!sent.locked)
-        return true;
+    // The desk's search by 预约单号.
+    return FormBody::withToken()
+        .add("uid", Config::manager_id)
+        .add("shopid", Config::shop_id)
+        .add("type", QStringLiteral("1"))
+        .add("orderpayforkey", Config::orderpayforkey)
+        .add("companyid", Config::super_id);
+}
+
+StoredResult::Verdict StoredResult::fromSearch(const QJsonObject &search, const QString &orderPhotoId)
+{
+    const std::optional<QJsonArray> rows = FormPost::arrayAt(search, { QStringLiteral("order") });
+    if (!rows || orderPhotoId.isEmpty())
+        return Verdict::Unknown;
+    for (const QJsonValue &value : *rows) {
+        const QJsonObject row = value.toObject();
+        if (FormPost::textOrNumber(row, QStringLiteral("order_photo_id")) != orderPhotoId)
+            continue;
+        // The desk reads the flag as text or number alike; only "1" and "0" say something.
+        const QString lock = FormPost::textOrNumber(row, QStringLiteral("islock"));
+        if (lock == QLatin1String("1"))
+            return Verdict::Stored;
+        if (lock == QLatin1String("0"))
+            return Verdict::NotStored;
+        return Verdict::Unknown;
+    }
+    return Verdict::Unknown;
+}
+
+StoredResult::Verdict StoredResult::fromDetail(const QJsonObject &detail, const SubmissionForm &sent)
+{
+    const QJsonValue orderValue = detail.value(QStringLiteral("order"));
+    if (!orderValue.isObject())
+        return Verdict::Unknown;
+    const QJsonObject order = orderValue.toObject();
     const struct {
         const char *key;
         const QString &value;
@@ -42,9 +80,13 @@ bool StoredResult::holds(const QJsonObject &detail, const SubmissionForm &sent)
         { "two_price", sent.repurchaseAmount },
         { "role12", sent.selectorId },
     };
+    bool differs = false;
     for (const auto &value : values) {
-        if (!order.contains(QLatin1String(value.key)) || !sameValue(text(value.key), value.value))
-            return false;
+        const QString key = QLatin1String(value.key);
+        if (!holdsValue(order, key))
+            return Verdict::Unknown;
+        if (!sameValue(FormPost::textOrNumber(order, key), value.value))
+            differs = true;
     }
-    return true;
+    return differs ? Verdict::NotStored : Verdict::Stored;
 }

@@ -280,7 +280,8 @@ void SubmitandPrint::queryOrderInfoCallBack(QNetworkReply *reply)
     setWindowTitle(submitTitle);
     if (checkingStoredResult) {
         checkingStoredResult = false;
-        judgeStoredResult(answer.ok(), answer.object);
+        judgeStoredResult(answer.ok() ? StoredResult::fromDetail(answer.object, sentResult)
+                                      : StoredResult::Verdict::Unknown);
         return;
     }
     if (submitted == 0) {
@@ -673,32 +674,49 @@ void SubmitandPrint::goOnAfterAcceptedResult(const QJsonObject &reply)
 
 void SubmitandPrint::askWhetherResultStored()
 {
-    // A slow server stores first and answers late: the order detail tells what it holds.
+    // A slow server stores first and answers late: what it holds now tells.
     resultMayBeStored = true;
-    checkingStoredResult = true;
     setWindowTitle(QStringLiteral("正在提交..."));
-    postQueryOrderInfo();
+    if (sentResult.locked) {
+        checkingStoredResult = true;
+        postQueryOrderInfo();
+        return;
+    }
+    send(Config::url_query_order, StoredResult::lockSearchBody(), QStringLiteral("searchOrder"),
+        &SubmitandPrint::queryStoredLockCallBack);
 }
 
-void SubmitandPrint::judgeStoredResult(bool detailRead, const QJsonObject &detail)
+void SubmitandPrint::queryStoredLockCallBack(QNetworkReply *reply)
 {
-    if (!detailRead) {
+    const FormPost::Reply answer
+        = FormPost::judge(reply, QStringLiteral("查询订单错误："), QStringLiteral("search orders:"));
+    setWindowTitle(submitTitle);
+    judgeStoredResult(answer.ok() ? StoredResult::fromSearch(answer.object, Config::order_id)
+                                  : StoredResult::Verdict::Unknown);
+}
+
+void SubmitandPrint::judgeStoredResult(StoredResult::Verdict verdict)
+{
+    switch (verdict) {
+    case StoredResult::Verdict::Unknown:
         // Declined, the next press asks again before it sends anything.
         offerRetry(QStringLiteral("未能确认选片结果是否已保存到服务器。是否重新查询订单信息？"),
             &SubmitandPrint::askWhetherResultStored);
         return;
-    }
-    resultMayBeStored = false;
-    if (!StoredResult::holds(detail, sentResult)) {
+    case StoredResult::Verdict::NotStored:
+        resultMayBeStored = false;
         MessageBox::information(
             nullptr, QStringLiteral("提示"), QStringLiteral("选片结果未保存到服务器，请重新提交。"));
         endSubmission();
         return;
+    case StoredResult::Verdict::Stored:
+        resultMayBeStored = false;
+        MessageBox::information(
+            nullptr, QStringLiteral("提示"), QStringLiteral("服务器未及时应答，但选片结果已保存到服务器。"));
+        // The server's result page went with the lost answer.
+        goOnAfterAcceptedResult(QJsonObject());
+        return;
     }
-    MessageBox::information(
-        nullptr, QStringLiteral("提示"), QStringLiteral("服务器未及时应答，但选片结果已保存到服务器。"));
-    // The server's result page went with the lost answer.
-    goOnAfterAcceptedResult(QJsonObject());
 }
 
 bool SubmitandPrint::acceptResult(const QJsonObject &reply)

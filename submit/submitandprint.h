@@ -3,6 +3,7 @@
 #include "changes/Calendar/schedulewidget.h"
 #include "submit/resultbody.h"
 #include "submit/sheethandover.h"
+#include "submit/storedresult.h"
 #include "submit/submissionform.h"
 
 #include <QDialog>
@@ -136,7 +137,8 @@ private:
     // A result post whose answer never came may have been stored: the server is asked before a
     // result may go again, and a stored one is followed up as an accepted one.
     void askWhetherResultStored();
-    void judgeStoredResult(bool detailRead, const QJsonObject &detail);
+    void queryStoredLockCallBack(QNetworkReply *reply);
+    void judgeStoredResult(StoredResult::Verdict verdict);
     // The result reply of every path.
     void judgeResult(QNetworkReply *reply, const QString &logLabel);
     // What follows an accepted result on the path under way; `reply` is empty when the result was
@@ -188,6 +190,7 @@ private:
     // The form of the last result post, and whether its answer was lost and is yet to be looked up.
     SubmissionForm sentResult;
     bool resultMayBeStored = false;
-    // The order detail on its way answers whether that result is stored.
+    // The order detail on its way answers whether that result, sent for an order locked before, is
+    // stored.
     bool checkingStoredResult = false;
 };

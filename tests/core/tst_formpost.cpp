@@ -50,6 +50,8 @@ private slots:
     void replyObject();
     void textOrNumber_data();
     void textOrNumber();
+    void arrayAt_data();
+    void arrayAt();
     void unreachableServer_data();
     void unreachableServer();
     void misbehavingServer_data();
@@ -215,6 +217,30 @@ void TestFormPost::textOrNumber()
     QVERIFY(object.contains(QStringLiteral("key")));
     QCOMPARE(FormPost::textOrNumber(object, QStringLiteral("key")), text);
     QCOMPARE(FormPost::textOrNumber(object, QStringLiteral("missing")), QString());
+}
+
+void TestFormPost::arrayAt_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("size"); // -1: the reply holds no list there
+    QTest::newRow("list") << QByteArray(R"({"order":{"ordergoods2":[{},{}]}})") << 2;
+    QTest::newRow("empty list") << QByteArray(R"({"order":{"ordergoods2":[]}})") << 0;
+    QTest::newRow("success alone") << QByteArray(R"({"code":"1"})") << -1;
+    QTest::newRow("no list in the object") << QByteArray(R"({"order":{}})") << -1;
+    QTest::newRow("list is null") << QByteArray(R"({"order":{"ordergoods2":null}})") << -1;
+    QTest::newRow("list is an object") << QByteArray(R"({"order":{"ordergoods2":{}}})") << -1;
+    QTest::newRow("outer is a list") << QByteArray(R"({"order":[{"ordergoods2":[]}]})") << -1;
+    QTest::newRow("outer is text") << QByteArray(R"({"order":"[]"})") << -1;
+}
+
+void TestFormPost::arrayAt()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(int, size);
+    const QJsonObject object = QJsonDocument::fromJson(reply).object();
+    const std::optional<QJsonArray> list
+        = FormPost::arrayAt(object, { QStringLiteral("order"), QStringLiteral("ordergoods2") });
+    QCOMPARE(list ? list->size() : -1, size);
 }
 
 void TestFormPost::judgement_data()

@@ -57,6 +57,7 @@ void SubmitandPrintFixture::setUp()
     m_boxes = std::make_unique<ScriptedMessageBoxes>();
     useDemoOrder();
     Config::manager_id = QStringLiteral("1001");
+    Config::orderpayforkey = QStringLiteral("XP100001");
 }
 
 void SubmitandPrintFixture::makeOrderFolder(const QList<QPair<QString, QByteArray>> &files)
