@@ -256,20 +256,18 @@ void AddNewProducts::goodsCheckCallBack(QNetworkReply *reply)
 {
     const FormPost::Reply answer
         = FormPost::judge(reply, QStringLiteral("查询错误："), QStringLiteral("obj"));
-    if (!answer.ok()) {
+    const std::optional<QJsonArray> added = answer.ok()
+        ? FormPost::arrayAt(answer.object, { QStringLiteral("order"), QStringLiteral("ordergoods2") })
+        : std::nullopt;
+    if (!added) {
         // Still unknown: adding stays closed; the change window reads the goods when this one closes.
         ui->lb_message->setText(addingName + QStringLiteral(" 未收到答复，请关闭窗口查看新增加产品"));
         return;
     }
     int held = 0;
-    const QJsonArray added = answer.object.value(QStringLiteral("order"))
-                                 .toObject()
-                                 .value(QStringLiteral("ordergoods2"))
-                                 .toArray();
-    for (const QJsonValue &value : added) {
-        Product line;
-        line.analysis_goods2(value.toObject());
-        if (line.goodid == addingId)
+    for (const QJsonValue &value : *added) {
+        // The catalogue's id, as text or as a number.
+        if (FormPost::textOrNumber(value.toObject(), QStringLiteral("goodid")) == addingId)
             ++held;
     }
     isCheckingAdd = false;

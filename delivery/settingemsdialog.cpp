@@ -93,19 +93,27 @@ QStringList addressIds(const QJsonArray &list)
 {
     QStringList ids;
     for (const QJsonValue &record : list)
-        ids.append(FormPost::text(record.toObject(), QStringLiteral("id")));
+        ids.append(FormPost::textOrNumber(record.toObject(), QStringLiteral("id")));
     return ids;
 }
 
-bool holdsValues(const QJsonObject &record, const QMap<QString, QString> &values)
+SettingEMSDialog::Held holdsValues(const QJsonObject &record, const QMap<QString, QString> &values)
 {
+    bool told = true;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        const QString held = FormPost::text(record, it.key());
+        // Ids and phone numbers may come as numbers: they hold what was sent all the same.
+        const QJsonValue value = record.value(it.key());
+        if (!value.isString() && !value.isDouble()) {
+            told = false;
+            continue;
+        }
+        const QString held = FormPost::textOrNumber(record, it.key());
         const bool region = it.key().endsWith(QLatin1String("id"));
         if (held != it.value() && !(region && isNone(held) && isNone(it.value())))
-            return false;
+            return SettingEMSDialog::Held::No;
     }
-    return true;
+    // A record without one of the fields can be the address sent or not: it cannot tell.
+    return told ? SettingEMSDialog::Held::Yes : SettingEMSDialog::Held::Unknown;
 }
 } // namespace
 
@@ -267,15 +275,20 @@ void SettingEMSDialog::queryStoredCallBack(QNetworkReply *reply)
 {
     const FormPost::Reply answer
         = FormPost::judge(reply, QStringLiteral("查询快递信息错误："), QStringLiteral("ems:"));
-    if (!answer.ok()) {
-        // Still unknown: the next 确定 reads the addresses again before it sends.
+    const std::optional<QJsonArray> list = answer.ok()
+        ? FormPost::arrayAt(answer.object, { QStringLiteral("orderaddress_list") })
+        : std::nullopt;
+    const Held held = list ? holdsSentAddress(*list) : Held::Unknown;
+    if (held == Held::Unknown) {
+        // The next 确定 reads the addresses again before it sends.
+        MessageBox::information(nullptr, QStringLiteral("提示"),
+            QStringLiteral("未能确认快递信息是否已保存到服务器，请稍后再按确定查询。"));
         ui->confirmButton->setEnabled(true);
         return;
     }
     addressMayBeStored = false;
-    const QJsonArray list = answer.object.value(QStringLiteral("orderaddress_list")).toArray();
-    if (!holdsSentAddress(list)) {
-        knownAddressIds = addressIds(list);
+    if (held == Held::No) {
+        knownAddressIds = addressIds(*list);
         MessageBox::information(
             nullptr, QStringLiteral("提示"), QStringLiteral("快递信息未保存到服务器，请重新提交。"));
         ui->confirmButton->setEnabled(true);
@@ -287,20 +300,27 @@ void SettingEMSDialog::queryStoredCallBack(QNetworkReply *reply)
     close();
 }
 
-bool SettingEMSDialog::holdsSentAddress(const QJsonArray &list) const
+SettingEMSDialog::Held SettingEMSDialog::holdsSentAddress(const QJsonArray &list) const
 {
+    Held held = Held::No;
     for (const QJsonValue &value : list) {
         const QJsonObject record = value.toObject();
-        const QString recordId = FormPost::text(record, QStringLiteral("id"));
+        const QString recordId = FormPost::textOrNumber(record, QStringLiteral("id"));
         if (!sentId.isEmpty()) {
             if (recordId == sentId)
                 return holdsValues(record, sentAddress);
             continue;
         }
-        if (!knownAddressIds.contains(recordId) && holdsValues(record, sentAddress))
-            return true;
+        if (knownAddressIds.contains(recordId))
+            continue;
+        const Held recordHeld = holdsValues(record, sentAddress);
+        if (recordHeld == Held::Yes)
+            return Held::Yes;
+        if (recordHeld == Held::Unknown)
+            held = Held::Unknown;
     }
-    return false;
+    // The edited address gone from the list: the edit did not go in.
+    return held;
 }
 
 void SettingEMSDialog::beginUpdateAddr()

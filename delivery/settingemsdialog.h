@@ -27,6 +27,9 @@ public:
     explicit SettingEMSDialog(QWidget *parent = nullptr);
     ~SettingEMSDialog() override;
 
+    // What the order's addresses, read after a lost answer, tell of the address sent.
+    enum class Held { Yes, No, Unknown };
+
     // Written by an opener that edits an existing address, between construction and setData().
     // An empty or "0" id means a new address.
     QString id;
@@ -73,9 +76,10 @@ private:
     // again before 确定 may send anything more.
     void lookUpSentAddress();
     void queryStoredCallBack(QNetworkReply *reply);
-    // True when the list holds the address 确定 sent last: the edited record with its values, or a
-    // record with those values that the dialog had not seen before.
-    bool holdsSentAddress(const QJsonArray &list) const;
+    // Whether the list holds the address 确定 sent last: the edited record with its values, or a
+    // record with those values that the dialog had not seen before. Unknown when a record that
+    // could be it lacks one of the values.
+    Held holdsSentAddress(const QJsonArray &list) const;
     // A province or city chosen by the user; true when it is a new one, now remembered.
     bool takeChoice(
         const QString &name, QComboBox *box, const QMap<QString, QString> &map, QString &remembered);

@@ -27,6 +27,8 @@ private slots:
     void refusedAdd();
     void unreadableAddReplyFreesTheWindow();
     void lateAddAnswerIsCheckedBeforeTheNextAdd();
+    void goodsThatCannotTellKeepAddingClosed_data();
+    void goodsThatCannotTellKeepAddingClosed();
     void emptyResultKeepsBlankRows();
     void keywordIsSentExactly();
     void everyCloseAsksForARefresh();
@@ -294,6 +296,47 @@ void TestAddNewProducts::lateAddAnswerIsCheckedBeforeTheNextAdd()
     QTRY_COMPARE(message(), QStringLiteral("8寸纪念相册 提交成功..."));
     QCOMPARE(m_server->recordsFor("order", "addgoods_post").size(), 2);
     QCOMPARE(m_boxes->shown().size(), 1);
+}
+
+void TestAddNewProducts::goodsThatCannotTellKeepAddingClosed_data()
+{
+    QTest::addColumn<QByteArray>("goods"); // "ID" stands for the item's catalogue id
+    QTest::addColumn<QString>("word");
+    const QString unknown = QStringLiteral("8寸纪念相册 未收到答复，请关闭窗口查看新增加产品");
+    QTest::newRow("refused") << QByteArray(R"({"code":"0","message":"系统繁忙"})") << unknown;
+    QTest::newRow("garbled") << QByteArray("<html>busy</html>") << unknown;
+    QTest::newRow("success without goods") << QByteArray(R"({"code":"1"})") << unknown;
+    QTest::newRow("no added goods list")
+        << QByteArray(R"({"code":"1","order":{"ordergoods0":[]}})") << unknown;
+    QTest::newRow("id as a number") << QByteArray(R"({"code":"1","order":{"ordergoods2":[{"goodid":ID}]}})")
+                                    << QStringLiteral("8寸纪念相册 未收到答复，新增加产品中现有此产品 1 件");
+}
+
+// The server stores the add and its answer is lost; the order's goods read to find out cannot tell
+// what it holds. The window says so and tells no count; adding stays closed, so nothing is added
+// twice. A count it tells is the server's, ids written as numbers included.
+void TestAddNewProducts::goodsThatCannotTellKeepAddingClosed()
+{
+    QFETCH(QByteArray, goods);
+    QFETCH(QString, word);
+    const ShortTransferTimeout timeout(1000);
+    openDialog();
+    waitForRows();
+    QPushButton *album = addButton(QStringLiteral("8寸纪念相册"));
+    QVERIFY(album);
+    goods.replace("ID", album->property("itemid").toString().toLatin1());
+    CannedHttpServer shaped(200, goods);
+    Config::url_query_order_allproduct = shaped.url();
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("addgoods_post"), 2500));
+    album->click();
+    QTRY_COMPARE_WITH_TIMEOUT(message(), word, 10000);
+    QCOMPARE(m_server->recordsFor("order", "addgoods_post").size(), 1);
+    if (word.endsWith(QStringLiteral("件")))
+        return;
+    album->click();
+    QTest::qWait(200);
+    QCOMPARE(message(), word);
+    QCOMPARE(m_server->recordsFor("order", "addgoods_post").size(), 1);
 }
 
 void TestAddNewProducts::emptyResultKeepsBlankRows()

@@ -41,6 +41,8 @@ private slots:
     void closingWhileTheAddressIsOnItsWay();
     void lostAnswerLooksUpTheAddressBook_data();
     void lostAnswerLooksUpTheAddressBook();
+    void lookupThatCannotTellNeverStoresTwice_data();
+    void lookupThatCannotTellNeverStoresTwice();
 
 private:
     SettingEMSDialog *openDialog(const QString &id = QString(), const QStringList &regionIds = QStringList());
@@ -674,6 +676,91 @@ void TestSettingEMSDialog::lostAnswerLooksUpTheAddressBook()
     QCOMPARE(silent.arrived(), 1);
     QTest::mouseClick(confirm, Qt::LeftButton);
     QTRY_COMPARE(silent.arrived(), 2);
+}
+
+void TestSettingEMSDialog::lookupThatCannotTellNeverStoresTwice_data()
+{
+    QTest::addColumn<QByteArray>("addresses");
+    QTest::addColumn<QString>("firstBox"); // shown before the dialog's own word, if anything
+    QTest::addColumn<bool>("stored"); // the reply tells that the address is stored
+    QTest::newRow("refused") << QByteArray(R"({"code":"0","message":"系统繁忙"})")
+                             << "查询快递信息错误：系统繁忙" << false;
+    QTest::newRow("garbled") << QByteArray("<html>busy</html>") << "" << false;
+    QTest::newRow("success without addresses") << QByteArray(R"({"code":"1"})") << "" << false;
+    QTest::newRow("addresses not a list")
+        << QByteArray(R"({"code":"1","orderaddress_list":{}})") << "" << false;
+    QTest::newRow("a new address without its values")
+        << QByteArray(R"({"code":"1","orderaddress_list":[{"id":"9999","name":"王&女士+"}]})") << "" << false;
+    const QByteArray numbers = R"({"code":"1","orderaddress_list":[{"id":9999,"name":"王&女士+",)"
+                               R"("phone":13512345678,"postcode":310000,"address":")"
+        + street.toUtf8() + R"(","provinceid":44,"cityid":4401,"countyid":440106,"is_use":0}]})";
+    QTest::newRow("ids and numbers as numbers") << numbers << "" << true;
+}
+
+// The server stores the new address and its answer is lost; the addresses read to find out answer
+// in a way that cannot tell. The editor says it could not confirm, never that the address is not
+// stored, and each later 确定 reads the addresses again instead of posting: one address is stored.
+void TestSettingEMSDialog::lookupThatCannotTellNeverStoresTwice()
+{
+    QFETCH(QByteArray, addresses);
+    QFETCH(QString, firstBox);
+    QFETCH(bool, stored);
+    const ShortTransferTimeout timeout(1000);
+    ScriptedMessageBoxes boxes;
+    openDialog();
+    waitForProvinces();
+    QVERIFY(choose(child<QComboBox>("combProv"), QStringLiteral("广东省")));
+    QTRY_VERIFY(child<QComboBox>("combCity")->count() > 1);
+    QVERIFY(choose(child<QComboBox>("combCity"), QStringLiteral("广州市")));
+    QTRY_VERIFY(child<QComboBox>("combRegi")->count() > 1);
+    QVERIFY(choose(child<QComboBox>("combRegi"), QStringLiteral("天河区")));
+    fillReceiver();
+    const QString action = QStringLiteral("add_orderaddress_post");
+    QVERIFY(m_standin.server->holdAnswers(QStringLiteral("Order"), action, 2500));
+    CannedHttpServer shaped(200, addresses);
+    const QString addressesUrl = Config::url_query_emsinfo;
+    Config::url_query_emsinfo = shaped.url();
+    QSignalSpy success(m_dialog.data(), &SettingEMSDialog::submitsuccess);
+    auto *confirm = child<QPushButton>("confirmButton");
+    QTest::mouseClick(confirm, Qt::LeftButton);
+
+    const QString unknown = QStringLiteral("未能确认快递信息是否已保存到服务器，请稍后再按确定查询。");
+    const QString saved = QStringLiteral("服务器未及时应答，但快递信息已保存。");
+    QStringList expected { QStringLiteral("网络请求错误\n服务器 1 秒无应答") };
+    if (!firstBox.isEmpty())
+        expected << firstBox;
+    expected << (stored ? saved : unknown);
+    const auto texts = [&boxes] {
+        QStringList shown;
+        for (const MessageBox::Request &box : boxes.shown())
+            shown << box.text;
+        return shown;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(texts(), expected, 10000);
+    if (stored) {
+        QTRY_VERIFY(m_dialog.isNull());
+        QCOMPARE(success.size(), 1);
+        QCOMPARE(m_standin.server->recordsFor(QStringLiteral("Order"), action).size(), 1);
+        return;
+    }
+    QTRY_VERIFY(confirm->isEnabled());
+    QCOMPARE(success.size(), 0);
+
+    // Still unknown: 确定 asks again and posts nothing.
+    boxes.clear();
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    expected.removeFirst();
+    QTRY_COMPARE_WITH_TIMEOUT(texts(), expected, 10000);
+    QTRY_VERIFY(confirm->isEnabled());
+
+    // The server's list comes back: the address is there, once.
+    boxes.clear();
+    Config::url_query_emsinfo = addressesUrl;
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(texts(), QStringList { saved }, 10000);
+    QTRY_VERIFY(m_dialog.isNull());
+    QCOMPARE(success.size(), 1);
+    QCOMPARE(m_standin.server->recordsFor(QStringLiteral("Order"), action).size(), 1);
 }
 
 QTEST_MAIN(TestSettingEMSDialog)
