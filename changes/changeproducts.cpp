@@ -92,6 +92,7 @@ ChangeProducts::ChangeProducts(QWidget *parent)
     , ui(new Ui::ChangeProducts)
 {
     ui->setupUi(this);
+    ui->goodsNotice->hide();
     setWindowFlags(Qt::Dialog);
     resize(static_cast<int>(0.85 * Config::ScreenWidth), static_cast<int>(0.8 * Config::ScreenHeight));
 
@@ -188,8 +189,21 @@ void ChangeProducts::queryCallBack(QNetworkReply *reply)
     isPosting = false;
     const FormPost::Reply answer
         = FormPost::judge(reply, QStringLiteral("查询错误："), QStringLiteral("obj"));
-    if (!answer.ok())
+    // After a lost answer only a reply with the package lines shows what the server holds.
+    const bool told = answer.ok()
+        && (!goodsUnconfirmed
+            || FormPost::arrayAt(answer.object, { QStringLiteral("order"), QStringLiteral("ordergoods0") }));
+    if (!told) {
+        if (goodsUnconfirmed) {
+            ui->goodsNotice->setText(
+                QStringLiteral("服务器未及时应答，且未能重新读取订单产品：下表可能与服务器上的"
+                               "产品不一致，下次操作前将先重新读取。"));
+            ui->goodsNotice->show();
+        }
         return;
+    }
+    goodsUnconfirmed = false;
+    ui->goodsNotice->hide();
     const QJsonObject order = answer.object.value(QStringLiteral("order")).toObject();
     servNumList.clear();
     const QJsonArray visits = order.value(QStringLiteral("order_photo_array")).toArray();
@@ -276,6 +290,8 @@ void ChangeProducts::on_tableWidget_itemClicked(QTableWidgetItem *item)
     if (line.isChild)
         return;
     curOriRow = row;
+    if ((item->column() == OriDelete || item->column() == OriReplace) && readGoodsFirst())
+        return;
     if (item->column() == OriDelete) {
         curOriProduct = line;
         ProductData::m_changedPhotos.append(line.picpath);
@@ -291,7 +307,7 @@ void ChangeProducts::on_tableWidget_del_itemClicked(QTableWidgetItem *item)
     if (row < 0 || row >= delProducts.size())
         return;
     curDelRow = row;
-    if (item->column() != DelRecover)
+    if (item->column() != DelRecover || readGoodsFirst())
         return;
     curDelProduct = delProducts.at(row);
     ProductData::m_changedPhotos.append(curDelProduct.picpath);
@@ -305,6 +321,10 @@ void ChangeProducts::on_tableWidget_new_itemClicked(QTableWidgetItem *item)
         return;
     curNewRow = row;
     const Product line = newProducts.at(row);
+    const bool change
+        = item->column() == NewDelete || item->column() == NewReplace || item->column() == NewRemark;
+    if (change && readGoodsFirst())
+        return;
     switch (item->column()) {
     case NewDelete:
         curNewProduct = line;
@@ -403,7 +423,7 @@ void ChangeProducts::servNumChgAction(QString num)
         return;
     const int row = editor->property("tbRow").toInt();
     const QString lineId = editor->property("lineId").toString();
-    if (row < 0 || row >= oriProducts.size() || oriProducts.at(row).id != lineId)
+    if (row < 0 || row >= oriProducts.size() || oriProducts.at(row).id != lineId || readGoodsFirst())
         return;
     setActionCells(row, editor->currentText() == Config::orderServNum);
     const QByteArray body = FormBody()
@@ -427,9 +447,25 @@ void ChangeProducts::readGoodsAfterLostAnswer(HttpRequest *request)
 {
     // The server may have stored the change and its answer got lost: the lists show what it holds.
     connect(request, &HttpRequest::netErrorInfo, this, [this, request] {
-        if (request->answerLost())
-            addPostData();
+        if (!request->answerLost())
+            return;
+        goodsUnconfirmed = true;
+        addPostData();
     });
+}
+
+bool ChangeProducts::readGoodsFirst()
+{
+    if (!goodsUnconfirmed)
+        return false;
+    ui->goodsNotice->setText(QStringLiteral("正在重新读取订单产品，表格更新后请再操作。"));
+    ui->goodsNotice->show();
+    // A read already on its way is waited for.
+    if (!isPosting) {
+        isPosting = true;
+        addPostData();
+    }
+    return true;
 }
 
 void ChangeProducts::replyChgServNum(QJsonObject jsonInfo)
@@ -500,6 +536,8 @@ void ChangeProducts::queryChangeProdCallBack(QNetworkReply *reply)
         isPosting = false;
         return;
     }
+    if (answer.answerLost)
+        goodsUnconfirmed = true;
     // Still posting until the goods reply that follows has rebuilt the tables.
     addPostData();
 }

@@ -76,6 +76,9 @@ private:
     QByteArray takeOutOrPutBackBody(const QString &lineId, const char *type) const;
     void postChange(const QString &url, const QByteArray &body, const QString &label);
     void readGoodsAfterLostAnswer(HttpRequest *request);
+    // While the tables may not be what the server holds, a click on a change reads the goods
+    // again instead of acting on a line that may be gone; true when it did.
+    bool readGoodsFirst();
     void openReplaceDialog(const Product &line, int replaceType);
     void openRemarkEditor(int row, int column);
 
@@ -117,6 +120,8 @@ private:
     // The added line the open remark editor was opened for.
     QString markLineId;
     bool isPosting = false;
+    // A change's answer was lost and no goods reply has shown what the server holds since.
+    bool goodsUnconfirmed = false;
     // The order panel's least width as the form gives it, kept where the window has room.
     int formPanelWidth = 0;
 };

@@ -33,6 +33,8 @@ private slots:
     void silentTakeOutFreesTheNextClick();
     void lateChangeAnswerShowsWhatTheServerHolds_data();
     void lateChangeAnswerShowsWhatTheServerHolds();
+    void unreadGoodsAfterALostChangeAreReadBeforeTheNext_data();
+    void unreadGoodsAfterALostChangeAreReadBeforeTheNext();
     void lateCountOrRemarkAnswerReadsTheGoodsAgain_data();
     void lateCountOrRemarkAnswerReadsTheGoodsAgain();
     void dialogsGoWithTheWindow();
@@ -394,6 +396,52 @@ void TestChangeProducts::lateChangeAnswerShowsWhatTheServerHolds()
     expectNothingMore();
     QCOMPARE(m_server->recordsFor("order", action).size(), 1);
     QCOMPARE(m_boxes->shown().size(), 1);
+}
+
+void TestChangeProducts::unreadGoodsAfterALostChangeAreReadBeforeTheNext_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("goods");
+    QTest::newRow("read fails") << 502 << QByteArray();
+    QTest::newRow("read refused") << 200 << QByteArray(R"({"code":"0","message":"系统繁忙"})");
+    QTest::newRow("read without the goods") << 200 << QByteArray(R"({"code":"1"})");
+}
+
+// The server takes the line out and its answer is lost, and the goods read to show what it holds
+// fail too. The window says its tables may not be the server's; the next 删除 reads the goods
+// instead of posting, and once they come the tables show the line taken out: it is posted once.
+void TestChangeProducts::unreadGoodsAfterALostChangeAreReadBeforeTheNext()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, goods);
+    const ShortTransferTimeout timeout(1000);
+    ChangeProducts *window = openLoadedWindow();
+    auto *notice = window->findChild<QLabel *>("goodsNotice");
+    QVERIFY(notice);
+    QVERIFY(notice->isHidden());
+    const int taken = table(window, "tableWidget_del")->rowCount();
+    CannedHttpServer failing(status, goods);
+    const QString goodsUrl = Config::url_query_order_allproduct;
+    Config::url_query_order_allproduct = failing.url();
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("changegoods"), 2500));
+    click(table(window, "tableWidget"), 0, 5);
+    const QString stale = QStringLiteral(
+        "服务器未及时应答，且未能重新读取订单产品：下表可能与服务器上的产品不一致，下次操作前将先重新读取。");
+    QTRY_COMPARE_WITH_TIMEOUT(notice->text(), stale, 10000);
+    QVERIFY(notice->isVisible());
+    QCOMPARE(table(window, "tableWidget_del")->rowCount(), taken);
+
+    // The next press reads the goods and posts nothing; they still fail.
+    click(table(window, "tableWidget"), 0, 5);
+    QCOMPARE(notice->text(), QStringLiteral("正在重新读取订单产品，表格更新后请再操作。"));
+    QTRY_COMPARE_WITH_TIMEOUT(notice->text(), stale, 10000);
+
+    // Now they come: the line is shown taken out, and nothing went twice.
+    Config::url_query_order_allproduct = goodsUrl;
+    click(table(window, "tableWidget"), 0, 5);
+    QTRY_COMPARE_WITH_TIMEOUT(table(window, "tableWidget_del")->rowCount(), taken + 1, 10000);
+    QVERIFY(notice->isHidden());
+    QCOMPARE(m_server->recordsFor("order", "changegoods").size(), 1);
 }
 
 void TestChangeProducts::lateCountOrRemarkAnswerReadsTheGoodsAgain_data()
