@@ -178,7 +178,15 @@ void SetUrgency::queryCallBack(QNetworkReply *reply)
         = FormPost::judge(reply, QStringLiteral("查询产品信息错误："), QStringLiteral("prod Json:"));
     // The reading asked for after a lost urgency answer ends that post's waiting, whatever it brings.
     const bool afterLostAnswer = std::exchange(readingAfterLostAnswer, false);
-    if (answer.ok()) {
+    // After a lost answer only the package lines the server sends show what it holds; without them
+    // 确定 stays closed, so the urgency is not sent over marks the server may not hold.
+    const bool told = answer.ok()
+        && (!afterLostAnswer
+            || FormPost::arrayAt(answer.object, { QStringLiteral("order"), QStringLiteral("ordergoods0") }));
+    if (!told && afterLostAnswer)
+        MessageBox::information(nullptr, QStringLiteral("提示"),
+            QStringLiteral("未能确认加急信息是否已保存到服务器，请关闭窗口后重新打开查看。"));
+    if (told) {
         const QJsonObject order = answer.object.value(QStringLiteral("order")).toObject();
         const QList<Product> package
             = urgencyLines(order.value(QStringLiteral("ordergoods0")).toArray(), true);
@@ -287,7 +295,8 @@ void SetUrgency::queryOrderInfoCallBack(QNetworkReply *reply)
 {
     const FormPost::Reply answer
         = FormPost::judge(reply, QStringLiteral("查询订单信息错误："), QStringLiteral("urgent order Json:"));
-    if (!answer.ok())
+    // A detail without the order says nothing of the slot held: the one shown stays.
+    if (!answer.ok() || !answer.object.value(QStringLiteral("order")).isObject())
         return;
     // The order's stored slot is only a preset: a slot picked while it was on its way stands.
     if (slotPicked) {

@@ -20,6 +20,8 @@
 #include <QStandardItemModel>
 #include <QTimer>
 
+#include <utility>
+
 namespace
 {
 const QString titleDefault = QStringLiteral("设为默认");
@@ -159,10 +161,19 @@ void SetExpressAddress::getProvinceCallBack(QNetworkReply *reply)
     latestLoad = nullptr;
     const FormPost::Reply answer
         = FormPost::judge(reply, QStringLiteral("查询快递信息错误："), QStringLiteral("req province:"));
+    const bool afterLostAnswer = std::exchange(loadAfterLostAnswer, false);
     if (!answer.ok())
         return;
+    const std::optional<QJsonArray> held
+        = FormPost::arrayAt(answer.object, { QStringLiteral("orderaddress_list") });
+    if (!held && afterLostAnswer) {
+        // A reply without the addresses cannot tell what the change left: the list shown stays.
+        showNotice(QStringLiteral("提示"),
+            QStringLiteral("未能确认快递信息是否已保存到服务器，请关闭窗口后重新打开核对。"));
+        return;
+    }
     expDatas.clear();
-    const QJsonArray list = answer.object.value(QStringLiteral("orderaddress_list")).toArray();
+    const QJsonArray list = held.value_or(QJsonArray());
     for (const QJsonValue &element : list)
         expDatas.append(readAddress(element.toObject()));
     refreshExpList();
@@ -327,6 +338,7 @@ void SetExpressAddress::netErrorInfo(QString errStr)
         return;
     // The change may be on the server all the same: what it holds is read again, not undone.
     if (request != assignmentRequest) {
+        loadAfterLostAnswer = true;
         getProvinceInfo();
         return;
     }

@@ -67,6 +67,8 @@ private:
     Ui::SetExpressAddress *ui;
     QNetworkAccessManager *manager = nullptr;
     QNetworkReply *latestLoad = nullptr;
+    // The load on its way was asked for after a post's answer was lost.
+    bool loadAfterLostAnswer = false;
     QStandardItemModel *model = nullptr;
     QList<QMap<QString, QString>> columns;
     // The addresses of the last load, row n showing record n.

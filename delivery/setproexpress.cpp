@@ -15,6 +15,8 @@
 #include <QNetworkReply>
 #include <QStandardItemModel>
 
+#include <utility>
+
 namespace
 {
 const QColor red(255, 0, 0);
@@ -114,16 +116,20 @@ void SetProExpress::queryProDatasCallBack(QNetworkReply *reply)
     }
     const FormPost::Reply answer
         = FormPost::judge(reply, QStringLiteral("查询产品信息错误："), QStringLiteral("prod info:"));
-    if (pickupAwaitsReload) {
-        pickupAwaitsReload = false;
+    const bool afterLostAnswer = std::exchange(pickupAwaitsReload, false);
+    if (afterLostAnswer)
         ui->pb_oneself->setEnabled(true);
-    }
     if (!answer.ok())
         return;
-    const QJsonArray goods = answer.object.value(QStringLiteral("order"))
-                                 .toObject()
-                                 .value(QStringLiteral("ordergoods3"))
-                                 .toArray();
+    const std::optional<QJsonArray> held
+        = FormPost::arrayAt(answer.object, { QStringLiteral("order"), QStringLiteral("ordergoods3") });
+    if (!held && afterLostAnswer) {
+        // A reply without the goods cannot tell: the lines shown, and the order's goods, stay.
+        MessageBox::information(nullptr, QStringLiteral("提示"),
+            QStringLiteral("未能确认产品的取件方式是否已保存到服务器，请关闭窗口后重新打开核对。"));
+        return;
+    }
+    const QJsonArray goods = held.value_or(QJsonArray());
     products = Product::orderGoodsLines(goods);
     ProductData::m_products = products;
     ProductData::refillPrintProducts();

@@ -4,6 +4,7 @@
 #include "core/config.h"
 #include "core/formbody.h"
 #include "core/formpost.h"
+#include "core/messagebox.h"
 #include "core/plaintooltip.h"
 #include "core/sizefit.h"
 #include "core/slottext.h"
@@ -265,15 +266,22 @@ void ProductDlg::queryCallBack(QNetworkReply *reply)
     applyGoodsReply(reply);
 }
 
-bool ProductDlg::applyGoodsReply(QNetworkReply *reply)
+bool ProductDlg::applyGoodsReply(QNetworkReply *reply, bool afterLostAnswer)
 {
     const FormPost::Reply judged
         = FormPost::judge(reply, QStringLiteral("查询产品信息错误："), QStringLiteral("ordergoods"));
     if (!judged.ok())
         return false;
-    const QJsonObject order = judged.object.value(QStringLiteral("order")).toObject();
+    const std::optional<QJsonArray> lines
+        = FormPost::arrayAt(judged.object, { QStringLiteral("order"), QStringLiteral("ordergoods3") });
+    if (!lines && afterLostAnswer) {
+        // A reply without the goods cannot tell what the lost post left: the lines shown stay.
+        MessageBox::information(nullptr, QStringLiteral("提示"),
+            QStringLiteral("未能确认修改是否已保存到服务器，产品表显示的可能不是服务器上的内容。"));
+        return false;
+    }
     // Sub-items are lines of their own, right after their package line.
-    refreshTabel(Product::orderGoodsLines(order.value(QStringLiteral("ordergoods3")).toArray()));
+    refreshTabel(Product::orderGoodsLines(lines.value_or(QJsonArray())));
     setLocked();
     return true;
 }
@@ -286,7 +294,7 @@ void ProductDlg::takeGoodsAgain()
 
 void ProductDlg::goodsTakenAgain(QNetworkReply *reply)
 {
-    if (!applyGoodsReply(reply))
+    if (!applyGoodsReply(reply, true))
         return;
     // The photo list shows its line as the server holds it, not as the lost post left it.
     const int row = rowOfLine(listLineId);

@@ -164,8 +164,9 @@ private:
     int indexOfLine(const QString &id) const;
     int rowOfLine(const QString &id) const;
     int currentRow() const;
-    // The goods reply made lines of the table; false when it brought none.
-    bool applyGoodsReply(QNetworkReply *reply);
+    // The goods reply made lines of the table; false when it brought none. After a lost answer a
+    // reply without the goods list leaves the table as it is.
+    bool applyGoodsReply(QNetworkReply *reply, bool afterLostAnswer = false);
     // After a post whose answer was lost: the server is asked what it holds, and the table and
     // the photo list show that.
     void takeGoodsAgain();

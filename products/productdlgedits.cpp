@@ -351,7 +351,7 @@ void ProductDlg::countPostReplied(QNetworkReply *reply, LineValue value)
     // The value may or may not have been stored: take the server's goods and stock again.
     if (judged.outcome == FormPost::Outcome::TransferError) {
         postModifyStock();
-        queryProducts();
+        takeGoodsAgain();
     }
 }
 
@@ -381,7 +381,7 @@ void ProductDlg::queryPostReqCallBack(QNetworkReply *reply)
         reply, QStringLiteral("提交制作要求错误："), QStringLiteral("updategooddescr reply:"));
     // The text may or may not have been stored: the goods show the server's.
     if (judged.answerLost)
-        queryProducts();
+        takeGoodsAgain();
 }
 
 void ProductDlg::queryPostAllProdReqCallBack(QNetworkReply *reply)
@@ -432,5 +432,5 @@ void ProductDlg::queryModifyStockCallBack(QNetworkReply *reply)
     FormPost::showTransferError(reply);
     // Whether the stock changed is unknown: the goods show the server's stock again.
     if (lost)
-        queryProducts();
+        takeGoodsAgain();
 }

@@ -61,7 +61,7 @@ void ProductDlg::queryPostIsPartCallBack(QNetworkReply *reply)
         = FormPost::judge(reply, QStringLiteral("修改快递状态错误："), QStringLiteral("updateisems reply:"));
     // Whether the flag was stored is unknown: show the server's flags again.
     if (judged.outcome == FormPost::Outcome::TransferError)
-        queryProducts();
+        takeGoodsAgain();
 }
 
 // --- change and urgency windows -----------------------------------------------------------------

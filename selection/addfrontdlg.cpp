@@ -465,12 +465,17 @@ void addFrontDlg::replyCheckMarks(const QJsonObject &jsonInfo)
     const QString code = FormPost::text(jsonInfo, QStringLiteral("code"));
     if (!code.isEmpty() && code != QLatin1String("1"))
         return;
-    QStringList held;
-    const QJsonArray marks = jsonInfo.value(QStringLiteral("mark")).toArray();
-    for (const QJsonValue &mark : marks)
-        held.append(mark.toString());
+    const std::optional<QJsonArray> marks = FormPost::arrayAt(jsonInfo, { QStringLiteral("mark") });
     marksLoaded = true;
     setToolsEnabled(true);
+    if (!marks) {
+        // A reply without the photo's marks cannot tell; saving again puts the same marks in place.
+        saveUnconfirmed();
+        return;
+    }
+    QStringList held;
+    for (const QJsonValue &mark : *marks)
+        held.append(mark.toString());
     // The server holds what was sent: saved. Anything else: the save did not reach it, and the marks
     // shown may be sent again.
     if (held == pendingMarks)
@@ -481,12 +486,22 @@ void addFrontDlg::replyCheckMarks(const QJsonObject &jsonInfo)
 
 void addFrontDlg::saveFailed()
 {
+    saveNotConfirmed(QStringLiteral("保存失败，请重新保存！"));
+}
+
+void addFrontDlg::saveUnconfirmed()
+{
+    saveNotConfirmed(QStringLiteral("未能确认标注是否已保存到服务器，请再次保存。"));
+}
+
+void addFrontDlg::saveNotConfirmed(const QString &word)
+{
     savePending = false;
     closeAfterSave = false;
-    // The server does not hold these marks: closing asks again rather than dropping them.
+    // The server may not hold these marks: closing asks again rather than dropping them.
     isSaved = false;
     ui->pushButton->setEnabled(true);
-    MessageBox::information(nullptr, QStringLiteral("提示"), QStringLiteral("保存失败，请重新保存！"));
+    MessageBox::information(nullptr, QStringLiteral("提示"), word);
 }
 
 QString addFrontDlg::requirementText(int markCount)

@@ -82,6 +82,10 @@ private:
     void marksQueryFailed();
     void saveConfirmed();
     void saveFailed();
+    // The marks read back after a lost answer came without the photo's marks.
+    void saveUnconfirmed();
+    // The marks shown are not known to be on the server: they may be saved again.
+    void saveNotConfirmed(const QString &word);
     void saveAnswerLost();
     void replyCheckMarks(const QJsonObject &jsonInfo);
     void applyRequirementText(int markCount);

@@ -28,6 +28,7 @@ private slots:
     void silentPostGivesTheWindowBack();
     void lateUrgencyAnswerShowsWhatTheServerHolds_data();
     void lateUrgencyAnswerShowsWhatTheServerHolds();
+    void goodsThatCannotTellKeepTheUrgencyClosed();
     void pickedSlotStandsOverALateOrderDetail_data();
     void pickedSlotStandsOverALateOrderDetail();
     void closingWhileTheUrgencyIsOnItsWay();
@@ -310,6 +311,35 @@ void TestSetUrgency::lateUrgencyAnswerShowsWhatTheServerHolds()
     QVERIFY(m_server->holdAnswers(Config::url_post_urgency_2, 0));
     QCOMPARE(m_server->recordsFor("order", "updategoodstatus2").size(), stored ? 1 : 0);
     QCOMPARE(m_boxes->shown().size(), 1);
+}
+
+// The server stores the urgency and its answer is lost; the goods and the detail read to show what
+// it holds come without them. The window says it could not confirm, keeps the marks and the slot it
+// shows, and 确定 stays closed: the urgency is stored once.
+void TestSetUrgency::goodsThatCannotTellKeepTheUrgencyClosed()
+{
+    const ShortTransferTimeout timeout(1000);
+    openWindow();
+    CannedHttpServer emptyHanded(200, QByteArray(R"({"code":"1"})"));
+    QVERIFY(m_server->holdAnswers(Config::url_post_urgency_2, 2500));
+    tick(0, true);
+    m_window->selJiajiSchedule({ slotDay(), QStringLiteral("09:00-12:00"), QStringLiteral("31") });
+    Config::url_query_change_product = emptyHanded.url();
+    Config::url_query_printinfo = emptyHanded.url();
+    button("confirmButton")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(shownTexts(m_boxes->shown()),
+        QStringList({ "警告|网络请求错误\n服务器 1 秒无应答",
+            "提示|未能确认加急信息是否已保存到服务器，请关闭窗口后重新打开查看。" }),
+        10000);
+    QTRY_VERIFY(m_window->findChildren<QNetworkReply *>().isEmpty());
+    QCOMPARE(marks(), QStringList({ "7001=1", "7002=1", "7003=0", "7005=0" }));
+    QCOMPARE(
+        m_window->findChild<QLineEdit *>("lineEdit")->text(), slotDay() + QStringLiteral(" 09:00-12:00"));
+    QVERIFY(!button("confirmButton")->isEnabled());
+    button("confirmButton")->click();
+    expectNothingMore(200);
+    QVERIFY(m_server->holdAnswers(Config::url_post_urgency_2, 0));
+    QCOMPARE(m_server->recordsFor("order", "updategoodstatus2").size(), 1);
 }
 
 void TestSetUrgency::pickedSlotStandsOverALateOrderDetail_data()

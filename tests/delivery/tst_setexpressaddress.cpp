@@ -38,6 +38,7 @@ private slots:
     void closingWhileAPostIsUnderWay();
     void lostAnswerReadsTheServerAgain_data();
     void lostAnswerReadsTheServerAgain();
+    void addressesThatCannotTellKeepTheList();
     void assignmentWaitsForADeletionOnItsWay();
 
 private:
@@ -497,6 +498,28 @@ void TestSetExpressAddress::lostAnswerReadsTheServerAgain()
             m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress")).size(),
             2);
     }
+    QCOMPARE(m_standin.server->recordsFor(QStringLiteral("Order"), action).size(), 1);
+    QVERIFY(m_standin.server->holdAnswers(QStringLiteral("Order"), action, 0));
+}
+
+// The deletion is stored and its answer lost; the addresses read to show what the server holds come
+// without their list. The book keeps the addresses it shows and says it could not confirm.
+void TestSetExpressAddress::addressesThatCannotTellKeepTheList()
+{
+    const ShortTransferTimeout timeout(1000);
+    const QString action = QStringLiteral("del_orderaddress");
+    QVERIFY(m_standin.server->holdAnswers(QStringLiteral("Order"), action, 2500));
+    ScriptedMessageBoxes boxes;
+    openBook();
+    QTRY_COMPARE(model()->rowCount(), 3);
+    CannedHttpServer emptyHanded(200, QByteArray(R"({"code":"1"})"));
+    Config::url_query_emsinfo = emptyHanded.url();
+    send(action);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 2, 10000);
+    QCOMPARE(boxes.shown().at(0).text, QStringLiteral("网络请求错误\n服务器 1 秒无应答"));
+    QCOMPARE(boxes.shown().at(1).text,
+        QStringLiteral("未能确认快递信息是否已保存到服务器，请关闭窗口后重新打开核对。"));
+    QCOMPARE(model()->rowCount(), 3);
     QCOMPARE(m_standin.server->recordsFor(QStringLiteral("Order"), action).size(), 1);
     QVERIFY(m_standin.server->holdAnswers(QStringLiteral("Order"), action, 0));
 }

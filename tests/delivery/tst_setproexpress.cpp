@@ -55,6 +55,7 @@ private slots:
     void lateAnswerOfAnOlderLoadIsDropped();
     void selfPickupPostedOncePerPress();
     void lostSelfPickupReadsTheGoodsAgain();
+    void goodsThatCannotTellKeepTheTable();
     void closingWhileSelfPickupIsOnItsWay();
 
 private:
@@ -398,6 +399,30 @@ void TestSetProExpress::lostSelfPickupReadsTheGoodsAgain()
     QCOMPARE(
         m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("set_order_goods_ems")).size(),
         1);
+    QVERIFY(m_standin.server->holdAnswers(QStringLiteral("Order"), QStringLiteral("set_order_goods_ems"), 0));
+}
+
+// The goods read after a lost self pickup come without their list: the table and the order's goods
+// stay as they were, and the window says it could not confirm.
+void TestSetProExpress::goodsThatCannotTellKeepTheTable()
+{
+    const ShortTransferTimeout timeout(1000);
+    QVERIFY(
+        m_standin.server->holdAnswers(QStringLiteral("Order"), QStringLiteral("set_order_goods_ems"), 2500));
+    openWindow();
+    const QList<Product> before = ProductData::m_products;
+    CannedHttpServer emptyHanded(200, QByteArray(R"({"code":"1"})"));
+    Config::url_query_change_product = emptyHanded.url();
+    click(0);
+    ScriptedMessageBoxes boxes;
+    press("pb_oneself");
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 2, 10000);
+    QCOMPARE(boxes.shown().at(1).text,
+        QStringLiteral("未能确认产品的取件方式是否已保存到服务器，请关闭窗口后重新打开核对。"));
+    QCOMPARE(model()->rowCount(), demoLineIds.size());
+    QCOMPARE(cell(0, Way), QStringLiteral("快递"));
+    QCOMPARE(ProductData::m_products.size(), before.size());
+    QVERIFY(m_window->findChild<QPushButton *>(QStringLiteral("pb_oneself"))->isEnabled());
     QVERIFY(m_standin.server->holdAnswers(QStringLiteral("Order"), QStringLiteral("set_order_goods_ems"), 0));
 }
 

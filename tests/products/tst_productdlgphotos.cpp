@@ -34,6 +34,7 @@ private slots:
     void lostAnswerShowsWhatTheServerHolds_data();
     void lostAnswerShowsWhatTheServerHolds();
     void goodsReloadKeepsTheListOnItsWay();
+    void goodsThatCannotTellKeepTheLines();
     void thumbnailsOfTheLineShown();
 
 private:
@@ -444,6 +445,31 @@ void TestProductDlgPhotos::lostAnswerShowsWhatTheServerHolds()
         texts.append(box.text);
     QCOMPARE(texts, failure.isEmpty() ? QStringList() : QStringList { failure });
     QCOMPARE(m_server->recordsFor("order", "ordergoods").size(), 1);
+}
+
+// The photo list is stored and its answer lost; the goods read to show what the server holds come
+// without their list. The panel keeps its lines, as the employee left them, and says it could not
+// confirm.
+void TestProductDlgPhotos::goodsThatCannotTellKeepTheLines()
+{
+    ScriptedMessageBoxes boxes;
+    const ShortTransferTimeout timeout(1000);
+    CannedHttpServer emptyHanded(200, QByteArray(R"({"code":"1"})"));
+    auto panel = loadedPanel();
+    const int lines = ProductData::m_products.size();
+    clickCell(*panel, UsbRow, 0);
+    QVERIFY(m_server->holdAnswers(Config::url_post_productpicpath, 2500));
+    Config::url_query_change_product = emptyHanded.url();
+    QStringList names { QStringLiteral("IMG_2001.jpg") };
+    panel->setPicNames(names);
+    panel->addToProduct1();
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 2, 10000);
+    QCOMPARE(boxes.shown().at(1).text,
+        QStringLiteral("未能确认修改是否已保存到服务器，产品表显示的可能不是服务器上的内容。"));
+    QCOMPARE(ProductData::m_products.size(), lines);
+    QCOMPARE(ProductData::m_products.at(UsbRow).picpath, names);
+    QCOMPARE(panel->model()->item(UsbRow, 1)->text(), QStringLiteral("电子相册U盘(1)"));
+    QVERIFY(m_server->holdAnswers(Config::url_post_productpicpath, 0));
 }
 
 // Goods that arrive while a line's photo list is on its way do not take that list back: the

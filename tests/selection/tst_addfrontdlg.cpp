@@ -1064,6 +1064,10 @@ void TestAddFrontDlg::lostSaveAnswerAsksTheServer_data()
         << "asking fails"
         << QStringList { lost, "网络请求错误\n502",
                "已有标注未能读取，为免覆盖已有标注，现在不能添加或保存标注，请关闭后重新打开。" };
+    // Stored, but the marks read back come without their list: that cannot tell, and is not
+    // announced as a failure; the marks shown may be saved again over the same.
+    QTest::newRow("stored, asked without the marks")
+        << "unconfirmed" << QStringList { lost, "未能确认标注是否已保存到服务器，请再次保存。" };
 }
 
 // A save whose answer was lost may have been stored: the editor asks the server what it holds before
@@ -1083,17 +1087,21 @@ void TestAddFrontDlg::lostSaveAnswerAsksTheServer()
     QSignalSpy need(&editor, &addFrontDlg::sendNeedMessage);
     QCOMPARE(addMarker(editor), 1);
     addMarker(editor);
-    if (ending == QLatin1String("stored"))
+    const bool reachesServer = ending == QLatin1String("stored") || ending == QLatin1String("unconfirmed");
+    if (reachesServer)
         QVERIFY(m_server.holdAnswers(Config::url_post_imgMarks, 3000));
     else
         Config::url_post_imgMarks = silent.url();
+    CannedHttpServer withoutMarks(200, QByteArray(R"({"code":"1"})"));
     if (ending == QLatin1String("asking fails"))
         Config::url_get_imgMarks = refusing.url();
+    if (ending == QLatin1String("unconfirmed"))
+        Config::url_get_imgMarks = withoutMarks.url();
     auto *save = editor.findChild<QPushButton *>(QStringLiteral("pushButton"));
     save->click();
     QTRY_COMPARE_WITH_TIMEOUT(shown.shown().size(), boxes.size(), 10000);
     QTest::qWait(100);
-    if (ending == QLatin1String("stored"))
+    if (reachesServer)
         QVERIFY(m_server.holdAnswers(Config::url_post_imgMarks, 0));
     QStringList texts;
     for (const MessageBox::Request &request : shown.shown())
@@ -1102,9 +1110,8 @@ void TestAddFrontDlg::lostSaveAnswerAsksTheServer()
 
     // The server was asked once more, after the save.
     QCOMPARE(m_server.recordsFor("order", "getorderpicmark").size(),
-        ending == QLatin1String("asking fails") ? 1 : 2);
-    QCOMPARE(
-        m_server.recordsFor("order", "updateorderpicmark").size(), ending == QLatin1String("stored") ? 1 : 0);
+        ending == QLatin1String("asking fails") || ending == QLatin1String("unconfirmed") ? 1 : 2);
+    QCOMPARE(m_server.recordsFor("order", "updateorderpicmark").size(), reachesServer ? 1 : 0);
     QCOMPARE(rowNumbers(editor), QList<int>({ 1, 2 }));
     shown.clear();
     if (ending == QLatin1String("stored")) {
@@ -1119,7 +1126,7 @@ void TestAddFrontDlg::lostSaveAnswerAsksTheServer()
     }
     QCOMPARE(need.size(), 0);
     QCOMPARE(requirementOf(photoName), QString());
-    if (ending == QLatin1String("not stored")) {
+    if (ending == QLatin1String("not stored") || ending == QLatin1String("unconfirmed")) {
         // The marks shown stay, to be sent again; closing asks.
         QVERIFY(save->isEnabled());
         QVERIFY(action(editor, "square")->isEnabled());
