@@ -359,6 +359,7 @@ void ChangeProducts::openReplaceDialog(const Product &line, int replaceType)
     auto *dialog = new ReplaceOldProduct(nullptr);
     dialogs.removeAll(QPointer<QWidget>());
     dialogs.append(dialog);
+    connect(dialog, &ReplaceOldProduct::replacementUnconfirmed, this, [this] { goodsUnconfirmed = true; });
     connect(dialog, &ReplaceOldProduct::refreshNewProducts, this, &ChangeProducts::on_newProducts);
     PostGuard::hold(this, PostGuard::of(dialog));
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -144,6 +144,8 @@ void ReplaceOldProduct::submitQueryCallBack(QNetworkReply *reply)
     // goods again and shows what the server holds, rather than this dialog inviting a second post.
     if (!answer.ok() && !answer.answerLost)
         return;
+    if (answer.answerLost)
+        emit replacementUnconfirmed();
     emit refreshNewProducts();
     close();
 }

@@ -27,6 +27,8 @@ public:
 
 signals:
     void refreshNewProducts();
+    // The replacement's answer was lost: the goods read next are to show whether it went in.
+    void replacementUnconfirmed();
 
 public slots:
     void clickSearch();

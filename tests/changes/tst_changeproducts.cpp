@@ -35,6 +35,7 @@ private slots:
     void lateChangeAnswerShowsWhatTheServerHolds();
     void unreadGoodsAfterALostChangeAreReadBeforeTheNext_data();
     void unreadGoodsAfterALostChangeAreReadBeforeTheNext();
+    void unreadGoodsAfterALostReplacementAreSaidSo();
     void lateCountOrRemarkAnswerReadsTheGoodsAgain_data();
     void lateCountOrRemarkAnswerReadsTheGoodsAgain();
     void dialogsGoWithTheWindow();
@@ -442,6 +443,24 @@ void TestChangeProducts::unreadGoodsAfterALostChangeAreReadBeforeTheNext()
     QTRY_COMPARE_WITH_TIMEOUT(table(window, "tableWidget_del")->rowCount(), taken + 1, 10000);
     QVERIFY(notice->isHidden());
     QCOMPARE(m_server->recordsFor("order", "changegoods").size(), 1);
+}
+
+// A replacement whose answer was lost has the window read the goods; when they do not come, the
+// window says its tables may not be the server's, as after its own changes.
+void TestChangeProducts::unreadGoodsAfterALostReplacementAreSaidSo()
+{
+    ChangeProducts *window = openLoadedWindow();
+    click(table(window, "tableWidget"), 0, 6);
+    ReplaceOldProduct *dialog = topLevels<ReplaceOldProduct>().value(0);
+    QVERIFY(dialog);
+    CannedHttpServer failing(502, QByteArray());
+    Config::url_query_order_allproduct = failing.url();
+    emit dialog->replacementUnconfirmed();
+    emit dialog->refreshNewProducts();
+    auto *notice = window->findChild<QLabel *>("goodsNotice");
+    QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), 10000);
+    QVERIFY(notice->text().startsWith(QStringLiteral("服务器未及时应答，且未能重新读取订单产品")));
+    delete dialog;
 }
 
 void TestChangeProducts::lateCountOrRemarkAnswerReadsTheGoodsAgain_data()

@@ -177,6 +177,7 @@ void TestReplaceOldProduct::oneReplacementAtATime()
     QFETCH(int, secondRow);
     openDialog(QStringLiteral("7005"));
     QSignalSpy refreshed(m_dialog.data(), &ReplaceOldProduct::refreshNewProducts);
+    QSignalSpy unconfirmed(m_dialog.data(), &ReplaceOldProduct::replacementUnconfirmed);
     search(QStringLiteral("相框"));
     QTRY_VERIFY(table()->rowCount() > 2);
     QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("replacegood"), 1000));
@@ -202,6 +203,7 @@ void TestReplaceOldProduct::lateAnswerShowsWhatTheServerHolds()
     const ShortTransferTimeout timeout(2000);
     openDialog(QStringLiteral("7005"));
     QSignalSpy refreshed(m_dialog.data(), &ReplaceOldProduct::refreshNewProducts);
+    QSignalSpy unconfirmed(m_dialog.data(), &ReplaceOldProduct::replacementUnconfirmed);
     search(QStringLiteral("相框"));
     QTRY_VERIFY(table()->rowCount() > 2);
     QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("replacegood"), 10000));
@@ -211,6 +213,7 @@ void TestReplaceOldProduct::lateAnswerShowsWhatTheServerHolds()
         shownTexts(m_boxes->shown()), QStringList({ "警告|网络请求错误\n服务器 2 秒无应答" }), 10000);
     QTRY_VERIFY(!m_dialog);
     QCOMPARE(refreshed.size(), 1);
+    QCOMPARE(unconfirmed.size(), 1);
     QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("replacegood"), 0));
     QCOMPARE(m_server->recordsFor("order", "replacegood").size(), 1);
 }
