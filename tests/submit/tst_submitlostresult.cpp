@@ -25,6 +25,7 @@ private slots:
     void lookupThatCannotTellNeverStoresTwice_data();
     void lookupThatCannotTellNeverStoresTwice();
     void lockedOrderIsLookedUpInItsDetail();
+    void lockWrittenAsNumbersIsRead();
 };
 
 void TestSubmitLostResult::init()
@@ -224,6 +225,23 @@ void TestSubmitLostResult::lockedOrderIsLookedUpInItsDetail()
     QVERIFY(openSheet<SheetWindow>());
     QCOMPARE(posts("order", "updategetphotodate2"), 1);
     QVERIFY(QFileInfo::exists(m_order + "汰片/b.jpg"));
+}
+
+// The order search writes the order's id and lock as numbers: they are read as the desk reads them,
+// and the stored result is followed up, not sent again.
+void TestSubmitLostResult::lockWrittenAsNumbersIsRead()
+{
+    const ShortTransferTimeout timeout(1000);
+    open();
+    fillRequired();
+    CannedHttpServer numbers(200, QByteArray(R"({"code":"1","order":[{"order_photo_id":5001,"islock":1}]})"));
+    Config::url_query_order = numbers.url();
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("updategetphotodate2"), 2500));
+    QTest::mouseClick(child<QPushButton>("pushButton_2"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.isNull(), 10000);
+    QCOMPARE(shownTexts().value(1), QStringLiteral("提示|服务器未及时应答，但选片结果已保存到服务器。"));
+    QVERIFY(openSheet<SheetWindow>());
+    QCOMPARE(posts("order", "updategetphotodate2"), 1);
 }
 
 QTEST_MAIN(TestSubmitLostResult)
