@@ -63,6 +63,14 @@ void storeRecord(StandinData &data, const QString &orderId, const QJsonObject &r
     storeOrderData(data, orderId, order);
 }
 
+// The information record of the photo a request names ("picname"), or a new one.
+QJsonObject requestedRecord(const StandinData &data, const StandinRequest &request)
+{
+    const QJsonArray records
+        = orderData(data, orderId(request)).value(QStringLiteral("orderpicdescr")).toArray();
+    return recordOf(records, request.field(QStringLiteral("picname")));
+}
+
 QJsonObject orderRow(const StandinData &data, const QString &id)
 {
     const QJsonArray rows = data.array(QStringLiteral("orders"));
@@ -94,9 +102,7 @@ void registerSelectionRoutes(StandinServer &server)
             const QString name = request.field(QStringLiteral("picname"));
             if (name.isEmpty())
                 return StandinServer::failure(QStringLiteral("照片名不能为空"));
-            const QJsonArray records
-                = orderData(data, orderId(request)).value(QStringLiteral("orderpicdescr")).toArray();
-            QJsonObject record = recordOf(records, name);
+            QJsonObject record = requestedRecord(data, request);
             for (const char *key : { "picname", "descr", "pictype", "picx", "picy", "picwidth", "picheight" })
                 record.insert(QLatin1String(key), request.field(QLatin1String(key)));
             storeRecord(data, orderId(request), record);
@@ -111,10 +117,8 @@ void registerSelectionRoutes(StandinServer &server)
             const QString name = request.field(QStringLiteral("picname"));
             if (orderId(request).isEmpty() || name.isEmpty())
                 return StandinServer::failure(QStringLiteral("缺少订单或照片参数"));
-            const QJsonArray records
-                = orderData(data, orderId(request)).value(QStringLiteral("orderpicdescr")).toArray();
             return StandinServer::success({ { QStringLiteral("mark"),
-                recordOf(records, name).value(QStringLiteral("mark")).toArray() } });
+                requestedRecord(data, request).value(QStringLiteral("mark")).toArray() } });
         });
 
     server.route(api, QStringLiteral("order"), QStringLiteral("updateorderpicmark"),
@@ -130,9 +134,7 @@ void registerSelectionRoutes(StandinServer &server)
                 if (!mark.isString())
                     return StandinServer::failure(QStringLiteral("标注格式错误"));
             }
-            const QJsonArray records
-                = orderData(data, orderId(request)).value(QStringLiteral("orderpicdescr")).toArray();
-            QJsonObject record = recordOf(records, name);
+            QJsonObject record = requestedRecord(data, request);
             record.insert(QStringLiteral("mark"), sent.array());
             storeRecord(data, orderId(request), record);
             return StandinServer::success();

@@ -49,6 +49,8 @@ private:
     template <class T> T *child(const char *name) { return m_dialog->findChild<T *>(QLatin1String(name)); }
     void waitForProvinces();
     void waitForRegion(const QStringList &names);
+    // Chooses a province, a city and a district as a user does, each once its list has come.
+    void chooseRegion(const QStringList &names);
     void fillReceiver();
     QJsonObject lastPost(const QString &action);
 
@@ -97,6 +99,15 @@ void TestSettingEMSDialog::waitForRegion(const QStringList &names)
     QTRY_COMPARE(child<QComboBox>("combProv")->currentText(), names.at(0));
     QTRY_COMPARE(child<QComboBox>("combCity")->currentText(), names.at(1));
     QTRY_COMPARE(child<QComboBox>("combRegi")->currentText(), names.at(2));
+}
+
+void TestSettingEMSDialog::chooseRegion(const QStringList &names)
+{
+    QVERIFY(choose(child<QComboBox>("combProv"), names.at(0)));
+    QTRY_VERIFY(child<QComboBox>("combCity")->count() > 1);
+    QVERIFY(choose(child<QComboBox>("combCity"), names.at(1)));
+    QTRY_VERIFY(child<QComboBox>("combRegi")->count() > 1);
+    QVERIFY(choose(child<QComboBox>("combRegi"), names.at(2)));
 }
 
 void TestSettingEMSDialog::fillReceiver()
@@ -636,13 +647,8 @@ void TestSettingEMSDialog::lostAnswerLooksUpTheAddressBook()
     if (id.isEmpty()) {
         openDialog();
         waitForProvinces();
-        const QStringList region = likeAddress9002 ? QStringList { "浙江省", "杭州市", "西湖区" }
-                                                   : QStringList { "广东省", "广州市", "天河区" };
-        QVERIFY(choose(child<QComboBox>("combProv"), region.at(0)));
-        QTRY_VERIFY(child<QComboBox>("combCity")->count() > 1);
-        QVERIFY(choose(child<QComboBox>("combCity"), region.at(1)));
-        QTRY_VERIFY(child<QComboBox>("combRegi")->count() > 1);
-        QVERIFY(choose(child<QComboBox>("combRegi"), region.at(2)));
+        chooseRegion(likeAddress9002 ? QStringList { "浙江省", "杭州市", "西湖区" }
+                                     : QStringList { "广东省", "广州市", "天河区" });
     } else {
         openDialog(id, { "33", "3301", "330106" });
         waitForRegion({ "浙江省", "杭州市", "西湖区" });
@@ -709,11 +715,7 @@ void TestSettingEMSDialog::lookupThatCannotTellNeverStoresTwice()
     ScriptedMessageBoxes boxes;
     openDialog();
     waitForProvinces();
-    QVERIFY(choose(child<QComboBox>("combProv"), QStringLiteral("广东省")));
-    QTRY_VERIFY(child<QComboBox>("combCity")->count() > 1);
-    QVERIFY(choose(child<QComboBox>("combCity"), QStringLiteral("广州市")));
-    QTRY_VERIFY(child<QComboBox>("combRegi")->count() > 1);
-    QVERIFY(choose(child<QComboBox>("combRegi"), QStringLiteral("天河区")));
+    chooseRegion({ "广东省", "广州市", "天河区" });
     fillReceiver();
     const QString action = QStringLiteral("add_orderaddress_post");
     QVERIFY(m_standin.server->holdAnswers(QStringLiteral("Order"), action, 2500));
