@@ -400,10 +400,11 @@ void ProductDlg::takeOrderRequirementAgain()
     connect(asker, &QNetworkAccessManager::finished, this, [lost](QNetworkReply *reply) {
         const FormPost::Reply judged = FormPost::judge(
             reply, QStringLiteral("查询总体要求错误："), QStringLiteral("getorderdescr reply:"));
-        // A text confirmed meanwhile has a post of its own, whose answer decides.
-        if (judged.ok() && ProductData::all_product_requirement == lost)
-            ProductData::all_product_requirement
-                = FormPost::text(judged.object, QStringLiteral("orderdescr"));
+        // A text confirmed meanwhile has a post of its own, whose answer decides; a reply without
+        // the text tells nothing, and the text stays.
+        const QJsonValue held = judged.object.value(QStringLiteral("orderdescr"));
+        if (judged.ok() && held.isString() && ProductData::all_product_requirement == lost)
+            ProductData::all_product_requirement = held.toString();
     });
     connect(asker, &QNetworkAccessManager::finished, asker, &QObject::deleteLater);
     FormPost::send(asker, Config::url_query_orderdescr, orderFields(), QStringLiteral("getorderdescr"));

@@ -34,6 +34,7 @@ private slots:
     void orderRequirementQueryRefused();
     void lostRequirementAnswerShowsWhatTheServerHolds_data();
     void lostRequirementAnswerShowsWhatTheServerHolds();
+    void orderTextReadWithoutItStays();
     void lostStockUpdateAnswerTakesTheGoodsAgain();
     void requirementMenuRefusals_data();
     void requirementMenuRefusals();
@@ -452,6 +453,26 @@ void TestProductDlgEdits::lostRequirementAnswerShowsWhatTheServerHolds()
     }
     expectNothingMore();
     QCOMPARE(boxes.shown().size(), 1);
+}
+
+// The order's text read after a lost answer comes without it: that tells nothing, and the text the
+// employee confirmed stays for the sheets rather than an empty one.
+void TestProductDlgEdits::orderTextReadWithoutItStays()
+{
+    ScriptedMessageBoxes boxes;
+    const ShortTransferTimeout timeout(1000);
+    MisbehavingHttpServer silent(MisbehavingHttpServer::Silent);
+    CannedHttpServer emptyHanded(200, QByteArray(R"({"code":"1"})"));
+    auto panel = loadedPanel();
+    Config::url_post_allproductreq = silent.url();
+    panel->findChild<QPushButton *>(QStringLiteral("requireButton"))->menu()->actions().at(1)->trigger();
+    ProductRequirement *window = nullptr;
+    QTRY_VERIFY((window = openWindows<ProductRequirement>().value(0)));
+    Config::url_query_orderdescr = emptyHanded.url();
+    confirmRequirement(window, QStringLiteral("未必保存"));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 1, 10000);
+    expectNothingMore();
+    QCOMPARE(ProductData::all_product_requirement, QStringLiteral("未必保存"));
 }
 
 // The stock update changes what the goods show; after its answer was lost they are taken again.
