@@ -256,9 +256,8 @@ void AddNewProducts::goodsCheckCallBack(QNetworkReply *reply)
 {
     const FormPost::Reply answer
         = FormPost::judge(reply, QStringLiteral("查询错误："), QStringLiteral("obj"));
-    const std::optional<QJsonArray> added = answer.ok()
-        ? FormPost::arrayAt(answer.object, { QStringLiteral("order"), QStringLiteral("ordergoods2") })
-        : std::nullopt;
+    const std::optional<QJsonArray> added
+        = answer.listAt({ QStringLiteral("order"), QStringLiteral("ordergoods2") });
     if (!added) {
         // Still unknown: adding stays closed; the change window reads the goods when this one closes.
         ui->lb_message->setText(addingName + QStringLiteral(" 未收到答复，请关闭窗口查看新增加产品"));

@@ -190,9 +190,9 @@ void ChangeProducts::queryCallBack(QNetworkReply *reply)
     const FormPost::Reply answer
         = FormPost::judge(reply, QStringLiteral("查询错误："), QStringLiteral("obj"));
     // After a lost answer only a reply with the package lines shows what the server holds.
-    const bool told = answer.ok()
-        && (!goodsUnconfirmed
-            || FormPost::arrayAt(answer.object, { QStringLiteral("order"), QStringLiteral("ordergoods0") }));
+    const bool told = goodsUnconfirmed
+        ? answer.listAt({ QStringLiteral("order"), QStringLiteral("ordergoods0") }).has_value()
+        : answer.ok();
     if (!told) {
         if (goodsUnconfirmed) {
             ui->goodsNotice->setText(

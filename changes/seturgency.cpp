@@ -180,9 +180,9 @@ void SetUrgency::queryCallBack(QNetworkReply *reply)
     const bool afterLostAnswer = std::exchange(readingAfterLostAnswer, false);
     // After a lost answer only the package lines the server sends show what it holds; without them
     // 确定 stays closed, so the urgency is not sent over marks the server may not hold.
-    const bool told = answer.ok()
-        && (!afterLostAnswer
-            || FormPost::arrayAt(answer.object, { QStringLiteral("order"), QStringLiteral("ordergoods0") }));
+    const bool told = afterLostAnswer
+        ? answer.listAt({ QStringLiteral("order"), QStringLiteral("ordergoods0") }).has_value()
+        : answer.ok();
     if (!told && afterLostAnswer)
         MessageBox::information(nullptr, QStringLiteral("提示"),
             QStringLiteral("未能确认加急信息是否已保存到服务器，请关闭窗口后重新打开查看。"));

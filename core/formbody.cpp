@@ -61,3 +61,28 @@ FormBody orderFieldsWithUid()
         .add("uid", Config::manager_id)
         .add("order_sample_infoid", Config::order_sample_infoid);
 }
+
+const OrderSearchKind orderSearchByNumber { "ustv", "1", "orderpayforkey" };
+
+FormBody orderSearch(const OrderSearchKind &kind, const QString &value, const QString &shopId,
+    const QString &managerId, const QString &companyId)
+{
+    FormBody body = FormBody::withToken();
+    for (const char *field = kind.fieldOrder; *field; ++field) {
+        switch (*field) {
+        case 'u':
+            body.add("uid", managerId);
+            break;
+        case 's':
+            body.add("shopid", shopId);
+            break;
+        case 't':
+            body.add("type", QString::fromLatin1(kind.type));
+            break;
+        case 'v':
+            body.add(kind.valueField, value);
+            break;
+        }
+    }
+    return body.add("companyid", companyId);
+}

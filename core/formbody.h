@@ -33,3 +33,17 @@ FormBody orderFields(FormBody start = FormBody::withToken());
 // The order detail's and the order address's query: the same after the token, with the staff id
 // (uid) before order_sample_infoid.
 FormBody orderFieldsWithUid();
+
+// One kind of order search: the server reads each kind's fields in an order of its own ("u" uid,
+// "s" shopid, "t" type, "v" the searched value, in `fieldOrder`), always followed by the company.
+struct OrderSearchKind {
+    const char *fieldOrder;
+    const char *type;
+    const char *valueField;
+};
+// The search by 预约单号: the desk's first kind, and how a window finds one order's row.
+extern const OrderSearchKind orderSearchByNumber;
+// The body of an order search of that kind for `value`, in the shop and for the staff member and
+// company given.
+FormBody orderSearch(const OrderSearchKind &kind, const QString &value, const QString &shopId,
+    const QString &managerId, const QString &companyId);

@@ -259,6 +259,12 @@ QString FormPost::textOrNumber(const QJsonObject &object, const QString &key)
     return QString::number(number, 'g', QLocale::FloatingPointShortest);
 }
 
+bool FormPost::holdsTextOrNumber(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    return value.isString() || value.isDouble();
+}
+
 std::optional<QJsonArray> FormPost::arrayAt(const QJsonObject &object, const QStringList &path)
 {
     QJsonValue value = object;

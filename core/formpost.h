@@ -33,6 +33,11 @@ public:
         // A transfer error after which the post may still have been stored (answerMayBeLost).
         bool answerLost = false;
         bool ok() const { return outcome == Outcome::Success; }
+        // The list an accepted reply holds under `path` (arrayAt); nothing for any other reply.
+        std::optional<QJsonArray> listAt(const QStringList &path) const
+        {
+            return ok() ? FormPost::arrayAt(object, path) : std::nullopt;
+        }
     };
 
     // How long a request may go without a byte either way before it fails as a transfer error,
@@ -88,6 +93,9 @@ public:
     // Reads a value the server sends either as text or as a number (ids, counts, flags): a number
     // reads as its decimal text, any other kind as "".
     static QString textOrNumber(const QJsonObject &object, const QString &key);
+    // Whether the server wrote the value at all, as text or as a number: one that is absent or of
+    // another kind says nothing of what it holds.
+    static bool holdsTextOrNumber(const QJsonObject &object, const QString &key);
     // The array a reply holds under `path` (the keys of the objects it lies in, then its own), or
     // nothing when a step is missing or of another kind. A lookup made after a lost answer decides
     // on such a list only when the server sent it: a reply without it cannot tell what is stored.

@@ -164,8 +164,7 @@ void SetExpressAddress::getProvinceCallBack(QNetworkReply *reply)
     const bool afterLostAnswer = std::exchange(loadAfterLostAnswer, false);
     if (!answer.ok())
         return;
-    const std::optional<QJsonArray> held
-        = FormPost::arrayAt(answer.object, { QStringLiteral("orderaddress_list") });
+    const std::optional<QJsonArray> held = answer.listAt({ QStringLiteral("orderaddress_list") });
     if (!held && afterLostAnswer) {
         // A reply without the addresses cannot tell what the change left: the list shown stays.
         showNotice(QStringLiteral("提示"),

@@ -122,7 +122,7 @@ void SetProExpress::queryProDatasCallBack(QNetworkReply *reply)
     if (!answer.ok())
         return;
     const std::optional<QJsonArray> held
-        = FormPost::arrayAt(answer.object, { QStringLiteral("order"), QStringLiteral("ordergoods3") });
+        = answer.listAt({ QStringLiteral("order"), QStringLiteral("ordergoods3") });
     if (!held && afterLostAnswer) {
         // A reply without the goods cannot tell: the lines shown, and the order's goods, stay.
         MessageBox::information(nullptr, QStringLiteral("提示"),

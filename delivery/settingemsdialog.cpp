@@ -101,12 +101,11 @@ SettingEMSDialog::Held holdsValues(const QJsonObject &record, const QMap<QString
 {
     bool told = true;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        // Ids and phone numbers may come as numbers: they hold what was sent all the same.
-        const QJsonValue value = record.value(it.key());
-        if (!value.isString() && !value.isDouble()) {
+        if (!FormPost::holdsTextOrNumber(record, it.key())) {
             told = false;
             continue;
         }
+        // Ids and phone numbers may come as numbers: they hold what was sent all the same.
         const QString held = FormPost::textOrNumber(record, it.key());
         const bool region = it.key().endsWith(QLatin1String("id"));
         if (held != it.value() && !(region && isNone(held) && isNone(it.value())))
@@ -275,9 +274,7 @@ void SettingEMSDialog::queryStoredCallBack(QNetworkReply *reply)
 {
     const FormPost::Reply answer
         = FormPost::judge(reply, QStringLiteral("查询快递信息错误："), QStringLiteral("ems:"));
-    const std::optional<QJsonArray> list = answer.ok()
-        ? FormPost::arrayAt(answer.object, { QStringLiteral("orderaddress_list") })
-        : std::nullopt;
+    const std::optional<QJsonArray> list = answer.listAt({ QStringLiteral("orderaddress_list") });
     const Held held = list ? holdsSentAddress(*list) : Held::Unknown;
     if (held == Held::Unknown) {
         // The next 确定 reads the addresses again before it sends.

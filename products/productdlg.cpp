@@ -273,7 +273,7 @@ bool ProductDlg::applyGoodsReply(QNetworkReply *reply, bool afterLostAnswer)
     if (!judged.ok())
         return false;
     const std::optional<QJsonArray> lines
-        = FormPost::arrayAt(judged.object, { QStringLiteral("order"), QStringLiteral("ordergoods3") });
+        = judged.listAt({ QStringLiteral("order"), QStringLiteral("ordergoods3") });
     if (!lines && afterLostAnswer) {
         // A reply without the goods cannot tell what the lost post left: the lines shown stay.
         MessageBox::information(nullptr, QStringLiteral("提示"),

@@ -279,70 +279,50 @@ bool SearchOrder::runOrderSearch()
     return true;
 }
 
-void SearchOrder::postSearch(
-    const char *fieldOrder, const char *type, const char *valueField, const QString &value)
+void SearchOrder::postSearch(const OrderSearchKind &kind, const QString &value)
 {
     // Within a search the ids are those of the shop searched for, whose settings are not yet in force.
     const bool forSearch = searchBusy && !searchSettings.isEmpty();
     const QString shop = forSearch ? searchShop : Config::shop_id;
     const QString managerId = forSearch ? PersonSettings::managerId(searchSettings) : Config::manager_id;
     const QString companyId = forSearch ? PersonSettings::companyId(searchSettings) : Config::super_id;
-    FormBody body = FormBody::withToken();
-    for (const char *field = fieldOrder; *field; ++field) {
-        switch (*field) {
-        case 'u':
-            body.add("uid", managerId);
-            break;
-        case 's':
-            body.add("shopid", shop);
-            break;
-        case 't':
-            body.add("type", QString::fromLatin1(type));
-            break;
-        case 'v':
-            body.add(valueField, value);
-            break;
-        }
-    }
-    QByteArray bytes = body.add("companyid", companyId);
+    QByteArray bytes = orderSearch(kind, value, shop, managerId, companyId);
     postDataFunc(bytes);
 }
 
-// The server reads each search kind's fields in an order of its own ("u" uid, "s" shopid, "t" type,
-// "v" the searched value), always followed by the company.
 void SearchOrder::queryOrderByOrderId(QString orderNumber)
 {
-    postSearch("ustv", "1", "orderpayforkey", orderNumber);
+    postSearch(orderSearchByNumber, orderNumber);
 }
 
 void SearchOrder::queryOrderByPhotoDate(QString date)
 {
-    postSearch("ustv", "2", "photodate", date);
+    postSearch({ "ustv", "2", "photodate" }, date);
 }
 
 void SearchOrder::queryOrderBySelectPhotoDate(QString date)
 {
-    postSearch("stuv", "3", "selectphotodate", date);
+    postSearch({ "stuv", "3", "selectphotodate" }, date);
 }
 
 void SearchOrder::queryOrderByAppointmentDate(QString date)
 {
-    postSearch("stvu", "4", "selectphotodate", date);
+    postSearch({ "stvu", "4", "selectphotodate" }, date);
 }
 
 void SearchOrder::queryOrderByFetchPhotoDate(QString date)
 {
-    postSearch("stuv", "5", "selectphotodate", date);
+    postSearch({ "stuv", "5", "selectphotodate" }, date);
 }
 
 void SearchOrder::queryOrderByName(QString name)
 {
-    postSearch("ustv", "6", "orderpayforkey", name);
+    postSearch({ "ustv", "6", "orderpayforkey" }, name);
 }
 
 void SearchOrder::queryOrderByPhotoNumber(QString phone)
 {
-    postSearch("ustv", "7", "orderpayforkey", phone);
+    postSearch({ "ustv", "7", "orderpayforkey" }, phone);
 }
 
 void SearchOrder::postDataFunc(QByteArray &body)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/formbody.h"
 #include "core/formpost.h"
 #include "signin/order.h"
 #include "signin/shops.h"
@@ -86,7 +87,7 @@ private:
     bool runOrderSearch();
     void endSearch();
     void takeOrders(const QJsonObject &reply);
-    void postSearch(const char *fieldOrder, const char *type, const char *valueField, const QString &value);
+    void postSearch(const OrderSearchKind &kind, const QString &value);
     void setSearching(bool searching);
     void postLock(bool locked, const QString &orderPhotoId, const QString &shopId);
     void searchAfterLockChange();

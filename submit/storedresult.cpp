@@ -17,24 +17,12 @@ bool sameValue(const QString &held, const QString &sent)
     const double sentNumber = sent.isEmpty() ? 0 : sent.toDouble(&sentIsNumber);
     return heldIsNumber && sentIsNumber && heldNumber == sentNumber;
 }
-
-// A value the server writes as text or as a number; absent, or of another kind, it says nothing.
-bool holdsValue(const QJsonObject &object, const QString &key)
-{
-    const QJsonValue value = object.value(key);
-    return value.isString() || value.isDouble();
-}
 } // namespace
 
 QByteArray StoredResult::lockSearchBody()
 {
-    // The desk's search by 预约单号.
-    return FormBody::withToken()
-        .add("uid", Config::manager_id)
-        .add("shopid", Config::shop_id)
-        .add("type", QStringLiteral("1"))
-        .add("orderpayforkey", Config::orderpayforkey)
-        .add("companyid", Config::super_id);
+    return orderSearch(
+        orderSearchByNumber, Config::orderpayforkey, Config::shop_id, Config::manager_id, Config::super_id);
 }
 
 StoredResult::Verdict StoredResult::fromSearch(const QJsonObject &search, const QString &orderPhotoId)
@@ -83,7 +71,7 @@ StoredResult::Verdict StoredResult::fromDetail(const QJsonObject &detail, const 
     bool differs = false;
     for (const auto &value : values) {
         const QString key = QLatin1String(value.key);
-        if (!holdsValue(order, key))
+        if (!FormPost::holdsTextOrNumber(order, key))
             return Verdict::Unknown;
         if (!sameValue(FormPost::textOrNumber(order, key), value.value))
             differs = true;
