@@ -44,6 +44,17 @@ QByteArray FormBody::encodeValue(const QString &value)
     return QUrl::toPercentEncoding(value);
 }
 
+std::optional<QString> FormBody::value(const QByteArray &body, const char *name)
+{
+    const QByteArray wanted(name);
+    for (const QByteArray &field : body.split('&')) {
+        const int equals = field.indexOf('=');
+        if (equals >= 0 && field.left(equals) == wanted)
+            return QUrl::fromPercentEncoding(field.mid(equals + 1));
+    }
+    return std::nullopt;
+}
+
 FormBody orderFields(FormBody start)
 {
     return start.add("order_photo_id", Config::order_id)

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // An "application/x-www-form-urlencoded" request body, fields kept in the order they are added.
 class FormBody
 {
@@ -21,6 +23,9 @@ public:
     operator QByteArray() const { return m_body; }
 
     static QByteArray encodeValue(const QString &value);
+    // The decoded value of the first field of that name in a body built here; nothing when the
+    // body has no such field.
+    static std::optional<QString> value(const QByteArray &body, const char *name);
 
 private:
     QByteArray m_body;

@@ -31,6 +31,15 @@ QMessageBox::StandardButton MessageBox::choice(
             noText });
 }
 
+QMessageBox::StandardButton MessageBox::choice(QWidget *parent, const QString &title, const QString &text,
+    const QString &yesText, const QString &ignoreText, const QString &noText)
+{
+    Request request { QMessageBox::Question, title, text,
+        QMessageBox::Yes | QMessageBox::Ignore | QMessageBox::No, QMessageBox::Yes, yesText, noText };
+    request.ignoreText = ignoreText;
+    return show(parent, request);
+}
+
 QMessageBox::StandardButton MessageBox::warning(QWidget *parent, const QString &title, const QString &text,
     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
@@ -67,5 +76,7 @@ QMessageBox::StandardButton MessageBox::show(QWidget *parent, const Request &req
         box.button(QMessageBox::Yes)->setText(request.yesText);
     if (!request.noText.isEmpty() && box.button(QMessageBox::No))
         box.button(QMessageBox::No)->setText(request.noText);
+    if (!request.ignoreText.isEmpty() && box.button(QMessageBox::Ignore))
+        box.button(QMessageBox::Ignore)->setText(request.ignoreText);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }

@@ -23,6 +23,8 @@ public:
         QString noText = QString();
         // Shown as an about box: the application's icon and one OK button.
         bool about = false;
+        // The third choice of a box that offers one (its Ignore button).
+        QString ignoreText = QString();
     };
     using Script = std::function<QMessageBox::StandardButton(const Request &)>;
 
@@ -34,6 +36,9 @@ public:
     // Yes and No under the given words, Yes the default; returns Yes or No.
     static QMessageBox::StandardButton choice(QWidget *parent, const QString &title, const QString &text,
         const QString &yesText, const QString &noText);
+    // Yes, Ignore and No under the given words, Yes the default; returns the one pressed.
+    static QMessageBox::StandardButton choice(QWidget *parent, const QString &title, const QString &text,
+        const QString &yesText, const QString &ignoreText, const QString &noText);
     // The about box some successes use; answered like the others in tests.
     static void about(QWidget *parent, const QString &title, const QString &text);
     static QMessageBox::StandardButton warning(QWidget *parent, const QString &title, const QString &text,

@@ -45,36 +45,28 @@ StoredResult::Verdict StoredResult::fromSearch(const QJsonObject &search, const 
     return Verdict::Unknown;
 }
 
-StoredResult::Verdict StoredResult::fromDetail(const QJsonObject &detail, const SubmissionForm &sent)
+StoredResult::Verdict StoredResult::fromDetail(const QJsonObject &detail, const QByteArray &sent)
 {
     const QJsonValue orderValue = detail.value(QStringLiteral("order"));
     if (!orderValue.isObject())
         return Verdict::Unknown;
     const QJsonObject order = orderValue.toObject();
-    const struct {
-        const char *key;
-        const QString &value;
-    } values[] = {
-        { "morephotonumber", sent.boughtRetouch },
-        { "activenumber", sent.freeRetouch },
-        { "freephotonumber1", sent.blessing },
-        { "freephotonumber2", sent.idPhotos },
-        { "freephotonumber3", sent.sponsored },
-        { "buynumber", sent.boughtRaw },
-        { "yqnumber", sent.compareSelected },
-        { "designnum", sent.designPages },
-        { "twosales", sent.selectionAmount },
-        { "one_price", sent.currentAmount },
-        { "two_price", sent.repurchaseAmount },
-        { "role12", sent.selectorId },
-    };
+    // Every result post carries these fields under the names the detail gives them back.
+    static const char *const keys[]
+        = { "morephotonumber", "activenumber", "freephotonumber1", "freephotonumber2", "freephotonumber3",
+              "buynumber", "yqnumber", "designnum", "twosales", "one_price", "two_price", "role12" };
     bool differs = false;
-    for (const auto &value : values) {
-        const QString key = QLatin1String(value.key);
-        if (!FormPost::holdsTextOrNumber(order, key))
+    for (const char *key : keys) {
+        const std::optional<QString> sentValue = FormBody::value(sent, key);
+        if (!sentValue || !FormPost::holdsTextOrNumber(order, QLatin1String(key)))
             return Verdict::Unknown;
-        if (!sameValue(FormPost::textOrNumber(order, key), value.value))
+        if (!sameValue(FormPost::textOrNumber(order, QLatin1String(key)), *sentValue))
             differs = true;
     }
     return differs ? Verdict::NotStored : Verdict::Stored;
+}
+
+StoredResult::Verdict StoredResult::fromLockAndDetail(const QJsonObject &detail, const QByteArray &sent)
+{
+    return fromDetail(detail, sent) == Verdict::Stored ? Verdict::Stored : Verdict::Unknown;
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "submit/submissionform.h"
-
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
@@ -21,7 +19,11 @@ public:
     // row of the order search, so an order that was open is looked up there, by its number.
     static QByteArray lockSearchBody();
     static Verdict fromSearch(const QJsonObject &search, const QString &orderPhotoId);
-    // An order locked before says nothing by its lock: there the counts, the amounts and the
-    // selector of the order detail must be those that were sent.
-    static Verdict fromDetail(const QJsonObject &detail, const SubmissionForm &sent);
+    // The counts, the amounts and the selector of the order detail against those of the result
+    // post `sent`: the same values say it is stored, other values that it is not.
+    static Verdict fromDetail(const QJsonObject &detail, const QByteArray &sent);
+    // An order locked before says nothing by its lock: its detail alone decides. For an order that
+    // was open, the lock says the result went in only when the detail holds what was sent: another
+    // desk may have locked it meanwhile, and a lock without those values cannot tell.
+    static Verdict fromLockAndDetail(const QJsonObject &detail, const QByteArray &sent);
 };

@@ -7,6 +7,7 @@
 #include "core/postguard.h"
 #include "core/sizefit.h"
 #include "core/slottext.h"
+#include "core/unconfirmedchanges.h"
 #include "delivery/setproexpress.h"
 #include "delivery/settingemsdialog.h"
 #include "photos/imagedata.h"
@@ -278,12 +279,6 @@ void SubmitandPrint::queryOrderInfoCallBack(QNetworkReply *reply)
     const FormPost::Reply answer = FormPost::judge(
         reply, QStringLiteral("查询订单信息错误："), QStringLiteral("print reqOrder Json:"));
     setWindowTitle(submitTitle);
-    if (checkingStoredResult) {
-        checkingStoredResult = false;
-        judgeStoredResult(answer.ok() ? StoredResult::fromDetail(answer.object, sentResult)
-                                      : StoredResult::Verdict::Unknown);
-        return;
-    }
     if (submitted == 0) {
         if (!answer.ok()) {
             offerRetry(QStringLiteral("订单信息未取到，暂不能提交。是否重新查询订单信息？"),
@@ -530,8 +525,9 @@ bool SubmitandPrint::beginSubmission()
         return false;
     submitting = true;
     setSubmitButtonsEnabled(false);
-    // A result that may be on the server already is looked up, never sent blind.
-    if (resultMayBeStored) {
+    // A result that may be on the server already, sent from this window or one before it, is
+    // looked up, never sent blind.
+    if (UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Result)) {
         askWhetherResultStored();
         return false;
     }
@@ -576,9 +572,9 @@ void SubmitandPrint::postDelImgLog()
 
 void SubmitandPrint::on_pushButton_2_clicked()
 {
+    path = Path::Result;
     if (!beginSubmission())
         return;
-    path = Path::Result;
     if (ui->radioButton_isEMS->isChecked()) {
         postQueryEmsInfo();
         return;
@@ -622,12 +618,12 @@ void SubmitandPrint::postSecondSumInfo()
         return;
     }
     setWindowTitle(QStringLiteral("正在提交..."));
-    sentResult = form;
     if (!form.locked)
         qCDebug(lcSubmit) << "rawImageNum1" << form.rawImageNum << "otherImageNum1" << form.otherImageNum;
     qCDebug(lcSubmit) << "xpsid:" << form.selectorId;
-    send(Config::url_post_twosales_2, ResultBody::build(ResultBody::selectionResult(), form),
-        QStringLiteral("submit2 sum"), &SubmitandPrint::queryPostSecondSumCallBack);
+    sentResult = ResultBody::build(ResultBody::selectionResult(), form);
+    send(Config::url_post_twosales_2, sentResult, QStringLiteral("submit2 sum"),
+        &SubmitandPrint::queryPostSecondSumCallBack);
 }
 
 void SubmitandPrint::queryPostSecondSumCallBack(QNetworkReply *reply)
@@ -639,10 +635,16 @@ void SubmitandPrint::judgeResult(QNetworkReply *reply, const QString &logLabel)
 {
     const FormPost::Reply answer = FormPost::judge(reply, QStringLiteral("提交打印错误："), logLabel);
     setWindowTitle(submitTitle);
+    if (answer.answerLost) {
+        // Whether the order was locked when it went decides how its result is looked up.
+        UnconfirmedChanges::lost(UnconfirmedChanges::Kind::Result, sentResult, QString(), Config::isLocked);
+        askWhetherResultStored();
+        return;
+    }
+    // Any other answer tells what became of the result, of this post and of one lost before it.
+    UnconfirmedChanges::answered(UnconfirmedChanges::Kind::Result);
     if (answer.ok())
         goOnAfterAcceptedResult(answer.object);
-    else if (answer.answerLost)
-        askWhetherResultStored();
     else
         endSubmission();
 }
@@ -675,15 +677,26 @@ void SubmitandPrint::goOnAfterAcceptedResult(const QJsonObject &reply)
 void SubmitandPrint::askWhetherResultStored()
 {
     // A slow server stores first and answers late: what it holds now tells.
-    resultMayBeStored = true;
+    const std::optional<UnconfirmedChanges::Change> change
+        = UnconfirmedChanges::find(UnconfirmedChanges::Kind::Result);
+    if (!change) {
+        endSubmission();
+        return;
+    }
     setWindowTitle(QStringLiteral("正在提交..."));
-    if (sentResult.locked) {
-        checkingStoredResult = true;
-        postQueryOrderInfo();
+    storedLookup = UnconfirmedChanges::lookupStamp();
+    if (change->seen.toBool()) {
+        postStoredDetail();
         return;
     }
     send(Config::url_query_order, StoredResult::lockSearchBody(), QStringLiteral("searchOrder"),
         &SubmitandPrint::queryStoredLockCallBack);
+}
+
+void SubmitandPrint::postStoredDetail()
+{
+    send(Config::url_query_printinfo, ResultBody::orderQuery(), QStringLiteral("print reqOrder"),
+        &SubmitandPrint::queryStoredDetailCallBack);
 }
 
 void SubmitandPrint::queryStoredLockCallBack(QNetworkReply *reply)
@@ -691,31 +704,80 @@ void SubmitandPrint::queryStoredLockCallBack(QNetworkReply *reply)
     const FormPost::Reply answer
         = FormPost::judge(reply, QStringLiteral("查询订单错误："), QStringLiteral("search orders:"));
     setWindowTitle(submitTitle);
-    judgeStoredResult(answer.ok() ? StoredResult::fromSearch(answer.object, Config::order_id)
-                                  : StoredResult::Verdict::Unknown);
+    const StoredResult::Verdict lock = answer.ok() ? StoredResult::fromSearch(answer.object, Config::order_id)
+                                                   : StoredResult::Verdict::Unknown;
+    if (lock != StoredResult::Verdict::Stored) {
+        judgeStoredResult(lock);
+        return;
+    }
+    // Locked, but perhaps from another desk: the detail must hold what was sent.
+    setWindowTitle(QStringLiteral("正在提交..."));
+    postStoredDetail();
+}
+
+void SubmitandPrint::queryStoredDetailCallBack(QNetworkReply *reply)
+{
+    const FormPost::Reply answer = FormPost::judge(
+        reply, QStringLiteral("查询订单信息错误："), QStringLiteral("print reqOrder Json:"));
+    setWindowTitle(submitTitle);
+    const std::optional<UnconfirmedChanges::Change> change
+        = UnconfirmedChanges::find(UnconfirmedChanges::Kind::Result);
+    if (!answer.ok() || !change) {
+        judgeStoredResult(StoredResult::Verdict::Unknown);
+        return;
+    }
+    judgeStoredResult(change->seen.toBool() ? StoredResult::fromDetail(answer.object, change->sent)
+                                            : StoredResult::fromLockAndDetail(answer.object, change->sent));
 }
 
 void SubmitandPrint::judgeStoredResult(StoredResult::Verdict verdict)
 {
+    if (verdict != StoredResult::Verdict::Unknown
+        && !UnconfirmedChanges::settle(UnconfirmedChanges::Kind::Result, storedLookup))
+        verdict = StoredResult::Verdict::Unknown;
     switch (verdict) {
     case StoredResult::Verdict::Unknown:
-        // Declined, the next press asks again before it sends anything.
-        offerRetry(QStringLiteral("未能确认选片结果是否已保存到服务器。是否重新查询订单信息？"),
-            &SubmitandPrint::askWhetherResultStored);
+        switch (UnconfirmedChanges::askCannotTell(this, QStringLiteral("选片结果"))) {
+        case UnconfirmedChanges::Choice::LookAgain:
+            askWhetherResultStored();
+            return;
+        case UnconfirmedChanges::Choice::SendAnyway:
+            sendResultAnyway();
+            return;
+        case UnconfirmedChanges::Choice::NotNow:
+            // The next press asks again before it sends anything.
+            endSubmission();
+            return;
+        }
         return;
     case StoredResult::Verdict::NotStored:
-        resultMayBeStored = false;
         MessageBox::information(
             nullptr, QStringLiteral("提示"), QStringLiteral("选片结果未保存到服务器，请重新提交。"));
         endSubmission();
         return;
     case StoredResult::Verdict::Stored:
-        resultMayBeStored = false;
         MessageBox::information(
             nullptr, QStringLiteral("提示"), QStringLiteral("服务器未及时应答，但选片结果已保存到服务器。"));
         // The server's result page went with the lost answer.
         goOnAfterAcceptedResult(QJsonObject());
         return;
+    }
+}
+
+void SubmitandPrint::sendResultAnyway()
+{
+    UnconfirmedChanges::answered(UnconfirmedChanges::Kind::Result);
+    submitting = false;
+    switch (path) {
+    case Path::Result:
+        on_pushButton_2_clicked();
+        break;
+    case Path::Express:
+        on_pushButtonEMS_clicked();
+        break;
+    case Path::Thumbnails:
+        on_pushButton_thumbnail_clicked();
+        break;
     }
 }
 
@@ -808,9 +870,9 @@ void SubmitandPrint::on_pushButtonEMS_clicked()
         warn(QStringLiteral("请选择快递，请重新设置"));
         return;
     }
+    path = Path::Express;
     if (!beginSubmission())
         return;
-    path = Path::Express;
     postQueryEmsInfo();
 }
 
@@ -825,8 +887,8 @@ void SubmitandPrint::postResult(const ResultBody::FieldList &fields, const QStri
         return;
     }
     setWindowTitle(QStringLiteral("正在提交..."));
-    sentResult = form;
-    send(Config::url_post_twosales_2, ResultBody::build(fields, form), label, handler);
+    sentResult = ResultBody::build(fields, form);
+    send(Config::url_post_twosales_2, sentResult, label, handler);
 }
 
 void SubmitandPrint::postPrintEmsInfo()
@@ -881,9 +943,9 @@ void SubmitandPrint::queryInfoCallBack(QNetworkReply *reply)
 
 void SubmitandPrint::on_pushButton_thumbnail_clicked()
 {
+    path = Path::Thumbnails;
     if (!beginSubmission())
         return;
-    path = Path::Thumbnails;
     if (ui->radioButton_isEMS->isChecked())
         postQueryEmsInfo();
     else

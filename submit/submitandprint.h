@@ -53,7 +53,7 @@ public:
     bool passesGoodsAndCountChecks();
     // The submit buttons stay disabled from a click to the end of its path. False when a
     // submission is already under way or the form has not been filled yet, and when the press
-    // first asks the server whether a result whose answer never came is stored.
+    // first asks the server whether a result of the order whose answer never came is stored.
     bool beginSubmission();
     void endSubmission();
     // Locks the order in the whole client once the server has accepted a result. True when
@@ -138,7 +138,12 @@ private:
     // result may go again, and a stored one is followed up as an accepted one.
     void askWhetherResultStored();
     void queryStoredLockCallBack(QNetworkReply *reply);
+    void postStoredDetail();
+    void queryStoredDetailCallBack(QNetworkReply *reply);
     void judgeStoredResult(StoredResult::Verdict verdict);
+    // Sends the result whose answer was lost once more, on the employee's word, along the path
+    // of the press that found it unconfirmed.
+    void sendResultAnyway();
     // The result reply of every path.
     void judgeResult(QNetworkReply *reply, const QString &logLabel);
     // What follows an accepted result on the path under way; `reply` is empty when the result was
@@ -187,10 +192,8 @@ private:
     // The submit button whose path is under way: the address check goes on along it.
     enum class Path { Result, Express, Thumbnails };
     Path path = Path::Result;
-    // The form of the last result post, and whether its answer was lost and is yet to be looked up.
-    SubmissionForm sentResult;
-    bool resultMayBeStored = false;
-    // The order detail on its way answers whether that result, sent for an order locked before, is
-    // stored.
-    bool checkingStoredResult = false;
+    // The body of the result post on its way, kept with the order if its answer is lost.
+    QByteArray sentResult;
+    // When the lookup of a result whose answer was lost went out.
+    quint64 storedLookup = 0;
 };

@@ -4,6 +4,7 @@
 
 #include "core/config.h"
 #include "core/formpost.h"
+#include "core/unconfirmedchanges.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -365,6 +366,8 @@ void useDemoOrder()
     Config::super_id = QStringLiteral("9");
     Config::order_sample_infoid = QStringLiteral("8001");
     Config::isLocked = false;
+    // What an earlier test learnt of lost answers belongs to its own run.
+    UnconfirmedChanges::clear();
 }
 
 void expectNothingMore(int milliseconds)

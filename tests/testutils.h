@@ -161,7 +161,8 @@ private:
     int m_saved;
 };
 
-// The stand-in's demo order XP100001 in Config, unlocked, as the order desk leaves it on opening.
+// The stand-in's demo order XP100001 in Config, unlocked, as the order desk leaves it on opening,
+// with nothing known of lost answers.
 void useDemoOrder();
 
 // Lets `milliseconds` of events go by before a test checks that nothing more came (no request, box,

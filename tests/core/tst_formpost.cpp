@@ -154,6 +154,10 @@ void TestFormPost::valuesReachServerUnchanged()
     QCOMPARE(fields.at(2), qMakePair(QStringLiteral("after"), QStringLiteral("x")));
     QCOMPARE(records.first().value(QStringLiteral("contentLength")).toString(), QString::number(body.size()));
     QCOMPARE(records.first().value(QStringLiteral("body")).toString().toUtf8(), body);
+    // What a body says can be read back from it, as what was sent is looked up after a lost answer.
+    QCOMPARE(FormBody::value(body, "name"), std::optional<QString>(value));
+    QCOMPARE(FormBody::value(body, "after"), std::optional<QString>(QStringLiteral("x")));
+    QCOMPARE(FormBody::value(body, "nam"), std::nullopt);
 }
 
 void TestFormPost::replyObject_data()

@@ -1,3 +1,4 @@
+#include "submit/resultbody.h"
 #include "submit/storedresult.h"
 #include "submitfixture.h"
 
@@ -14,6 +15,14 @@ SubmissionForm lockedForm()
     SubmissionForm form = filledForm();
     form.locked = true;
     return form;
+}
+
+// The result post of lockedForm() as each submission path sends it.
+QList<QByteArray> lockedResults()
+{
+    return { ResultBody::build(ResultBody::selectionResult(), lockedForm()),
+        ResultBody::build(ResultBody::expressResult(), lockedForm()),
+        ResultBody::build(ResultBody::thumbnailResult(), lockedForm()) };
 }
 
 // The order detail as the server keeps it once it has stored lockedForm().
@@ -110,10 +119,18 @@ void TestStoredResult::fromDetail()
     QFETCH(QString, key);
     QFETCH(QJsonValue, value);
     QFETCH(Verdict, verdict);
-    QCOMPARE(StoredResult::fromDetail(detailWith(key, value), lockedForm()), verdict);
-    // A success that does not carry the order cannot tell.
-    QCOMPARE(StoredResult::fromDetail({ { "code", "1" } }, lockedForm()), Verdict::Unknown);
-    QCOMPARE(StoredResult::fromDetail({ { "code", "1" }, { "order", "" } }, lockedForm()), Verdict::Unknown);
+    for (const QByteArray &sent : lockedResults()) {
+        QCOMPARE(StoredResult::fromDetail(detailWith(key, value), sent), verdict);
+        // For an order that was open its lock is set: the lock with other values is another desk's.
+        QCOMPARE(StoredResult::fromLockAndDetail(detailWith(key, value), sent),
+            verdict == Verdict::Stored ? Verdict::Stored : Verdict::Unknown);
+        // A success that does not carry the order cannot tell.
+        QCOMPARE(StoredResult::fromDetail({ { "code", "1" } }, sent), Verdict::Unknown);
+        QCOMPARE(StoredResult::fromDetail({ { "code", "1" }, { "order", "" } }, sent), Verdict::Unknown);
+    }
+    // A post without one of the values cannot be compared.
+    QCOMPARE(
+        StoredResult::fromDetail(detailWith(key, value), QByteArray("token=t&role12=12")), Verdict::Unknown);
 }
 
 QTEST_MAIN(TestStoredResult)

@@ -1,4 +1,5 @@
 #include "core/config.h"
+#include "core/unconfirmedchanges.h"
 #include "photos/productdata.h"
 #include "submit/printemsinfo.h"
 #include "submit/sheetwindow.h"
@@ -6,7 +7,9 @@
 #include "submitfixture.h"
 #include "testutils.h"
 
+#include <QCheckBox>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -26,6 +29,18 @@ private slots:
     void lookupThatCannotTellNeverStoresTwice();
     void lockedOrderIsLookedUpInItsDetail();
     void lockWrittenAsNumbersIsRead();
+    void windowOpenedAgainLooksUpFirst_data();
+    void windowOpenedAgainLooksUpFirst();
+    void sendingAnywayIsTheEmployeesChoice();
+    void lockFromAnotherDeskCannotTell();
+    void lockedOrderWhoseResultNeverArrivedMaySubmitAgain_data();
+    void lockedOrderWhoseResultNeverArrivedMaySubmitAgain();
+
+private:
+    static QString cannotTell()
+    {
+        return "提示|" + UnconfirmedChanges::cannotTellText(QStringLiteral("选片结果"));
+    }
 };
 
 void TestSubmitLostResult::init()
@@ -133,8 +148,7 @@ void TestSubmitLostResult::undecidedResultIsAskedForBeforeItGoesAgain()
     QTRY_COMPARE_WITH_TIMEOUT(m_boxes->shown().size(), 3, 10000);
     QCOMPARE(shownTexts().mid(0, 2),
         (QStringList { "警告|网络请求错误\n服务器 1 秒无应答", "警告|网络请求错误\n502" }));
-    QCOMPARE(m_boxes->shown().at(2).title, QStringLiteral("提示"));
-    QVERIFY(m_boxes->shown().at(2).text.contains(QStringLiteral("是否重新查询订单信息")));
+    QCOMPARE(shownTexts().at(2), cannotTell());
     QTRY_VERIFY(submit->isEnabled());
     QVERIFY(!Config::isLocked);
 
@@ -191,7 +205,7 @@ void TestSubmitLostResult::lookupThatCannotTellNeverStoresTwice()
             m_boxes->answerNext(QMessageBox::Yes);
         // Asked whether to look again: not now.
         m_boxes->answerNext(QMessageBox::No);
-        expected << QStringLiteral("提示|未能确认选片结果是否已保存到服务器。是否重新查询订单信息？");
+        expected << cannotTell();
         QTest::mouseClick(submit, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(
             !m_boxes->shown().isEmpty() && m_boxes->shown().last().text.contains(QStringLiteral("未能确认")),
@@ -242,6 +256,187 @@ void TestSubmitLostResult::lockWrittenAsNumbersIsRead()
     QCOMPARE(shownTexts().value(1), QStringLiteral("提示|服务器未及时应答，但选片结果已保存到服务器。"));
     QVERIFY(openSheet<SheetWindow>());
     QCOMPARE(posts("order", "updategetphotodate2"), 1);
+}
+
+void TestSubmitLostResult::windowOpenedAgainLooksUpFirst_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("lookupTells");
+    QTest::newRow("stored, the lookup tells") << true << true;
+    QTest::newRow("stored, the lookup still cannot tell") << true << false;
+    QTest::newRow("not stored, the lookup tells") << false << true;
+}
+
+// The result's answer is lost and the order search that should tell is refused; the employee says
+// "not now" and closes the window. What was lost stays with the order: the window opened again
+// looks the result up before it sends anything, and the server holds the result at most once.
+void TestSubmitLostResult::windowOpenedAgainLooksUpFirst()
+{
+    QFETCH(bool, stored);
+    QFETCH(bool, lookupTells);
+    const ShortTransferTimeout timeout(1000);
+    open();
+    fillRequired();
+    MisbehavingHttpServer silent(MisbehavingHttpServer::Silent);
+    const QString resultUrl = Config::url_post_twosales_2;
+    if (stored)
+        QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("updategetphotodate2"), 2500));
+    else
+        Config::url_post_twosales_2 = silent.url();
+    CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
+    const QString searchUrl = Config::url_query_order;
+    Config::url_query_order = refused.url();
+    m_boxes->answerNext(QMessageBox::Yes);
+    m_boxes->answerNext(QMessageBox::Yes);
+    m_boxes->answerNext(QMessageBox::No);
+    QTest::mouseClick(child<QPushButton>("pushButton_2"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_boxes->shown().size(), 3, 10000);
+    QCOMPARE(shownTexts().at(2), cannotTell());
+    QTRY_VERIFY(child<QPushButton>("pushButton_2")->isEnabled());
+    QVERIFY(m_window->close());
+    QTRY_VERIFY(m_window.isNull());
+    // The slow server has stored the result by now.
+    QTest::qWait(2000);
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("updategetphotodate2"), 0));
+    Config::url_post_twosales_2 = resultUrl;
+    if (lookupTells)
+        Config::url_query_order = searchUrl;
+    const int searches = posts("order", "ordermessage");
+
+    m_boxes->clear();
+    open();
+    fillRequired();
+    if (!lookupTells) {
+        m_boxes->answerNext(QMessageBox::Yes);
+        m_boxes->answerNext(QMessageBox::No);
+    }
+    QTest::mouseClick(child<QPushButton>("pushButton_2"), Qt::LeftButton);
+    if (!lookupTells) {
+        QTRY_COMPARE_WITH_TIMEOUT(
+            shownTexts(), (QStringList { "警告|查询订单错误：系统繁忙", cannotTell() }), 10000);
+        QCOMPARE(posts("order", "updategetphotodate2"), 1);
+        QVERIFY(!Config::isLocked);
+        return;
+    }
+    QCOMPARE(posts("order", "updategetphotodate2"), stored ? 1 : 0);
+    if (stored) {
+        QTRY_VERIFY_WITH_TIMEOUT(m_window.isNull(), 10000);
+        QCOMPARE(shownTexts(), (QStringList { "提示|服务器未及时应答，但选片结果已保存到服务器。" }));
+        QVERIFY(openSheet<SheetWindow>());
+        QCOMPARE(posts("order", "updategetphotodate2"), 1);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(
+            shownTexts(), (QStringList { "提示|选片结果未保存到服务器，请重新提交。" }), 10000);
+        // Told not stored, the next press sends it.
+        QTest::mouseClick(child<QPushButton>("pushButton_2"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(m_window.isNull(), 10000);
+        QCOMPARE(posts("order", "updategetphotodate2"), 1);
+    }
+    QCOMPARE(posts("order", "ordermessage"), searches + 1);
+}
+
+// The lookup cannot tell; the employee, having checked the order in the studio's own system, sends
+// anyway. The box says plainly that the result may then be stored twice, and the result goes again.
+void TestSubmitLostResult::sendingAnywayIsTheEmployeesChoice()
+{
+    const ShortTransferTimeout timeout(1000);
+    open();
+    fillRequired();
+    MisbehavingHttpServer silent(MisbehavingHttpServer::Silent);
+    const QString resultUrl = Config::url_post_twosales_2;
+    Config::url_post_twosales_2 = silent.url();
+    CannedHttpServer garbled(200, QByteArray("<html>busy</html>"));
+    Config::url_query_order = garbled.url();
+    m_boxes->answerNext(QMessageBox::Yes);
+    m_boxes->answerNext(QMessageBox::No);
+    auto *submit = child<QPushButton>("pushButton_2");
+    QTest::mouseClick(submit, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_boxes->shown().size(), 2, 10000);
+    QTRY_VERIFY(submit->isEnabled());
+    const MessageBox::Request question = m_boxes->shown().at(1);
+    QVERIFY(question.text.contains(QStringLiteral("将重复保存")));
+    QCOMPARE(question.defaultButton, QMessageBox::Yes);
+    QCOMPARE(question.yesText, QStringLiteral("重新查询"));
+    QCOMPARE(question.ignoreText, QStringLiteral("仍然提交"));
+
+    // Pressed again: asked first; sent anyway on the employee's word.
+    Config::url_post_twosales_2 = resultUrl;
+    m_boxes->answerNext(QMessageBox::Ignore);
+    QTest::mouseClick(submit, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.isNull(), 10000);
+    QCOMPARE(silent.arrived(), 1);
+    QCOMPARE(posts("order", "updategetphotodate2"), 1);
+    QVERIFY(Config::isLocked);
+    QVERIFY(openSheet<SheetWindow>());
+    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Result));
+}
+
+// The result never reached the server, but during the lost answer another desk locked the order.
+// The lock alone would read as this result: the detail, which holds other values, cannot confirm
+// it, so nothing is deleted and nothing is followed up as stored.
+void TestSubmitLostResult::lockFromAnotherDeskCannotTell()
+{
+    const ShortTransferTimeout timeout(1000);
+    open();
+    fillRequired();
+    child<QCheckBox>("isdeletetpbtn")->setChecked(true);
+    MisbehavingHttpServer silent(MisbehavingHttpServer::Silent);
+    Config::url_post_twosales_2 = silent.url();
+    CannedHttpServer locked(
+        200, QByteArray(R"({"code":"1","order":[{"order_photo_id":"5001","islock":"1"}]})"));
+    Config::url_query_order = locked.url();
+    m_boxes->answerNext(QMessageBox::Yes);
+    m_boxes->answerNext(QMessageBox::No);
+    QTest::mouseClick(child<QPushButton>("pushButton_2"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_boxes->shown().size(), 2, 10000);
+    QCOMPARE(shownTexts().at(1), cannotTell());
+    QTRY_VERIFY(child<QPushButton>("pushButton_2")->isEnabled());
+    QVERIFY(!Config::isLocked);
+    QVERIFY(QFileInfo::exists(m_order + "汰片/b.jpg"));
+    QCOMPARE(posts("order", "postrecord"), 0);
+    QVERIFY(!openSheet<SheetWindow>());
+    QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Result));
+}
+
+void TestSubmitLostResult::lockedOrderWhoseResultNeverArrivedMaySubmitAgain_data()
+{
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QString>("number");
+    for (const char *order : { "5006", "5008", "5011" })
+        QTest::newRow(order) << QString::fromLatin1(order)
+                             << QStringLiteral("XP1000%1").arg(QString::fromLatin1(order).right(2));
+}
+
+// A locked demo order's result never reaches the server: its detail tells it is not stored, and
+// the result may go again.
+void TestSubmitLostResult::lockedOrderWhoseResultNeverArrivedMaySubmitAgain()
+{
+    QFETCH(QString, order);
+    QFETCH(QString, number);
+    const ShortTransferTimeout timeout(1000);
+    Config::order_id = order;
+    Config::orderpayforkey = number;
+    Config::isLocked = true;
+    open();
+    fillRequired();
+    // A count the demo order does not hold.
+    child<QLineEdit>("buyBoardLineEdit")->setText(QStringLiteral("97"));
+    MisbehavingHttpServer silent(MisbehavingHttpServer::Silent);
+    const QString resultUrl = Config::url_post_twosales_2;
+    Config::url_post_twosales_2 = silent.url();
+    auto *submit = child<QPushButton>("pushButton_2");
+    QTest::mouseClick(submit, Qt::LeftButton);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        m_boxes->shown().size() >= 2, qPrintable(shownTexts().join(QLatin1Char(';'))), 10000);
+    QCOMPARE(shownTexts(),
+        (QStringList {
+            "警告|网络请求错误\n服务器 1 秒无应答", "提示|选片结果未保存到服务器，请重新提交。" }));
+    QTRY_VERIFY(submit->isEnabled());
+    Config::url_post_twosales_2 = resultUrl;
+    QTest::mouseClick(submit, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.isNull(), 10000);
+    QCOMPARE(posts("order", "updategetphotodate2"), 1);
+    QCOMPARE(silent.arrived(), 1);
 }
 
 QTEST_MAIN(TestSubmitLostResult)

@@ -1,0 +1,99 @@
+#include "core/unconfirmedchanges.h"
+
+#include "core/config.h"
+#include "core/messagebox.h"
+
+#include <algorithm>
+
+namespace
+{
+bool concerns(const UnconfirmedChanges::Change &change, UnconfirmedChanges::Kind kind, const QString &subject)
+{
+    return change.order == Config::order_id && change.kind == kind && change.subject == subject;
+}
+} // namespace
+
+QList<UnconfirmedChanges::Change> &UnconfirmedChanges::changes()
+{
+    static QList<Change> held;
+    return held;
+}
+
+quint64 &UnconfirmedChanges::clock()
+{
+    static quint64 ticks = 0;
+    return ticks;
+}
+
+void UnconfirmedChanges::lost(Kind kind, const QByteArray &sent, const QString &subject, const QVariant &seen)
+{
+    answered(kind, subject);
+    changes().append({ Config::order_id, kind, subject, sent, seen, ++clock() });
+}
+
+std::optional<UnconfirmedChanges::Change> UnconfirmedChanges::find(Kind kind, const QString &subject)
+{
+    for (const Change &change : changes()) {
+        if (concerns(change, kind, subject))
+            return change;
+    }
+    return std::nullopt;
+}
+
+QList<UnconfirmedChanges::Change> UnconfirmedChanges::ofKind(Kind kind)
+{
+    QList<Change> found;
+    for (const Change &change : changes()) {
+        if (change.order == Config::order_id && change.kind == kind)
+            found.append(change);
+    }
+    return found;
+}
+
+quint64 UnconfirmedChanges::lookupStamp()
+{
+    return ++clock();
+}
+
+bool UnconfirmedChanges::settle(Kind kind, quint64 lookup, const QString &subject)
+{
+    const auto before = changes().size();
+    changes().erase(
+        std::remove_if(changes().begin(), changes().end(),
+            [&](const Change &change) { return concerns(change, kind, subject) && lookup > change.lostAt; }),
+        changes().end());
+    return changes().size() != before || !isOpen(kind, subject);
+}
+
+void UnconfirmedChanges::answered(Kind kind, const QString &subject)
+{
+    changes().erase(std::remove_if(changes().begin(), changes().end(),
+                        [&](const Change &change) { return concerns(change, kind, subject); }),
+        changes().end());
+}
+
+void UnconfirmedChanges::clear()
+{
+    changes().clear();
+}
+
+QString UnconfirmedChanges::cannotTellText(const QString &what)
+{
+    return QStringLiteral("未能确认%1是否已保存到服务器。\n"
+                          "重新查询：再向服务器查询一次。\n"
+                          "仍然提交：已在门店系统中核对过时使用；若服务器已保存，%1将重复保存。")
+        .arg(what);
+}
+
+UnconfirmedChanges::Choice UnconfirmedChanges::askCannotTell(QWidget *parent, const QString &what)
+{
+    switch (MessageBox::choice(parent, QStringLiteral("提示"), cannotTellText(what),
+        QStringLiteral("重新查询"), QStringLiteral("仍然提交"), QStringLiteral("稍后"))) {
+    case QMessageBox::Yes:
+        return Choice::LookAgain;
+    case QMessageBox::Ignore:
+        return Choice::SendAnyway;
+    default:
+        return Choice::NotNow;
+    }
+}

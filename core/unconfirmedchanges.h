@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+class QWidget;
+
+// Changes to an order whose answer was lost: the server may hold them or not. What is known of them
+// belongs to the order, not to the window that sent them: a window closed and opened again, or
+// another window that can send the same kind of change, finds it here, and looks the server's state
+// up before it sends that kind of change again. Kept for as long as the program runs; GUI thread only.
+class UnconfirmedChanges
+{
+public:
+    enum class Kind {
+        Result, // the selection result, on any of the submission window's paths
+        ProductAdded, // a catalogue item added to the order
+        Address, // a delivery address added or edited
+        AddressBook, // an address made the default or deleted
+        AddressAssignment, // an address given to goods lines
+        Urgency, // goods marked urgent with their slot
+        Goods, // a package line deleted, recovered or replaced, a remark or a service count
+        Pickup, // goods lines sent to self pickup
+        GoodsLine, // a goods line's photos, counts, requirement, express flag or stock
+        OrderText, // the order's remark
+        Marks, // a photo's retouch marks
+    };
+    struct Change {
+        QString order; // Config::order_id when it was sent
+        Kind kind = Kind::Result;
+        QString subject; // what of the order it concerns, where a kind has several (a photo, a line)
+        QByteArray sent; // the body that went out
+        QVariant seen; // what the sending window knew then, where a lookup needs it to tell
+        quint64 lostAt = 0;
+    };
+
+    // The answer to `sent`, a change of the open order, was lost. A later loss of the same change
+    // replaces the earlier one.
+    static void lost(Kind kind, const QByteArray &sent, const QString &subject = QString(),
+        const QVariant &seen = QVariant());
+    // The open order's change of that kind and subject whose answer was lost and is yet to be told.
+    static std::optional<Change> find(Kind kind, const QString &subject = QString());
+    static bool isOpen(Kind kind, const QString &subject = QString())
+    {
+        return find(kind, subject).has_value();
+    }
+    // Every such change of the open order of that kind, whatever its subject.
+    static QList<Change> ofKind(Kind kind);
+
+    // A lookup takes a stamp as it goes out. Only a lookup sent after a change was lost can tell
+    // what became of it: one on its way before may have been answered before the change was stored.
+    static quint64 lookupStamp();
+    // A lookup stamped `lookup` told what the server holds: the open order's change of that kind
+    // and subject is settled, when the lookup went out after it was lost. True when nothing of that
+    // kind and subject is open any more.
+    static bool settle(Kind kind, quint64 lookup, const QString &subject = QString());
+    // The change was answered after all (it was sent again and accepted, or refused): nothing of it
+    // is unknown any more.
+    static void answered(Kind kind, const QString &subject = QString());
+    // Forgets every change, of every order.
+    static void clear();
+
+    // The one question for a lookup that cannot tell what became of `what` (for example "选片结果").
+    // Looking again is the default; sending anyway is for an employee who has checked the order
+    // in the studio's own system and knows the change may then be stored twice.
+    enum class Choice { LookAgain, SendAnyway, NotNow };
+    static Choice askCannotTell(QWidget *parent, const QString &what);
+    // The question's text, as tests and notices show it.
+    static QString cannotTellText(const QString &what);
+
+private:
+    static QList<Change> &changes();
+    static quint64 &clock();
+};
