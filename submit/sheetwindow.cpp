@@ -59,6 +59,21 @@ std::optional<std::pair<qreal, qreal>> rowExtent(const QTextTable *table, int ro
         }
         top = qMin(top, layout->blockBoundingRect(cell.firstCursorPosition().block()).top());
         bottom = qMax(bottom, layout->blockBoundingRect(cell.lastCursorPosition().block()).bottom());
+        // A picture that the text flows beside is laid out as a frame of its own, outside its block's
+        // lines: a marked photo beside its mark texts.
+        const QTextBlock end = cell.lastCursorPosition().block().next();
+        for (QTextBlock block = cell.firstCursorPosition().block(); block.isValid() && block != end;
+             block = block.next()) {
+            for (QTextBlock::iterator part = block.begin(); !part.atEnd(); ++part) {
+                auto *picture = qobject_cast<QTextFrame *>(
+                    table->document()->objectForFormat(part.fragment().charFormat()));
+                if (!picture)
+                    continue;
+                const QRectF place = layout->frameBoundingRect(picture);
+                top = qMin(top, place.top());
+                bottom = qMax(bottom, place.bottom());
+            }
+        }
     }
     return std::make_pair(top, bottom);
 }
