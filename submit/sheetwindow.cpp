@@ -32,6 +32,7 @@
 #include <QtWebKitWidgets/QWebView>
 
 #include <atomic>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -58,6 +59,21 @@ std::optional<std::pair<qreal, qreal>> rowExtent(const QTextTable *table, int ro
         }
         top = qMin(top, layout->blockBoundingRect(cell.firstCursorPosition().block()).top());
         bottom = qMax(bottom, layout->blockBoundingRect(cell.lastCursorPosition().block()).bottom());
+        // A picture that the text flows beside is laid out as a frame of its own, outside its block's
+        // lines: a marked photo beside its mark texts.
+        const QTextBlock end = cell.lastCursorPosition().block().next();
+        for (QTextBlock block = cell.firstCursorPosition().block(); block.isValid() && block != end;
+             block = block.next()) {
+            for (QTextBlock::iterator part = block.begin(); !part.atEnd(); ++part) {
+                auto *picture = qobject_cast<QTextFrame *>(
+                    table->document()->objectForFormat(part.fragment().charFormat()));
+                if (!picture)
+                    continue;
+                const QRectF place = layout->frameBoundingRect(picture);
+                top = qMin(top, place.top());
+                bottom = qMax(bottom, place.bottom());
+            }
+        }
     }
     return std::make_pair(top, bottom);
 }
@@ -107,6 +123,13 @@ void keepRowsOnTheirPages(QTextDocument *document)
             opening.setBlockFormat(spacer);
         }
     }
+}
+
+// Whether the screen's pixels are not a whole number of the page's: 125 % and 150 %.
+bool fractionalRatio(const QWidget *widget)
+{
+    const qreal ratio = widget->devicePixelRatioF();
+    return !qFuzzyCompare(ratio, std::floor(ratio + 0.01));
 }
 
 const QString htmlFilter = QStringLiteral("网页 (*.html)");
@@ -200,6 +223,32 @@ void SheetWindow::initFrame(QWebView *view)
     view->page()->setNetworkAccessManager(new LocalOnlyNetworkAccess(view->page()));
     // A link in the page never replaces the sheet.
     view->page()->setLinkDelegationPolicy(QWebPage::DelegateAllLinks);
+    followScreenRatio();
+    // Qt moves the scrolled part of the window by whole screen pixels, which at 125 % or 150 % are no
+    // whole number of the page's: the seams it leaves would stay as stray lines and bits of text.
+    connect(view->page(), &QWebPage::scrollRequested, view, [view] {
+        if (fractionalRatio(view))
+            view->update();
+    });
+}
+
+void SheetWindow::followScreenRatio()
+{
+    // WebKit snaps the page's borders to its device pixels; at a fractional ratio it loses the
+    // one-pixel table lines altogether. It draws at the whole ratio below the screen's instead and
+    // Qt scales that, as it scales the window's other widgets.
+    const qreal whole = qMax<qreal>(1, std::floor(m_webView->devicePixelRatioF() + 0.01));
+    if (!qFuzzyCompare(m_webView->page()->devicePixelRatio(), whole)) {
+        m_webView->page()->setDevicePixelRatio(whole);
+        m_webView->update();
+    }
+}
+
+bool SheetWindow::event(QEvent *event)
+{
+    if (m_webView && (event->type() == QEvent::Show || event->type() == QEvent::ScreenChangeInternal))
+        followScreenRatio();
+    return QMainWindow::event(event);
 }
 
 bool SheetWindow::makeSheetFolder()

@@ -54,6 +54,7 @@ signals:
 
 protected:
     SheetWindow(const QString &finishedTitle, const QString &defaultFileName, QWidget *parent);
+    bool event(QEvent *event) override;
     // After the form is built: the initial title and the web view's settings.
     void initFrame(QWebView *view);
     // Makes the sheet's folder under the temporary root; the temporary root is never emptied.
@@ -77,6 +78,9 @@ protected:
     QString stampedPath(const QString &suffix) const;
 
 private:
+    // The web view draws at the screen's device pixel ratio made whole.
+    void followScreenRatio();
+
     QWebView *m_webView = nullptr;
     QString m_finishedTitle;
     QString m_defaultFileName;

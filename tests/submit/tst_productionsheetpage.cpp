@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTextTable>
 #include <QtTest>
 
 namespace
@@ -92,6 +93,8 @@ private slots:
     void selectedPhotosAndQrCode();
     void thumbnailsKeepTheirCaptionsOnTheirPage_data();
     void thumbnailsKeepTheirCaptionsOnTheirPage();
+    void markPicturesKeepTheirTextsOnTheirPage_data();
+    void markPicturesKeepTheirTextsOnTheirPage();
 
 private:
     QString build(const QList<Image> &finished = {}) const
@@ -462,6 +465,61 @@ void TestProductionSheetPage::thumbnailsKeepTheirCaptionsOnTheirPage()
         ++thumbnails;
     }
     QCOMPARE(thumbnails, goodsPhotos + finishedPhotos);
+}
+
+void TestProductionSheetPage::markPicturesKeepTheirTextsOnTheirPage_data()
+{
+    QTest::addColumn<int>("requirementLines");
+    // Requirements long enough to put a row of marked photos across the first page's foot somewhere.
+    for (int lines = 20; lines <= 60; lines += 2)
+        QTest::addRow("%d requirement lines", lines) << lines;
+}
+
+// Printed on A4 as the sheet window prints it, a marked photo's picture and its mark texts, side by
+// side in one row, start on the same page.
+void TestProductionSheetPage::markPicturesKeepTheirTextsOnTheirPage()
+{
+    QFETCH(int, requirementLines);
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    for (const char *name : { "a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg" }) {
+        QVERIFY(picture.save(DirServer::getMarkerPath() + name));
+        QVERIFY(picture.save(m_folder + "marks/" + name));
+        m_fields.picMarks.append({ name, "1,2,3,4-0-1-#ff0000-瘦脸", "1,2,3,4-0-2-#ff0000-提亮" });
+    }
+    QStringList requirement;
+    for (int i = 1; i <= requirementLines; ++i)
+        requirement << QStringLiteral("第%1条要求").arg(i);
+    m_fields.allreq = requirement.join(QStringLiteral("<BR>"));
+
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(m_sandbox.filePath(QStringLiteral("sheet.pdf")));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    QTextDocument document;
+    SheetWindow::layOutForPrinter(&document, build(), &printer);
+    const QAbstractTextDocumentLayout *layout = document.documentLayout();
+    const qreal pageHeight = document.pageSize().height();
+    int pictures = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator part = block.begin(); !part.atEnd(); ++part) {
+            const QTextCharFormat format = part.fragment().charFormat();
+            if (!format.isImageFormat() || !format.toImageFormat().name().contains(QStringLiteral("/marks/")))
+                continue;
+            // A picture that lets the text flow beside it is laid out as a frame of its own.
+            const auto *frame = qobject_cast<QTextFrame *>(document.objectForFormat(format));
+            QVERIFY(frame);
+            const QRectF place = layout->frameBoundingRect(const_cast<QTextFrame *>(frame));
+            const QTextCursor at(block);
+            const QTextTableCell cell = at.currentTable()->cellAt(at);
+            const QTextTableCell texts = at.currentTable()->cellAt(cell.row(), cell.column() + 1);
+            const qreal textTop = layout->blockBoundingRect(texts.firstCursorPosition().block()).top();
+            QVERIFY2(int(place.top() / pageHeight) == int(textTop / pageHeight),
+                qPrintable(QStringLiteral("picture at %1, its texts at %2").arg(place.top()).arg(textTop)));
+            ++pictures;
+        }
+    }
+    QCOMPARE(pictures, 5);
 }
 
 QTEST_MAIN(TestProductionSheetPage)

@@ -1,13 +1,15 @@
 // A plug-in that the demo tour loads into the client (QT_QPA_GENERIC_PLUGINS=tourmap:FILE): a few
 // times a second it writes where every visible widget, table cell and heading of the client lies on
 // the screen, so that the tour clicks on what it names ("the button 制作") rather than on places
-// measured on one screen size.
+// measured on one screen size. A button the tour cannot reach on the screen (one the window keeps
+// hidden) it presses by writing the button's name into the file beside the map named ".press".
 #include "cuttexts.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QGenericPlugin>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -16,6 +18,7 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QTableView>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -68,6 +71,8 @@ QString textOf(const QWidget *widget)
         return combo->currentText();
     if (const auto *group = qobject_cast<const QGroupBox *>(widget))
         return group->title();
+    if (const auto *edit = qobject_cast<const QTextEdit *>(widget))
+        return edit->toPlainText();
     return QString();
 }
 
@@ -149,11 +154,35 @@ public:
     explicit TourMap(const QString &path)
         : m_path(path)
     {
-        connect(&m_timer, &QTimer::timeout, this, &TourMap::write);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            press();
+            write();
+        });
         m_timer.start(200);
     }
 
 private:
+    // Presses the buttons named in the press file, one name a line, and removes the file.
+    void press()
+    {
+        QFile file(m_path + QStringLiteral(".press"));
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        const QStringList names
+            = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        file.remove();
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (const QString &name : names) {
+            for (const QWidget *window : windows) {
+                const QList<QAbstractButton *> buttons = window->findChildren<QAbstractButton *>();
+                for (QAbstractButton *button : buttons) {
+                    if (nameOf(button) == name.trimmed())
+                        QTimer::singleShot(0, button, &QAbstractButton::click);
+                }
+            }
+        }
+    }
+
     void write()
     {
         // Written even when nothing moved, so that the tour can wait for a map newer than its click.
