@@ -569,10 +569,10 @@ void TestSetProExpress::sendingAnywayIsTheEmployeesChoice()
 }
 
 // An address assignment is lost while a goods read of this window, sent before it, is still on its
-// way. That read's goods say nothing of the assignment: a new address book's 确定 still looks up first.
+// way. That read's goods say nothing of the assignment: a new address book's 确定 still looks up first,
+// until a read sent after the loss tells.
 void TestSetProExpress::goodsReadBeforeALostAssignmentDoNotTellIt()
 {
-    const ShortTransferTimeout timeout(1000);
     CannotTellAnswers boxes;
     openWindow();
     m_standin.proxy->hold(QStringLiteral("ordergoods"));
@@ -580,8 +580,9 @@ void TestSetProExpress::goodsReadBeforeALostAssignmentDoNotTellIt()
     m_window->slt_proReload();
     QTRY_COMPARE(m_standin.proxy->waiting(QStringLiteral("ordergoods")), 1);
 
-    const QString action = QStringLiteral("add_ordergoods_address");
-    QVERIFY(m_standin.server->holdAnswers(QStringLiteral("Order"), action, 2500));
+    // The connection breaks once the assignment is sent: whether it was stored cannot be known.
+    MisbehavingHttpServer broken(MisbehavingHttpServer::ResetAfterBody);
+    Config::url_exp_proaddexppost = broken.url();
     CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
     click(6);
     press("pb_express");
@@ -590,35 +591,36 @@ void TestSetProExpress::goodsReadBeforeALostAssignmentDoNotTellIt()
     QTRY_COMPARE(tableModel(book)->rowCount(), 3);
     const QString proxiedGoodsUrl = Config::url_query_change_product;
     Config::url_query_change_product = refused.url();
+    const QStringList asked { "查询产品信息错误：系统繁忙", cannotTell("产品的快递地址") };
     book->findChild<QPushButton *>(QStringLiteral("pb_submit"))->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown().isEmpty() && !boxes.shown().last().ignoreText.isEmpty(), 10000);
-    QVERIFY(book);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts().mid(1), asked, 10000);
+    QCOMPARE(broken.arrived(), 1);
     QVERIFY(book->close());
     QTRY_VERIFY(book.isNull());
 
     QVERIFY(m_standin.proxy->release(QStringLiteral("ordergoods")));
     QTRY_VERIFY(settled());
+    QCOMPARE(model()->rowCount(), demoLineIds.size());
     QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::AddressAssignment));
 
     boxes.clear();
+    click(6);
     press("pb_express");
     book = m_window->findChild<SetExpressAddress *>();
+    QVERIFY(book);
     QTRY_COMPARE(tableModel(book)->rowCount(), 3);
     book->findChild<QPushButton *>(QStringLiteral("pb_submit"))->click();
-    QTRY_COMPARE_WITH_TIMEOUT(
-        boxes.texts(), (QStringList { "查询产品信息错误：系统繁忙", cannotTell("产品的快递地址") }), 10000);
-    QCOMPARE(m_standin.server->recordsFor(QStringLiteral("Order"), action).size(), 1);
-
-    // A goods read sent after the loss tells.
-    Config::url_query_change_product = proxiedGoodsUrl;
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts(), asked, 10000);
+    QCOMPARE(broken.arrived(), 1);
     QVERIFY(book->close());
     QTRY_VERIFY(book.isNull());
+
+    Config::url_query_change_product = proxiedGoodsUrl;
     m_window->slt_proReload();
     QTRY_COMPARE(m_standin.proxy->waiting(QStringLiteral("ordergoods")), 1);
     QVERIFY(m_standin.proxy->release(QStringLiteral("ordergoods")));
     QTRY_VERIFY(settled());
     QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::AddressAssignment));
-    QCOMPARE(cell(6, Way), QStringLiteral("快递"));
 }
 
 // Closed while its self pickup is on its way, the window stays until the answer is in and handled.
