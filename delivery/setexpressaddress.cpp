@@ -79,11 +79,11 @@ SetExpressAddress::SetExpressAddress(QWidget *parent)
 SetExpressAddress::~SetExpressAddress()
 {
     // Children outlive this part of the object; none of their signals may reach it any more.
-    if (manager)
-        manager->disconnect(this);
-    const QList<HttpRequest *> requests = findChildren<HttpRequest *>(QString(), Qt::FindDirectChildrenOnly);
-    for (HttpRequest *request : requests)
-        request->disconnect(this);
+    const QList<QObject *> carriers = findChildren<QObject *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QObject *carrier : carriers) {
+        if (qobject_cast<HttpRequest *>(carrier) || qobject_cast<QNetworkAccessManager *>(carrier))
+            carrier->disconnect(this);
+    }
     delete ui;
 }
 
@@ -147,6 +147,8 @@ void SetExpressAddress::getProvinceInfo()
         manager = new QNetworkAccessManager(this);
         connect(manager, &QNetworkAccessManager::finished, this, &SetExpressAddress::getProvinceCallBack);
     }
+    // Every load reads what the server holds: one sent after a lost answer tells what became of it.
+    latestLoadStamp = UnconfirmedChanges::lookupStamp();
     latestLoad
         = FormPost::send(manager, Config::url_query_emsinfo, orderFields(), QStringLiteral("req province"));
 }
@@ -161,21 +163,37 @@ void SetExpressAddress::getProvinceCallBack(QNetworkReply *reply)
     latestLoad = nullptr;
     const FormPost::Reply answer
         = FormPost::judge(reply, QStringLiteral("查询快递信息错误："), QStringLiteral("req province:"));
-    const bool afterLostAnswer = std::exchange(loadAfterLostAnswer, false);
-    if (!answer.ok())
-        return;
     const std::optional<QJsonArray> held = answer.listAt({ QStringLiteral("orderaddress_list") });
-    if (!held && afterLostAnswer) {
-        // A reply without the addresses cannot tell what the change left: the list shown stays.
-        showNotice(QStringLiteral("提示"),
-            QStringLiteral("未能确认快递信息是否已保存到服务器，请关闭窗口后重新打开核对。"));
+    const bool checking = UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::AddressBook);
+    const bool told
+        = held && UnconfirmedChanges::settle(UnconfirmedChanges::Kind::AddressBook, latestLoadStamp);
+    // A reply without the addresses cannot tell what a lost change left: the list shown stays.
+    if (answer.ok() && (held || !checking)) {
+        expDatas.clear();
+        const QJsonArray list = held.value_or(QJsonArray());
+        for (const QJsonValue &element : list)
+            expDatas.append(readAddress(element.toObject()));
+        refreshExpList();
+    }
+    if (checking && !told)
+        askAboutBookChange();
+}
+
+void SetExpressAddress::askAboutBookChange()
+{
+    switch (UnconfirmedChanges::askCannotTell(this, QStringLiteral("快递地址"))) {
+    case UnconfirmedChanges::Choice::LookAgain:
+        getProvinceInfo();
+        return;
+    case UnconfirmedChanges::Choice::SendAnyway:
+        UnconfirmedChanges::answered(UnconfirmedChanges::Kind::AddressBook);
+        if (askedBookChange)
+            sendBookChange(*std::exchange(askedBookChange, std::nullopt));
+        return;
+    case UnconfirmedChanges::Choice::NotNow:
+        // The next 设为默认 or 删除 reads the addresses again before it sends anything.
         return;
     }
-    expDatas.clear();
-    const QJsonArray list = held.value_or(QJsonArray());
-    for (const QJsonValue &element : list)
-        expDatas.append(readAddress(element.toObject()));
-    refreshExpList();
 }
 
 void SetExpressAddress::refreshExpList()
@@ -243,9 +261,7 @@ void SetExpressAddress::tabSelectRow(const QModelIndex &index)
     const QString title = columnTitle(columns, index.column());
 
     if (title == titleDefault) {
-        defaultAddressId = record.value(QStringLiteral("id"));
-        isBusy = true;
-        setAddressDefault();
+        askForBookChange({ false, record.value(QStringLiteral("id")) });
         return;
     }
     if (title == titleEdit) {
@@ -270,24 +286,43 @@ void SetExpressAddress::tabSelectRow(const QModelIndex &index)
         return;
     }
     if (title == titleDelete) {
-        if (!isEditable(record))
-            return;
-        FormBody body = FormBody::withToken();
-        body.add("id", record.value(QStringLiteral("id")))
-            .add("order_photo_id", Config::order_id)
-            .add("shopid", Config::shop_id)
-            .add("companyid", Config::super_id)
-            .add("uid", Config::manager_id);
-        HttpRequest *request = HttpRequest::startNetRequest(Config::url_exp_deletepost, body, false);
-        request->setParent(this);
-        connect(request, &HttpRequest::netSuccessInfo, this, &SetExpressAddress::deleteAddressCallBack);
-        connect(request, &HttpRequest::netErrorInfo, this, &SetExpressAddress::netErrorInfo);
-        PostGuard::hold(this, request);
+        if (isEditable(record))
+            askForBookChange({ true, record.value(QStringLiteral("id")) });
         return;
     }
     selectRow = row;
     selectedAddressId = record.value(QStringLiteral("id"));
     redrawPickColumn();
+}
+
+void SetExpressAddress::askForBookChange(const BookChange &change)
+{
+    askedBookChange = change;
+    // A default or a deletion whose answer was lost, in this book or one before it: the addresses
+    // are read first, never a change sent blind.
+    if (UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::AddressBook)) {
+        getProvinceInfo();
+        return;
+    }
+    sendBookChange(change);
+}
+
+void SetExpressAddress::sendBookChange(const BookChange &change)
+{
+    if (!change.deletion) {
+        defaultAddressId = change.addressId;
+        isBusy = true;
+        setAddressDefault();
+        return;
+    }
+    FormBody body = FormBody::withToken();
+    body.add("id", change.addressId)
+        .add("order_photo_id", Config::order_id)
+        .add("shopid", Config::shop_id)
+        .add("companyid", Config::super_id)
+        .add("uid", Config::manager_id);
+    sendChange(Config::url_exp_deletepost, body, UnconfirmedChanges::Kind::AddressBook,
+        &SetExpressAddress::deleteAddressCallBack, &SetExpressAddress::getProvinceInfo);
 }
 
 void SetExpressAddress::setAddressDefault()
@@ -299,24 +334,43 @@ void SetExpressAddress::setAddressDefault()
         .add("orderid", Config::orderOneId)
         .add("id", defaultAddressId)
         .add("uid", Config::manager_id);
-    postWhileBusy(Config::url_exp_defaultpost, body, &SetExpressAddress::setAddressDefaultCallBack);
+    postWhileBusy(Config::url_exp_defaultpost, body, UnconfirmedChanges::Kind::AddressBook,
+        &SetExpressAddress::setAddressDefaultCallBack, &SetExpressAddress::getProvinceInfo);
 }
 
-HttpRequest *SetExpressAddress::postWhileBusy(
-    const QString &url, const QByteArray &body, void (SetExpressAddress::*slot)(QJsonObject))
+HttpRequest *SetExpressAddress::sendChange(const QString &url, const QByteArray &body,
+    UnconfirmedChanges::Kind kind, void (SetExpressAddress::*slot)(QJsonObject),
+    void (SetExpressAddress::*lookUp)())
 {
     HttpRequest *request = HttpRequest::startNetRequest(url, body, false);
     request->setParent(this);
     PostGuard::hold(this, request);
-    busyRequest = request;
+    // Told before the reply's own boxes, so that a load they let through reads nothing as unknown.
+    connect(request, &HttpRequest::netSuccessInfo, this, [kind] { UnconfirmedChanges::answered(kind); });
     connect(request, &HttpRequest::netSuccessInfo, this, slot);
     connect(request, &HttpRequest::netErrorInfo, this, &SetExpressAddress::netErrorInfo);
+    connect(request, &HttpRequest::netErrorInfo, this, [this, request, body, kind, lookUp] {
+        if (!request->answerLost()) {
+            UnconfirmedChanges::answered(kind);
+            return;
+        }
+        // The change may be on the server all the same: what it holds is read, not undone.
+        UnconfirmedChanges::lost(kind, body);
+        (this->*lookUp)();
+    });
+    return request;
+}
+
+HttpRequest *SetExpressAddress::postWhileBusy(const QString &url, const QByteArray &body,
+    UnconfirmedChanges::Kind kind, void (SetExpressAddress::*slot)(QJsonObject),
+    void (SetExpressAddress::*lookUp)())
+{
+    HttpRequest *request = sendChange(url, body, kind, slot, lookUp);
+    busyRequest = request;
     // A reply that is JSON but not an object reaches neither slot; the request ends all the same.
     connect(request, &QObject::destroyed, this, [this](QObject *gone) {
         if (gone == busyRequest)
             endBusy();
-        if (gone == assignmentRequest)
-            assignmentRequest = nullptr;
     });
     return request;
 }
@@ -330,24 +384,8 @@ void SetExpressAddress::endBusy()
 void SetExpressAddress::netErrorInfo(QString errStr)
 {
     Q_UNUSED(errStr)
-    const auto *request = qobject_cast<const HttpRequest *>(sender());
     if (sender() == busyRequest)
         endBusy();
-    if (!request || !request->answerLost())
-        return;
-    // The change may be on the server all the same: what it holds is read again, not undone.
-    if (request != assignmentRequest) {
-        loadAfterLostAnswer = true;
-        getProvinceInfo();
-        return;
-    }
-    // The assignment shows in the opener's goods, which it reads again; the book goes as after a
-    // success, so that the same assignment is not sent blind.
-    emit emit_reloadpro();
-    MessageBox::information(this, QStringLiteral("温馨提示"),
-        QStringLiteral("服务器未及时应答，已重新读取产品的快递信息，请核对。"), QMessageBox::Ok,
-        QMessageBox::Ok);
-    PostGuard::done(this, QDialog::Rejected);
 }
 
 void SetExpressAddress::setAddressDefaultCallBack(QJsonObject obj)
@@ -395,6 +433,16 @@ void SetExpressAddress::on_pb_submit_clicked()
         showNotice(QStringLiteral("警告"), QStringLiteral("提交中，请勿重复提交..."));
         return;
     }
+    // An assignment whose answer was lost, from this book or one before it, is looked up first.
+    if (UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::AddressAssignment)) {
+        lookUpAssignment();
+        return;
+    }
+    sendAssignment();
+}
+
+void SetExpressAddress::sendAssignment()
+{
     isBusy = true;
     FormBody body = FormBody::withToken();
     body.add("shopid", Config::shop_id)
@@ -403,9 +451,54 @@ void SetExpressAddress::on_pb_submit_clicked()
         .add("orderid", Config::orderOneId)
         .add("order_address_id", expDatas.at(selectRow).value(QStringLiteral("id")))
         .add("ordergoodsids", goodsIds.join(QLatin1Char(',')));
-    assignmentRequest
-        = postWhileBusy(Config::url_exp_proaddexppost, body, &SetExpressAddress::setProExpAddress);
+    postWhileBusy(Config::url_exp_proaddexppost, body, UnconfirmedChanges::Kind::AddressAssignment,
+        &SetExpressAddress::setProExpAddress, &SetExpressAddress::lookUpAssignment);
     FormPost::logRequest(QStringLiteral("为产品添加地址提交"), Config::url_exp_proaddexppost, body);
+}
+
+void SetExpressAddress::lookUpAssignment()
+{
+    // Busy until the goods are in: the book takes no other change meanwhile.
+    isBusy = true;
+    assignmentLookupStamp = UnconfirmedChanges::lookupStamp();
+    QNetworkAccessManager *lookup = postFromWindow(this, Config::url_query_change_product, orderFields(),
+        QStringLiteral("prod info"), &SetExpressAddress::assignmentLookupCallBack);
+    PostGuard::hold(this, lookup);
+}
+
+void SetExpressAddress::assignmentLookupCallBack(QNetworkReply *reply)
+{
+    const FormPost::Reply answer
+        = FormPost::judge(reply, QStringLiteral("查询产品信息错误："), QStringLiteral("prod info:"));
+    endBusy();
+    if (!answer.listAt({ QStringLiteral("order"), QStringLiteral("ordergoods3") })
+        || !UnconfirmedChanges::settle(UnconfirmedChanges::Kind::AddressAssignment, assignmentLookupStamp)) {
+        askAboutAssignment();
+        return;
+    }
+    // The lines show in the opener's goods, which it reads again; the book goes as after a success,
+    // so that the employee checks them before assigning again.
+    emit emit_reloadpro();
+    MessageBox::information(this, QStringLiteral("温馨提示"),
+        QStringLiteral("服务器未及时应答，已重新读取产品的快递信息，请核对。"), QMessageBox::Ok,
+        QMessageBox::Ok);
+    PostGuard::done(this, QDialog::Rejected);
+}
+
+void SetExpressAddress::askAboutAssignment()
+{
+    switch (UnconfirmedChanges::askCannotTell(this, QStringLiteral("产品的快递地址"))) {
+    case UnconfirmedChanges::Choice::LookAgain:
+        lookUpAssignment();
+        return;
+    case UnconfirmedChanges::Choice::SendAnyway:
+        UnconfirmedChanges::answered(UnconfirmedChanges::Kind::AddressAssignment);
+        on_pb_submit_clicked();
+        return;
+    case UnconfirmedChanges::Choice::NotNow:
+        // The next 确定 reads the goods again before it sends anything.
+        return;
+    }
 }
 
 void SetExpressAddress::setProExpAddress(QJsonObject obj)

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "core/unconfirmedchanges.h"
+
 #include <QDialog>
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 class HttpRequest;
 class QModelIndex;
@@ -55,32 +59,51 @@ public slots:
     void refreshExpData();
 
 private:
+    // A change of the book a press asked for: an address made the default, or deleted.
+    struct BookChange {
+        bool deletion = false;
+        QString addressId;
+    };
+
     void fitWindowToTable();
     void redrawPickColumn();
     void redrawDefaultColumn();
-    // Sends a post whose answer ends the busy state, however it ends.
-    HttpRequest *postWhileBusy(
-        const QString &url, const QByteArray &body, void (SetExpressAddress::*slot)(QJsonObject));
+    // Sends the change, or, while one whose answer was lost is yet to be told, reads the addresses.
+    void askForBookChange(const BookChange &change);
+    void sendBookChange(const BookChange &change);
+    void sendAssignment();
+    // Sends a post that changes the order's delivery of the kind given. Any answer tells what
+    // became of it; a lost one is kept with the order and looked up by `lookUp`.
+    HttpRequest *sendChange(const QString &url, const QByteArray &body, UnconfirmedChanges::Kind kind,
+        void (SetExpressAddress::*slot)(QJsonObject), void (SetExpressAddress::*lookUp)());
+    // The same for a post whose answer ends the busy state, however it ends.
+    HttpRequest *postWhileBusy(const QString &url, const QByteArray &body, UnconfirmedChanges::Kind kind,
+        void (SetExpressAddress::*slot)(QJsonObject), void (SetExpressAddress::*lookUp)());
     void endBusy();
     void showNotice(const QString &title, const QString &text);
+    void askAboutBookChange();
+    // The goods lines as the server holds them tell where an assignment went.
+    void lookUpAssignment();
+    void assignmentLookupCallBack(QNetworkReply *reply);
+    void askAboutAssignment();
 
     Ui::SetExpressAddress *ui;
     QNetworkAccessManager *manager = nullptr;
     QNetworkReply *latestLoad = nullptr;
-    // The load on its way was asked for after a post's answer was lost.
-    bool loadAfterLostAnswer = false;
+    quint64 latestLoadStamp = 0;
+    quint64 assignmentLookupStamp = 0;
     QStandardItemModel *model = nullptr;
     QList<QMap<QString, QString>> columns;
     // The addresses of the last load, row n showing record n.
     QList<QMap<QString, QString>> expDatas;
     bool isBusy = false;
     QObject *busyRequest = nullptr;
-    // The assignment on its way, if any.
-    QObject *assignmentRequest = nullptr;
     // The row "确定" assigns, -1 for none; always the row whose "选择" box is checked.
     int selectRow = -1;
     // The picked address survives reloads by its id, not by its row.
     QString selectedAddressId;
     // The address whose "设为默认" cell was clicked last, bound at the click.
     QString defaultAddressId;
+    // What the last press of 设为默认 or 删除 asked for, sent anyway when the employee says so.
+    std::optional<BookChange> askedBookChange;
 };

@@ -6,6 +6,7 @@
 #include "core/httprequest.h"
 #include "core/messagebox.h"
 #include "core/postguard.h"
+#include "core/unconfirmedchanges.h"
 #include "delivery/setexpressaddress.h"
 #include "photos/productdata.h"
 #include "ui_setproexpress.h"
@@ -75,6 +76,10 @@ SetProExpress::SetProExpress(QWidget *parent)
 
 SetProExpress::~SetProExpress()
 {
+    // The requests are children that outlive this part of the object: none may reach it any more.
+    const QList<HttpRequest *> requests = findChildren<HttpRequest *>(QString(), Qt::FindDirectChildrenOnly);
+    for (HttpRequest *request : requests)
+        request->disconnect(this);
     delete ui;
 }
 
@@ -98,6 +103,9 @@ void SetProExpress::initTabHeader()
 
 void SetProExpress::getProDatas()
 {
+    // Every goods query reads what the server holds: one sent after a lost answer tells what
+    // became of it.
+    latestQueryStamp = UnconfirmedChanges::lookupStamp();
     manager = postFromWindow(this, Config::url_query_change_product, orderFields(),
         QStringLiteral("prod info"), &SetProExpress::queryProDatasCallBack);
 }
@@ -116,24 +124,42 @@ void SetProExpress::queryProDatasCallBack(QNetworkReply *reply)
     }
     const FormPost::Reply answer
         = FormPost::judge(reply, QStringLiteral("查询产品信息错误："), QStringLiteral("prod info:"));
-    const bool afterLostAnswer = std::exchange(pickupAwaitsReload, false);
-    if (afterLostAnswer)
-        ui->pb_oneself->setEnabled(true);
-    if (!answer.ok())
-        return;
     const std::optional<QJsonArray> held
         = answer.listAt({ QStringLiteral("order"), QStringLiteral("ordergoods3") });
-    if (!held && afterLostAnswer) {
-        // A reply without the goods cannot tell: the lines shown, and the order's goods, stay.
-        MessageBox::information(nullptr, QStringLiteral("提示"),
-            QStringLiteral("未能确认产品的取件方式是否已保存到服务器，请关闭窗口后重新打开核对。"));
+    const bool checking = UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Pickup);
+    bool told = false;
+    if (held) {
+        // The lines as the server holds them also show where an address book's assignment went.
+        UnconfirmedChanges::settle(UnconfirmedChanges::Kind::AddressAssignment, latestQueryStamp);
+        told = UnconfirmedChanges::settle(UnconfirmedChanges::Kind::Pickup, latestQueryStamp);
+    }
+    // A reply without the goods cannot tell what a lost self pickup left: the lines shown, and the
+    // order's goods, stay.
+    if (answer.ok() && (held || !checking)) {
+        products = Product::orderGoodsLines(held.value_or(QJsonArray()));
+        ProductData::m_products = products;
+        ProductData::refillPrintProducts();
+        refreshTabData();
+    }
+    if (checking && !told)
+        askAboutPickup();
+}
+
+void SetProExpress::askAboutPickup()
+{
+    switch (UnconfirmedChanges::askCannotTell(this, QStringLiteral("产品的取件方式"))) {
+    case UnconfirmedChanges::Choice::LookAgain:
+        getProDatas();
+        return;
+    case UnconfirmedChanges::Choice::SendAnyway:
+        UnconfirmedChanges::answered(UnconfirmedChanges::Kind::Pickup);
+        if (!askedPickup.isEmpty() && !pickupPost)
+            sendPickup(std::exchange(askedPickup, QStringList()));
+        return;
+    case UnconfirmedChanges::Choice::NotNow:
+        // The next 设为自取 reads the goods again before it sends anything.
         return;
     }
-    const QJsonArray goods = held.value_or(QJsonArray());
-    products = Product::orderGoodsLines(goods);
-    ProductData::m_products = products;
-    ProductData::refillPrintProducts();
-    refreshTabData();
 }
 
 void SetProExpress::refreshTabData()
@@ -226,6 +252,18 @@ void SetProExpress::on_pb_oneself_clicked()
     QStringList ids;
     for (const QString &row : qAsConst(tickedRows))
         ids.append(products.at(row.toInt()).id);
+    askedPickup = ids;
+    // A self pickup whose answer was lost, sent from this window or one before it: the goods are
+    // read first, never the change sent blind.
+    if (UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Pickup)) {
+        getProDatas();
+        return;
+    }
+    sendPickup(ids);
+}
+
+void SetProExpress::sendPickup(const QStringList &ids)
+{
     FormBody body = FormBody::withToken();
     body.add("shopid", Config::shop_id)
         .add("companyid", Config::super_id)
@@ -236,20 +274,21 @@ void SetProExpress::on_pb_oneself_clicked()
     HttpRequest *request = HttpRequest::startNetRequest(Config::url_exp_oneselfpickuppost, body, false);
     request->setParent(this);
     PostGuard::hold(this, request);
+    pickupPost = request;
+    // One press, one post: the button comes back however the post ends.
+    ui->pb_oneself->setEnabled(false);
+    connect(request, &QObject::destroyed, this, [this] { ui->pb_oneself->setEnabled(!pickupPost); });
+    connect(request, &HttpRequest::netSuccessInfo, this,
+        [] { UnconfirmedChanges::answered(UnconfirmedChanges::Kind::Pickup); });
     connect(request, &HttpRequest::netSuccessInfo, this, &SetProExpress::setOneselfPickUpCallBack);
-    // One press, one post: the button comes back however the post ends. Bound to the button, which
-    // may go before the request when the window closes.
-    QPushButton *button = ui->pb_oneself;
-    button->setEnabled(false);
-    const QMetaObject::Connection comesBack
-        = connect(request, &QObject::destroyed, button, [button] { button->setEnabled(true); });
-    connect(request, &HttpRequest::netErrorInfo, this, [this, request, comesBack] {
-        if (!request->answerLost())
+    connect(request, &HttpRequest::netErrorInfo, this, [this, request, body] {
+        if (!request->answerLost()) {
+            UnconfirmedChanges::answered(UnconfirmedChanges::Kind::Pickup);
             return;
+        }
         // The lines may have gone to self pickup all the same: the table reads what the server
-        // holds, and the button comes back with it.
-        disconnect(comesBack);
-        pickupAwaitsReload = true;
+        // holds.
+        UnconfirmedChanges::lost(UnconfirmedChanges::Kind::Pickup, body);
         getProDatas();
     });
 }

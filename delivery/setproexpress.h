@@ -8,7 +8,9 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
+class HttpRequest;
 class QModelIndex;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -47,6 +49,8 @@ public slots:
 private:
     bool isTickable(int row) const;
     void setTick(int row, bool ticked);
+    void sendPickup(const QStringList &ids);
+    void askAboutPickup();
 
     QStandardItemModel *model = nullptr;
     ColumnDefinitions columns;
@@ -56,6 +60,9 @@ private:
     // One line per table row: each package line followed by its sub-items.
     QList<Product> products;
     Ui::SetProExpress *ui;
-    // A self pickup whose answer never came: its button waits for the goods read again.
-    bool pickupAwaitsReload = false;
+    quint64 latestQueryStamp = 0;
+    // The self pickup on its way; its button waits for the answer.
+    QPointer<HttpRequest> pickupPost;
+    // The goods lines the last press of 设为自取 asked for, sent anyway when the employee says so.
+    QStringList askedPickup;
 };

@@ -6,6 +6,7 @@
 #include "core/httprequest.h"
 #include "core/messagebox.h"
 #include "core/postguard.h"
+#include "core/unconfirmedchanges.h"
 #include "delivery/deliverylogging.h"
 #include "ui_settingemsdialog.h"
 
@@ -97,6 +98,21 @@ QStringList addressIds(const QJsonArray &list)
     return ids;
 }
 
+// The address fields a body of 确定 carries.
+QMap<QString, QString> sentAddress(const QByteArray &body)
+{
+    QMap<QString, QString> values;
+    for (const char *field : addressFields)
+        values.insert(QLatin1String(field), FormBody::value(body, field).value_or(QString()));
+    return values;
+}
+
+// The record an edit sent by 确定 changed; empty for a new address.
+QString sentId(const QByteArray &body)
+{
+    return FormBody::value(body, "id").value_or(QString());
+}
+
 SettingEMSDialog::Held holdsValues(const QJsonObject &record, const QMap<QString, QString> &values)
 {
     bool told = true;
@@ -113,6 +129,35 @@ SettingEMSDialog::Held holdsValues(const QJsonObject &record, const QMap<QString
     }
     // A record without one of the fields can be the address sent or not: it cannot tell.
     return told ? SettingEMSDialog::Held::Yes : SettingEMSDialog::Held::Unknown;
+}
+
+// Whether the list holds the address whose answer was lost: the edited record with its values, or a
+// record with those values that the editor which sent it had not seen before. Unknown when a record
+// that could be it lacks one of the values.
+SettingEMSDialog::Held holdsSentAddress(const QJsonArray &list, const UnconfirmedChanges::Change &change)
+{
+    const QString edited = sentId(change.sent);
+    const QMap<QString, QString> sent = sentAddress(change.sent);
+    const QStringList seenBefore = change.seen.toStringList();
+    SettingEMSDialog::Held held = SettingEMSDialog::Held::No;
+    for (const QJsonValue &value : list) {
+        const QJsonObject record = value.toObject();
+        const QString recordId = FormPost::textOrNumber(record, QStringLiteral("id"));
+        if (!edited.isEmpty()) {
+            if (recordId == edited)
+                return holdsValues(record, sent);
+            continue;
+        }
+        if (seenBefore.contains(recordId))
+            continue;
+        const SettingEMSDialog::Held recordHeld = holdsValues(record, sent);
+        if (recordHeld == SettingEMSDialog::Held::Yes)
+            return SettingEMSDialog::Held::Yes;
+        if (recordHeld == SettingEMSDialog::Held::Unknown)
+            held = SettingEMSDialog::Held::Unknown;
+    }
+    // The edited address gone from the list: the edit did not go in.
+    return held;
 }
 } // namespace
 
@@ -194,10 +239,28 @@ void SettingEMSDialog::on_confirmButton_clicked()
 
 void SettingEMSDialog::postInfo()
 {
-    if (addressMayBeStored) {
+    // An address that may be on the server already, sent from this editor or one before it, is
+    // looked up, never sent blind.
+    if (UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Address)) {
         lookUpSentAddress();
         return;
     }
+    sendAddress();
+}
+
+QMap<QString, QString> SettingEMSDialog::formAddress() const
+{
+    return { { QStringLiteral("name"), ui->lineEdit_receiver->text() },
+        { QStringLiteral("phone"), ui->lineEdit_photonumber->text() },
+        { QStringLiteral("postcode"), ui->lineEdit_postcode->text() },
+        { QStringLiteral("address"), ui->lineEdit_address->text() },
+        { QStringLiteral("provinceid"), idForName(provinceMap, ui->combProv->currentText()) },
+        { QStringLiteral("cityid"), idForName(cityMap, ui->combCity->currentText()) },
+        { QStringLiteral("countyid"), idForName(districtMap, ui->combRegi->currentText()) } };
+}
+
+void SettingEMSDialog::sendAddress()
+{
     if (ui->lineEdit_receiver->text().isEmpty()) {
         warn(QStringLiteral("请填写收件人姓名!"));
         return;
@@ -215,28 +278,22 @@ void SettingEMSDialog::postInfo()
         return;
     }
 
+    const QMap<QString, QString> form = formAddress();
     FormBody body = orderFields();
-    body.add("name", ui->lineEdit_receiver->text())
-        .add("phone", ui->lineEdit_photonumber->text())
-        .add("postcode", ui->lineEdit_postcode->text())
-        .add("address", ui->lineEdit_address->text())
+    body.add("name", form.value(QStringLiteral("name")))
+        .add("phone", form.value(QStringLiteral("phone")))
+        .add("postcode", form.value(QStringLiteral("postcode")))
+        .add("address", form.value(QStringLiteral("address")))
         .add("mmail", ui->lineEdit_photonumber_2->text())
         .add("wmail", ui->lineEdit_photonumber_3->text())
-        .add("provinceid", idForName(provinceMap, ui->combProv->currentText()))
-        .add("cityid", idForName(cityMap, ui->combCity->currentText()))
-        .add("countyid", idForName(districtMap, ui->combRegi->currentText()))
+        .add("provinceid", form.value(QStringLiteral("provinceid")))
+        .add("cityid", form.value(QStringLiteral("cityid")))
+        .add("countyid", form.value(QStringLiteral("countyid")))
         .add("uid", Config::manager_id);
     const bool editing = !isNone(id);
     if (editing)
         body.add("id", id).add("datatype", QStringLiteral("1"));
-    sentId = editing ? id : QString();
-    sentAddress.clear();
-    const QStringList sentValues { ui->lineEdit_receiver->text(), ui->lineEdit_photonumber->text(),
-        ui->lineEdit_postcode->text(), ui->lineEdit_address->text(),
-        idForName(provinceMap, ui->combProv->currentText()), idForName(cityMap, ui->combCity->currentText()),
-        idForName(districtMap, ui->combRegi->currentText()) };
-    for (int i = 0; i < sentValues.size(); ++i)
-        sentAddress.insert(QLatin1String(addressFields[i]), sentValues.at(i));
+    sentBody = body;
     // One press, one address: the button waits for the answer.
     ui->confirmButton->setEnabled(false);
     manager = postFromWindow(this, editing ? Config::url_exp_editpost : Config::url_exp_addpost, body,
@@ -249,9 +306,13 @@ void SettingEMSDialog::queryPostInfoCallBack(QNetworkReply *reply)
     const FormPost::Reply answer
         = FormPost::judge(reply, QStringLiteral("提交快递信息错误："), QStringLiteral("post ems:"));
     if (answer.answerLost) {
+        // What this editor had seen before an add goes with the address: a later editor must not
+        // take the record this post stored for one that was there before.
+        UnconfirmedChanges::lost(UnconfirmedChanges::Kind::Address, sentBody, QString(), knownAddressIds);
         lookUpSentAddress();
         return;
     }
+    UnconfirmedChanges::answered(UnconfirmedChanges::Kind::Address);
     // Judged first: a box would let a press through before the answer counted.
     ui->confirmButton->setEnabled(true);
     if (!answer.ok())
@@ -263,8 +324,8 @@ void SettingEMSDialog::queryPostInfoCallBack(QNetworkReply *reply)
 
 void SettingEMSDialog::lookUpSentAddress()
 {
-    addressMayBeStored = true;
     ui->confirmButton->setEnabled(false);
+    storedLookup = UnconfirmedChanges::lookupStamp();
     manager = postFromWindow(this, Config::url_query_emsinfo, orderFields(), QStringLiteral("req ems"),
         &SettingEMSDialog::queryStoredCallBack);
     PostGuard::hold(this, manager);
@@ -274,18 +335,23 @@ void SettingEMSDialog::queryStoredCallBack(QNetworkReply *reply)
 {
     const FormPost::Reply answer
         = FormPost::judge(reply, QStringLiteral("查询快递信息错误："), QStringLiteral("ems:"));
-    const std::optional<QJsonArray> list = answer.listAt({ QStringLiteral("orderaddress_list") });
-    const Held held = list ? holdsSentAddress(*list) : Held::Unknown;
-    if (held == Held::Unknown) {
-        // The next 确定 reads the addresses again before it sends.
-        MessageBox::information(nullptr, QStringLiteral("提示"),
-            QStringLiteral("未能确认快递信息是否已保存到服务器，请稍后再按确定查询。"));
+    const std::optional<UnconfirmedChanges::Change> change
+        = UnconfirmedChanges::find(UnconfirmedChanges::Kind::Address);
+    if (!change) {
+        // Told meanwhile: nothing is unknown any more.
         ui->confirmButton->setEnabled(true);
         return;
     }
-    addressMayBeStored = false;
+    const std::optional<QJsonArray> list = answer.listAt({ QStringLiteral("orderaddress_list") });
+    Held held = list ? holdsSentAddress(*list, *change) : Held::Unknown;
+    if (held != Held::Unknown && !UnconfirmedChanges::settle(UnconfirmedChanges::Kind::Address, storedLookup))
+        held = Held::Unknown;
+    if (held == Held::Unknown) {
+        askWhatBecameOfTheAddress();
+        return;
+    }
+    knownAddressIds = addressIds(*list);
     if (held == Held::No) {
-        knownAddressIds = addressIds(*list);
         MessageBox::information(
             nullptr, QStringLiteral("提示"), QStringLiteral("快递信息未保存到服务器，请重新提交。"));
         ui->confirmButton->setEnabled(true);
@@ -294,30 +360,30 @@ void SettingEMSDialog::queryStoredCallBack(QNetworkReply *reply)
     emit submitsuccess();
     MessageBox::information(
         nullptr, QStringLiteral("提示"), QStringLiteral("服务器未及时应答，但快递信息已保存。"));
-    close();
+    // An editor opened again may hold another address, which its next press sends.
+    const QString target = isNone(id) ? QString() : id;
+    if (sentId(change->sent) == target && sentAddress(change->sent) == formAddress()) {
+        close();
+        return;
+    }
+    ui->confirmButton->setEnabled(true);
 }
 
-SettingEMSDialog::Held SettingEMSDialog::holdsSentAddress(const QJsonArray &list) const
+void SettingEMSDialog::askWhatBecameOfTheAddress()
 {
-    Held held = Held::No;
-    for (const QJsonValue &value : list) {
-        const QJsonObject record = value.toObject();
-        const QString recordId = FormPost::textOrNumber(record, QStringLiteral("id"));
-        if (!sentId.isEmpty()) {
-            if (recordId == sentId)
-                return holdsValues(record, sentAddress);
-            continue;
-        }
-        if (knownAddressIds.contains(recordId))
-            continue;
-        const Held recordHeld = holdsValues(record, sentAddress);
-        if (recordHeld == Held::Yes)
-            return Held::Yes;
-        if (recordHeld == Held::Unknown)
-            held = Held::Unknown;
+    ui->confirmButton->setEnabled(true);
+    switch (UnconfirmedChanges::askCannotTell(this, QStringLiteral("快递信息"))) {
+    case UnconfirmedChanges::Choice::LookAgain:
+        lookUpSentAddress();
+        return;
+    case UnconfirmedChanges::Choice::SendAnyway:
+        UnconfirmedChanges::answered(UnconfirmedChanges::Kind::Address);
+        sendAddress();
+        return;
+    case UnconfirmedChanges::Choice::NotNow:
+        // The next 确定 looks the address up again before it sends anything.
+        return;
     }
-    // The edited address gone from the list: the edit did not go in.
-    return held;
 }
 
 void SettingEMSDialog::beginUpdateAddr()

@@ -72,14 +72,15 @@ public slots:
     void getDistricts();
 
 private:
-    // An add or edit whose answer never came may have been stored: the order's addresses are read
-    // again before 确定 may send anything more.
+    // The checks of 确定 and the add or edit post of the form.
+    void sendAddress();
+    // The address fields of the form as 确定 sends them.
+    QMap<QString, QString> formAddress() const;
+    // An add or edit whose answer never came, from this editor or one before it, may have been
+    // stored: the order's addresses are read before 确定 may send anything more.
     void lookUpSentAddress();
     void queryStoredCallBack(QNetworkReply *reply);
-    // Whether the list holds the address 确定 sent last: the edited record with its values, or a
-    // record with those values that the dialog had not seen before. Unknown when a record that
-    // could be it lacks one of the values.
-    Held holdsSentAddress(const QJsonArray &list) const;
+    void askWhatBecameOfTheAddress();
     // A province or city chosen by the user; true when it is a new one, now remembered.
     bool takeChoice(
         const QString &name, QComboBox *box, const QMap<QString, QString> &map, QString &remembered);
@@ -94,8 +95,7 @@ private:
     QString districtsCity;
     // The ids of the order's addresses as the dialog last read them.
     QStringList knownAddressIds;
-    // The record id (empty for a new address) and the values 确定 sent last.
-    QString sentId;
-    QMap<QString, QString> sentAddress;
-    bool addressMayBeStored = false;
+    // The body of the add or edit post on its way.
+    QByteArray sentBody;
+    quint64 storedLookup = 0;
 };

@@ -1,5 +1,6 @@
 #include "core/config.h"
 #include "core/httprequest.h"
+#include "core/unconfirmedchanges.h"
 #include "delivery/setexpressaddress.h"
 #include "delivery/settingemsdialog.h"
 #include "deliverytestutils.h"
@@ -38,7 +39,13 @@ private slots:
     void closingWhileAPostIsUnderWay();
     void lostAnswerReadsTheServerAgain_data();
     void lostAnswerReadsTheServerAgain();
+    void addressesThatCannotTellKeepTheList_data();
     void addressesThatCannotTellKeepTheList();
+    void bookOpenedAgainKnowsIt_data();
+    void bookOpenedAgainKnowsIt();
+    void assignmentOpenedAgainLooksUpFirst_data();
+    void assignmentOpenedAgainLooksUpFirst();
+    void sendingTheAssignmentAnywayIsTheEmployeesChoice();
     void assignmentWaitsForADeletionOnItsWay();
 
 private:
@@ -53,6 +60,17 @@ private:
     Qt::CheckState mark(int row, int column) const;
     QList<int> checkedRows(int column) const;
     QJsonObject lastPost(const QString &action) const;
+    int posts(const QString &action) const
+    {
+        return m_standin.server->recordsFor(QStringLiteral("Order"), action).size();
+    }
+    // The post of `action` stored by the server and its answer lost; the read that should tell
+    // what became of it answered by `lookup` instead, and the question answered 稍后.
+    void loseAnswerWithLookup(const QString &action, CannedHttpServer &lookup, CannotTellAnswers &boxes);
+    static QString cannotTell(const char *what)
+    {
+        return UnconfirmedChanges::cannotTellText(QString::fromUtf8(what));
+    }
 
     TestSandbox m_sandbox;
     StandinWithProxy m_standin;
@@ -502,26 +520,203 @@ void TestSetExpressAddress::lostAnswerReadsTheServerAgain()
     QVERIFY(m_standin.server->holdAnswers(QStringLiteral("Order"), action, 0));
 }
 
-// The deletion is stored and its answer lost; the addresses read to show what the server holds come
-// without their list. The book keeps the addresses it shows and says it could not confirm.
-void TestSetExpressAddress::addressesThatCannotTellKeepTheList()
+void TestSetExpressAddress::loseAnswerWithLookup(
+    const QString &action, CannedHttpServer &lookup, CannotTellAnswers &boxes)
 {
-    const ShortTransferTimeout timeout(1000);
-    const QString action = QStringLiteral("del_orderaddress");
     QVERIFY(m_standin.server->holdAnswers(QStringLiteral("Order"), action, 2500));
-    ScriptedMessageBoxes boxes;
     openBook();
     QTRY_COMPARE(model()->rowCount(), 3);
-    CannedHttpServer emptyHanded(200, QByteArray(R"({"code":"1"})"));
-    Config::url_query_emsinfo = emptyHanded.url();
+    const bool assignment = action == QLatin1String("add_ordergoods_address");
+    (assignment ? Config::url_query_change_product : Config::url_query_emsinfo) = lookup.url();
     send(action);
-    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 2, 10000);
-    QCOMPARE(boxes.shown().at(0).text, QStringLiteral("网络请求错误\n服务器 1 秒无应答"));
-    QCOMPARE(boxes.shown().at(1).text,
-        QStringLiteral("未能确认快递信息是否已保存到服务器，请关闭窗口后重新打开核对。"));
+    QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown().isEmpty() && !boxes.shown().last().ignoreText.isEmpty(), 10000);
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n服务器 1 秒无应答"));
+    QCOMPARE(posts(action), 1);
+}
+
+void TestSetExpressAddress::addressesThatCannotTellKeepTheList_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QByteArray>("addresses");
+    QTest::addColumn<QStringList>("errorBoxes"); // shown before the question, after the transfer error
+    for (const char *action : { "del_orderaddress", "set_orderaddress_ison" }) {
+        QTest::addRow("%s, success without the list", action)
+            << action << QByteArray(R"({"code":"1"})") << QStringList();
+        QTest::addRow("%s, refused", action) << action << QByteArray(R"({"code":"0","message":"系统繁忙"})")
+                                             << QStringList { "查询快递信息错误：系统繁忙" };
+        QTest::addRow("%s, garbled", action) << action << QByteArray("<html>busy</html>") << QStringList();
+    }
+}
+
+// The change is stored and its answer lost; the addresses read to show what the server holds cannot
+// tell (no list, refused, garbled). The book keeps the addresses it shows and says it could not
+// confirm, after the error if there was one; the same press then reads the addresses again instead
+// of sending, until a read tells.
+void TestSetExpressAddress::addressesThatCannotTellKeepTheList()
+{
+    QFETCH(QString, action);
+    QFETCH(QByteArray, addresses);
+    QFETCH(QStringList, errorBoxes);
+    const ShortTransferTimeout timeout(1000);
+    CannotTellAnswers boxes;
+    CannedHttpServer cannotTellServer(200, addresses);
+    const QString addressesUrl = Config::url_query_emsinfo;
+    loseAnswerWithLookup(action, cannotTellServer, boxes);
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList asked = QStringList(errorBoxes) << cannotTell("快递地址");
+    QCOMPARE(boxes.texts().mid(1), asked);
     QCOMPARE(model()->rowCount(), 3);
-    QCOMPARE(m_standin.server->recordsFor(QStringLiteral("Order"), action).size(), 1);
+    QCOMPARE(checkedRows(Default), QList<int> { 0 });
+
+    boxes.clear();
+    send(action);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts(), asked, 10000);
+    expectNothingMore();
+    QCOMPARE(posts(action), 1);
+
+    boxes.clear();
+    Config::url_query_emsinfo = addressesUrl;
+    send(action);
+    if (action == QLatin1String("del_orderaddress"))
+        QTRY_COMPARE(model()->rowCount(), 2);
+    else
+        QTRY_COMPARE(checkedRows(Default), QList<int> { 1 });
+    expectNothingMore();
+    QVERIFY(boxes.shown().isEmpty());
+    QCOMPARE(posts(action), 1);
+    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::AddressBook));
     QVERIFY(m_standin.server->holdAnswers(QStringLiteral("Order"), action, 0));
+}
+
+void TestSetExpressAddress::bookOpenedAgainKnowsIt_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("lookupTells");
+    for (const char *action : { "del_orderaddress", "set_orderaddress_ison" }) {
+        QTest::addRow("%s, the read tells", action) << action << true;
+        QTest::addRow("%s, the read still cannot tell", action) << action << false;
+    }
+}
+
+// A default or a deletion whose answer is lost and whose read cannot tell; the employee says 稍后 and
+// closes the book. The book opened again reads the addresses as its first load: it shows what the
+// server holds when that read tells, and asks again when it cannot.
+void TestSetExpressAddress::bookOpenedAgainKnowsIt()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, lookupTells);
+    const ShortTransferTimeout timeout(1000);
+    CannotTellAnswers boxes;
+    CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
+    const QString addressesUrl = Config::url_query_emsinfo;
+    loseAnswerWithLookup(action, refused, boxes);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(m_book->close());
+    QTRY_VERIFY(m_book.isNull());
+
+    boxes.clear();
+    if (lookupTells)
+        Config::url_query_emsinfo = addressesUrl;
+    openBook();
+    if (!lookupTells) {
+        QTRY_COMPARE_WITH_TIMEOUT(
+            boxes.texts(), (QStringList { "查询快递信息错误：系统繁忙", cannotTell("快递地址") }), 10000);
+        QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::AddressBook));
+        QCOMPARE(posts(action), 1);
+        return;
+    }
+    if (action == QLatin1String("del_orderaddress")) {
+        QTRY_COMPARE(model()->rowCount(), 2);
+    } else {
+        QTRY_COMPARE(model()->rowCount(), 3);
+        QCOMPARE(checkedRows(Default), QList<int> { 1 });
+    }
+    expectNothingMore();
+    QVERIFY(boxes.shown().isEmpty());
+    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::AddressBook));
+    QCOMPARE(posts(action), 1);
+}
+
+void TestSetExpressAddress::assignmentOpenedAgainLooksUpFirst_data()
+{
+    QTest::addColumn<bool>("lookupTells");
+    QTest::newRow("the goods read tells") << true;
+    QTest::newRow("the goods read still cannot tell") << false;
+}
+
+// The assignment is stored and its answer lost; the goods read to find out are refused and the
+// employee says 稍后. The book stays with its 确定, which reads the goods first; closed and opened
+// again, the new book's 确定 does the same. Told, the opener reads its goods again and the book goes;
+// the server holds one assignment.
+void TestSetExpressAddress::assignmentOpenedAgainLooksUpFirst()
+{
+    QFETCH(bool, lookupTells);
+    const ShortTransferTimeout timeout(1000);
+    const QString action = QStringLiteral("add_ordergoods_address");
+    CannotTellAnswers boxes;
+    CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
+    const QString goodsUrl = Config::url_query_change_product;
+    loseAnswerWithLookup(action, refused, boxes);
+    if (QTest::currentTestFailed())
+        return;
+    const QStringList asked { "查询产品信息错误：系统繁忙", cannotTell("产品的快递地址") };
+    QCOMPARE(boxes.texts().mid(1), asked);
+    QVERIFY(m_book);
+    boxes.clear();
+    send(action);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts(), asked, 10000);
+    QCOMPARE(posts(action), 1);
+    QVERIFY(m_book->close());
+    QTRY_VERIFY(m_book.isNull());
+
+    boxes.clear();
+    if (lookupTells)
+        Config::url_query_change_product = goodsUrl;
+    openBook();
+    QTRY_COMPARE(model()->rowCount(), 3);
+    QSignalSpy reload(m_book.data(), &SetExpressAddress::emit_reloadpro);
+    send(action);
+    QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown().isEmpty(), 10000);
+    expectNothingMore();
+    QCOMPARE(posts(action), 1);
+    if (!lookupTells) {
+        QCOMPARE(boxes.texts(), asked);
+        QVERIFY(m_book);
+        QCOMPARE(reload.count(), 0);
+        return;
+    }
+    QCOMPARE(boxes.texts(), QStringList { "服务器未及时应答，已重新读取产品的快递信息，请核对。" });
+    QTRY_VERIFY(m_book.isNull());
+    QCOMPARE(reload.count(), 1);
+    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::AddressAssignment));
+}
+
+// The goods read after a lost assignment cannot tell; the employee, having checked the order, sends
+// anyway: the assignment goes again and the book goes as after any accepted assignment.
+void TestSetExpressAddress::sendingTheAssignmentAnywayIsTheEmployeesChoice()
+{
+    const ShortTransferTimeout timeout(1000);
+    const QString action = QStringLiteral("add_ordergoods_address");
+    CannotTellAnswers boxes;
+    boxes.answer(QMessageBox::Ignore);
+    QVERIFY(m_standin.server->holdAnswers(QStringLiteral("Order"), action, 2500));
+    openBook();
+    QTRY_COMPARE(model()->rowCount(), 3);
+    CannedHttpServer garbled(200, QByteArray("<html>busy</html>"));
+    Config::url_query_change_product = garbled.url();
+    QSignalSpy reload(m_book.data(), &SetExpressAddress::emit_reloadpro);
+    send(action);
+    QTRY_COMPARE(posts(action), 1);
+    QVERIFY(m_standin.server->holdAnswers(QStringLiteral("Order"), action, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(m_book.isNull(), 10000);
+    QCOMPARE(boxes.texts(),
+        (QStringList {
+            "网络请求错误\n服务器 1 秒无应答", cannotTell("产品的快递地址"), "设置快递地址成功" }));
+    QCOMPARE(posts(action), 2);
+    QCOMPARE(reload.count(), 1);
+    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::AddressAssignment));
 }
 
 // The assignment succeeds while a deletion is still on its way: the book goes only once the

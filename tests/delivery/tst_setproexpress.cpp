@@ -1,4 +1,5 @@
 #include "core/config.h"
+#include "core/unconfirmedchanges.h"
 #include "delivery/setexpressaddress.h"
 #include "delivery/setproexpress.h"
 #include "deliverytestutils.h"
@@ -55,11 +56,30 @@ private slots:
     void lateAnswerOfAnOlderLoadIsDropped();
     void selfPickupPostedOncePerPress();
     void lostSelfPickupReadsTheGoodsAgain();
+    void goodsThatCannotTellKeepTheTable_data();
     void goodsThatCannotTellKeepTheTable();
+    void windowOpenedAgainKnowsIt_data();
+    void windowOpenedAgainKnowsIt();
+    void sendingAnywayIsTheEmployeesChoice();
+    void goodsReadBeforeALostAssignmentDoNotTellIt();
     void closingWhileSelfPickupIsOnItsWay();
 
 private:
     void openWindow();
+    // The window open and its first goods query answered, whatever the answer.
+    void openWindowWithoutWaitingForRows();
+    int pickups() const
+    {
+        return m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("set_order_goods_ems"))
+            .size();
+    }
+    // Line 7001 sent to self pickup, stored by the server and its answer lost; the goods read to find
+    // out answered by `lookup` instead, and the question answered as `boxes` says.
+    void losePickupWithLookup(CannedHttpServer &lookup, CannotTellAnswers &boxes);
+    static QString cannotTell(const char *what)
+    {
+        return UnconfirmedChanges::cannotTellText(QString::fromUtf8(what));
+    }
     void click(int row, int column = Name);
     QStandardItemModel *model() const;
     QString cell(int row, int column) const { return model()->index(row, column).data().toString(); }
@@ -95,6 +115,28 @@ void TestSetProExpress::openWindow()
     m_window->resize(1900, 600);
     m_window->show();
     QTRY_COMPARE(model()->rowCount(), demoLineIds.size());
+}
+
+void TestSetProExpress::openWindowWithoutWaitingForRows()
+{
+    m_window = new SetProExpress(nullptr);
+    m_window->setAttribute(Qt::WA_DeleteOnClose);
+    m_window->resize(1900, 600);
+    m_window->show();
+    QTRY_VERIFY(settled());
+}
+
+void TestSetProExpress::losePickupWithLookup(CannedHttpServer &lookup, CannotTellAnswers &boxes)
+{
+    QVERIFY(
+        m_standin.server->holdAnswers(QStringLiteral("Order"), QStringLiteral("set_order_goods_ems"), 2500));
+    openWindow();
+    Config::url_query_change_product = lookup.url();
+    click(0);
+    press("pb_oneself");
+    QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown().isEmpty() && !boxes.shown().last().ignoreText.isEmpty(), 10000);
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n服务器 1 秒无应答"));
+    QCOMPARE(pickups(), 1);
 }
 
 QStandardItemModel *TestSetProExpress::model() const
@@ -402,28 +444,183 @@ void TestSetProExpress::lostSelfPickupReadsTheGoodsAgain()
     QVERIFY(m_standin.server->holdAnswers(QStringLiteral("Order"), QStringLiteral("set_order_goods_ems"), 0));
 }
 
-// The goods read after a lost self pickup come without their list: the table and the order's goods
-// stay as they were, and the window says it could not confirm.
+void TestSetProExpress::goodsThatCannotTellKeepTheTable_data()
+{
+    QTest::addColumn<QByteArray>("goods");
+    QTest::addColumn<QStringList>("errorBoxes"); // shown before the question, after the transfer error
+    QTest::newRow("success without the goods") << QByteArray(R"({"code":"1"})") << QStringList();
+    QTest::newRow("refused") << QByteArray(R"({"code":"0","message":"系统繁忙"})")
+                             << QStringList { "查询产品信息错误：系统繁忙" };
+    QTest::newRow("garbled") << QByteArray("<html>busy</html>") << QStringList();
+}
+
+// The goods read after a lost self pickup cannot tell (no list, refused, garbled): the table and the
+// order's goods stay as they were and the window says it could not confirm, after the error if there
+// was one. Its button then reads the goods again instead of sending, until a read tells.
 void TestSetProExpress::goodsThatCannotTellKeepTheTable()
 {
+    QFETCH(QByteArray, goods);
+    QFETCH(QStringList, errorBoxes);
     const ShortTransferTimeout timeout(1000);
-    QVERIFY(
-        m_standin.server->holdAnswers(QStringLiteral("Order"), QStringLiteral("set_order_goods_ems"), 2500));
-    openWindow();
+    CannotTellAnswers boxes;
+    CannedHttpServer cannotTellServer(200, goods);
+    const QString goodsUrl = Config::url_query_change_product;
+    losePickupWithLookup(cannotTellServer, boxes);
+    if (QTest::currentTestFailed())
+        return;
     const QList<Product> before = ProductData::m_products;
-    CannedHttpServer emptyHanded(200, QByteArray(R"({"code":"1"})"));
-    Config::url_query_change_product = emptyHanded.url();
-    click(0);
-    ScriptedMessageBoxes boxes;
-    press("pb_oneself");
-    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 2, 10000);
-    QCOMPARE(boxes.shown().at(1).text,
-        QStringLiteral("未能确认产品的取件方式是否已保存到服务器，请关闭窗口后重新打开核对。"));
+    const QStringList asked = QStringList(errorBoxes) << cannotTell("产品的取件方式");
+    QCOMPARE(boxes.texts().mid(1), asked);
     QCOMPARE(model()->rowCount(), demoLineIds.size());
     QCOMPARE(cell(0, Way), QStringLiteral("快递"));
     QCOMPARE(ProductData::m_products.size(), before.size());
-    QVERIFY(m_window->findChild<QPushButton *>(QStringLiteral("pb_oneself"))->isEnabled());
+    QCOMPARE(tickedRows(), QList<int> { 0 });
+    auto *oneself = m_window->findChild<QPushButton *>(QStringLiteral("pb_oneself"));
+    QTRY_VERIFY(oneself->isEnabled());
+
+    boxes.clear();
+    press("pb_oneself");
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts(), asked, 10000);
+    expectNothingMore();
+    QCOMPARE(pickups(), 1);
+
+    boxes.clear();
+    Config::url_query_change_product = goodsUrl;
+    press("pb_oneself");
+    QTRY_COMPARE(cell(0, Way), QStringLiteral("自取"));
+    expectNothingMore();
+    QVERIFY(boxes.shown().isEmpty());
+    QCOMPARE(pickups(), 1);
+    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Pickup));
     QVERIFY(m_standin.server->holdAnswers(QStringLiteral("Order"), QStringLiteral("set_order_goods_ems"), 0));
+}
+
+void TestSetProExpress::windowOpenedAgainKnowsIt_data()
+{
+    QTest::addColumn<bool>("lookupTells");
+    QTest::newRow("the goods read tells") << true;
+    QTest::newRow("the goods read still cannot tell") << false;
+}
+
+// A self pickup whose answer is lost and whose goods read cannot tell; the employee says 稍后 and
+// closes the window. Opened again, the window's first goods read is the lookup: told, the table shows
+// the line as the server holds it; refused again, the window asks at once.
+void TestSetProExpress::windowOpenedAgainKnowsIt()
+{
+    QFETCH(bool, lookupTells);
+    const ShortTransferTimeout timeout(1000);
+    CannotTellAnswers boxes;
+    CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
+    const QString goodsUrl = Config::url_query_change_product;
+    losePickupWithLookup(refused, boxes);
+    if (QTest::currentTestFailed())
+        return;
+    QTRY_VERIFY(m_window->findChild<QPushButton *>(QStringLiteral("pb_oneself"))->isEnabled());
+    QVERIFY(m_window->close());
+    QTRY_VERIFY(m_window.isNull());
+
+    boxes.clear();
+    if (lookupTells) {
+        Config::url_query_change_product = goodsUrl;
+        openWindow();
+        QCOMPARE(cell(0, Way), QStringLiteral("自取"));
+        expectNothingMore();
+        QVERIFY(boxes.shown().isEmpty());
+        QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Pickup));
+    } else {
+        openWindowWithoutWaitingForRows();
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts(),
+            (QStringList { "查询产品信息错误：系统繁忙", cannotTell("产品的取件方式") }), 10000);
+        QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Pickup));
+    }
+    QCOMPARE(pickups(), 1);
+}
+
+// The goods read cannot tell; the employee, having checked the order, sends anyway: the same lines
+// go to self pickup again and the table shows them so.
+void TestSetProExpress::sendingAnywayIsTheEmployeesChoice()
+{
+    const ShortTransferTimeout timeout(1000);
+    CannotTellAnswers boxes;
+    boxes.answer(QMessageBox::Ignore);
+    QVERIFY(
+        m_standin.server->holdAnswers(QStringLiteral("Order"), QStringLiteral("set_order_goods_ems"), 2500));
+    openWindow();
+    CannedHttpServer garbled(200, QByteArray("<html>busy</html>"));
+    const QString goodsUrl = Config::url_query_change_product;
+    Config::url_query_change_product = garbled.url();
+    click(0);
+    press("pb_oneself");
+    QTRY_COMPARE(pickups(), 1);
+    QVERIFY(m_standin.server->holdAnswers(QStringLiteral("Order"), QStringLiteral("set_order_goods_ems"), 0));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 3, 10000);
+    QCOMPARE(boxes.texts(),
+        (QStringList { "网络请求错误\n服务器 1 秒无应答", cannotTell("产品的取件方式"), "已设为自取" }));
+    QCOMPARE(pickups(), 2);
+    QCOMPARE(StandinProcess::fieldValue(
+                 m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("set_order_goods_ems"))
+                     .last(),
+                 QStringLiteral("ordergoodsids")),
+        QStringLiteral("7001"));
+    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Pickup));
+    Config::url_query_change_product = goodsUrl;
+    m_window->slt_proReload();
+    QTRY_COMPARE(cell(0, Way), QStringLiteral("自取"));
+}
+
+// An address assignment is lost while a goods read of this window, sent before it, is still on its
+// way. That read's goods say nothing of the assignment: a new address book's 确定 still looks up first,
+// until a read sent after the loss tells.
+void TestSetProExpress::goodsReadBeforeALostAssignmentDoNotTellIt()
+{
+    CannotTellAnswers boxes;
+    openWindow();
+    m_standin.proxy->hold(QStringLiteral("ordergoods"));
+    Config::url_query_change_product = m_standin.proxy->through(Config::url_query_change_product);
+    m_window->slt_proReload();
+    QTRY_COMPARE(m_standin.proxy->waiting(QStringLiteral("ordergoods")), 1);
+
+    // The connection breaks once the assignment is sent: whether it was stored cannot be known.
+    MisbehavingHttpServer broken(MisbehavingHttpServer::ResetAfterBody);
+    Config::url_exp_proaddexppost = broken.url();
+    CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
+    click(6);
+    press("pb_express");
+    QPointer<SetExpressAddress> book = m_window->findChild<SetExpressAddress *>();
+    QVERIFY(book);
+    QTRY_COMPARE(tableModel(book)->rowCount(), 3);
+    const QString proxiedGoodsUrl = Config::url_query_change_product;
+    Config::url_query_change_product = refused.url();
+    const QStringList asked { "查询产品信息错误：系统繁忙", cannotTell("产品的快递地址") };
+    book->findChild<QPushButton *>(QStringLiteral("pb_submit"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts().mid(1), asked, 10000);
+    QCOMPARE(broken.arrived(), 1);
+    QVERIFY(book->close());
+    QTRY_VERIFY(book.isNull());
+
+    QVERIFY(m_standin.proxy->release(QStringLiteral("ordergoods")));
+    QTRY_VERIFY(settled());
+    QCOMPARE(model()->rowCount(), demoLineIds.size());
+    QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::AddressAssignment));
+
+    boxes.clear();
+    click(6);
+    press("pb_express");
+    book = m_window->findChild<SetExpressAddress *>();
+    QVERIFY(book);
+    QTRY_COMPARE(tableModel(book)->rowCount(), 3);
+    book->findChild<QPushButton *>(QStringLiteral("pb_submit"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts(), asked, 10000);
+    QCOMPARE(broken.arrived(), 1);
+    QVERIFY(book->close());
+    QTRY_VERIFY(book.isNull());
+
+    Config::url_query_change_product = proxiedGoodsUrl;
+    m_window->slt_proReload();
+    QTRY_COMPARE(m_standin.proxy->waiting(QStringLiteral("ordergoods")), 1);
+    QVERIFY(m_standin.proxy->release(QStringLiteral("ordergoods")));
+    QTRY_VERIFY(settled());
+    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::AddressAssignment));
 }
 
 // Closed while its self pickup is on its way, the window stays until the answer is in and handled.

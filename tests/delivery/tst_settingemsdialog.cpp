@@ -1,5 +1,6 @@
 #include "core/config.h"
 #include "core/httprequest.h"
+#include "core/unconfirmedchanges.h"
 #include "delivery/settingemsdialog.h"
 #include "deliverytestutils.h"
 
@@ -43,6 +44,9 @@ private slots:
     void lostAnswerLooksUpTheAddressBook();
     void lookupThatCannotTellNeverStoresTwice_data();
     void lookupThatCannotTellNeverStoresTwice();
+    void editorOpenedAgainLooksUpFirst_data();
+    void editorOpenedAgainLooksUpFirst();
+    void sendingAnywayIsTheEmployeesChoice();
 
 private:
     SettingEMSDialog *openDialog(const QString &id = QString(), const QStringList &regionIds = QStringList());
@@ -52,7 +56,15 @@ private:
     // Chooses a province, a city and a district as a user does, each once its list has come.
     void chooseRegion(const QStringList &names);
     void fillReceiver();
+    // A new editor with the address fillReceiver() types, in 广东省 广州市 天河区.
+    void openWithTheSameAddress();
     QJsonObject lastPost(const QString &action);
+    int adds() const
+    {
+        return m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("add_orderaddress_post"))
+            .size();
+    }
+    static QString cannotTell() { return UnconfirmedChanges::cannotTellText(QStringLiteral("快递信息")); }
 
     TestSandbox m_sandbox;
     StandinWithProxy m_standin;
@@ -116,6 +128,14 @@ void TestSettingEMSDialog::fillReceiver()
     child<QLineEdit>("lineEdit_photonumber")->setText(QStringLiteral("13512345678"));
     child<QLineEdit>("lineEdit_postcode")->setText(QStringLiteral("310000"));
     child<QLineEdit>("lineEdit_address")->setText(street);
+}
+
+void TestSettingEMSDialog::openWithTheSameAddress()
+{
+    openDialog();
+    waitForProvinces();
+    chooseRegion({ "广东省", "广州市", "天河区" });
+    fillReceiver();
 }
 
 QJsonObject TestSettingEMSDialog::lastPost(const QString &action)
@@ -712,11 +732,8 @@ void TestSettingEMSDialog::lookupThatCannotTellNeverStoresTwice()
     QFETCH(QString, firstBox);
     QFETCH(bool, stored);
     const ShortTransferTimeout timeout(1000);
-    ScriptedMessageBoxes boxes;
-    openDialog();
-    waitForProvinces();
-    chooseRegion({ "广东省", "广州市", "天河区" });
-    fillReceiver();
+    CannotTellAnswers boxes;
+    openWithTheSameAddress();
     const QString action = QStringLiteral("add_orderaddress_post");
     QVERIFY(m_standin.server->holdAnswers(QStringLiteral("Order"), action, 2500));
     CannedHttpServer shaped(200, addresses);
@@ -726,25 +743,19 @@ void TestSettingEMSDialog::lookupThatCannotTellNeverStoresTwice()
     auto *confirm = child<QPushButton>("confirmButton");
     QTest::mouseClick(confirm, Qt::LeftButton);
 
-    const QString unknown = QStringLiteral("未能确认快递信息是否已保存到服务器，请稍后再按确定查询。");
     const QString saved = QStringLiteral("服务器未及时应答，但快递信息已保存。");
     QStringList expected { QStringLiteral("网络请求错误\n服务器 1 秒无应答") };
     if (!firstBox.isEmpty())
         expected << firstBox;
-    expected << (stored ? saved : unknown);
-    const auto texts = [&boxes] {
-        QStringList shown;
-        for (const MessageBox::Request &box : boxes.shown())
-            shown << box.text;
-        return shown;
-    };
-    QTRY_COMPARE_WITH_TIMEOUT(texts(), expected, 10000);
+    expected << (stored ? saved : cannotTell());
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts(), expected, 10000);
     if (stored) {
         QTRY_VERIFY(m_dialog.isNull());
         QCOMPARE(success.size(), 1);
-        QCOMPARE(m_standin.server->recordsFor(QStringLiteral("Order"), action).size(), 1);
+        QCOMPARE(adds(), 1);
         return;
     }
+    QCOMPARE(boxes.shown().last().defaultButton, QMessageBox::Yes);
     QTRY_VERIFY(confirm->isEnabled());
     QCOMPARE(success.size(), 0);
 
@@ -752,17 +763,120 @@ void TestSettingEMSDialog::lookupThatCannotTellNeverStoresTwice()
     boxes.clear();
     QTest::mouseClick(confirm, Qt::LeftButton);
     expected.removeFirst();
-    QTRY_COMPARE_WITH_TIMEOUT(texts(), expected, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts(), expected, 10000);
     QTRY_VERIFY(confirm->isEnabled());
 
     // The server's list comes back: the address is there, once.
     boxes.clear();
     Config::url_query_emsinfo = addressesUrl;
     QTest::mouseClick(confirm, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(texts(), QStringList { saved }, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts(), QStringList { saved }, 10000);
     QTRY_VERIFY(m_dialog.isNull());
     QCOMPARE(success.size(), 1);
-    QCOMPARE(m_standin.server->recordsFor(QStringLiteral("Order"), action).size(), 1);
+    QCOMPARE(adds(), 1);
+    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Address));
+}
+
+void TestSettingEMSDialog::editorOpenedAgainLooksUpFirst_data()
+{
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("lookupTells");
+    QTest::newRow("stored, the lookup tells") << true << true;
+    QTest::newRow("stored, the lookup still cannot tell") << true << false;
+    QTest::newRow("not stored, the lookup tells") << false << true;
+}
+
+// The new address's answer is lost and the addresses read to find out are refused; the employee
+// says 稍后 and closes the editor. A new editor, the same address typed again: its 确定 reads the
+// addresses before it sends anything, and what the first editor had seen tells the address it sent
+// from those that were there before. The server holds the address once.
+void TestSettingEMSDialog::editorOpenedAgainLooksUpFirst()
+{
+    QFETCH(bool, stored);
+    QFETCH(bool, lookupTells);
+    const ShortTransferTimeout timeout(1000);
+    MisbehavingHttpServer silent(MisbehavingHttpServer::Silent);
+    const QString addUrl = Config::url_exp_addpost;
+    const QString action = QStringLiteral("add_orderaddress_post");
+    if (stored)
+        QVERIFY(m_standin.server->holdAnswers(QStringLiteral("Order"), action, 2500));
+    else
+        Config::url_exp_addpost = silent.url();
+    CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
+    const QString addressesUrl = Config::url_query_emsinfo;
+    CannotTellAnswers boxes;
+    openWithTheSameAddress();
+    Config::url_query_emsinfo = refused.url();
+    QTest::mouseClick(child<QPushButton>("confirmButton"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 3, 10000);
+    QTRY_VERIFY(child<QPushButton>("confirmButton")->isEnabled());
+    QVERIFY(m_dialog->close());
+    QTRY_VERIFY(m_dialog.isNull());
+    QCOMPARE(adds(), stored ? 1 : 0);
+    Config::url_exp_addpost = addUrl;
+
+    boxes.clear();
+    Config::url_query_emsinfo = addressesUrl;
+    openWithTheSameAddress();
+    if (!lookupTells)
+        Config::url_query_emsinfo = refused.url();
+    QSignalSpy success(m_dialog.data(), &SettingEMSDialog::submitsuccess);
+    auto *confirm = child<QPushButton>("confirmButton");
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown().isEmpty(), 10000);
+    expectNothingMore();
+    QCOMPARE(adds(), stored ? 1 : 0);
+    if (!lookupTells) {
+        QTRY_COMPARE_WITH_TIMEOUT(
+            boxes.texts(), (QStringList { "查询快递信息错误：系统繁忙", cannotTell() }), 10000);
+        QTRY_VERIFY(confirm->isEnabled());
+        QCOMPARE(success.size(), 0);
+        QVERIFY(m_dialog->isVisible());
+        return;
+    }
+    if (stored) {
+        QTRY_VERIFY(m_dialog.isNull());
+        QCOMPARE(boxes.texts(), QStringList { "服务器未及时应答，但快递信息已保存。" });
+        QCOMPARE(success.size(), 1);
+        QCOMPARE(adds(), 1);
+        return;
+    }
+    QCOMPARE(boxes.texts(), QStringList { "快递信息未保存到服务器，请重新提交。" });
+    // Told that it is not stored, the next 确定 sends it.
+    QTRY_VERIFY(confirm->isEnabled());
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    QTRY_VERIFY(m_dialog.isNull());
+    QCOMPARE(adds(), 1);
+    QCOMPARE(success.size(), 1);
+}
+
+// The lookup cannot tell; the employee, having checked the order in the studio's own system, sends
+// anyway. The question says plainly that the address may then be stored twice, and it goes again.
+void TestSettingEMSDialog::sendingAnywayIsTheEmployeesChoice()
+{
+    const ShortTransferTimeout timeout(1000);
+    const QString action = QStringLiteral("add_orderaddress_post");
+    QVERIFY(m_standin.server->holdAnswers(QStringLiteral("Order"), action, 2500));
+    CannotTellAnswers boxes;
+    boxes.answer(QMessageBox::Ignore);
+    openWithTheSameAddress();
+    CannedHttpServer garbled(200, QByteArray("<html>busy</html>"));
+    Config::url_query_emsinfo = garbled.url();
+    QSignalSpy success(m_dialog.data(), &SettingEMSDialog::submitsuccess);
+    QTest::mouseClick(child<QPushButton>("confirmButton"), Qt::LeftButton);
+    QTRY_COMPARE(adds(), 1);
+    QVERIFY(m_standin.server->holdAnswers(QStringLiteral("Order"), action, 0));
+
+    QTRY_VERIFY_WITH_TIMEOUT(m_dialog.isNull(), 10000);
+    QCOMPARE(boxes.texts(), (QStringList { "网络请求错误\n服务器 1 秒无应答", cannotTell(), "添加成功" }));
+    const MessageBox::Request question = boxes.shown().at(1);
+    QVERIFY(question.text.contains(QStringLiteral("将重复保存")));
+    QCOMPARE(question.defaultButton, QMessageBox::Yes);
+    QCOMPARE(question.yesText, QStringLiteral("重新查询"));
+    QCOMPARE(question.ignoreText, QStringLiteral("仍然提交"));
+    QCOMPARE(adds(), 2);
+    QCOMPARE(success.size(), 1);
+    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Address));
 }
 
 QTEST_MAIN(TestSettingEMSDialog)
