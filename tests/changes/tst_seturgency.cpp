@@ -1,6 +1,7 @@
 #include "changes/Calendar/schedulewidget.h"
 #include "changes/seturgency.h"
 #include "changestest.h"
+#include "core/unconfirmedchanges.h"
 #include "photos/productdata.h"
 
 #include <QLabel>
@@ -29,6 +30,8 @@ private slots:
     void lateUrgencyAnswerShowsWhatTheServerHolds_data();
     void lateUrgencyAnswerShowsWhatTheServerHolds();
     void goodsThatCannotTellKeepTheUrgencyClosed();
+    void windowOpenedAgainLooksUpBeforeTheUrgencyGoes();
+    void sendingAnywayIsTheEmployeesChoice();
     void pickedSlotStandsOverALateOrderDetail_data();
     void pickedSlotStandsOverALateOrderDetail();
     void closingWhileTheUrgencyIsOnItsWay();
@@ -69,6 +72,7 @@ void TestSetUrgency::init()
     panelLine.isurgent = QStringLiteral("1");
     ProductData::m_products = { panelLine };
     ProductData::product_urgentdate.clear();
+    UnconfirmedChanges::clear();
 }
 
 void TestSetUrgency::cleanup()
@@ -340,6 +344,68 @@ void TestSetUrgency::goodsThatCannotTellKeepTheUrgencyClosed()
     expectNothingMore(200);
     QVERIFY(m_server->holdAnswers(Config::url_post_urgency_2, 0));
     QCOMPARE(m_server->recordsFor("order", "updategoodstatus2").size(), 1);
+}
+
+// The server stores the urgency and its answer is lost; the goods read to tell come without them,
+// and the employee says "稍后" and closes the window. Opened again, the window's goods still come
+// without the list: 确定 looks them up and asks again, it does not send the urgency a second time.
+void TestSetUrgency::windowOpenedAgainLooksUpBeforeTheUrgencyGoes()
+{
+    const ShortTransferTimeout timeout(1000);
+    openWindow();
+    CannedHttpServer emptyHanded(200, QByteArray(R"({"code":"1"})"));
+    QVERIFY(m_server->holdAnswers(Config::url_post_urgency_2, 2500));
+    tick(0, true);
+    m_window->selJiajiSchedule({ slotDay(), QStringLiteral("09:00-12:00"), QStringLiteral("31") });
+    Config::url_query_change_product = emptyHanded.url();
+    m_boxes->answerNext(QMessageBox::Yes);
+    m_boxes->answerNext(QMessageBox::No);
+    button("confirmButton")->click();
+    QTRY_COMPARE(m_server->recordsFor("order", "updategoodstatus2").size(), 1);
+    QVERIFY(m_server->holdAnswers(Config::url_post_urgency_2, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(m_boxes->shown().size() >= 2, 10000);
+    QTRY_VERIFY(m_window->findChildren<QNetworkReply *>().isEmpty());
+    QVERIFY(m_window->close());
+    QTRY_VERIFY(!m_window);
+
+    m_boxes->clear();
+    m_boxes->answerNext(QMessageBox::No);
+    m_boxes->answerNext(QMessageBox::No);
+    openWindow();
+    button("confirmButton")->click();
+    expectNothingMore(500);
+    QCOMPARE(m_server->recordsFor("order", "updategoodstatus2").size(), 1);
+    const QString question = "提示|" + UnconfirmedChanges::cannotTellText(QStringLiteral("加急信息"));
+    QCOMPARE(shownTexts(m_boxes->shown()), QStringList({ question, question }));
+    QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Urgency));
+}
+
+// The goods read after a lost urgency cannot tell; the employee, having checked the order in the
+// studio's own system, sends anyway: the question says plainly the urgency may then be stored
+// twice, and it goes again.
+void TestSetUrgency::sendingAnywayIsTheEmployeesChoice()
+{
+    const ShortTransferTimeout timeout(1000);
+    openWindow();
+    CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
+    QVERIFY(m_server->holdAnswers(Config::url_post_urgency_2, 2500));
+    tick(0, true);
+    m_window->selJiajiSchedule({ slotDay(), QStringLiteral("09:00-12:00"), QStringLiteral("31") });
+    Config::url_query_change_product = refused.url();
+    m_boxes->answerNext(QMessageBox::Yes);
+    m_boxes->answerNext(QMessageBox::Yes);
+    m_boxes->answerNext(QMessageBox::Ignore);
+    button("confirmButton")->click();
+    QTRY_COMPARE(m_server->recordsFor("order", "updategoodstatus2").size(), 1);
+    QVERIFY(m_server->holdAnswers(Config::url_post_urgency_2, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window, 10000);
+    QCOMPARE(shownTexts(m_boxes->shown()),
+        QStringList({ "警告|网络请求错误\n服务器 1 秒无应答", "警告|查询产品信息错误：系统繁忙",
+            "提示|" + UnconfirmedChanges::cannotTellText(QStringLiteral("加急信息")) }));
+    QCOMPARE(m_server->recordsFor("order", "updategoodstatus2").size(), 2);
+    const QJsonObject again = m_server->recordsFor("order", "updategoodstatus2").last();
+    QCOMPARE(StandinProcess::fieldValue(again, "ids"), QStringLiteral("7001,7002"));
+    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Urgency));
 }
 
 void TestSetUrgency::pickedSlotStandsOverALateOrderDetail_data()
