@@ -308,7 +308,7 @@ void TestAddNewProducts::goodsThatCannotTellKeepAddingClosed_data()
 {
     QTest::addColumn<QByteArray>("goods"); // "ID" stands for the item's catalogue id
     QTest::addColumn<QString>("word");
-    const QString unknown = QStringLiteral("8寸纪念相册 未收到答复，请关闭窗口查看新增加产品");
+    const QString unknown = QStringLiteral("8寸纪念相册 未收到答复，添加前将先查询订单产品");
     QTest::newRow("refused") << QByteArray(R"({"code":"0","message":"系统繁忙"})") << unknown;
     QTest::newRow("garbled") << QByteArray("<html>busy</html>") << unknown;
     QTest::newRow("success without goods") << QByteArray(R"({"code":"1"})") << unknown;
@@ -319,8 +319,9 @@ void TestAddNewProducts::goodsThatCannotTellKeepAddingClosed_data()
 }
 
 // The server stores the add and its answer is lost; the order's goods read to find out cannot tell
-// what it holds. The window says so and tells no count; adding stays closed, so nothing is added
-// twice. A count it tells is the server's, ids written as numbers included.
+// what it holds. The window says so, tells no count and asks how to go on; "稍后" keeps adding
+// closed until a lookup tells, so nothing is added twice. A count it tells is the server's, ids
+// written as numbers included.
 void TestAddNewProducts::goodsThatCannotTellKeepAddingClosed()
 {
     QFETCH(QByteArray, goods);
@@ -333,14 +334,29 @@ void TestAddNewProducts::goodsThatCannotTellKeepAddingClosed()
     goods.replace("ID", album->property("itemid").toString().toLatin1());
     CannedHttpServer shaped(200, goods);
     Config::url_query_order_allproduct = shaped.url();
+    const bool refused = goods.contains(R"("code":"0")");
+    const QString question = "提示|" + UnconfirmedChanges::cannotTellText(QStringLiteral("新增产品"));
     QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("addgoods_post"), 2500));
+    m_boxes->answerNext(QMessageBox::Yes);
+    if (refused)
+        m_boxes->answerNext(QMessageBox::Yes);
+    m_boxes->answerNext(QMessageBox::No);
     album->click();
     QTRY_COMPARE_WITH_TIMEOUT(message(), word, 10000);
     QCOMPARE(m_server->recordsFor("order", "addgoods_post").size(), 1);
-    if (word.endsWith(QStringLiteral("件")))
+    if (word.endsWith(QStringLiteral("件"))) {
+        QCOMPARE(m_boxes->shown().size(), 1);
         return;
+    }
+    QCOMPARE(shownTexts(m_boxes->shown()).last(), question);
+    m_boxes->clear();
+    if (refused)
+        m_boxes->answerNext(QMessageBox::Yes);
+    m_boxes->answerNext(QMessageBox::No);
     album->click();
-    QTest::qWait(200);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        shownTexts(m_boxes->shown()).value(m_boxes->shown().size() - 1), question, 10000);
+    expectNothingMore(200);
     QCOMPARE(message(), word);
     QCOMPARE(m_server->recordsFor("order", "addgoods_post").size(), 1);
 }

@@ -37,7 +37,6 @@ private slots:
     void lateChangeAnswerShowsWhatTheServerHolds();
     void unreadGoodsAfterALostChangeAreReadBeforeTheNext_data();
     void unreadGoodsAfterALostChangeAreReadBeforeTheNext();
-    void unreadGoodsAfterALostReplacementAreSaidSo();
     void lostAddIsLookedUpBeforeTheNextChange();
     void goodsReadSentBeforeALostChangeDoesNotSettleIt();
     void windowOpenedAgainKnowsItsGoodsAreUnconfirmed();
@@ -440,10 +439,18 @@ void TestChangeProducts::unreadGoodsAfterALostChangeAreReadBeforeTheNext()
     QVERIFY(notice->isVisible());
     QCOMPARE(table(window, "tableWidget_del")->rowCount(), taken);
 
-    // The next press reads the goods and posts nothing; they still fail.
+    // The next press reads the goods and posts nothing; they still fail, and the employee is asked
+    // how to go on: "稍后".
+    m_boxes->clear();
+    if (goods != R"({"code":"1"})")
+        m_boxes->answerNext(QMessageBox::Yes);
+    m_boxes->answerNext(QMessageBox::No);
     click(table(window, "tableWidget"), 0, 5);
     QCOMPARE(notice->text(), QStringLiteral("正在重新读取订单产品，表格更新后请再操作。"));
     QTRY_COMPARE_WITH_TIMEOUT(notice->text(), stale, 10000);
+    QTRY_COMPARE(shownTexts(m_boxes->shown()).value(m_boxes->shown().size() - 1),
+        "提示|" + UnconfirmedChanges::cannotTellText(QStringLiteral("产品修改")));
+    QCOMPARE(m_server->recordsFor("order", "changegoods").size(), 1);
 
     // Now they come: the line is shown taken out, and nothing went twice.
     Config::url_query_order_allproduct = goodsUrl;
@@ -451,24 +458,6 @@ void TestChangeProducts::unreadGoodsAfterALostChangeAreReadBeforeTheNext()
     QTRY_COMPARE_WITH_TIMEOUT(table(window, "tableWidget_del")->rowCount(), taken + 1, 10000);
     QVERIFY(notice->isHidden());
     QCOMPARE(m_server->recordsFor("order", "changegoods").size(), 1);
-}
-
-// A replacement whose answer was lost has the window read the goods; when they do not come, the
-// window says its tables may not be the server's, as after its own changes.
-void TestChangeProducts::unreadGoodsAfterALostReplacementAreSaidSo()
-{
-    ChangeProducts *window = openLoadedWindow();
-    click(table(window, "tableWidget"), 0, 6);
-    ReplaceOldProduct *dialog = topLevels<ReplaceOldProduct>().value(0);
-    QVERIFY(dialog);
-    CannedHttpServer failing(502, QByteArray());
-    Config::url_query_order_allproduct = failing.url();
-    emit dialog->replacementUnconfirmed();
-    emit dialog->refreshNewProducts();
-    auto *notice = window->findChild<QLabel *>("goodsNotice");
-    QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), 10000);
-    QVERIFY(notice->text().startsWith(QStringLiteral("服务器未及时应答，且未能重新读取订单产品")));
-    delete dialog;
 }
 
 // 添加 of the window: the new catalogue dialog, its first page listed.

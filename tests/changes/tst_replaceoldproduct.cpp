@@ -182,7 +182,6 @@ void TestReplaceOldProduct::oneReplacementAtATime()
     QFETCH(int, secondRow);
     openDialog(QStringLiteral("7005"));
     QSignalSpy refreshed(m_dialog.data(), &ReplaceOldProduct::refreshNewProducts);
-    QSignalSpy unconfirmed(m_dialog.data(), &ReplaceOldProduct::replacementUnconfirmed);
     search(QStringLiteral("相框"));
     QTRY_VERIFY(table()->rowCount() > 2);
     QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("replacegood"), 1000));
@@ -199,6 +198,7 @@ void TestReplaceOldProduct::oneReplacementAtATime()
     QCOMPARE(StandinProcess::fieldValue(m_server->recordsFor("order", "replacegood").first(), "goodid"),
         QStringLiteral("616"));
     QVERIFY(m_boxes->shown().isEmpty());
+    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Goods, QStringLiteral("7005")));
 }
 
 // The server stores the replacement and answers after the client's limit: the dialog hands over to
@@ -208,7 +208,6 @@ void TestReplaceOldProduct::lateAnswerShowsWhatTheServerHolds()
     const ShortTransferTimeout timeout(2000);
     openDialog(QStringLiteral("7005"));
     QSignalSpy refreshed(m_dialog.data(), &ReplaceOldProduct::refreshNewProducts);
-    QSignalSpy unconfirmed(m_dialog.data(), &ReplaceOldProduct::replacementUnconfirmed);
     search(QStringLiteral("相框"));
     QTRY_VERIFY(table()->rowCount() > 2);
     QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("replacegood"), 10000));
@@ -218,7 +217,8 @@ void TestReplaceOldProduct::lateAnswerShowsWhatTheServerHolds()
         shownTexts(m_boxes->shown()), QStringList({ "警告|网络请求错误\n服务器 2 秒无应答" }), 10000);
     QTRY_VERIFY(!m_dialog);
     QCOMPARE(refreshed.size(), 1);
-    QCOMPARE(unconfirmed.size(), 1);
+    // The line's change is kept with the order until a goods read sent after it tells.
+    QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Goods, QStringLiteral("7005")));
     QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("replacegood"), 0));
     QCOMPARE(m_server->recordsFor("order", "replacegood").size(), 1);
 }
