@@ -1,12 +1,14 @@
 #include "changes/addnewproducts.h"
 
 #include "changes/changeslogging.h"
+#include "changes/goodslookup.h"
 #include "changes/tablecells.h"
 #include "core/config.h"
 #include "core/formbody.h"
 #include "core/formpost.h"
 #include "core/messagebox.h"
 #include "core/postguard.h"
+#include "core/unconfirmedchanges.h"
 #include "ui_addnewproducts.h"
 
 #include <QCloseEvent>
@@ -18,10 +20,14 @@
 #include <QPushButton>
 #include <QScroller>
 #include <QShortcut>
+#include <QVariantMap>
+
+#include <utility>
 
 namespace
 {
 const QString busyText = QStringLiteral("提交中...");
+const UnconfirmedChanges::Kind added = UnconfirmedChanges::Kind::ProductAdded;
 
 const QStringList &headings()
 {
@@ -57,6 +63,9 @@ AddNewProducts::AddNewProducts(QWidget *parent)
     connect(ui->typeListWidget, &QListWidget::clicked, this, &AddNewProducts::typeItemClicked);
     goodTypeId.clear();
     ui->le_numpage->setText(QStringLiteral("1"));
+    // An add of the order whose answer was lost, in a dialog closed since: said from the start.
+    if (UnconfirmedChanges::isOpen(added))
+        showLostAddUnknown();
     clickSearch();
 }
 
@@ -187,15 +196,27 @@ void AddNewProducts::refreshTable()
 
 void AddNewProducts::on_addbutton_clicked()
 {
-    if (ui->lb_message->text() == busyText || isCheckingAdd)
+    if (ui->lb_message->text() == busyText || checkStamp != 0)
         return;
     const QObject *button = sender();
     if (!button)
         return;
-    const QString itemId = button->property("itemid").toString();
+    pressedId = button->property("itemid").toString();
+    pressedName = button->property("itemname").toString();
+    // An add whose answer was lost, from this dialog or one before it, may be on the server: the
+    // order's goods are looked up, never added to blind.
+    if (UnconfirmedChanges::isOpen(added)) {
+        lookUpLostAdd();
+        return;
+    }
+    sendAdd(pressedId, pressedName);
+}
+
+void AddNewProducts::sendAdd(const QString &itemId, const QString &itemName)
+{
     qCDebug(lcChanges) << "add prod id:" << itemId;
     QString ids = QString::fromUtf8(QJsonDocument(QJsonArray { itemId }).toJson(QJsonDocument::Compact));
-    addingName = button->property("itemname").toString();
+    addingName = itemName;
     addingId = itemId;
     ui->lb_message->setText(busyText);
     submitPostData(ids);
@@ -216,6 +237,7 @@ void AddNewProducts::submitPostData(QString &ids)
 
 void AddNewProducts::submitpostDataFunc(QByteArray &body)
 {
+    addBody = body;
     manager = postFromWindow(this, Config::url_submit_new_product, body, QStringLiteral("add prod"),
         &AddNewProducts::submitQueryCallBack);
     PostGuard::hold(this, manager);
@@ -223,20 +245,25 @@ void AddNewProducts::submitpostDataFunc(QByteArray &body)
 
 void AddNewProducts::submitQueryCallBack(QNetworkReply *reply)
 {
-    // The server may have stored the add although its answer was lost: no add goes out until the
-    // order's goods have been read again.
-    isCheckingAdd = FormPost::answerMayBeLost(reply);
-    if (isCheckingAdd)
-        ui->lb_message->setText(addingName + QStringLiteral(" 未收到答复，正在查询订单产品..."));
-    else if (reply->error() != QNetworkReply::NoError)
+    if (reply->error() != QNetworkReply::NoError && !FormPost::answerMayBeLost(reply))
         ui->lb_message->setText(addingName + QStringLiteral(" 提交失败..."));
     const FormPost::Reply answer
         = FormPost::judge(reply, QStringLiteral("提交错误："), QStringLiteral("add prod"));
+    if (answer.answerLost) {
+        // The server may have stored the add: what the catalogue item is, for the lookup of any
+        // dialog of the order.
+        UnconfirmedChanges::lost(added, addBody, QString(),
+            QVariantMap { { QStringLiteral("id"), addingId }, { QStringLiteral("name"), addingName } });
+        lookUpLostAdd();
+        return;
+    }
     switch (answer.outcome) {
     case FormPost::Outcome::Success:
+        UnconfirmedChanges::answered(added);
         ui->lb_message->setText(addingName + QStringLiteral(" 提交成功..."));
         break;
     case FormPost::Outcome::Failed:
+        UnconfirmedChanges::answered(added);
         ui->lb_message->setText(
             addingName + QStringLiteral("  ") + FormPost::text(answer.object, QStringLiteral("message")));
         break;
@@ -245,31 +272,62 @@ void AddNewProducts::submitQueryCallBack(QNetworkReply *reply)
         ui->lb_message->setText(addingName + QStringLiteral(" 提交失败..."));
         break;
     case FormPost::Outcome::TransferError:
-        if (isCheckingAdd)
-            manager = postFromWindow(this, Config::url_query_order_allproduct, orderFields(),
-                QStringLiteral("url_query_order_allproduct"), &AddNewProducts::goodsCheckCallBack);
         break;
+    }
+}
+
+void AddNewProducts::lookUpLostAdd()
+{
+    const std::optional<UnconfirmedChanges::Change> change = UnconfirmedChanges::find(added);
+    if (!change)
+        return;
+    const QVariantMap item = change->seen.toMap();
+    addingId = item.value(QStringLiteral("id")).toString();
+    addingName = item.value(QStringLiteral("name")).toString();
+    ui->lb_message->setText(addingName + QStringLiteral(" 未收到答复，正在查询订单产品..."));
+    manager = postFromWindow(this, Config::url_query_order_allproduct, orderFields(),
+        QStringLiteral("url_query_order_allproduct"), &AddNewProducts::goodsCheckCallBack);
+    checkStamp = GoodsLookup::stamp(manager);
+}
+
+void AddNewProducts::showLostAddUnknown()
+{
+    const std::optional<UnconfirmedChanges::Change> change = UnconfirmedChanges::find(added);
+    if (change) {
+        ui->lb_message->setText(change->seen.toMap().value(QStringLiteral("name")).toString()
+            + QStringLiteral(" 未收到答复，添加前将先查询订单产品"));
     }
 }
 
 void AddNewProducts::goodsCheckCallBack(QNetworkReply *reply)
 {
+    const quint64 stamp = std::exchange(checkStamp, 0);
     const FormPost::Reply answer
         = FormPost::judge(reply, QStringLiteral("查询错误："), QStringLiteral("obj"));
-    const std::optional<QJsonArray> added
+    const std::optional<QJsonArray> lines
         = answer.listAt({ QStringLiteral("order"), QStringLiteral("ordergoods2") });
-    if (!added) {
-        // Still unknown: adding stays closed; the change window reads the goods when this one closes.
-        ui->lb_message->setText(addingName + QStringLiteral(" 未收到答复，请关闭窗口查看新增加产品"));
+    if (!lines || !UnconfirmedChanges::settle(added, stamp)) {
+        showLostAddUnknown();
+        switch (UnconfirmedChanges::askCannotTell(this, QStringLiteral("新增产品"))) {
+        case UnconfirmedChanges::Choice::LookAgain:
+            lookUpLostAdd();
+            return;
+        case UnconfirmedChanges::Choice::SendAnyway:
+            UnconfirmedChanges::answered(added);
+            sendAdd(pressedId, pressedName);
+            return;
+        case UnconfirmedChanges::Choice::NotNow:
+            // The next 添加 looks the goods up again before it adds anything.
+            return;
+        }
         return;
     }
     int held = 0;
-    for (const QJsonValue &value : *added) {
+    for (const QJsonValue &value : *lines) {
         // The catalogue's id, as text or as a number.
         if (FormPost::textOrNumber(value.toObject(), QStringLiteral("goodid")) == addingId)
             ++held;
     }
-    isCheckingAdd = false;
     ui->lb_message->setText(
         addingName + QStringLiteral(" 未收到答复，新增加产品中现有此产品 %1 件").arg(held));
     // The change window shows the added goods as the server holds them.

@@ -54,6 +54,9 @@ private:
     void submitPostData(QString &ids);
     void submitpostDataFunc(QByteArray &body);
     void goToPage(int page);
+    void sendAdd(const QString &itemId, const QString &itemName);
+    void lookUpLostAdd();
+    void showLostAddUnknown();
     int shownPage() const;
 
     Ui::AddNewProducts *ui;
@@ -65,8 +68,13 @@ private:
     int totalPage = 0;
     QString addingName;
     QString addingId;
-    // An add's answer was lost: the order's goods are being read before the next add.
-    bool isCheckingAdd = false;
+    // The body of the add on its way.
+    QByteArray addBody;
+    // The item the last 添加 asked for, sent when the employee adds it anyway.
+    QString pressedId;
+    QString pressedName;
+    // The stamp of the order's goods read on its way after a lost add; 0 when none is.
+    quint64 checkStamp = 0;
     QPointer<QNetworkAccessManager> manager;
     QShortcut *returnShortcut;
 };

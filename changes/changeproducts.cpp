@@ -2,6 +2,7 @@
 
 #include "changes/addnewproducts.h"
 #include "changes/changeslogging.h"
+#include "changes/goodslookup.h"
 #include "changes/remarkeditor.h"
 #include "changes/replaceoldproduct.h"
 #include "changes/tablecells.h"
@@ -14,6 +15,7 @@
 #include "core/plaintooltip.h"
 #include "core/postguard.h"
 #include "core/sizefit.h"
+#include "core/unconfirmedchanges.h"
 #include "photos/productdata.h"
 #include "ui_changeproducts.h"
 
@@ -22,6 +24,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
+
+#include <utility>
 
 namespace
 {
@@ -82,6 +86,20 @@ QList<Product> flattenedLines(const QJsonArray &array, void (Product::*parse)(QJ
     return lines;
 }
 
+const QString readingNotice = QStringLiteral("正在重新读取订单产品，表格更新后请再操作。");
+const QString unconfirmedNotice = QStringLiteral(
+    "服务器未及时应答，且未能重新读取订单产品：下表可能与服务器上的产品不一致，下次操作前将先重新读取。");
+
+// The row of the line with that goods-line id, -1 when it is no longer listed.
+int rowOf(const QList<Product> &lines, const QString &id)
+{
+    for (int row = 0; row < lines.size(); ++row) {
+        if (!id.isEmpty() && lines.at(row).id == id)
+            return row;
+    }
+    return -1;
+}
+
 enum OriColumn { OriNumber, OriServiceTime, OriName, OriType, OriFactory, OriDelete, OriReplace };
 enum DelColumn { DelRecover = 4 };
 enum NewColumn { NewDelete = 4, NewReplace, NewRemark };
@@ -122,7 +140,11 @@ ChangeProducts::ChangeProducts(QWidget *parent)
 
     manager = new QNetworkAccessManager(this);
     setWindowTitle(QStringLiteral("增删改"));
+    // Opened while a change of the order is yet to be told, the window says so from the start; its
+    // first read is the lookup that may tell.
     addPostData();
+    if (goodsUnknown())
+        showGoodsNotice(readingNotice);
     initLeftFrame();
     httpOrderPayInfo();
     // On a studio laptop's screen the tables' columns give up their usual widths, so that the order
@@ -177,6 +199,7 @@ void ChangeProducts::postDataFunc(QByteArray &body)
 {
     manager = postFromWindow(this, Config::url_query_order_allproduct, body,
         QStringLiteral("url_query_order_allproduct"), &ChangeProducts::queryCallBack);
+    latestRead = GoodsLookup::stamp(manager);
 }
 
 void ChangeProducts::on_newProducts()
@@ -187,24 +210,32 @@ void ChangeProducts::on_newProducts()
 void ChangeProducts::queryCallBack(QNetworkReply *reply)
 {
     isPosting = false;
+    const quint64 stamp = GoodsLookup::stampOf(reply);
+    const bool forPress = pressLookup != 0 && stamp == pressLookup;
+    if (forPress)
+        pressLookup = 0;
+    const bool unknownBefore = goodsUnknown();
     const FormPost::Reply answer
         = FormPost::judge(reply, QStringLiteral("查询错误："), QStringLiteral("obj"));
     // After a lost answer only a reply with the package lines shows what the server holds.
-    const bool told = goodsUnconfirmed
-        ? answer.listAt({ QStringLiteral("order"), QStringLiteral("ordergoods0") }).has_value()
-        : answer.ok();
-    if (!told) {
-        if (goodsUnconfirmed) {
-            ui->goodsNotice->setText(
-                QStringLiteral("服务器未及时应答，且未能重新读取订单产品：下表可能与服务器上的"
-                               "产品不一致，下次操作前将先重新读取。"));
-            ui->goodsNotice->show();
-        }
+    const bool listed = GoodsLookup::listsPackage(answer);
+    if (listed)
+        settleGoods(stamp, answer);
+    if (listed || (answer.ok() && !unknownBefore))
+        showGoods(answer.object.value(QStringLiteral("order")).toObject());
+    if (!goodsUnknown()) {
+        ui->goodsNotice->hide();
+        if (forPress)
+            pendingPress = nullptr;
         return;
     }
-    goodsUnconfirmed = false;
-    ui->goodsNotice->hide();
-    const QJsonObject order = answer.object.value(QStringLiteral("order")).toObject();
+    showGoodsNotice(unconfirmedNotice);
+    if (forPress)
+        askAboutPress();
+}
+
+void ChangeProducts::showGoods(const QJsonObject &order)
+{
     servNumList.clear();
     const QJsonArray visits = order.value(QStringLiteral("order_photo_array")).toArray();
     for (const QJsonValue &visit : visits)
@@ -290,14 +321,14 @@ void ChangeProducts::on_tableWidget_itemClicked(QTableWidgetItem *item)
     if (line.isChild)
         return;
     curOriRow = row;
-    if ((item->column() == OriDelete || item->column() == OriReplace) && readGoodsFirst())
-        return;
     if (item->column() == OriDelete) {
-        curOriProduct = line;
-        ProductData::m_changedPhotos.append(line.picpath);
-        postDelOriProdFunc();
+        act([this, line] {
+            curOriProduct = line;
+            ProductData::m_changedPhotos.append(line.picpath);
+            postDelOriProdFunc();
+        });
     } else if (item->column() == OriReplace) {
-        openReplaceDialog(line, 0);
+        act([this, line] { openReplaceDialog(line, 0); });
     }
 }
 
@@ -307,11 +338,14 @@ void ChangeProducts::on_tableWidget_del_itemClicked(QTableWidgetItem *item)
     if (row < 0 || row >= delProducts.size())
         return;
     curDelRow = row;
-    if (item->column() != DelRecover || readGoodsFirst())
+    if (item->column() != DelRecover)
         return;
-    curDelProduct = delProducts.at(row);
-    ProductData::m_changedPhotos.append(curDelProduct.picpath);
-    postRecoverDelProdFunc();
+    const Product line = delProducts.at(row);
+    act([this, line] {
+        curDelProduct = line;
+        ProductData::m_changedPhotos.append(line.picpath);
+        postRecoverDelProdFunc();
+    });
 }
 
 void ChangeProducts::on_tableWidget_new_itemClicked(QTableWidgetItem *item)
@@ -321,21 +355,25 @@ void ChangeProducts::on_tableWidget_new_itemClicked(QTableWidgetItem *item)
         return;
     curNewRow = row;
     const Product line = newProducts.at(row);
-    const bool change
-        = item->column() == NewDelete || item->column() == NewReplace || item->column() == NewRemark;
-    if (change && readGoodsFirst())
-        return;
-    switch (item->column()) {
+    const int column = item->column();
+    switch (column) {
     case NewDelete:
-        curNewProduct = line;
-        ProductData::m_changedPhotos.append(line.picpath);
-        postDelNewProdFunc();
+        act([this, line] {
+            curNewProduct = line;
+            ProductData::m_changedPhotos.append(line.picpath);
+            postDelNewProdFunc();
+        });
         break;
     case NewReplace:
-        openReplaceDialog(line, 1);
+        act([this, line] { openReplaceDialog(line, 1); });
         break;
     case NewRemark:
-        openRemarkEditor(row, item->column());
+        // The table may be read again first: the editor opens for the line, wherever it then stands.
+        act([this, line, column] {
+            const int at = rowOf(newProducts, line.id);
+            if (at >= 0)
+                openRemarkEditor(at, column);
+        });
         break;
     default:
         break;
@@ -359,7 +397,6 @@ void ChangeProducts::openReplaceDialog(const Product &line, int replaceType)
     auto *dialog = new ReplaceOldProduct(nullptr);
     dialogs.removeAll(QPointer<QWidget>());
     dialogs.append(dialog);
-    connect(dialog, &ReplaceOldProduct::replacementUnconfirmed, this, [this] { goodsUnconfirmed = true; });
     connect(dialog, &ReplaceOldProduct::refreshNewProducts, this, &ChangeProducts::on_newProducts);
     PostGuard::hold(this, PostGuard::of(dialog));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -406,7 +443,7 @@ void ChangeProducts::prodNewMarkAction(QString text)
                                 .add("order_sample_infoid", Config::order_sample_infoid);
     HttpRequest *request = HttpRequest::startNetRequest(Config::url_add_newMark, body, false, this);
     connect(request, &HttpRequest::netSuccessInfo, this, &ChangeProducts::replyAddNewMark);
-    readGoodsAfterLostAnswer(request);
+    lookUpAfterLostAnswer(request, body, markLineId);
     PostGuard::hold(this, request);
 }
 
@@ -424,9 +461,18 @@ void ChangeProducts::servNumChgAction(QString num)
         return;
     const int row = editor->property("tbRow").toInt();
     const QString lineId = editor->property("lineId").toString();
-    if (row < 0 || row >= oriProducts.size() || oriProducts.at(row).id != lineId || readGoodsFirst())
+    if (row < 0 || row >= oriProducts.size() || oriProducts.at(row).id != lineId)
         return;
-    setActionCells(row, editor->currentText() == Config::orderServNum);
+    const QString shown = editor->currentText();
+    act([this, lineId, num, shown] { changeServiceCount(lineId, num, shown); });
+}
+
+void ChangeProducts::changeServiceCount(const QString &lineId, const QString &num, const QString &shown)
+{
+    const int row = rowOf(oriProducts, lineId);
+    if (row < 0)
+        return;
+    setActionCells(row, shown == Config::orderServNum);
     const QByteArray body = FormBody()
                                 .add("order_photo_id", Config::order_id)
                                 .add("id", lineId)
@@ -440,33 +486,98 @@ void ChangeProducts::servNumChgAction(QString num)
     }
     HttpRequest *request = HttpRequest::startNetRequest(Config::url_chg_prodServNum, body, false, this);
     connect(request, &HttpRequest::netSuccessInfo, this, &ChangeProducts::replyChgServNum);
-    readGoodsAfterLostAnswer(request);
+    lookUpAfterLostAnswer(request, body, lineId);
     PostGuard::hold(this, request);
 }
 
-void ChangeProducts::readGoodsAfterLostAnswer(HttpRequest *request)
+void ChangeProducts::lookUpAfterLostAnswer(
+    HttpRequest *request, const QByteArray &body, const QString &lineId)
 {
+    // An answer, accepted or refused, tells what became of the change.
+    connect(request, &HttpRequest::netSuccessInfo, this,
+        [lineId] { UnconfirmedChanges::answered(UnconfirmedChanges::Kind::Goods, lineId); });
     // The server may have stored the change and its answer got lost: the lists show what it holds.
-    connect(request, &HttpRequest::netErrorInfo, this, [this, request] {
+    connect(request, &HttpRequest::netErrorInfo, this, [this, request, body, lineId] {
         if (!request->answerLost())
             return;
-        goodsUnconfirmed = true;
+        UnconfirmedChanges::lost(UnconfirmedChanges::Kind::Goods, body, lineId);
         addPostData();
     });
 }
 
-bool ChangeProducts::readGoodsFirst()
+bool ChangeProducts::goodsUnknown()
 {
-    if (!goodsUnconfirmed)
+    return !UnconfirmedChanges::ofKind(UnconfirmedChanges::Kind::Goods).isEmpty()
+        || UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::ProductAdded);
+}
+
+void ChangeProducts::settleGoods(quint64 stamp, const FormPost::Reply &answer)
+{
+    if (GoodsLookup::listsGoods(answer)) {
+        const QList<UnconfirmedChanges::Change> changes
+            = UnconfirmedChanges::ofKind(UnconfirmedChanges::Kind::Goods);
+        for (const UnconfirmedChanges::Change &change : changes)
+            UnconfirmedChanges::settle(UnconfirmedChanges::Kind::Goods, stamp, change.subject);
+    }
+    if (GoodsLookup::listsAdded(answer))
+        UnconfirmedChanges::settle(UnconfirmedChanges::Kind::ProductAdded, stamp);
+}
+
+void ChangeProducts::act(const std::function<void()> &press)
+{
+    if (!readGoodsFirst(press))
+        press();
+}
+
+bool ChangeProducts::readGoodsFirst(const std::function<void()> &press)
+{
+    if (!goodsUnknown())
         return false;
-    ui->goodsNotice->setText(QStringLiteral("正在重新读取订单产品，表格更新后请再操作。"));
-    ui->goodsNotice->show();
-    // A read already on its way is waited for.
-    if (!isPosting) {
-        isPosting = true;
+    pendingPress = press;
+    showGoodsNotice(readingNotice);
+    // A read already on its way for a press is waited for.
+    if (pressLookup == 0) {
         addPostData();
+        pressLookup = latestRead;
     }
     return true;
+}
+
+void ChangeProducts::askAboutPress()
+{
+    // The box speaks of this window's own changes first, else of an add.
+    const bool goods = !UnconfirmedChanges::ofKind(UnconfirmedChanges::Kind::Goods).isEmpty();
+    const std::function<void()> press = std::exchange(pendingPress, nullptr);
+    switch (UnconfirmedChanges::askCannotTell(
+        this, goods ? QStringLiteral("产品修改") : QStringLiteral("新增产品"))) {
+    case UnconfirmedChanges::Choice::LookAgain:
+        if (press)
+            readGoodsFirst(press);
+        return;
+    case UnconfirmedChanges::Choice::SendAnyway:
+        if (goods) {
+            const QList<UnconfirmedChanges::Change> changes
+                = UnconfirmedChanges::ofKind(UnconfirmedChanges::Kind::Goods);
+            for (const UnconfirmedChanges::Change &change : changes)
+                UnconfirmedChanges::answered(UnconfirmedChanges::Kind::Goods, change.subject);
+        } else {
+            UnconfirmedChanges::answered(UnconfirmedChanges::Kind::ProductAdded);
+        }
+        if (!goodsUnknown())
+            ui->goodsNotice->hide();
+        if (press)
+            press();
+        return;
+    case UnconfirmedChanges::Choice::NotNow:
+        // The next press reads the goods again before it acts.
+        return;
+    }
+}
+
+void ChangeProducts::showGoodsNotice(const QString &text)
+{
+    ui->goodsNotice->setText(text);
+    ui->goodsNotice->show();
 }
 
 void ChangeProducts::replyChgServNum(QJsonObject jsonInfo)
@@ -496,13 +607,13 @@ QByteArray ChangeProducts::takeOutOrPutBackBody(const QString &lineId, const cha
 void ChangeProducts::postDelOriProdFunc()
 {
     postChange(Config::url_del_recover_product, takeOutOrPutBackBody(curOriProduct.id, "1"),
-        QStringLiteral("del/replace prod"));
+        QStringLiteral("del/replace prod"), curOriProduct.id);
 }
 
 void ChangeProducts::postRecoverDelProdFunc()
 {
     postChange(Config::url_del_recover_product, takeOutOrPutBackBody(curDelProduct.id, "2"),
-        QStringLiteral("del/replace prod1"));
+        QStringLiteral("del/replace prod1"), curDelProduct.id);
 }
 
 void ChangeProducts::postDelNewProdFunc()
@@ -514,15 +625,18 @@ void ChangeProducts::postDelNewProdFunc()
                                 .add("ordergoodsid", curNewProduct.id)
                                 .add("companyid", Config::super_id)
                                 .add("order_sample_infoid", Config::order_sample_infoid);
-    postChange(Config::url_del_new_product, body, QStringLiteral("del/replace prod2"));
+    postChange(Config::url_del_new_product, body, QStringLiteral("del/replace prod2"), curNewProduct.id);
 }
 
-void ChangeProducts::postChange(const QString &url, const QByteArray &body, const QString &label)
+void ChangeProducts::postChange(
+    const QString &url, const QByteArray &body, const QString &label, const QString &lineId)
 {
     // One take-out, put-back or deletion at a time, with the re-query that follows it.
     if (isPosting)
         return;
     isPosting = true;
+    changeBody = body;
+    changeLineId = lineId;
     manager = postFromWindow(this, url, body, label, &ChangeProducts::queryChangeProdCallBack);
     PostGuard::hold(this, manager);
 }
@@ -531,6 +645,8 @@ void ChangeProducts::queryChangeProdCallBack(QNetworkReply *reply)
 {
     const FormPost::Reply answer
         = FormPost::judge(reply, QStringLiteral("修改产品错误："), QStringLiteral("del prod Json111:"));
+    if (answer.ok() || answer.outcome == FormPost::Outcome::Failed)
+        UnconfirmedChanges::answered(UnconfirmedChanges::Kind::Goods, changeLineId);
     // A lost answer may hide a change the server stored: the lists are read again before the next
     // change, as after an accepted one, so that it is neither sent twice nor sent for a line gone.
     if (!answer.ok() && !answer.answerLost) {
@@ -538,7 +654,7 @@ void ChangeProducts::queryChangeProdCallBack(QNetworkReply *reply)
         return;
     }
     if (answer.answerLost)
-        goodsUnconfirmed = true;
+        UnconfirmedChanges::lost(UnconfirmedChanges::Kind::Goods, changeBody, changeLineId);
     // Still posting until the goods reply that follows has rebuilt the tables.
     addPostData();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/formpost.h"
 #include "photos/product.h"
 
 #include <QJsonObject>
@@ -8,6 +9,8 @@
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
+
+#include <functional>
 
 class AddNewProducts;
 class HttpRequest;
@@ -67,6 +70,7 @@ public slots:
 private:
     void addPostData();
     void postDataFunc(QByteArray &body);
+    void showGoods(const QJsonObject &order);
     void refreshTable();
     void refreshOriRow(int row);
     void setActionCells(int row, bool entitled);
@@ -74,11 +78,20 @@ private:
     void postRecoverDelProdFunc();
     void postDelNewProdFunc();
     QByteArray takeOutOrPutBackBody(const QString &lineId, const char *type) const;
-    void postChange(const QString &url, const QByteArray &body, const QString &label);
-    void readGoodsAfterLostAnswer(HttpRequest *request);
-    // While the tables may not be what the server holds, a click on a change reads the goods
-    // again instead of acting on a line that may be gone; true when it did.
-    bool readGoodsFirst();
+    void postChange(const QString &url, const QByteArray &body, const QString &label, const QString &lineId);
+    void lookUpAfterLostAnswer(HttpRequest *request, const QByteArray &body, const QString &lineId);
+    // A goods change or an add of the order whose answer was lost is yet to be told.
+    static bool goodsUnknown();
+    // A read that tells what the server holds settles what it can tell of: only one sent after
+    // the change was lost does.
+    void settleGoods(quint64 stamp, const FormPost::Reply &answer);
+    // A change press: acts at once, or, while the tables may not be what the server holds, reads
+    // the goods again instead of acting on a line that may be gone.
+    void act(const std::function<void()> &press);
+    bool readGoodsFirst(const std::function<void()> &press);
+    void askAboutPress();
+    void showGoodsNotice(const QString &text);
+    void changeServiceCount(const QString &lineId, const QString &num, const QString &shown);
     void openReplaceDialog(const Product &line, int replaceType);
     void openRemarkEditor(int row, int column);
 
@@ -120,8 +133,14 @@ private:
     // The added line the open remark editor was opened for.
     QString markLineId;
     bool isPosting = false;
-    // A change's answer was lost and no goods reply has shown what the server holds since.
-    bool goodsUnconfirmed = false;
+    // The body and line of the take-out, put-back or deletion on its way.
+    QByteArray changeBody;
+    QString changeLineId;
+    // The stamps of the goods read sent last and of the one a press waits for (0: none).
+    quint64 latestRead = 0;
+    quint64 pressLookup = 0;
+    // What that press does once the employee chooses to go on without the server's goods.
+    std::function<void()> pendingPress;
     // The order panel's least width as the form gives it, kept where the window has room.
     int formPanelWidth = 0;
 };

@@ -1,11 +1,13 @@
 #include "changes/replaceoldproduct.h"
 
+#include "changes/goodslookup.h"
 #include "changes/tablecells.h"
 #include "core/config.h"
 #include "core/formbody.h"
 #include "core/formpost.h"
 #include "core/messagebox.h"
 #include "core/postguard.h"
+#include "core/unconfirmedchanges.h"
 #include "photos/productdata.h"
 #include "ui_replaceoldproduct.h"
 
@@ -110,8 +112,14 @@ void ReplaceOldProduct::clickSubmit()
         MessageBox::information(nullptr, QStringLiteral("警告"), QStringLiteral("请选择要替换的产品！"));
         return;
     }
-    QString goodId = goodsList.at(row).goodid;
-    submitPostData(goodId);
+    chosenGoodId = goodsList.at(row).goodid;
+    // A change of this line whose answer was lost, from any window of the order, may be on the
+    // server: the order's goods are looked up, the line is not replaced blind.
+    if (UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Goods, replacedLineId)) {
+        lookUpLostReplacement();
+        return;
+    }
+    submitPostData(chosenGoodId);
 }
 
 void ReplaceOldProduct::submitPostData(QString &goodId)
@@ -130,6 +138,7 @@ void ReplaceOldProduct::submitPostData(QString &goodId)
 void ReplaceOldProduct::submitpostDataFunc(QByteArray &body)
 {
     isSubmitting = true;
+    replaceBody = body;
     manager = postFromWindow(this, Config::url_post_replacepro, body, QStringLiteral("submit replace prod"),
         &ReplaceOldProduct::submitQueryCallBack);
     PostGuard::hold(this, manager);
@@ -140,12 +149,48 @@ void ReplaceOldProduct::submitQueryCallBack(QNetworkReply *reply)
     const FormPost::Reply answer = FormPost::judge(
         reply, QStringLiteral("提交替换产品错误："), QStringLiteral("submit replace prod Json:"));
     isSubmitting = false;
+    if (answer.ok() || answer.outcome == FormPost::Outcome::Failed)
+        UnconfirmedChanges::answered(UnconfirmedChanges::Kind::Goods, replacedLineId);
     // After a lost answer the line may have been replaced all the same: the change window reads the
     // goods again and shows what the server holds, rather than this dialog inviting a second post.
     if (!answer.ok() && !answer.answerLost)
         return;
     if (answer.answerLost)
-        emit replacementUnconfirmed();
+        UnconfirmedChanges::lost(UnconfirmedChanges::Kind::Goods, replaceBody, replacedLineId);
     emit refreshNewProducts();
     close();
+}
+
+void ReplaceOldProduct::lookUpLostReplacement()
+{
+    isSubmitting = true;
+    manager = postFromWindow(this, Config::url_query_order_allproduct, orderFields(),
+        QStringLiteral("url_query_order_allproduct"), &ReplaceOldProduct::goodsCheckCallBack);
+    GoodsLookup::stamp(manager);
+}
+
+void ReplaceOldProduct::goodsCheckCallBack(QNetworkReply *reply)
+{
+    isSubmitting = false;
+    const quint64 stamp = GoodsLookup::stampOf(reply);
+    const FormPost::Reply answer
+        = FormPost::judge(reply, QStringLiteral("查询错误："), QStringLiteral("obj"));
+    if (GoodsLookup::listsGoods(answer)
+        && UnconfirmedChanges::settle(UnconfirmedChanges::Kind::Goods, stamp, replacedLineId)) {
+        // The change window shows the line as the server holds it; the employee replaces it from there.
+        emit refreshNewProducts();
+        close();
+        return;
+    }
+    switch (UnconfirmedChanges::askCannotTell(this, QStringLiteral("产品修改"))) {
+    case UnconfirmedChanges::Choice::LookAgain:
+        lookUpLostReplacement();
+        return;
+    case UnconfirmedChanges::Choice::SendAnyway:
+        UnconfirmedChanges::answered(UnconfirmedChanges::Kind::Goods, replacedLineId);
+        submitPostData(chosenGoodId);
+        return;
+    case UnconfirmedChanges::Choice::NotNow:
+        return;
+    }
 }

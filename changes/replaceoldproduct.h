@@ -27,26 +27,30 @@ public:
 
 signals:
     void refreshNewProducts();
-    // The replacement's answer was lost: the goods read next are to show whether it went in.
-    void replacementUnconfirmed();
 
 public slots:
     void clickSearch();
     void clickSubmit();
     void queryCallBack(QNetworkReply *reply);
     void submitQueryCallBack(QNetworkReply *reply);
+    void goodsCheckCallBack(QNetworkReply *reply);
 
 private:
     void postDataFunc(QByteArray &body);
     void refreshTable();
     void submitPostData(QString &goodId);
     void submitpostDataFunc(QByteArray &body);
+    void lookUpLostReplacement();
 
     Ui::ReplaceOldProduct *ui;
     QList<Product> goodsList;
     // Bound at opening: another window may name another line in the shared value meanwhile.
     QString replacedLineId;
     bool isSubmitting = false;
+    // The body of the replacement on its way.
+    QByteArray replaceBody;
+    // The catalogue item 提交 asked for, replaced with when the employee sends anyway.
+    QString chosenGoodId;
     QPointer<QNetworkAccessManager> manager;
     QShortcut *returnShortcut;
 };

@@ -1,6 +1,7 @@
 #include "changes/seturgency.h"
 
 #include "changes/changeslogging.h"
+#include "changes/goodslookup.h"
 #include "changes/tablecells.h"
 #include "core/config.h"
 #include "core/formbody.h"
@@ -8,6 +9,7 @@
 #include "core/messagebox.h"
 #include "core/postguard.h"
 #include "core/slottext.h"
+#include "core/unconfirmedchanges.h"
 #include "photos/productdata.h"
 #include "ui_seturgency.h"
 
@@ -16,11 +18,10 @@
 #include <QNetworkReply>
 #include <QShortcut>
 
-#include <utility>
-
 namespace
 {
 const QString restingTitle = QStringLiteral("设置加急");
+const UnconfirmedChanges::Kind urgency = UnconfirmedChanges::Kind::Urgency;
 
 QString text(const QJsonObject &object, const char *key)
 {
@@ -114,7 +115,11 @@ SetUrgency::SetUrgency(QWidget *parent)
     ui->allUrgencyButton->setEnabled(false);
     ui->confirmButton->setEnabled(false);
 
-    queryProducts();
+    // Opened while an urgency post of the order is yet to be told, the window's first goods read is
+    // the lookup that may tell; 确定 waits for it.
+    const quint64 goodsRead = queryProducts();
+    if (UnconfirmedChanges::isOpen(urgency))
+        urgencyLookup = goodsRead;
     postQueryOrderInfo();
 
     returnShortcut = new QShortcut(QKeySequence(Qt::Key_Return), this);
@@ -165,27 +170,27 @@ void SetUrgency::labelAllUrgencyButton()
         urgencyState() == 1 ? QStringLiteral("取消加急") : QStringLiteral("全套加急"));
 }
 
-void SetUrgency::queryProducts()
+quint64 SetUrgency::queryProducts()
 {
     const QByteArray body = orderFields();
     post(Config::url_query_change_product, body, QStringLiteral("urgent req prods"),
         &SetUrgency::queryCallBack);
+    return GoodsLookup::stamp(manager);
 }
 
 void SetUrgency::queryCallBack(QNetworkReply *reply)
 {
+    const quint64 stamp = GoodsLookup::stampOf(reply);
+    const bool lookup = urgencyLookup != 0 && stamp == urgencyLookup;
+    if (lookup)
+        urgencyLookup = 0;
     const FormPost::Reply answer
         = FormPost::judge(reply, QStringLiteral("查询产品信息错误："), QStringLiteral("prod Json:"));
-    // The reading asked for after a lost urgency answer ends that post's waiting, whatever it brings.
-    const bool afterLostAnswer = std::exchange(readingAfterLostAnswer, false);
-    // After a lost answer only the package lines the server sends show what it holds; without them
-    // 确定 stays closed, so the urgency is not sent over marks the server may not hold.
-    const bool told = afterLostAnswer
-        ? answer.listAt({ QStringLiteral("order"), QStringLiteral("ordergoods0") }).has_value()
+    // While an urgency post is yet to be told only the package lines the server sends show what it
+    // holds, and only from a read sent after the post: 确定 does not send over marks it may not hold.
+    const bool told = UnconfirmedChanges::isOpen(urgency)
+        ? GoodsLookup::listsPackage(answer) && UnconfirmedChanges::settle(urgency, stamp)
         : answer.ok();
-    if (!told && afterLostAnswer)
-        MessageBox::information(nullptr, QStringLiteral("提示"),
-            QStringLiteral("未能确认加急信息是否已保存到服务器，请关闭窗口后重新打开查看。"));
     if (told) {
         const QJsonObject order = answer.object.value(QStringLiteral("order")).toObject();
         const QList<Product> package
@@ -199,10 +204,34 @@ void SetUrgency::queryCallBack(QNetworkReply *reply)
         goodsLoaded = true;
         ui->allUrgencyButton->setEnabled(true);
     }
-    if (afterLostAnswer)
-        setPosting(false);
-    else
-        ui->confirmButton->setEnabled(goodsLoaded && !isPosting);
+    if (!lookup) {
+        enableConfirm();
+        return;
+    }
+    setPosting(false);
+    ui->allUrgencyButton->setEnabled(goodsLoaded);
+    if (!told)
+        askAboutLostUrgency();
+}
+
+void SetUrgency::askAboutLostUrgency()
+{
+    switch (UnconfirmedChanges::askCannotTell(this, QStringLiteral("加急信息"))) {
+    case UnconfirmedChanges::Choice::LookAgain:
+        lookUpLostUrgency();
+        return;
+    case UnconfirmedChanges::Choice::SendAnyway:
+        UnconfirmedChanges::answered(urgency);
+        // Without lines of its own the window has nothing to send yet: it reads them.
+        if (goodsLoaded)
+            on_confirmButton_clicked();
+        else
+            queryProducts();
+        return;
+    case UnconfirmedChanges::Choice::NotNow:
+        // 确定 stays usable: its next press looks the goods up again before it sends anything.
+        return;
+    }
 }
 
 void SetUrgency::refreshTable(QList<Product> list)
@@ -315,7 +344,14 @@ void SetUrgency::setPosting(bool posting)
 {
     isPosting = posting;
     setWindowTitle(posting ? QStringLiteral("正在上传...") : restingTitle);
-    ui->confirmButton->setEnabled(!posting && goodsLoaded);
+    enableConfirm();
+}
+
+void SetUrgency::enableConfirm()
+{
+    // With an urgency post yet to be told, 确定 looks the goods up, lines of its own or not.
+    ui->confirmButton->setEnabled(
+        !isPosting && urgencyLookup == 0 && (goodsLoaded || UnconfirmedChanges::isOpen(urgency)));
 }
 
 void SetUrgency::on_confirmButton_clicked()
@@ -323,6 +359,12 @@ void SetUrgency::on_confirmButton_clicked()
     // The Return key comes here too: it must not send a second post while one is on its way.
     if (!ui->confirmButton->isEnabled())
         return;
+    // An urgency post of the order whose answer was lost, from this window or one before it, may
+    // be on the server: what it holds is looked up, the urgency is not sent blind.
+    if (UnconfirmedChanges::isOpen(urgency)) {
+        lookUpLostUrgency();
+        return;
+    }
     const int state = urgencyState();
     if (urgentIds.isEmpty() && !urgentTimeTxt.isEmpty()) {
         qCDebug(lcChanges) << "urgent" << urgentIds << "time" << urgentTimeTxt;
@@ -348,6 +390,7 @@ void SetUrgency::on_confirmButton_clicked()
         .add("uid", Config::manager_id)
         .add("order_sample_infoid", Config::order_sample_infoid)
         .add("urgentdateareaid", urgentTimeId);
+    urgencyBody = body;
     post(Config::url_post_urgency_2, body, QStringLiteral("post urgent info"),
         &SetUrgency::queryPostUrgencyCallBack);
     PostGuard::hold(this, manager);
@@ -360,22 +403,25 @@ void SetUrgency::queryPostUrgencyCallBack(QNetworkReply *reply)
     if (answer.parsedJson && answer.outcome != FormPost::Outcome::NotAnObject)
         qCDebug(lcChanges) << "urgenttimecode" << FormPost::text(answer.object, QStringLiteral("code"));
     if (answer.answerLost) {
-        readWhatTheServerHolds();
+        UnconfirmedChanges::lost(urgency, urgencyBody);
+        lookUpLostUrgency();
         return;
     }
+    if (answer.ok() || answer.outcome == FormPost::Outcome::Failed)
+        UnconfirmedChanges::answered(urgency);
     if (answer.ok())
         close();
     setPosting(false);
 }
 
-void SetUrgency::readWhatTheServerHolds()
+void SetUrgency::lookUpLostUrgency()
 {
     // The server may have stored the urgency although its answer was lost: the window shows the
     // marks and the slot it holds before the urgency can be sent again, and waits until then.
-    readingAfterLostAnswer = true;
-    goodsLoaded = false;
+    setPosting(true);
+    // Marks changed now would be replaced by those the server sends.
     ui->allUrgencyButton->setEnabled(false);
-    queryProducts();
+    urgencyLookup = queryProducts();
     postQueryOrderInfo();
 }
 

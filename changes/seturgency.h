@@ -50,14 +50,16 @@ private:
     int urgencyState();
     void labelAllUrgencyButton();
     void fitDateField();
-    void queryProducts();
+    quint64 queryProducts();
     void postQueryOrderInfo();
     void refreshTable(QList<Product> list);
     void postQueryShopTimeField(QString date);
     QString getCurrentTimeID();
     void showHeldSlot();
     void setPosting(bool posting);
-    void readWhatTheServerHolds();
+    void enableConfirm();
+    void lookUpLostUrgency();
+    void askAboutLostUrgency();
     void post(const QString &url, const QByteArray &body, const QString &label,
         void (SetUrgency::*handler)(QNetworkReply *));
 
@@ -73,8 +75,10 @@ private:
     // The marks and the confirmation act on this window's own lines, once they are in.
     bool goodsLoaded = false;
     bool isPosting = false;
-    // The goods are being read again after an urgency post whose answer was lost.
-    bool readingAfterLostAnswer = false;
+    // The body of the urgency post on its way.
+    QByteArray urgencyBody;
+    // The stamp of the goods read that is to tell what became of a lost urgency post (0: none).
+    quint64 urgencyLookup = 0;
     // A slot was picked (or cleared) since the order detail was last asked for.
     bool slotPicked = false;
 };

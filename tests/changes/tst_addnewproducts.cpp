@@ -1,5 +1,6 @@
 #include "changes/addnewproducts.h"
 #include "changestest.h"
+#include "core/unconfirmedchanges.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -29,6 +30,9 @@ private slots:
     void lateAddAnswerIsCheckedBeforeTheNextAdd();
     void goodsThatCannotTellKeepAddingClosed_data();
     void goodsThatCannotTellKeepAddingClosed();
+    void dialogOpenedAgainLooksUpBeforeAdding_data();
+    void dialogOpenedAgainLooksUpBeforeAdding();
+    void addingAnywayIsTheEmployeesChoice();
     void emptyResultKeepsBlankRows();
     void keywordIsSentExactly();
     void everyCloseAsksForARefresh();
@@ -41,6 +45,7 @@ private:
     QList<QJsonObject> searches() const { return m_server->recordsFor("order", "searchgood"); }
     void waitForSearches(int count);
     void waitForRows();
+    void loseAnAddWhoseCheckIsRefused(const QString &name);
 
     TestSandbox m_sandbox;
     std::unique_ptr<StandinProcess> m_server;
@@ -55,6 +60,7 @@ void TestAddNewProducts::init()
     m_server->useForConfig();
     m_boxes = std::make_unique<ScriptedMessageBoxes>();
     openDemoOrder();
+    UnconfirmedChanges::clear();
 }
 
 void TestAddNewProducts::cleanup()
@@ -302,7 +308,7 @@ void TestAddNewProducts::goodsThatCannotTellKeepAddingClosed_data()
 {
     QTest::addColumn<QByteArray>("goods"); // "ID" stands for the item's catalogue id
     QTest::addColumn<QString>("word");
-    const QString unknown = QStringLiteral("8寸纪念相册 未收到答复，请关闭窗口查看新增加产品");
+    const QString unknown = QStringLiteral("8寸纪念相册 未收到答复，添加前将先查询订单产品");
     QTest::newRow("refused") << QByteArray(R"({"code":"0","message":"系统繁忙"})") << unknown;
     QTest::newRow("garbled") << QByteArray("<html>busy</html>") << unknown;
     QTest::newRow("success without goods") << QByteArray(R"({"code":"1"})") << unknown;
@@ -313,8 +319,9 @@ void TestAddNewProducts::goodsThatCannotTellKeepAddingClosed_data()
 }
 
 // The server stores the add and its answer is lost; the order's goods read to find out cannot tell
-// what it holds. The window says so and tells no count; adding stays closed, so nothing is added
-// twice. A count it tells is the server's, ids written as numbers included.
+// what it holds. The window says so, tells no count and asks how to go on; "稍后" keeps adding
+// closed until a lookup tells, so nothing is added twice. A count it tells is the server's, ids
+// written as numbers included.
 void TestAddNewProducts::goodsThatCannotTellKeepAddingClosed()
 {
     QFETCH(QByteArray, goods);
@@ -327,16 +334,126 @@ void TestAddNewProducts::goodsThatCannotTellKeepAddingClosed()
     goods.replace("ID", album->property("itemid").toString().toLatin1());
     CannedHttpServer shaped(200, goods);
     Config::url_query_order_allproduct = shaped.url();
+    const bool refused = goods.contains(R"("code":"0")");
+    const QString question = "提示|" + UnconfirmedChanges::cannotTellText(QStringLiteral("新增产品"));
     QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("addgoods_post"), 2500));
+    m_boxes->answerNext(QMessageBox::Yes);
+    if (refused)
+        m_boxes->answerNext(QMessageBox::Yes);
+    m_boxes->answerNext(QMessageBox::No);
     album->click();
     QTRY_COMPARE_WITH_TIMEOUT(message(), word, 10000);
     QCOMPARE(m_server->recordsFor("order", "addgoods_post").size(), 1);
-    if (word.endsWith(QStringLiteral("件")))
+    if (word.endsWith(QStringLiteral("件"))) {
+        QCOMPARE(m_boxes->shown().size(), 1);
         return;
+    }
+    QCOMPARE(shownTexts(m_boxes->shown()).last(), question);
+    m_boxes->clear();
+    if (refused)
+        m_boxes->answerNext(QMessageBox::Yes);
+    m_boxes->answerNext(QMessageBox::No);
     album->click();
-    QTest::qWait(200);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        shownTexts(m_boxes->shown()).value(m_boxes->shown().size() - 1), question, 10000);
+    expectNothingMore(200);
     QCOMPARE(message(), word);
     QCOMPARE(m_server->recordsFor("order", "addgoods_post").size(), 1);
+}
+
+// The stand-in stores the add of `name` and answers after the client's limit; the order's goods,
+// read to find out, are refused. The employee answers the question "稍后".
+void TestAddNewProducts::loseAnAddWhoseCheckIsRefused(const QString &name)
+{
+    QPushButton *item = addButton(name);
+    QVERIFY(item);
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("addgoods_post"), 2500));
+    m_boxes->answerNext(QMessageBox::Yes);
+    m_boxes->answerNext(QMessageBox::Yes);
+    m_boxes->answerNext(QMessageBox::No);
+    item->click();
+    // The add on its way keeps its delay; later ones are answered at once.
+    QTRY_COMPARE(m_server->recordsFor("order", "addgoods_post").size(), 1);
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("addgoods_post"), 0));
+    QTRY_VERIFY_WITH_TIMEOUT(m_boxes->shown().size() >= 2, 10000);
+    expectNothingMore(300);
+    QCOMPARE(m_server->recordsFor("order", "addgoods_post").size(), 1);
+}
+
+void TestAddNewProducts::dialogOpenedAgainLooksUpBeforeAdding_data()
+{
+    QTest::addColumn<bool>("lookupTells");
+    QTest::newRow("the lookup still refused") << false;
+    QTest::newRow("the lookup tells") << true;
+}
+
+// A lost add whose check could not tell; the dialog closed and a new one opened. What was lost
+// belongs to the order: the same 添加 in the new dialog looks the order's goods up instead of adding
+// again, so the server holds one line of the item.
+void TestAddNewProducts::dialogOpenedAgainLooksUpBeforeAdding()
+{
+    QFETCH(bool, lookupTells);
+    const ShortTransferTimeout timeout(1000);
+    const QString album = QStringLiteral("8寸纪念相册");
+    openDialog();
+    waitForRows();
+    CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
+    const QString goodsUrl = Config::url_query_order_allproduct;
+    Config::url_query_order_allproduct = refused.url();
+    loseAnAddWhoseCheckIsRefused(album);
+    QVERIFY(m_dialog->close());
+    delete m_dialog.data();
+
+    if (lookupTells)
+        Config::url_query_order_allproduct = goodsUrl;
+    m_boxes->clear();
+    m_boxes->answerNext(QMessageBox::Yes);
+    m_boxes->answerNext(QMessageBox::No);
+    openDialog();
+    waitForRows();
+    addButton(album)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        message() != QStringLiteral("提交中...") && !message().contains(QStringLiteral("正在查询")), 10000);
+    expectNothingMore(300);
+    QCOMPARE(m_server->recordsFor("order", "addgoods_post").size(), 1);
+    if (lookupTells) {
+        QCOMPARE(message(), QStringLiteral("8寸纪念相册 未收到答复，新增加产品中现有此产品 1 件"));
+        QVERIFY(m_boxes->shown().isEmpty());
+        QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::ProductAdded));
+        // Told what the order holds, the employee may add it again.
+        addButton(album)->click();
+        QTRY_COMPARE(message(), QStringLiteral("8寸纪念相册 提交成功..."));
+        QCOMPARE(m_server->recordsFor("order", "addgoods_post").size(), 2);
+        return;
+    }
+    QCOMPARE(shownTexts(m_boxes->shown()),
+        QStringList({ "警告|查询错误：系统繁忙", "提示|" + UnconfirmedChanges::cannotTellText("新增产品") }));
+    QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::ProductAdded));
+}
+
+// The order's goods cannot tell; the employee, having checked the order in the studio's own system,
+// adds anyway: the question says plainly the item may then be added twice, and it is added again.
+void TestAddNewProducts::addingAnywayIsTheEmployeesChoice()
+{
+    const ShortTransferTimeout timeout(1000);
+    openDialog();
+    waitForRows();
+    CannedHttpServer garbled(200, QByteArray("<html>busy</html>"));
+    Config::url_query_order_allproduct = garbled.url();
+    QPushButton *album = addButton(QStringLiteral("8寸纪念相册"));
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("addgoods_post"), 2500));
+    m_boxes->answerNext(QMessageBox::Yes);
+    m_boxes->answerNext(QMessageBox::Ignore);
+    album->click();
+    QTRY_COMPARE(m_server->recordsFor("order", "addgoods_post").size(), 1);
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("addgoods_post"), 0));
+    QTRY_COMPARE_WITH_TIMEOUT(m_boxes->shown().size(), 2, 10000);
+    const MessageBox::Request question = m_boxes->shown().at(1);
+    QCOMPARE(question.text, UnconfirmedChanges::cannotTellText(QStringLiteral("新增产品")));
+    QCOMPARE(question.defaultButton, QMessageBox::Yes);
+    QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("8寸纪念相册 提交成功..."), 10000);
+    QCOMPARE(m_server->recordsFor("order", "addgoods_post").size(), 2);
+    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::ProductAdded));
 }
 
 void TestAddNewProducts::emptyResultKeepsBlankRows()

@@ -1,9 +1,11 @@
+#include "../delivery/holdingproxy.h"
 #include "changes/addnewproducts.h"
 #include "changes/changeproducts.h"
 #include "changes/remarkeditor.h"
 #include "changes/replaceoldproduct.h"
 #include "changestest.h"
 #include "core/mycombobox.h"
+#include "core/unconfirmedchanges.h"
 #include "photos/productdata.h"
 
 #include <QComboBox>
@@ -35,7 +37,9 @@ private slots:
     void lateChangeAnswerShowsWhatTheServerHolds();
     void unreadGoodsAfterALostChangeAreReadBeforeTheNext_data();
     void unreadGoodsAfterALostChangeAreReadBeforeTheNext();
-    void unreadGoodsAfterALostReplacementAreSaidSo();
+    void lostAddIsLookedUpBeforeTheNextChange();
+    void goodsReadSentBeforeALostChangeDoesNotSettleIt();
+    void windowOpenedAgainKnowsItsGoodsAreUnconfirmed();
     void lateCountOrRemarkAnswerReadsTheGoodsAgain_data();
     void lateCountOrRemarkAnswerReadsTheGoodsAgain();
     void dialogsGoWithTheWindow();
@@ -74,6 +78,8 @@ private:
         emit table->itemClicked(table->item(row, column));
     }
     ChangeProducts *offlineWindow();
+    AddNewProducts *openAddDialog(ChangeProducts *window);
+    QPushButton *catalogueButton(AddNewProducts *dialog, const QString &name);
 
     TestSandbox m_sandbox;
     std::unique_ptr<StandinProcess> m_server;
@@ -125,6 +131,7 @@ void TestChangeProducts::init()
     m_server->useForConfig();
     m_boxes = std::make_unique<ScriptedMessageBoxes>();
     openDemoOrder();
+    UnconfirmedChanges::clear();
     ProductData::oid.clear();
     RemarkEditor::setOpener(nullptr);
 }
@@ -432,10 +439,18 @@ void TestChangeProducts::unreadGoodsAfterALostChangeAreReadBeforeTheNext()
     QVERIFY(notice->isVisible());
     QCOMPARE(table(window, "tableWidget_del")->rowCount(), taken);
 
-    // The next press reads the goods and posts nothing; they still fail.
+    // The next press reads the goods and posts nothing; they still fail, and the employee is asked
+    // how to go on: "稍后".
+    m_boxes->clear();
+    if (goods != R"({"code":"1"})")
+        m_boxes->answerNext(QMessageBox::Yes);
+    m_boxes->answerNext(QMessageBox::No);
     click(table(window, "tableWidget"), 0, 5);
     QCOMPARE(notice->text(), QStringLiteral("正在重新读取订单产品，表格更新后请再操作。"));
     QTRY_COMPARE_WITH_TIMEOUT(notice->text(), stale, 10000);
+    QTRY_COMPARE(shownTexts(m_boxes->shown()).value(m_boxes->shown().size() - 1),
+        "提示|" + UnconfirmedChanges::cannotTellText(QStringLiteral("产品修改")));
+    QCOMPARE(m_server->recordsFor("order", "changegoods").size(), 1);
 
     // Now they come: the line is shown taken out, and nothing went twice.
     Config::url_query_order_allproduct = goodsUrl;
@@ -445,22 +460,180 @@ void TestChangeProducts::unreadGoodsAfterALostChangeAreReadBeforeTheNext()
     QCOMPARE(m_server->recordsFor("order", "changegoods").size(), 1);
 }
 
-// A replacement whose answer was lost has the window read the goods; when they do not come, the
-// window says its tables may not be the server's, as after its own changes.
-void TestChangeProducts::unreadGoodsAfterALostReplacementAreSaidSo()
+// 添加 of the window: the new catalogue dialog, its first page listed.
+AddNewProducts *TestChangeProducts::openAddDialog(ChangeProducts *window)
 {
+    window->findChild<QPushButton *>("newItemButton")->click();
+    AddNewProducts *dialog = nullptr;
+    for (AddNewProducts *open : topLevels<AddNewProducts>()) {
+        if (open->isVisible())
+            dialog = open;
+    }
+    if (!dialog)
+        return nullptr;
+    auto *items = dialog->findChild<QTableWidget *>("tableWidget");
+    if (!QTest::qWaitFor([items] { return items->rowCount() > 0 && items->cellWidget(0, 5); }))
+        qWarning("the catalogue did not arrive");
+    return dialog;
+}
+
+QPushButton *TestChangeProducts::catalogueButton(AddNewProducts *dialog, const QString &name)
+{
+    auto *items = dialog->findChild<QTableWidget *>("tableWidget");
+    for (int row = 0; row < items->rowCount(); ++row) {
+        auto *button = qobject_cast<QPushButton *>(items->cellWidget(row, 5));
+        if (button && button->property("itemname").toString() == name)
+            return button;
+    }
+    return nullptr;
+}
+
+// A lost 添加 whose check is refused, inside 增删改; the dialog closed and the window's own goods read
+// refused too. The window says its tables may not be the server's; a new 新增产品 looks the order's
+// goods up before the same 添加, and 删除 reads them first: the item is added once.
+void TestChangeProducts::lostAddIsLookedUpBeforeTheNextChange()
+{
+    const ShortTransferTimeout timeout(1000);
     ChangeProducts *window = openLoadedWindow();
-    click(table(window, "tableWidget"), 0, 6);
-    ReplaceOldProduct *dialog = topLevels<ReplaceOldProduct>().value(0);
-    QVERIFY(dialog);
-    CannedHttpServer failing(502, QByteArray());
-    Config::url_query_order_allproduct = failing.url();
-    emit dialog->replacementUnconfirmed();
-    emit dialog->refreshNewProducts();
     auto *notice = window->findChild<QLabel *>("goodsNotice");
-    QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible(), 10000);
-    QVERIFY(notice->text().startsWith(QStringLiteral("服务器未及时应答，且未能重新读取订单产品")));
-    delete dialog;
+    const QString album = QStringLiteral("8寸纪念相册");
+    AddNewProducts *add = openAddDialog(window);
+    QVERIFY(add);
+    CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
+    const QString goodsUrl = Config::url_query_order_allproduct;
+    Config::url_query_order_allproduct = refused.url();
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("addgoods_post"), 2500));
+    m_boxes->answerNext(QMessageBox::Yes);
+    m_boxes->answerNext(QMessageBox::Yes);
+    m_boxes->answerNext(QMessageBox::No);
+    catalogueButton(add, album)->click();
+    QTRY_COMPARE(m_server->recordsFor("order", "addgoods_post").size(), 1);
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("addgoods_post"), 0));
+    QTRY_VERIFY_WITH_TIMEOUT(m_boxes->shown().size() >= 2, 10000);
+    expectNothingMore(300);
+
+    // The dialog closed: the window reads the goods, refused as well.
+    m_boxes->clear();
+    QVERIFY(add->close());
+    QTRY_COMPARE(shownTexts(m_boxes->shown()), QStringList({ "警告|查询错误：系统繁忙" }));
+
+    // A new 新增产品, the same 添加: nothing is added without the order's goods.
+    m_boxes->clear();
+    m_boxes->answerNext(QMessageBox::Yes);
+    m_boxes->answerNext(QMessageBox::No);
+    AddNewProducts *again = openAddDialog(window);
+    QVERIFY(again && again != add);
+    catalogueButton(again, album)->click();
+    expectNothingMore(500);
+    QCOMPARE(m_server->recordsFor("order", "addgoods_post").size(), 1);
+    QVERIFY(notice->isVisible());
+    QVERIFY(notice->text().startsWith(QStringLiteral("服务器未及时应答")));
+
+    // 删除 reads the goods first too; they cannot tell, and the employee says "稍后".
+    m_boxes->clear();
+    m_boxes->answerNext(QMessageBox::Yes);
+    m_boxes->answerNext(QMessageBox::No);
+    click(table(window, "tableWidget"), 0, 5);
+    QTRY_COMPARE(m_boxes->shown().size(), 2);
+    expectNothingMore(300);
+    QCOMPARE(shownTexts(m_boxes->shown()),
+        QStringList({ "警告|查询错误：系统繁忙",
+            "提示|" + UnconfirmedChanges::cannotTellText(QStringLiteral("新增产品")) }));
+    QVERIFY(m_server->recordsFor("order", "changegoods").isEmpty());
+
+    // Once the goods come, the window shows the item added once.
+    Config::url_query_order_allproduct = goodsUrl;
+    click(table(window, "tableWidget"), 0, 5);
+    QTRY_COMPARE(table(window, "tableWidget_new")->rowCount(), 2);
+    QCOMPARE(cell(table(window, "tableWidget_new"), 1, 1), album);
+    QVERIFY(notice->isHidden());
+    QVERIFY(m_server->recordsFor("order", "changegoods").isEmpty());
+    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::ProductAdded));
+}
+
+// A goods read on its way when a take-out's answer is lost may have been answered before the
+// server took the line out: it does not settle the take-out. The window keeps saying its tables
+// may not be the server's and reads again before the next change; the read sent after the loss
+// settles it.
+void TestChangeProducts::goodsReadSentBeforeALostChangeDoesNotSettleIt()
+{
+    HoldingProxy proxy(m_server->baseUrl());
+    QVERIFY(proxy.isListening());
+    ChangeProducts *window = openLoadedWindow();
+    auto *notice = window->findChild<QLabel *>("goodsNotice");
+    QTableWidget *package = table(window, "tableWidget");
+    const QString takeOutUrl = Config::url_del_recover_product;
+    Config::url_query_order_allproduct = proxy.through(Config::url_query_order_allproduct);
+    proxy.hold(QStringLiteral("ordergoods2"));
+    // A catalogue dialog closed: the window reads its goods.
+    QMetaObject::invokeMethod(window, "on_newProducts");
+    QTRY_COMPARE(proxy.waiting(QStringLiteral("ordergoods2")), 1);
+
+    // A gateway gives up waiting for the take-out's answer.
+    CannedHttpServer gateway(504, QByteArray());
+    Config::url_del_recover_product = gateway.url();
+    click(package, 0, 5);
+    QTRY_COMPARE(m_boxes->shown().size(), 1);
+    QTRY_COMPARE(proxy.waiting(QStringLiteral("ordergoods2")), 2);
+    QVERIFY(proxy.release(QStringLiteral("ordergoods2")));
+    QTRY_VERIFY(notice->isVisible());
+    QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Goods, QStringLiteral("7001")));
+
+    // 删除 now reads the goods first; it posts nothing.
+    Config::url_del_recover_product = takeOutUrl;
+    click(package, 0, 5);
+    expectNothingMore(300);
+    QVERIFY(m_server->recordsFor("order", "changegoods").isEmpty());
+
+    // The reads sent after the loss tell.
+    QTRY_COMPARE(proxy.waiting(QStringLiteral("ordergoods2")), 2);
+    QVERIFY(proxy.release(QStringLiteral("ordergoods2")));
+    QTRY_VERIFY(notice->isHidden());
+    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Goods, QStringLiteral("7001")));
+    QVERIFY(proxy.release(QStringLiteral("ordergoods2")));
+    QCOMPARE(m_boxes->shown().size(), 1);
+}
+
+// A replacement's answer is lost and the goods read to show what the server holds fail; the window
+// is closed. Opened again, it says at once that its tables may not be the server's, and once the
+// goods come it shows the line replaced, once.
+void TestChangeProducts::windowOpenedAgainKnowsItsGoodsAreUnconfirmed()
+{
+    const ShortTransferTimeout timeout(1000);
+    QPointer<ChangeProducts> window = openLoadedWindow();
+    const QString frame = QStringLiteral("12寸金属相框");
+    click(table(window, "tableWidget"), 0, 6);
+    ReplaceOldProduct *replace = topLevels<ReplaceOldProduct>().value(0);
+    QVERIFY(replace);
+    replace->findChild<QLineEdit *>("lineEdit")->setText(frame);
+    replace->findChild<QPushButton *>("searchButton")->click();
+    auto *found = replace->findChild<QTableWidget *>("tableWidget");
+    QTRY_COMPARE(found->rowCount(), 1);
+    found->selectRow(0);
+    CannedHttpServer failing(502, QByteArray());
+    const QString goodsUrl = Config::url_query_order_allproduct;
+    Config::url_query_order_allproduct = failing.url();
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("replacegood"), 2500));
+    replace->findChild<QPushButton *>("submitButton")->click();
+    QTRY_COMPARE(m_server->recordsFor("order", "replacegood").size(), 1);
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("replacegood"), 0));
+    QTRY_VERIFY_WITH_TIMEOUT(window->findChild<QLabel *>("goodsNotice")->isVisible(), 10000);
+    QVERIFY(window->close());
+    QTRY_VERIFY(!window);
+
+    window = openWindow();
+    auto *notice = window->findChild<QLabel *>("goodsNotice");
+    QVERIFY(notice->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(notice->text().startsWith(QStringLiteral("服务器未及时应答")), 10000);
+
+    // The employee's way to read the goods again: 添加, and the dialog closed.
+    Config::url_query_order_allproduct = goodsUrl;
+    AddNewProducts *add = openAddDialog(window);
+    QVERIFY(add);
+    QVERIFY(add->close());
+    QTRY_COMPARE(cell(table(window, "tableWidget"), 0, 2), frame);
+    QVERIFY(notice->isHidden());
+    QCOMPARE(m_server->recordsFor("order", "replacegood").size(), 1);
 }
 
 void TestChangeProducts::lateCountOrRemarkAnswerReadsTheGoodsAgain_data()

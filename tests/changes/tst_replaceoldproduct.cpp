@@ -1,5 +1,6 @@
 #include "changes/replaceoldproduct.h"
 #include "changestest.h"
+#include "core/unconfirmedchanges.h"
 #include "photos/productdata.h"
 
 #include <QLineEdit>
@@ -24,10 +25,13 @@ private slots:
     void oneReplacementAtATime_data();
     void oneReplacementAtATime();
     void lateAnswerShowsWhatTheServerHolds();
+    void dialogOpenedAgainLooksUpBeforeReplacing_data();
+    void dialogOpenedAgainLooksUpBeforeReplacing();
 
 private:
     ReplaceOldProduct *openDialog(const QString &lineId);
     void search(const QString &keyword);
+    void chooseFrame();
     QTableWidget *table() const { return m_dialog->findChild<QTableWidget *>("tableWidget"); }
 
     TestSandbox m_sandbox;
@@ -43,6 +47,7 @@ void TestReplaceOldProduct::init()
     m_server->useForConfig();
     m_boxes = std::make_unique<ScriptedMessageBoxes>();
     openDemoOrder();
+    UnconfirmedChanges::clear();
 }
 
 void TestReplaceOldProduct::cleanup()
@@ -177,7 +182,6 @@ void TestReplaceOldProduct::oneReplacementAtATime()
     QFETCH(int, secondRow);
     openDialog(QStringLiteral("7005"));
     QSignalSpy refreshed(m_dialog.data(), &ReplaceOldProduct::refreshNewProducts);
-    QSignalSpy unconfirmed(m_dialog.data(), &ReplaceOldProduct::replacementUnconfirmed);
     search(QStringLiteral("相框"));
     QTRY_VERIFY(table()->rowCount() > 2);
     QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("replacegood"), 1000));
@@ -194,6 +198,7 @@ void TestReplaceOldProduct::oneReplacementAtATime()
     QCOMPARE(StandinProcess::fieldValue(m_server->recordsFor("order", "replacegood").first(), "goodid"),
         QStringLiteral("616"));
     QVERIFY(m_boxes->shown().isEmpty());
+    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Goods, QStringLiteral("7005")));
 }
 
 // The server stores the replacement and answers after the client's limit: the dialog hands over to
@@ -203,7 +208,6 @@ void TestReplaceOldProduct::lateAnswerShowsWhatTheServerHolds()
     const ShortTransferTimeout timeout(2000);
     openDialog(QStringLiteral("7005"));
     QSignalSpy refreshed(m_dialog.data(), &ReplaceOldProduct::refreshNewProducts);
-    QSignalSpy unconfirmed(m_dialog.data(), &ReplaceOldProduct::replacementUnconfirmed);
     search(QStringLiteral("相框"));
     QTRY_VERIFY(table()->rowCount() > 2);
     QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("replacegood"), 10000));
@@ -213,9 +217,76 @@ void TestReplaceOldProduct::lateAnswerShowsWhatTheServerHolds()
         shownTexts(m_boxes->shown()), QStringList({ "警告|网络请求错误\n服务器 2 秒无应答" }), 10000);
     QTRY_VERIFY(!m_dialog);
     QCOMPARE(refreshed.size(), 1);
-    QCOMPARE(unconfirmed.size(), 1);
+    // The line's change is kept with the order until a goods read sent after it tells.
+    QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Goods, QStringLiteral("7005")));
     QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("replacegood"), 0));
     QCOMPARE(m_server->recordsFor("order", "replacegood").size(), 1);
+}
+
+// The third frame the catalogue lists for "相框".
+void TestReplaceOldProduct::chooseFrame()
+{
+    search(QStringLiteral("相框"));
+    QTRY_VERIFY(table()->rowCount() > 2);
+    table()->selectRow(2);
+}
+
+void TestReplaceOldProduct::dialogOpenedAgainLooksUpBeforeReplacing_data()
+{
+    QTest::addColumn<QByteArray>("goods"); // the order's goods as the lookup gets them; empty: the stand-in's
+    QTest::addColumn<int>("choice"); // the answer to the question, if it is asked
+    QTest::addColumn<int>("posts");
+    QTest::newRow("lookup refused, not now")
+        << QByteArray(R"({"code":"0","message":"系统繁忙"})") << int(QMessageBox::No) << 1;
+    QTest::newRow("lookup without the goods, replaced anyway")
+        << QByteArray(R"({"code":"1"})") << int(QMessageBox::Ignore) << 2;
+    QTest::newRow("lookup tells") << QByteArray() << int(QMessageBox::No) << 1;
+}
+
+// The replacement's answer is lost and its dialog hands over to the change window, whose goods read
+// cannot tell. A replace dialog opened again for the same line looks the order's goods up before
+// it replaces: only the employee's own choice sends the replacement again.
+void TestReplaceOldProduct::dialogOpenedAgainLooksUpBeforeReplacing()
+{
+    QFETCH(QByteArray, goods);
+    QFETCH(int, choice);
+    QFETCH(int, posts);
+    const ShortTransferTimeout timeout(1000);
+    openDialog(QStringLiteral("7005"));
+    chooseFrame();
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("replacegood"), 2500));
+    m_dialog->findChild<QPushButton *>("submitButton")->click();
+    QTRY_COMPARE(m_server->recordsFor("order", "replacegood").size(), 1);
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("replacegood"), 0));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_dialog, 10000);
+
+    CannedHttpServer shaped(200, goods);
+    if (!goods.isEmpty())
+        Config::url_query_order_allproduct = shaped.url();
+    m_boxes->clear();
+    // A refusal shows its box before the question.
+    if (goods.contains(R"("code":"0")"))
+        m_boxes->answerNext(QMessageBox::Yes);
+    m_boxes->answerNext(QMessageBox::StandardButton(choice));
+    openDialog(QStringLiteral("7005"));
+    QSignalSpy refreshed(m_dialog.data(), &ReplaceOldProduct::refreshNewProducts);
+    chooseFrame();
+    m_dialog->findChild<QPushButton *>("submitButton")->click();
+    if (posts == 2)
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->recordsFor("order", "replacegood").size(), 2, 10000);
+    expectNothingMore(500);
+    QCOMPARE(m_server->recordsFor("order", "replacegood").size(), posts);
+    if (goods.isEmpty()) {
+        // Told: the change window shows the line as the server holds it.
+        QVERIFY(m_boxes->shown().isEmpty());
+        QCOMPARE(refreshed.size(), 1);
+        QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Goods, QStringLiteral("7005")));
+        return;
+    }
+    const QString question = "提示|" + UnconfirmedChanges::cannotTellText(QStringLiteral("产品修改"));
+    QVERIFY(!m_boxes->shown().isEmpty());
+    QCOMPARE(shownTexts(m_boxes->shown()).last(), question);
+    QCOMPARE(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Goods, QStringLiteral("7005")), posts == 1);
 }
 
 QTEST_MAIN(TestReplaceOldProduct)

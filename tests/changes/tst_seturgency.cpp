@@ -1,6 +1,7 @@
 #include "changes/Calendar/schedulewidget.h"
 #include "changes/seturgency.h"
 #include "changestest.h"
+#include "core/unconfirmedchanges.h"
 #include "photos/productdata.h"
 
 #include <QLabel>
@@ -29,6 +30,8 @@ private slots:
     void lateUrgencyAnswerShowsWhatTheServerHolds_data();
     void lateUrgencyAnswerShowsWhatTheServerHolds();
     void goodsThatCannotTellKeepTheUrgencyClosed();
+    void windowOpenedAgainLooksUpBeforeTheUrgencyGoes();
+    void sendingAnywayIsTheEmployeesChoice();
     void pickedSlotStandsOverALateOrderDetail_data();
     void pickedSlotStandsOverALateOrderDetail();
     void closingWhileTheUrgencyIsOnItsWay();
@@ -44,6 +47,11 @@ private:
         return m_window->findChild<QPushButton *>(QLatin1String(name));
     }
     void tick(int row, bool urgent);
+    void confirmWithTheAnswerLost(const QString &goodsUrl);
+    static QString cannotTell()
+    {
+        return "提示|" + UnconfirmedChanges::cannotTellText(QStringLiteral("加急信息"));
+    }
     QStringList marks() const;
     QString slotDay() const { return QDate::currentDate().addDays(3).toString("yyyy-MM-dd"); }
     // The urgent pick-up slot the demo order holds.
@@ -69,6 +77,7 @@ void TestSetUrgency::init()
     panelLine.isurgent = QStringLiteral("1");
     ProductData::m_products = { panelLine };
     ProductData::product_urgentdate.clear();
+    UnconfirmedChanges::clear();
 }
 
 void TestSetUrgency::cleanup()
@@ -100,6 +109,20 @@ void TestSetUrgency::tick(int row, bool urgent)
     QTableWidgetItem *check = table()->item(row, 0);
     check->setCheckState(urgent ? Qt::Checked : Qt::Unchecked);
     emit table()->itemClicked(check);
+}
+
+// Marks the first line, picks a slot and confirms; the stand-in stores the urgency and answers
+// after the client's limit. The goods are read from `goodsUrl` from then on.
+void TestSetUrgency::confirmWithTheAnswerLost(const QString &goodsUrl)
+{
+    QVERIFY(m_server->holdAnswers(Config::url_post_urgency_2, 2500));
+    tick(0, true);
+    m_window->selJiajiSchedule({ slotDay(), QStringLiteral("09:00-12:00"), QStringLiteral("31") });
+    Config::url_query_change_product = goodsUrl;
+    button("confirmButton")->click();
+    // The post on its way keeps its delay; later ones are answered at once.
+    QTRY_COMPARE(m_server->recordsFor("order", "updategoodstatus2").size(), 1);
+    QVERIFY(m_server->holdAnswers(Config::url_post_urgency_2, 0));
 }
 
 QStringList TestSetUrgency::marks() const
@@ -314,32 +337,82 @@ void TestSetUrgency::lateUrgencyAnswerShowsWhatTheServerHolds()
 }
 
 // The server stores the urgency and its answer is lost; the goods and the detail read to show what
-// it holds come without them. The window says it could not confirm, keeps the marks and the slot it
-// shows, and 确定 stays closed: the urgency is stored once.
+// it holds come without them. The window says it could not confirm and asks how to go on; it keeps
+// the marks and the slot it shows, and after "稍后" 确定 looks the goods up again instead of sending:
+// the urgency is stored once.
 void TestSetUrgency::goodsThatCannotTellKeepTheUrgencyClosed()
 {
     const ShortTransferTimeout timeout(1000);
     openWindow();
     CannedHttpServer emptyHanded(200, QByteArray(R"({"code":"1"})"));
-    QVERIFY(m_server->holdAnswers(Config::url_post_urgency_2, 2500));
-    tick(0, true);
-    m_window->selJiajiSchedule({ slotDay(), QStringLiteral("09:00-12:00"), QStringLiteral("31") });
-    Config::url_query_change_product = emptyHanded.url();
     Config::url_query_printinfo = emptyHanded.url();
-    button("confirmButton")->click();
+    m_boxes->answerNext(QMessageBox::Yes);
+    m_boxes->answerNext(QMessageBox::No);
+    confirmWithTheAnswerLost(emptyHanded.url());
+    const QString question = cannotTell();
     QTRY_COMPARE_WITH_TIMEOUT(shownTexts(m_boxes->shown()),
-        QStringList({ "警告|网络请求错误\n服务器 1 秒无应答",
-            "提示|未能确认加急信息是否已保存到服务器，请关闭窗口后重新打开查看。" }),
-        10000);
+        QStringList({ "警告|网络请求错误\n服务器 1 秒无应答", question }), 10000);
     QTRY_VERIFY(m_window->findChildren<QNetworkReply *>().isEmpty());
     QCOMPARE(marks(), QStringList({ "7001=1", "7002=1", "7003=0", "7005=0" }));
     QCOMPARE(
         m_window->findChild<QLineEdit *>("lineEdit")->text(), slotDay() + QStringLiteral(" 09:00-12:00"));
-    QVERIFY(!button("confirmButton")->isEnabled());
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("设置加急"));
+    QVERIFY(button("confirmButton")->isEnabled());
+    m_boxes->answerNext(QMessageBox::No);
     button("confirmButton")->click();
+    QTRY_COMPARE(m_boxes->shown().size(), 3);
+    QCOMPARE(shownTexts(m_boxes->shown()).last(), question);
     expectNothingMore(200);
-    QVERIFY(m_server->holdAnswers(Config::url_post_urgency_2, 0));
     QCOMPARE(m_server->recordsFor("order", "updategoodstatus2").size(), 1);
+}
+
+// The server stores the urgency and its answer is lost; the goods read to tell come without them,
+// and the employee says "稍后" and closes the window. Opened again, the window's goods still come
+// without the list: 确定 looks them up and asks again, it does not send the urgency a second time.
+void TestSetUrgency::windowOpenedAgainLooksUpBeforeTheUrgencyGoes()
+{
+    const ShortTransferTimeout timeout(1000);
+    openWindow();
+    CannedHttpServer emptyHanded(200, QByteArray(R"({"code":"1"})"));
+    m_boxes->answerNext(QMessageBox::Yes);
+    m_boxes->answerNext(QMessageBox::No);
+    confirmWithTheAnswerLost(emptyHanded.url());
+    QTRY_VERIFY_WITH_TIMEOUT(m_boxes->shown().size() >= 2, 10000);
+    QTRY_VERIFY(m_window->findChildren<QNetworkReply *>().isEmpty());
+    QVERIFY(m_window->close());
+    QTRY_VERIFY(!m_window);
+
+    m_boxes->clear();
+    m_boxes->answerNext(QMessageBox::No);
+    m_boxes->answerNext(QMessageBox::No);
+    openWindow();
+    button("confirmButton")->click();
+    expectNothingMore(500);
+    QCOMPARE(m_server->recordsFor("order", "updategoodstatus2").size(), 1);
+    QCOMPARE(shownTexts(m_boxes->shown()), QStringList({ cannotTell(), cannotTell() }));
+    QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Urgency));
+}
+
+// The goods read after a lost urgency cannot tell; the employee, having checked the order in the
+// studio's own system, sends anyway: the question says plainly the urgency may then be stored
+// twice, and it goes again.
+void TestSetUrgency::sendingAnywayIsTheEmployeesChoice()
+{
+    const ShortTransferTimeout timeout(1000);
+    openWindow();
+    CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
+    m_boxes->answerNext(QMessageBox::Yes);
+    m_boxes->answerNext(QMessageBox::Yes);
+    m_boxes->answerNext(QMessageBox::Ignore);
+    confirmWithTheAnswerLost(refused.url());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window, 10000);
+    QCOMPARE(shownTexts(m_boxes->shown()),
+        QStringList(
+            { "警告|网络请求错误\n服务器 1 秒无应答", "警告|查询产品信息错误：系统繁忙", cannotTell() }));
+    QCOMPARE(m_server->recordsFor("order", "updategoodstatus2").size(), 2);
+    const QJsonObject again = m_server->recordsFor("order", "updategoodstatus2").last();
+    QCOMPARE(StandinProcess::fieldValue(again, "ids"), QStringLiteral("7001,7002"));
+    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Urgency));
 }
 
 void TestSetUrgency::pickedSlotStandsOverALateOrderDetail_data()
