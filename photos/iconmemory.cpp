@@ -26,7 +26,8 @@ struct Place {
 
 struct Block {
     uchar *base = nullptr;
-    // Carved by the thread that has the block open, only.
+    // Carved by the thread that has the block open, only (a thread adopting a block left behind
+    // takes it over under g_lock).
     size_t used = 0;
     // One per picture in the block, and one while a thread still carves from it.
     std::atomic<int> holders { 1 };
@@ -38,6 +39,10 @@ std::atomic<int> g_blocksInUse { 0 };
 std::mutex g_lock;
 // Blocks with free places, guarded by g_lock.
 std::vector<Block *> g_withFreePlaces;
+// Blocks with room still to carve whose thread has ended, guarded by g_lock. The next thread that
+// needs a block carves on there: a listing's threads end with the listing, and a block of theirs
+// that kept icons would otherwise hold its uncarved room for as long as those icons live.
+std::vector<Block *> g_leftBehind;
 
 // With g_lock held.
 void dropHolder(Block *block)
@@ -46,6 +51,7 @@ void dropHolder(Block *block)
         return;
     g_withFreePlaces.erase(
         std::remove(g_withFreePlaces.begin(), g_withFreePlaces.end(), block), g_withFreePlaces.end());
+    g_leftBehind.erase(std::remove(g_leftBehind.begin(), g_leftBehind.end(), block), g_leftBehind.end());
     ::munmap(block->base, kBlockBytes);
     delete block;
     --g_blocksInUse;
@@ -122,6 +128,8 @@ public:
     {
         if (m_open) {
             const std::lock_guard<std::mutex> guard(g_lock);
+            if (m_open->used < kBlockBytes)
+                g_leftBehind.push_back(m_open);
             dropHolder(m_open);
         }
     }
@@ -130,14 +138,16 @@ public:
     Place take(size_t bytes)
     {
         if (!m_open || m_open->used + bytes > kBlockBytes) {
-            Block *fresh = newBlock();
-            if (!fresh)
+            Block *next = adoptedBlock(bytes);
+            if (!next)
+                next = newBlock();
+            if (!next)
                 return Place();
             if (m_open) {
                 const std::lock_guard<std::mutex> guard(g_lock);
                 dropHolder(m_open);
             }
-            m_open = fresh;
+            m_open = next;
         }
         Place place { m_open, m_open->base + m_open->used, bytes };
         m_open->used += bytes;
@@ -146,6 +156,22 @@ public:
     }
 
 private:
+    // A block left behind by an ended thread with room for `bytes`, now this thread's (a holder
+    // added), or null.
+    static Block *adoptedBlock(size_t bytes)
+    {
+        const std::lock_guard<std::mutex> guard(g_lock);
+        for (auto it = g_leftBehind.begin(); it != g_leftBehind.end(); ++it) {
+            Block *block = *it;
+            if (block->used + bytes > kBlockBytes)
+                continue;
+            g_leftBehind.erase(it);
+            block->holders.fetch_add(1, std::memory_order_relaxed);
+            return block;
+        }
+        return nullptr;
+    }
+
     Block *m_open = nullptr;
 };
 

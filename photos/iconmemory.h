@@ -6,9 +6,9 @@
 // from the heap, every 4 KB of it costs the thread that first draws there a page fault, and on a
 // virtual machine those faults cost as much as decoding the icons. The icons are carved instead
 // from 2 MB blocks the kernel may back with one huge page each, one block at a time per thread;
-// the room of an icon that is gone is handed out again before anything new is carved, and a
-// block is given back once the last icon in it is gone and its thread has moved on to another
-// or ended.
+// the room of an icon that is gone is handed out again before anything new is carved, the room a
+// thread had not carved when it ended is carved by the next thread that needs a block, and a block
+// is given back once the last icon in it is gone and its thread has moved on to another or ended.
 namespace IconMemory
 {
 

@@ -5,7 +5,7 @@
 
 // The submission: the order detail, the selection result and the record of deleted rejected photos.
 // The demo details live in "orderdetail": per shop the selectors and switches, per order the stored
-// values; an order without its own entry is answered from its row of the order list.
+// values; what the order list knows of an order (names, staff, dates) comes from its row.
 namespace
 {
 const QString api = QStringLiteral("QvzplusKmo");
@@ -41,20 +41,67 @@ int orderIndex(const QJsonArray &orders, const StandinRequest &request)
     return -1;
 }
 
-// What the order list already knows of an order, in the detail's own keys.
-QJsonObject fromOrderRow(const QJsonObject &row)
+// What the order list already knows of an order, in the detail's own keys. The selector's id is
+// the one the shop's selector list gives the row's selector.
+QJsonObject fromOrderRow(const QJsonObject &row, const QJsonArray &selectors)
 {
     QJsonObject order;
     const char *same[] = { "bname", "wname", "mname", "wphone", "mphone", "order_price", "role1", "role2",
         "phototype", "selectphotodate" };
     for (const char *key : same)
         order.insert(QLatin1String(key), row.value(QLatin1String(key)));
-    order.insert(QStringLiteral("s2_name"), row.value(QStringLiteral("comboid")));
-    order.insert(QStringLiteral("shopname"), row.value(QStringLiteral("storesname")));
-    order.insert(QStringLiteral("photodate"), row.value(QStringLiteral("shotdate")));
-    order.insert(QStringLiteral("selectphoto"), row.value(QStringLiteral("role12")));
-    order.insert(QStringLiteral("booktime"), row.value(QStringLiteral("imagebooktime")));
+    const struct {
+        const char *detail;
+        const char *row;
+    } renamed[] = { { "s2_name", "comboid" }, { "shopname", "storesname" }, { "mssid", "storesname" },
+        { "servershopid", "storesname" }, { "photodate", "shotdate" }, { "selectphoto", "role12" },
+        { "selectphotoname", "role12" }, { "booktime", "imagebooktime" }, { "babyname", "bname" },
+        { "momname", "wname" }, { "dadname", "mname" }, { "momtel", "wphone" }, { "dadtel", "mphone" },
+        { "orderprice", "order_price" }, { "tiaose", "role7" }, { "tiaoxiu", "role8" },
+        { "role9name", "role9" }, { "sheji", "role10" }, { "sampledate_timearea", "sampletime" } };
+    for (const auto &key : renamed)
+        order.insert(QLatin1String(key.detail), row.value(QLatin1String(key.row)));
+    QString selectorId;
+    for (const QJsonValue &selector : selectors) {
+        if (text(selector.toObject(), QStringLiteral("name")) == text(row, QStringLiteral("role12")))
+            selectorId = text(selector.toObject(), QStringLiteral("id"));
+    }
+    order.insert(QStringLiteral("role12"), selectorId);
     return order;
+}
+
+// What follows from the stored values: the pick-up day and express choice under the names the
+// thumbnail sheet's path reads, and the service times the reply also gives at its top level.
+void addDerived(QJsonObject *order, const QJsonArray &serviceTimes)
+{
+    order->insert(QStringLiteral("getphotodate"), order->value(QStringLiteral("pickuptime")));
+    const QString pickup = text(*order, QStringLiteral("pickuptype"));
+    const bool express = pickup == QLatin1String("1") || pickup == QLatin1String("2");
+    order->insert(QStringLiteral("isems"), express ? QStringLiteral("2") : QStringLiteral("0"));
+    order->insert(QStringLiteral("servicetime"), serviceTimes);
+}
+
+// A period or a region the order has none of is still an object with its texts, empty.
+void giveObjectsTheirTexts(QJsonObject *order)
+{
+    const struct {
+        const char *key;
+        QStringList texts;
+    } objects[] = { { "kanjinxiuarea", { QStringLiteral("timeTxt"), QStringLiteral("timeId") } },
+        { "kanbanarea", { QStringLiteral("timeTxt"), QStringLiteral("timeId") } },
+        { "getphotoarea", { QStringLiteral("timeTxt"), QStringLiteral("timeId") } },
+        { "urgentdatearea", { QStringLiteral("timeTxt"), QStringLiteral("timeId") } },
+        { "provinceid", { QStringLiteral("areaname") } }, { "cityid", { QStringLiteral("areaname") } },
+        { "areaid", { QStringLiteral("areaname") } } };
+    for (const auto &object : objects) {
+        const QString key = QLatin1String(object.key);
+        QJsonObject value = order->value(key).toObject();
+        for (const QString &name : object.texts) {
+            if (!value.contains(name))
+                value.insert(name, QString());
+        }
+        order->insert(key, value);
+    }
 }
 
 // The keys of the detail's "order" the client reads: the submission form's, the production and
@@ -75,7 +122,8 @@ QJsonObject specifiedKeysOnly(const QJsonObject &order)
         "sampledate_timearea", "getphotodate_html", "pickuptime_timearea", "kanjingxiu_timearea",
         "kanban_timearea", "pay_type", "vipphotonumber", "provinceid", "cityid", "areaid", "address",
         "sjrname", "sjrphone", "babyname", "dadname", "dadtel", "dademail", "dadqq", "dadwx", "momname",
-        "momtel", "momemail", "momqq", "momwx", "orderprice", "sale_payfor" };
+        "momtel", "momemail", "momqq", "momwx", "orderprice", "sale_payfor", "getphotodate", "isems",
+        "servicetime" };
     QJsonObject kept;
     for (const char *key : keys) {
         const QString name = QLatin1String(key);
@@ -142,7 +190,8 @@ QJsonObject orderDetail(const StandinRequest &request, StandinData &data)
     const QString orderId = text(row, QStringLiteral("order_photo_id"));
     const QJsonObject stored = demo.value(QStringLiteral("details")).toObject().value(orderId).toObject();
 
-    QJsonObject order = fromOrderRow(row);
+    const QJsonArray selectors = demo.value(QStringLiteral("selectors")).toObject().value(shopId).toArray();
+    QJsonObject order = fromOrderRow(row, selectors);
     const QJsonObject storedOrder = stored.value(QStringLiteral("order")).toObject();
     for (auto it = storedOrder.begin(); it != storedOrder.end(); ++it)
         order.insert(it.key(), it.value());
@@ -150,16 +199,19 @@ QJsonObject orderDetail(const StandinRequest &request, StandinData &data)
     const QJsonObject goods = data.object(QStringLiteral("ordergoods")).value(orderId).toObject();
     order.insert(QStringLiteral("isurgenttime"), goods.value(QStringLiteral("urgentdate")).toString());
     order.insert(QStringLiteral("urgentdatearea"), goods.value(QStringLiteral("urgentdatearea")).toObject());
+    const QJsonArray times = serviceTimes(data, orderId, text(row, QStringLiteral("role12")));
+    addDerived(&order, times);
+    giveObjectsTheirTexts(&order);
     QJsonObject reply {
         { QStringLiteral("editfahuo"), stored.value(QStringLiteral("editfahuo")).toInt(1) },
         { QStringLiteral("editkanban"), stored.value(QStringLiteral("editkanban")).toInt(1) },
         { QStringLiteral("editkanjingxiu"), stored.value(QStringLiteral("editkanjingxiu")).toInt(1) },
         { QStringLiteral("isprintdelwarn"), stored.value(QStringLiteral("isprintdelwarn")).toString("0") },
         { QStringLiteral("isxps"), stored.value(QStringLiteral("isxps")).toString("1") },
-        { QStringLiteral("role12data"), demo.value(QStringLiteral("selectors")).toObject().value(shopId) },
+        { QStringLiteral("role12data"), selectors },
         { QStringLiteral("shop_set"), demo.value(QStringLiteral("shop_set")).toObject().value(shopId) },
         { QStringLiteral("order"), specifiedKeysOnly(order) },
-        { QStringLiteral("servicetime"), serviceTimes(data, orderId, text(row, QStringLiteral("role12"))) },
+        { QStringLiteral("servicetime"), times },
         { QStringLiteral("count_order_sample_infoservicetimes"), QStringLiteral("1") },
     };
     return StandinServer::success(resolved(reply));

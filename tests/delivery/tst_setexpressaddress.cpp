@@ -181,9 +181,10 @@ void TestSetExpressAddress::everyColumnShowsWithoutScrolling()
     openBook();
     QVERIFY(QTest::qWaitForWindowExposed(m_book));
     QTRY_COMPARE(model()->rowCount(), 3);
-    QTRY_COMPARE(outOfSight(m_book), QStringList());
+    // The table sizes its columns to the rows a turn of the event loop after they arrive, and the
+    // window grows to the table a turn after that: both hold together once the book has settled.
     auto *table = m_book->findChild<QTableView *>(QStringLiteral("tableView"));
-    QCOMPARE(cutCells(table), QStringList());
+    QTRY_COMPARE(outOfSight(m_book) + cutCells(table), QStringList());
     QApplication::setFont(testFont);
 }
 

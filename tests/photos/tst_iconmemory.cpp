@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <deque>
+#include <thread>
 #include <vector>
 
 namespace
@@ -40,6 +41,7 @@ private slots:
     void onlyIconSizedPicturesTakeABlock_data();
     void onlyIconSizedPicturesTakeABlock();
     void iconsFromManyThreads();
+    void roomLeftByAThreadThatEndedIsCarvedByTheNext();
     void iconsKeptByAPixmapCacheDoNotPinBlocks();
 };
 
@@ -149,6 +151,31 @@ void TestIconMemory::iconsFromManyThreads()
         QVERIFY2(filledWith(icons[size_t(row)], colourOf(row)), qPrintable(QString::number(row)));
     QtConcurrent::blockingMap(rows, [&icons](int row) { icons[size_t(row)] = QImage(); });
     QCOMPARE(IconMemory::blocksInUse(), before);
+}
+
+// A listing's threads end with it (a pool's threads also end when idle): an icon each of them made
+// and that is kept shares a block with the others, not one block each that nothing carves from.
+void TestIconMemory::roomLeftByAThreadThatEndedIsCarvedByTheNext()
+{
+    // Every room given back is taken again first, so that each thread has to carve.
+    std::vector<QImage> taken;
+    for (const int blocks = IconMemory::blocksInUse(); IconMemory::blocksInUse() == blocks;)
+        taken.push_back(IconMemory::image(100, 100, QImage::Format_RGB32));
+    const int before = IconMemory::blocksInUse();
+    std::vector<QImage> kept;
+    for (int i = 0; i < 20; ++i) {
+        // Joined, not waited for: a thread's own objects are gone only once it has ended entirely.
+        std::thread listing([&kept, i] {
+            QImage icon = IconMemory::image(100, 100, QImage::Format_RGB32);
+            icon.fill(colourOf(i));
+            kept.push_back(std::move(icon));
+        });
+        listing.join();
+    }
+    const int held = IconMemory::blocksInUse() - before;
+    QVERIFY2(held <= 1, qPrintable(QString::number(held)));
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(filledWith(kept[size_t(i)], colourOf(i)));
 }
 
 // Qt's pixmap cache keeps some painted icons of every album listed, long after the album's list is

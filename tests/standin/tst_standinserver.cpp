@@ -2,6 +2,7 @@
 #include "core/formbody.h"
 #include "testutils.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -18,6 +19,8 @@ private slots:
     void recordsEveryRequest();
     void paymentCodeAtOwnAddress();
     void orderDetailCarriesNoLock();
+    void everyListedOrderHasAWholeDetail_data();
+    void everyListedOrderHasAWholeDetail();
     void marksPostedAreThePhotoInformationMarks();
 
 private:
@@ -126,6 +129,93 @@ void TestStandinServer::orderDetailCarriesNoLock()
     const QJsonObject after = post(detailQuery, order).value(QStringLiteral("order")).toObject();
     QCOMPARE(after.value(QStringLiteral("twosales")).toString(), QStringLiteral("100"));
     QVERIFY(!after.contains(QStringLiteral("islock")));
+}
+
+void TestStandinServer::everyListedOrderHasAWholeDetail_data()
+{
+    QTest::addColumn<QString>("orderId");
+    QTest::addColumn<QString>("shopId");
+    QTest::addColumn<bool>("locked");
+    QFile file(QStringLiteral(STANDIN_DATA_DIR "/orders.json"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonArray orders = QJsonDocument::fromJson(file.readAll()).array();
+    QVERIFY(!orders.isEmpty());
+    for (const QJsonValue &value : orders) {
+        const QJsonObject row = value.toObject();
+        const QString id = row.value(QStringLiteral("order_photo_id")).toString();
+        QTest::newRow(qPrintable(id))
+            << id << row.value(QStringLiteral("shopid")).toString()
+            << (row.value(QStringLiteral("islock")).toString() == QLatin1String("1"));
+    }
+}
+
+// Whichever order the desk lists, its detail carries every value the submission window, the sheets
+// and the urgency window read of "order", each of the type they read it as, and nothing else: a
+// lookup after a lost answer can compare the counts, amounts and selector of any order, locked or not.
+void TestStandinServer::everyListedOrderHasAWholeDetail()
+{
+    QFETCH(QString, orderId);
+    QFETCH(QString, shopId);
+    QFETCH(bool, locked);
+    // The texts: the submission form's first load, the urgency window, the production sheet and the
+    // thumbnail sheet's path, in turn.
+    const QStringList texts { "role12", "kjx_msg", "checktruing", "isurgenttime", "comparedate",
+        "t_movie_time", "activenumber", "freephotonumber1", "freephotonumber2", "freephotonumber3",
+        "designnum", "buynumber", "yqnumber", "one_price", "two_price", "twosales", "totaltwosales",
+        "pickuptime", "morephotonumber", "isurgentphoto", "kjxway", "islook_effect", "good_type",
+        "pickuptype", "type", "goodpnumber", "yx_number", "bname", "wname", "mname", "bsex", "birthday",
+        "consumption_statement", "wphone", "mphone", "wmail", "mmail", "phototype", "mssid", "servershopid",
+        "wxname", "tuiguangname", "count", "dept", "booktime", "s2_name", "terms_of_service", "booksuccess",
+        "tiaose", "tiaoxiu", "role9name", "role6name", "sheji", "role1", "role2", "role3", "role4",
+        "selectphoto", "selectphotoname", "role16", "role17", "shopname", "order_price", "photodate",
+        "selectphotodate", "sampledate_timearea", "getphotodate_html", "pickuptime_timearea",
+        "kanjingxiu_timearea", "kanban_timearea", "pay_type", "vipphotonumber", "address", "sjrname",
+        "sjrphone", "getphotodate", "isems", "babyname", "momname", "dadname", "dadtel", "momtel",
+        "orderprice", "dadqq", "momqq", "dadwx", "momwx", "dademail", "momemail", "sale_payfor" };
+    const QStringList numbers { "min_kjxts", "max_kjxts" };
+    const QStringList periods { "kanjinxiuarea", "kanbanarea", "getphotoarea", "urgentdatearea" };
+    const QStringList regions { "provinceid", "cityid", "areaid" };
+    const QByteArray body = FormBody::withToken()
+                                .add("order_photo_id", orderId)
+                                .add("shopid", shopId)
+                                .add("companyid", QStringLiteral("1"))
+                                .add("uid", QStringLiteral("1001"))
+                                .add("order_sample_infoid", QStringLiteral("1"));
+    const QJsonObject reply = post(QStringLiteral("g=QvzplusKmo&m=order&a=orderdetail"), body);
+    QCOMPARE(reply.value(QStringLiteral("code")).toString(), QStringLiteral("1"));
+    const QJsonObject order = reply.value(QStringLiteral("order")).toObject();
+    QStringList carried = order.keys();
+    QStringList expected = texts + numbers + periods + regions + QStringList { "servicetime" };
+    carried.sort();
+    expected.sort();
+    QCOMPARE(carried, expected);
+
+    const auto shown = [&order](const QString &key) {
+        return QJsonDocument(QJsonObject { { key, order.value(key) } }).toJson(QJsonDocument::Compact);
+    };
+    // An object holding exactly these texts.
+    const auto holdsTexts = [](const QJsonValue &value, const QStringList &names) {
+        const QJsonObject object = value.toObject();
+        bool holds = value.isObject() && object.size() == names.size();
+        for (const QString &name : names)
+            holds = holds && object.value(name).isString();
+        return holds;
+    };
+    for (const QString &key : texts)
+        QVERIFY2(order.value(key).isString(), shown(key).constData());
+    for (const QString &key : numbers)
+        QVERIFY2(order.value(key).isDouble(), shown(key).constData());
+    for (const QString &key : periods)
+        QVERIFY2(holdsTexts(order.value(key), { "timeTxt", "timeId" }), shown(key).constData());
+    for (const QString &key : regions)
+        QVERIFY2(holdsTexts(order.value(key), { "areaname" }), shown(key).constData());
+    QVERIFY(order.value(QStringLiteral("servicetime")).isArray());
+    // A locked order's selection was stored: its detail holds the result, not a form never filled.
+    if (locked) {
+        for (const char *key : { "role12", "morephotonumber", "activenumber", "designnum", "yqnumber",
+                 "twosales", "totaltwosales", "pickuptime", "selectphotodate" })
+            QVERIFY2(!order.value(QLatin1String(key)).toString().isEmpty(), key);
+    }
 }
 
 // Marks saved for a photo are the marks its photo information lists (the album table's count, the
