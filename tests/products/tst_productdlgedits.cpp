@@ -39,6 +39,7 @@ private slots:
     void orderTextReadThatCannotTellAsks();
     void orderTextMenuOfANewPanelLooksUp_data();
     void orderTextMenuOfANewPanelLooksUp();
+    void orderTextReadSentBeforeTheLossDoesNotSettle();
     void countPressAfterCannotTellLooksUpFirst_data();
     void countPressAfterCannotTellLooksUpFirst();
     void lostStockUpdateAnswerTakesTheGoodsAgain();
@@ -589,6 +590,39 @@ void TestProductDlgEdits::orderTextMenuOfANewPanelLooksUp()
     QCOMPARE(boxes.shown().size(), ending == QLatin1String("tells") ? 0 : 1);
     QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::OrderText));
     QCOMPARE(m_server->recordsFor("order", "updateorderdescr").size(), 1);
+}
+
+// A read of the order's text that went out before the text's answer was lost cannot tell what the
+// text left, even when it brings a text: it opens no editor on it, and the text stays unconfirmed.
+void TestProductDlgEdits::orderTextReadSentBeforeTheLossDoesNotSettle()
+{
+    ScriptedMessageBoxes boxes;
+    // The connection drops once the text has gone: its answer is lost at once.
+    MisbehavingHttpServer dropping(MisbehavingHttpServer::ResetAfterBody);
+    CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"忙"})"));
+    auto panel = loadedPanel();
+    requirementMenu(*panel)->actions().at(1)->trigger();
+    ProductRequirement *window = nullptr;
+    QTRY_VERIFY((window = openWindows<ProductRequirement>().value(0)));
+    QVERIFY(m_server->holdAnswers(Config::url_query_orderdescr, 1500));
+    m_server->clearRecords();
+    requirementMenu(*panel)->actions().at(1)->trigger();
+    QTRY_COMPARE(m_server->recordsFor("order", "getorderdescr").size(), 1);
+    Config::url_query_orderdescr = refused.url();
+    Config::url_post_allproductreq = dropping.url();
+    for (int i = 0; i < 3; ++i)
+        boxes.answerNext(QMessageBox::No);
+    confirmRequirement(window, QStringLiteral("未必保存"));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 3, 10000);
+    QCOMPARE(texts(boxes).mid(1),
+        (QStringList {
+            "查询总体要求错误：忙", UnconfirmedChanges::cannotTellText(QStringLiteral("订单备注")) }));
+    QTest::qWait(1800);
+    QVERIFY(m_server->holdAnswers(Config::url_query_orderdescr, 0));
+    QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::OrderText));
+    QVERIFY(openWindows<ProductRequirement>().isEmpty());
+    QCOMPARE(ProductData::all_product_requirement, QStringLiteral("未必保存"));
+    QCOMPARE(boxes.shown().size(), 3);
 }
 
 void TestProductDlgEdits::countPressAfterCannotTellLooksUpFirst_data()
