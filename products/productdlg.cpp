@@ -9,6 +9,7 @@
 #include "core/sizefit.h"
 #include "core/slottext.h"
 #include "core/tablesetup.h"
+#include "core/unconfirmedchanges.h"
 #include "photos/productdata.h"
 #include "products/droplistwidget.h"
 #include "products/productslogging.h"
@@ -20,6 +21,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -32,6 +34,13 @@ const QColor kRed(255, 0, 0);
 const QList<int> kGoodsWidths { 60, 200, 40, 60, 60, 40, 40, 40, 40, 150, 40, 40, 60, 40, 40, 150, 150 };
 const QList<int> kWholeTableMostWidths { 0, 140, 0, 0, 0, 0, 0, 0, 0, 100, 0, 0, 0, 0, 0, 100, 100 };
 const int kLineIdRole = Qt::UserRole + 1;
+// What a goods read or a line's post carries to its reply, on its network manager.
+const char kReadStamp[] = "readStamp";
+const char kReadIsLookup[] = "readIsLookup";
+const char kLineId[] = "lineId";
+const char kSentValue[] = "sentValue";
+const char kSentBody[] = "sentBody";
+const UnconfirmedChanges::Kind kLine = UnconfirmedChanges::Kind::GoodsLine;
 
 // A cell whose text may be cut short in a narrow column: it carries the whole text as its tool tip.
 QStandardItem *textCell(const QString &text)
@@ -257,49 +266,164 @@ void ProductDlg::queryProducts()
 
 void ProductDlg::postDataFunc(QByteArray &body)
 {
-    postFromWindow(this, Config::url_query_change_product, body, QStringLiteral("ordergoods"),
-        &ProductDlg::queryCallBack);
+    readGoods(body, false);
 }
 
-void ProductDlg::queryCallBack(QNetworkReply *reply)
+void ProductDlg::readGoods(const QByteArray &body, bool lookup)
 {
-    applyGoodsReply(reply);
-}
-
-bool ProductDlg::applyGoodsReply(QNetworkReply *reply, bool afterLostAnswer)
-{
-    const FormPost::Reply judged
-        = FormPost::judge(reply, QStringLiteral("查询产品信息错误："), QStringLiteral("ordergoods"));
-    if (!judged.ok())
-        return false;
-    const std::optional<QJsonArray> lines
-        = judged.listAt({ QStringLiteral("order"), QStringLiteral("ordergoods3") });
-    if (!lines && afterLostAnswer) {
-        // A reply without the goods cannot tell what the lost post left: the lines shown stay.
-        MessageBox::information(nullptr, QStringLiteral("提示"),
-            QStringLiteral("未能确认修改是否已保存到服务器，产品表显示的可能不是服务器上的内容。"));
-        return false;
-    }
-    // Sub-items are lines of their own, right after their package line.
-    refreshTabel(Product::orderGoodsLines(lines.value_or(QJsonArray())));
-    setLocked();
-    return true;
+    const quint64 stamp = UnconfirmedChanges::lookupStamp();
+    latestGoodsRead = stamp;
+    goodsReadsOnTheirWay.insert(stamp);
+    QNetworkAccessManager *reader = postFromWindow(this, Config::url_query_change_product, body,
+        QStringLiteral("ordergoods"), &ProductDlg::queryCallBack);
+    reader->setProperty(kReadStamp, QVariant::fromValue(stamp));
+    reader->setProperty(kReadIsLookup, lookup);
 }
 
 void ProductDlg::takeGoodsAgain()
 {
-    postFromWindow(this, Config::url_query_change_product, orderFields(), QStringLiteral("ordergoods"),
-        &ProductDlg::goodsTakenAgain);
+    readGoods(orderFields(), true);
 }
 
-void ProductDlg::goodsTakenAgain(QNetworkReply *reply)
+void ProductDlg::queryCallBack(QNetworkReply *reply)
 {
-    if (!applyGoodsReply(reply, true))
+    const QNetworkAccessManager *reader = reply->manager();
+    const quint64 stamp = reader->property(kReadStamp).toULongLong();
+    const bool lookup = reader->property(kReadIsLookup).toBool();
+    goodsReadsOnTheirWay.remove(stamp);
+    const FormPost::Reply judged
+        = FormPost::judge(reply, QStringLiteral("查询产品信息错误："), QStringLiteral("ordergoods"));
+    const std::optional<QJsonArray> lines
+        = judged.listAt({ QStringLiteral("order"), QStringLiteral("ordergoods3") });
+    const bool unconfirmed = !UnconfirmedChanges::ofKind(kLine).isEmpty();
+    if (!lines) {
+        // A reply without the goods cannot tell what a lost post left: the lines shown stay. A read
+        // sent since decides, or the employee does.
+        if (judged.ok() && !unconfirmed && !lookup) {
+            refreshTabel({});
+            setLocked();
+        }
+        if (unconfirmed && stamp == latestGoodsRead)
+            askAboutUnconfirmedLines();
         return;
-    // The photo list shows its line as the server holds it, not as the lost post left it.
+    }
+    const bool dropped = settleLines(stamp);
+    // Sub-items are lines of their own, right after their package line.
+    QList<Product> fresh = Product::orderGoodsLines(*lines);
+    QMap<QString, QStringList> serverPhotos;
+    for (Product &line : fresh) {
+        // Lost after this read went out: it tells nothing of the line, which stays as the employee
+        // left it.
+        const int index = UnconfirmedChanges::isOpen(kLine, line.id) ? indexOfLine(line.id) : -1;
+        if (index < 0)
+            continue;
+        serverPhotos.insert(line.id, line.picpath);
+        line = ProductData::m_products.at(index);
+    }
+    refreshTabel(fresh);
+    for (auto held = serverPhotos.cbegin(); held != serverPhotos.cend(); ++held)
+        heldPhotos.insert(held.key(), held.value());
+    setLocked();
+    // The photo list shows its line as the server holds it, not as a lost post left it.
     const int row = rowOfLine(listLineId);
-    if (row >= 0)
+    if ((lookup || dropped) && row >= 0)
         refreshList(row);
+    if (dropped) {
+        MessageBox::information(nullptr, QStringLiteral("提示"),
+            QStringLiteral("已从服务器重新读取产品信息，刚才的修改未发送，请核对后重新修改。"));
+    }
+}
+
+bool ProductDlg::settleLines(quint64 read)
+{
+    bool dropped = false;
+    for (const UnconfirmedChanges::Change &change : UnconfirmedChanges::ofKind(kLine)) {
+        if (!UnconfirmedChanges::settle(kLine, read, change.subject))
+            continue;
+        for (const HeldChange &held : changesToSendAnyway.take(change.subject))
+            dropped = dropped || held.pressed;
+    }
+    // What was held for a line no longer unconfirmed has nothing left to wait for.
+    for (const QString &lineId : changesToSendAnyway.keys()) {
+        if (!UnconfirmedChanges::isOpen(kLine, lineId))
+            changesToSendAnyway.remove(lineId);
+    }
+    return dropped;
+}
+
+std::optional<UnconfirmedChanges::Choice> ProductDlg::askCannotTellOnce(bool &asking, const QString &what)
+{
+    if (asking)
+        return std::nullopt;
+    asking = true;
+    const UnconfirmedChanges::Choice choice = UnconfirmedChanges::askCannotTell(this, what);
+    asking = false;
+    return choice;
+}
+
+void ProductDlg::askAboutUnconfirmedLines()
+{
+    const std::optional<UnconfirmedChanges::Choice> choice
+        = askCannotTellOnce(askingAboutLines, QStringLiteral("产品信息"));
+    if (!choice)
+        return;
+    switch (*choice) {
+    case UnconfirmedChanges::Choice::LookAgain:
+        takeGoodsAgain();
+        return;
+    case UnconfirmedChanges::Choice::SendAnyway:
+        // The question ran an event loop: the lines are taken as they are open now.
+        for (const UnconfirmedChanges::Change &change : UnconfirmedChanges::ofKind(kLine)) {
+            UnconfirmedChanges::answered(kLine, change.subject);
+            for (const HeldChange &held : changesToSendAnyway.take(change.subject))
+                held.send();
+        }
+        return;
+    case UnconfirmedChanges::Choice::NotNow:
+        // The lines' next changes read the goods first.
+        return;
+    }
+}
+
+bool ProductDlg::holdWhileUnconfirmed(
+    const QString &lineId, const QString &request, std::function<void()> send)
+{
+    const std::optional<UnconfirmedChanges::Change> lost = UnconfirmedChanges::find(kLine, lineId);
+    if (!lost)
+        return false;
+    changesToSendAnyway[lineId].insert(request, { std::move(send), true });
+    // One read sent after the loss is enough to tell.
+    for (quint64 read : qAsConst(goodsReadsOnTheirWay)) {
+        if (read > lost->lostAt)
+            return true;
+    }
+    takeGoodsAgain();
+    return true;
+}
+
+void ProductDlg::lineAnswerLost(
+    const QString &lineId, const QString &request, const QByteArray &sent, std::function<void()> sendAgain)
+{
+    UnconfirmedChanges::lost(kLine, sent, lineId);
+    // A change of the same value asked for since is the newer one.
+    QMap<QString, HeldChange> &held = changesToSendAnyway[lineId];
+    if (!held.contains(request))
+        held.insert(request, { std::move(sendAgain), false });
+    takeGoodsAgain();
+}
+
+void ProductDlg::keepLinePost(QNetworkAccessManager *poster, const LinePost &post)
+{
+    poster->setProperty(kLineId, post.lineId);
+    poster->setProperty(kSentValue, post.value);
+    poster->setProperty(kSentBody, post.body);
+}
+
+ProductDlg::LinePost ProductDlg::linePostOf(QNetworkReply *reply)
+{
+    const QNetworkAccessManager *poster = reply->manager();
+    return { poster->property(kLineId).toString(), poster->property(kSentValue).toString(),
+        poster->property(kSentBody).toByteArray() };
 }
 
 QList<QStandardItem *> ProductDlg::rowOf(const Product &line) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/formpost.h"
+#include "core/unconfirmedchanges.h"
 #include "photos/product.h"
 #include "products/productrequirement.h"
 
@@ -9,8 +10,10 @@
 #include <QMap>
 #include <QPixmap>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class ChangeProducts;
@@ -19,6 +22,7 @@ class QAction;
 class QListWidgetItem;
 class QMenu;
 class QModelIndex;
+class QNetworkAccessManager;
 class QNetworkReply;
 class QStandardItem;
 class QStandardItemModel;
@@ -164,13 +168,35 @@ private:
     int indexOfLine(const QString &id) const;
     int rowOfLine(const QString &id) const;
     int currentRow() const;
-    // The goods reply made lines of the table; false when it brought none. After a lost answer a
-    // reply without the goods list leaves the table as it is.
-    bool applyGoodsReply(QNetworkReply *reply, bool afterLostAnswer = false);
-    // After a post whose answer was lost: the server is asked what it holds, and the table and
-    // the photo list show that.
+    // Every read of the goods goes out stamped: it tells what became of a line's change whose
+    // answer was lost only when it went out after the loss. A read made to learn what the server
+    // holds shows the photo list's line anew as well.
+    void readGoods(const QByteArray &body, bool lookup);
+    // After a post that may or may not have been stored: the table and the photo list show what the
+    // server holds.
     void takeGoodsAgain();
-    void goodsTakenAgain(QNetworkReply *reply);
+    // Settles the lines whose change the read stamped so tells; true when a change the employee
+    // asked for meanwhile was dropped with them, unsent.
+    bool settleLines(quint64 read);
+    // The latest read could not tell what became of the lines' changes: the employee chooses.
+    void askAboutUnconfirmedLines();
+    // The one question, one at a time for each kind: a read that cannot tell while it is up asks
+    // nothing more. Nothing when it was up already.
+    std::optional<UnconfirmedChanges::Choice> askCannotTellOnce(bool &asking, const QString &what);
+    // A change of a line whose earlier answer was lost waits for a read of the goods instead of
+    // going, and goes only if the employee sends it anyway; true when it waits.
+    bool holdWhileUnconfirmed(const QString &lineId, const QString &request, std::function<void()> send);
+    void lineAnswerLost(const QString &lineId, const QString &request, const QByteArray &sent,
+        std::function<void()> sendAgain);
+    // What a post of a line carries to its reply slot, which takes only the reply: kept on the
+    // post's own network manager.
+    struct LinePost {
+        QString lineId;
+        QString value;
+        QByteArray body;
+    };
+    static void keepLinePost(QNetworkAccessManager *poster, const LinePost &post);
+    static LinePost linePostOf(QNetworkReply *reply);
     QList<QStandardItem *> rowOf(const Product &line) const;
     static QStandardItem *tickCell(bool ticked);
     void setNameCell(int row);
@@ -203,8 +229,14 @@ private:
     Product *editableLine(const QString &lineId, std::optional<LineValue> value);
     static bool isEditable(const Product &line, LineValue value);
     void postLineValue(LineValue value, const QString &lineId, const QString &text);
-    void countPostReplied(QNetworkReply *reply, LineValue value);
-    void takeOrderRequirementAgain();
+    void lineValueReplied(QNetworkReply *reply, LineValue value);
+    // The order's text: sent, or held while the last one's answer is unconfirmed.
+    void sendOrderText(const QString &text);
+    // A stamped read of the order's text, for the editor of 总体制作要求 or to learn what became of
+    // the text whose answer was lost.
+    void readOrderText(bool forEditor);
+    void askAboutOrderText(bool forEditor);
+    void openOrderTextEditor(const QString &text);
 
     // Express flag and hand-off.
     void toggleExpress(int row);
@@ -246,6 +278,21 @@ private:
     QMap<QString, QStringList> heldPhotos;
     bool isCheckingStock = false;
     QPointer<QWidget> submitWindow;
+    // What the employee asked to send for a line whose earlier answer is unconfirmed, and what to
+    // send again for a change whose answer was lost, by line and request: sent if the employee
+    // chooses to send anyway, dropped once a read tells what the server holds.
+    struct HeldChange {
+        std::function<void()> send;
+        bool pressed = false; // asked for after the loss: never sent
+    };
+    QMap<QString, QMap<QString, HeldChange>> changesToSendAnyway;
+    quint64 latestGoodsRead = 0;
+    QSet<quint64> goodsReadsOnTheirWay;
+    bool askingAboutLines = false;
+    quint64 latestOrderTextRead = 0;
+    // The order's text confirmed while the last one's answer was unconfirmed.
+    std::optional<QString> orderTextOnHold;
+    bool askingAboutOrderText = false;
     // Dialogs and windows opened for this order's lines; they go when the panel goes.
     QList<QPointer<QWidget>> openEditors;
     bool tableShownWhole = false;

@@ -8,6 +8,7 @@
 #include "core/formpost.h"
 #include "core/messagebox.h"
 #include "core/plaintooltip.h"
+#include "core/unconfirmedchanges.h"
 #include "photos/productdata.h"
 #include "products/productslogging.h"
 #include "products/settingnumber.h"
@@ -18,6 +19,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QStandardItemModel>
+
+#include <utility>
 
 namespace
 {
@@ -58,6 +61,13 @@ void tell(const QString &text)
 {
     MessageBox::information(nullptr, QStringLiteral("提示"), text);
 }
+
+// What the order's text post or read carries to its reply, on its network manager.
+const char kSentBody[] = "sentBody";
+const char kReadStamp[] = "readStamp";
+const char kForEditor[] = "forEditor";
+const char kTextWhenSent[] = "textWhenSent";
+const UnconfirmedChanges::Kind kOrderText = UnconfirmedChanges::Kind::OrderText;
 } // namespace
 
 // --- opening ------------------------------------------------------------------------------------
@@ -236,8 +246,7 @@ void ProductDlg::on_ProductReq(ProductRequirementResult result)
             tell(QStringLiteral("该订单已锁定，修改未保存"));
             return;
         }
-        ProductData::all_product_requirement = result.requirement;
-        postAllProductReq();
+        sendOrderText(result.requirement);
         return;
     }
     Product *line = editableLine(result.lineId, std::nullopt);
@@ -278,6 +287,10 @@ void ProductDlg::on_ProductReq(ProductRequirementResult result)
 void ProductDlg::postLineValue(LineValue value, const QString &lineId, const QString &text)
 {
     const LineValueRoute &route = routeOf(value);
+    const QString request = QString::fromUtf8(route.label);
+    if (holdWhileUnconfirmed(
+            lineId, request, [this, value, lineId, text] { postLineValue(value, lineId, text); }))
+        return;
     FormBody body = FormBody::withToken();
     body.add("order_photo_id", Config::order_id)
         .add("shopid", Config::shop_id)
@@ -288,7 +301,7 @@ void ProductDlg::postLineValue(LineValue value, const QString &lineId, const QSt
     else
         body.add("uid", Config::manager_id).add("companyid", Config::super_id);
     body.add("order_sample_infoid", Config::order_sample_infoid);
-    postFromWindow(this, *route.url, body, QString::fromUtf8(route.label), route.replySlot);
+    keepLinePost(postFromWindow(this, *route.url, body, request, route.replySlot), { lineId, text, body });
 }
 
 void ProductDlg::postNumber(const QString &lineId, const QString &number)
@@ -318,8 +331,30 @@ void ProductDlg::postProReq(const QString &lineId, const QString &descr)
 
 void ProductDlg::queryAllReq()
 {
-    postFromWindow(this, Config::url_query_orderdescr, orderFields(), QStringLiteral("getorderdescr"),
-        &ProductDlg::queryAllReqCallBack);
+    readOrderText(true);
+}
+
+void ProductDlg::readOrderText(bool forEditor)
+{
+    const quint64 stamp = UnconfirmedChanges::lookupStamp();
+    latestOrderTextRead = stamp;
+    QNetworkAccessManager *reader = postFromWindow(this, Config::url_query_orderdescr, orderFields(),
+        QStringLiteral("getorderdescr"), &ProductDlg::queryAllReqCallBack);
+    reader->setProperty(kReadStamp, QVariant::fromValue(stamp));
+    reader->setProperty(kForEditor, forEditor);
+    reader->setProperty(kTextWhenSent, ProductData::all_product_requirement);
+}
+
+void ProductDlg::sendOrderText(const QString &text)
+{
+    // The last text may be on the server already: the text is read before another goes.
+    if (UnconfirmedChanges::isOpen(kOrderText)) {
+        orderTextOnHold = text;
+        readOrderText(false);
+        return;
+    }
+    ProductData::all_product_requirement = text;
+    postAllProductReq();
 }
 
 void ProductDlg::postAllProductReq()
@@ -331,8 +366,9 @@ void ProductDlg::postAllProductReq()
                                 .add("companyid", Config::super_id)
                                 .add("uid", Config::manager_id)
                                 .add("order_sample_infoid", Config::order_sample_infoid);
-    postFromWindow(this, Config::url_post_allproductreq, body, QStringLiteral("updateorderdescr"),
-        &ProductDlg::queryPostAllProdReqCallBack);
+    QNetworkAccessManager *poster = postFromWindow(this, Config::url_post_allproductreq, body,
+        QStringLiteral("updateorderdescr"), &ProductDlg::queryPostAllProdReqCallBack);
+    poster->setProperty(kSentBody, body);
 }
 
 void ProductDlg::postModifyStock()
@@ -343,83 +379,126 @@ void ProductDlg::postModifyStock()
 
 // --- replies ------------------------------------------------------------------------------------
 
-void ProductDlg::countPostReplied(QNetworkReply *reply, LineValue value)
+void ProductDlg::lineValueReplied(QNetworkReply *reply, LineValue value)
 {
+    const LinePost post = linePostOf(reply);
     const LineValueRoute &route = routeOf(value);
     const FormPost::Reply judged = FormPost::judge(reply, QString::fromUtf8(route.failurePrefix),
         QString::fromUtf8(route.label) + QStringLiteral(" reply:"));
-    // The value may or may not have been stored: take the server's goods and stock again.
-    if (judged.outcome == FormPost::Outcome::TransferError) {
+    // A count may or may not have been stored: the server's stock and goods are taken again. The
+    // requirement is taken again only when it may have been stored.
+    const bool count = value != Requirement;
+    if (count && judged.outcome == FormPost::Outcome::TransferError)
         postModifyStock();
+    if (judged.answerLost) {
+        lineAnswerLost(post.lineId, QString::fromUtf8(route.label), post.body,
+            [this, value, post] { postLineValue(value, post.lineId, post.value); });
+    } else if (count && judged.outcome == FormPost::Outcome::TransferError) {
         takeGoodsAgain();
     }
 }
 
 void ProductDlg::queryPostNumberCallBack(QNetworkReply *reply)
 {
-    countPostReplied(reply, Number);
+    lineValueReplied(reply, Number);
 }
 
 void ProductDlg::queryPostPageCallBack(QNetworkReply *reply)
 {
-    countPostReplied(reply, Page);
+    lineValueReplied(reply, Page);
 }
 
 void ProductDlg::queryPostAddPageCallBack(QNetworkReply *reply)
 {
-    countPostReplied(reply, AddPage);
+    lineValueReplied(reply, AddPage);
 }
 
 void ProductDlg::queryPostZhangshuCallBack(QNetworkReply *reply)
 {
-    countPostReplied(reply, Zhangshu);
+    lineValueReplied(reply, Zhangshu);
 }
 
 void ProductDlg::queryPostReqCallBack(QNetworkReply *reply)
 {
-    const FormPost::Reply judged = FormPost::judge(
-        reply, QStringLiteral("提交制作要求错误："), QStringLiteral("updategooddescr reply:"));
-    // The text may or may not have been stored: the goods show the server's.
-    if (judged.answerLost)
-        takeGoodsAgain();
+    lineValueReplied(reply, Requirement);
 }
 
 void ProductDlg::queryPostAllProdReqCallBack(QNetworkReply *reply)
 {
+    const QByteArray sent = reply->manager()->property(kSentBody).toByteArray();
     const FormPost::Reply judged = FormPost::judge(
         reply, QStringLiteral("提交总体要求错误："), QStringLiteral("updateorderdescr reply:"));
-    if (judged.answerLost)
-        takeOrderRequirementAgain();
-}
-
-void ProductDlg::takeOrderRequirementAgain()
-{
     // The sheets print the order's text: after a lost answer it is the one the server holds.
-    const QString lost = ProductData::all_product_requirement;
-    auto *asker = new QNetworkAccessManager(this);
-    connect(asker, &QNetworkAccessManager::finished, this, [lost](QNetworkReply *reply) {
-        const FormPost::Reply judged = FormPost::judge(
-            reply, QStringLiteral("查询总体要求错误："), QStringLiteral("getorderdescr reply:"));
-        // A text confirmed meanwhile has a post of its own, whose answer decides; a reply without
-        // the text tells nothing, and the text stays.
-        const QJsonValue held = judged.object.value(QStringLiteral("orderdescr"));
-        if (judged.ok() && held.isString() && ProductData::all_product_requirement == lost)
-            ProductData::all_product_requirement = held.toString();
-    });
-    connect(asker, &QNetworkAccessManager::finished, asker, &QObject::deleteLater);
-    FormPost::send(asker, Config::url_query_orderdescr, orderFields(), QStringLiteral("getorderdescr"));
+    if (judged.answerLost) {
+        UnconfirmedChanges::lost(kOrderText, sent);
+        readOrderText(false);
+    }
 }
 
 void ProductDlg::queryAllReqCallBack(QNetworkReply *reply)
 {
+    const QNetworkAccessManager *reader = reply->manager();
+    const quint64 stamp = reader->property(kReadStamp).toULongLong();
+    const bool forEditor = reader->property(kForEditor).toBool();
+    const QString textWhenSent = reader->property(kTextWhenSent).toString();
     const FormPost::Reply judged = FormPost::judge(
         reply, QStringLiteral("查询总体要求错误："), QStringLiteral("getorderdescr reply:"));
-    if (!judged.ok())
+    if (!UnconfirmedChanges::isOpen(kOrderText)) {
+        if (forEditor && judged.ok())
+            openOrderTextEditor(FormPost::text(judged.object, QStringLiteral("orderdescr")));
         return;
+    }
+    // Only a reply that carries the text tells, and only for a text lost before it was asked for.
+    const QJsonValue held = judged.object.value(QStringLiteral("orderdescr"));
+    if (!judged.ok() || !held.isString() || !UnconfirmedChanges::settle(kOrderText, stamp)) {
+        if (stamp == latestOrderTextRead)
+            askAboutOrderText(forEditor);
+        return;
+    }
+    // A text confirmed meanwhile has a post of its own, whose answer decides.
+    if (ProductData::all_product_requirement == textWhenSent)
+        ProductData::all_product_requirement = held.toString();
+    const std::optional<QString> onHold = std::exchange(orderTextOnHold, std::nullopt);
+    if (onHold && *onHold != held.toString()) {
+        tell(QStringLiteral("已从服务器重新读取订单备注，刚才的修改未发送，请核对后再次确认。"));
+        openOrderTextEditor(*onHold);
+    } else if (forEditor) {
+        openOrderTextEditor(held.toString());
+    }
+}
+
+void ProductDlg::askAboutOrderText(bool forEditor)
+{
+    const std::optional<UnconfirmedChanges::Choice> choice
+        = askCannotTellOnce(askingAboutOrderText, QStringLiteral("订单备注"));
+    if (!choice)
+        return;
+    switch (*choice) {
+    case UnconfirmedChanges::Choice::LookAgain:
+        readOrderText(forEditor);
+        return;
+    case UnconfirmedChanges::Choice::SendAnyway: {
+        UnconfirmedChanges::answered(kOrderText);
+        const std::optional<QString> onHold = std::exchange(orderTextOnHold, std::nullopt);
+        if (onHold)
+            sendOrderText(*onHold);
+        // 总体制作要求 opens on the text the employee confirmed last, to be sent from there.
+        if (forEditor)
+            openOrderTextEditor(ProductData::all_product_requirement);
+        else if (!onHold)
+            postAllProductReq();
+        return;
+    }
+    case UnconfirmedChanges::Choice::NotNow:
+        return;
+    }
+}
+
+void ProductDlg::openOrderTextEditor(const QString &text)
+{
     auto *window = new ProductRequirement(nullptr);
-    window->setData(ProductRequirement::OrderMode,
-        FormPost::text(judged.object, QStringLiteral("orderdescr")), QString(), QString(), QString(),
-        QString(), QString(), false, false, QString());
+    window->setData(ProductRequirement::OrderMode, text, QString(), QString(), QString(), QString(),
+        QString(), false, false, QString());
     openRequirementWindow(window);
 }
 

@@ -28,6 +28,8 @@ void showAgain(QWidget *window)
     window->raise();
     window->activateWindow();
 }
+
+const QString kExpressPost = QStringLiteral("updateisems");
 } // namespace
 
 // --- express flag -------------------------------------------------------------------------------
@@ -46,21 +48,30 @@ void ProductDlg::toggleExpress(int row)
 
 void ProductDlg::partEmsProduct(QString productID, QString isChceked)
 {
+    // The line's last flag may be on the server already: the goods are read before another goes.
+    if (holdWhileUnconfirmed(
+            productID, kExpressPost, [this, productID, isChceked] { partEmsProduct(productID, isChceked); }))
+        return;
     const QByteArray body = FormBody::withToken()
                                 .add("ordergoodid", productID)
                                 .add("typeid", isChceked)
                                 .add("companyid", Config::super_id)
                                 .add("order_sample_infoid", Config::order_sample_infoid);
-    postFromWindow(this, Config::url_query_ispartems, body, QStringLiteral("updateisems"),
-        &ProductDlg::queryPostIsPartCallBack);
+    keepLinePost(postFromWindow(this, Config::url_query_ispartems, body, kExpressPost,
+                     &ProductDlg::queryPostIsPartCallBack),
+        { productID, isChceked, body });
 }
 
 void ProductDlg::queryPostIsPartCallBack(QNetworkReply *reply)
 {
+    const LinePost post = linePostOf(reply);
     const FormPost::Reply judged
         = FormPost::judge(reply, QStringLiteral("修改快递状态错误："), QStringLiteral("updateisems reply:"));
     // Whether the flag was stored is unknown: show the server's flags again.
-    if (judged.outcome == FormPost::Outcome::TransferError)
+    if (judged.answerLost)
+        lineAnswerLost(
+            post.lineId, kExpressPost, post.body, [this, post] { partEmsProduct(post.lineId, post.value); });
+    else if (judged.outcome == FormPost::Outcome::TransferError)
         takeGoodsAgain();
 }
 

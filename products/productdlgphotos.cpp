@@ -39,6 +39,7 @@ void refuse(const QString &text)
 }
 
 const QString kSentRefusal = QStringLiteral("产品已发件，不可修改");
+const QString kPhotoListPost = QStringLiteral("updategoodpicpath");
 const QString kNoLine = QStringLiteral("请选择一项产品");
 } // namespace
 
@@ -343,6 +344,9 @@ void ProductDlg::postProPic(const QString &lineId)
     const int index = indexOfLine(lineId);
     if (index < 0)
         return;
+    // The line's last list may be on the server already: the goods are read before another goes.
+    if (holdWhileUnconfirmed(lineId, kPhotoListPost, [this, lineId] { postProPic(lineId); }))
+        return;
     const QString joined = ProductData::m_products.at(index).picpath.join(QLatin1Char('|'));
     PhotoListPost &post = photoPosts[lineId];
     if (post.inFlight) {
@@ -366,26 +370,27 @@ void ProductDlg::sendPhotoList(const QString &lineId, const QString &joined)
                                 .add("order_sample_infoid", Config::order_sample_infoid)
                                 .add("picpath", joined);
     auto *poster = new QNetworkAccessManager(this);
-    connect(poster, &QNetworkAccessManager::finished, this, [this, lineId, joined](QNetworkReply *reply) {
-        // The waiting list leaves before a failure box can hold it up; it carries the whole list.
-        const bool superseded = photoListPostDone(lineId);
-        const FormPost::Reply judged = queryPostPicCallBack(reply);
-        if (judged.ok()) {
-            heldPhotos.insert(lineId, joined.isEmpty() ? QStringList() : joined.split(QLatin1Char('|')));
-            return;
-        }
-        // A newer list of the line is on its way: the server's last word is that one.
-        if (superseded)
-            return;
-        // An answer lost on the way, or one that is no answer, leaves open whether the list was
-        // stored: a slow server stores first and answers late. Only the server can tell.
-        if (judged.answerLost || judged.outcome == FormPost::Outcome::NotAnObject)
-            takeGoodsAgain();
-        else
-            restoreHeldPhotos(lineId);
-    });
+    connect(
+        poster, &QNetworkAccessManager::finished, this, [this, lineId, joined, body](QNetworkReply *reply) {
+            // The waiting list leaves before a failure box can hold it up; it carries the whole list.
+            const bool superseded = photoListPostDone(lineId);
+            const FormPost::Reply judged = queryPostPicCallBack(reply);
+            if (judged.ok()) {
+                heldPhotos.insert(lineId, joined.isEmpty() ? QStringList() : joined.split(QLatin1Char('|')));
+                return;
+            }
+            // A newer list of the line is on its way: the server's last word is that one.
+            if (superseded)
+                return;
+            // An answer lost on the way, or one that is no answer, leaves open whether the list was
+            // stored: a slow server stores first and answers late. Only the server can tell.
+            if (judged.answerLost || judged.outcome == FormPost::Outcome::NotAnObject)
+                lineAnswerLost(lineId, kPhotoListPost, body, [this, lineId] { postProPic(lineId); });
+            else
+                restoreHeldPhotos(lineId);
+        });
     connect(poster, &QNetworkAccessManager::finished, poster, &QObject::deleteLater);
-    FormPost::send(poster, Config::url_post_productpicpath, body, QStringLiteral("updategoodpicpath"));
+    FormPost::send(poster, Config::url_post_productpicpath, body, kPhotoListPost);
     // The window that holds the panel stays until the answer is in: a refusal puts the line back.
     PostGuard::hold(this, poster);
 }

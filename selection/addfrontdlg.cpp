@@ -8,6 +8,7 @@
 #include "core/httprequest.h"
 #include "core/messagebox.h"
 #include "core/postguard.h"
+#include "core/unconfirmedchanges.h"
 #include "photos/imagefilewriter.h"
 #include "resources/resources.h"
 #include "selection/finishedphoto.h"
@@ -26,8 +27,14 @@
 #include <QJsonDocument>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+namespace
+{
+const UnconfirmedChanges::Kind kMarks = UnconfirmedChanges::Kind::Marks;
+} // namespace
 
 // Sized by the screen it opens on; the whole desktop may span several screens.
 addFrontDlg::addFrontDlg(QWidget *parent)
@@ -130,14 +137,18 @@ void addFrontDlg::httpGetMarks()
 {
     HttpRequest *request
         = HttpRequest::startNetRequest(Config::url_get_imgMarks, marksQueryBody(), false, this);
+    // The stored marks are also the look at the server after a save of this photo whose answer
+    // was lost.
+    const quint64 read = UnconfirmedChanges::lookupStamp();
+    marksRead = read;
     connect(request, &HttpRequest::netSuccessInfo, this, &addFrontDlg::replyGetMarks);
     // Nothing is made or saved before the stored marks are in: a save would replace them with
     // what the editor shows, and a new mark could take a number already given out. The request
     // object goes once its reply, good or bad, has been handled.
     marksLoaded = false;
     setToolsEnabled(false);
-    connect(request, &QObject::destroyed, this, [this] {
-        if (!marksLoaded)
+    connect(request, &QObject::destroyed, this, [this, read] {
+        if (!marksLoaded && marksRead == read)
             marksQueryFailed();
     });
 }
@@ -148,12 +159,34 @@ void addFrontDlg::replyGetMarks(QJsonObject jsonInfo)
     const QString code = FormPost::text(jsonInfo, QStringLiteral("code"));
     if (!code.isEmpty() && code != QLatin1String("1"))
         return;
-    const QJsonArray marks = jsonInfo.value(QStringLiteral("mark")).toArray();
-    for (const QJsonValue &mark : marks)
+    const std::optional<QJsonArray> marks = FormPost::arrayAt(jsonInfo, { QStringLiteral("mark") });
+    for (const QJsonValue &mark : marks.value_or(QJsonArray()))
         readMarkFromStr(mark.isString() ? mark.toString() : QString());
     freeNums = readMarkDelLst(usedNums);
     marksLoaded = true;
     setToolsEnabled(true);
+    if (!UnconfirmedChanges::isOpen(kMarks, picName))
+        return;
+    if (marks)
+        UnconfirmedChanges::settle(kMarks, marksRead, picName);
+    else
+        openedMarksCannotTell();
+}
+
+void addFrontDlg::openedMarksCannotTell()
+{
+    switch (UnconfirmedChanges::askCannotTell(this, QStringLiteral("标注"))) {
+    case UnconfirmedChanges::Choice::LookAgain:
+        // Nothing was read, so nothing shown is read twice.
+        httpGetMarks();
+        return;
+    case UnconfirmedChanges::Choice::SendAnyway:
+        UnconfirmedChanges::answered(kMarks, picName);
+        return;
+    case UnconfirmedChanges::Choice::NotNow:
+        // 保存 asks the server first.
+        return;
+    }
 }
 
 void addFrontDlg::marksQueryFailed()
@@ -327,6 +360,16 @@ void addFrontDlg::on_pushButton_clicked()
 {
     if (!marksLoaded)
         return;
+    // A save of this photo whose answer was lost may be on the server: it is asked first.
+    if (UnconfirmedChanges::isOpen(kMarks, picName)) {
+        checkSavedMarks(true);
+        return;
+    }
+    saveNow();
+}
+
+void addFrontDlg::saveNow()
+{
     isSaved = true;
     writeMarksPicture();
     httpPostMarkData(markStrings());
@@ -407,11 +450,13 @@ void addFrontDlg::httpPostMarkData(QStringList marks)
     pendingMarks = marks;
     ui->pushButton->setEnabled(false);
     connect(request, &HttpRequest::netSuccessInfo, this, &addFrontDlg::replyPostMarks);
-    connect(request, &HttpRequest::netErrorInfo, this, [this, request] {
-        if (request->answerLost())
-            saveAnswerLost();
-        else
-            saveFailed();
+    connect(request, &HttpRequest::netErrorInfo, this, [this, request, body] {
+        if (request->answerLost()) {
+            saveAnswerLost(body);
+            return;
+        }
+        UnconfirmedChanges::answered(kMarks, picName);
+        saveFailed();
     });
     // A reply that is JSON but no object reaches neither slot: the request just goes.
     connect(request, &QObject::destroyed, this, [this] {
@@ -422,6 +467,8 @@ void addFrontDlg::httpPostMarkData(QStringList marks)
 
 void addFrontDlg::replyPostMarks(QJsonObject jsonInfo)
 {
+    // The server's answer tells what became of these marks, and of any save before them.
+    UnconfirmedChanges::answered(kMarks, picName);
     if (!FormPost::isSuccess(jsonInfo)) {
         saveFailed();
         return;
@@ -443,65 +490,95 @@ void addFrontDlg::saveConfirmed()
 
 // The save may have been stored all the same: the server is asked what it holds, and the marks are
 // not sent again before that is known. The editor stays open meanwhile, as it does for the save.
-void addFrontDlg::saveAnswerLost()
+void addFrontDlg::saveAnswerLost(const QByteArray &sent)
+{
+    UnconfirmedChanges::lost(kMarks, sent, picName, pendingMarks);
+    checkSavedMarks(false);
+}
+
+void addFrontDlg::checkSavedMarks(bool press)
 {
     savePending = false;
+    // Nothing is made or saved while the server's marks are asked for.
     marksLoaded = false;
     setToolsEnabled(false);
+    const quint64 read = UnconfirmedChanges::lookupStamp();
+    marksRead = read;
     HttpRequest *request
         = HttpRequest::startNetRequest(Config::url_get_imgMarks, marksQueryBody(), false, this);
     PostGuard::hold(this, request);
-    connect(request, &HttpRequest::netSuccessInfo, this, &addFrontDlg::replyCheckMarks);
-    connect(request, &QObject::destroyed, this, [this] {
-        if (marksLoaded)
-            return;
-        closeAfterSave = false;
-        marksQueryFailed();
+    connect(request, &HttpRequest::netSuccessInfo, this,
+        [this, read, press](const QJsonObject &reply) { replyCheckMarks(reply, read, press); });
+    // Refused, garbled or lost on the way: what the server holds cannot be told. The question waits
+    // until the request has gone.
+    connect(request, &QObject::destroyed, this, [this, read, press] {
+        if (!marksLoaded && marksRead == read)
+            QTimer::singleShot(0, this, [this, press] { savedMarksCannotTell(press); });
     });
 }
 
-void addFrontDlg::replyCheckMarks(const QJsonObject &jsonInfo)
+void addFrontDlg::replyCheckMarks(const QJsonObject &jsonInfo, quint64 read, bool press)
 {
     const QString code = FormPost::text(jsonInfo, QStringLiteral("code"));
     if (!code.isEmpty() && code != QLatin1String("1"))
         return;
+    // Only the photo's marks tell, and only when asked for after the save was lost.
     const std::optional<QJsonArray> marks = FormPost::arrayAt(jsonInfo, { QStringLiteral("mark") });
+    const std::optional<UnconfirmedChanges::Change> lost = UnconfirmedChanges::find(kMarks, picName);
+    if (!marks || (lost && !UnconfirmedChanges::settle(kMarks, read, picName)))
+        return;
     marksLoaded = true;
     setToolsEnabled(true);
-    if (!marks) {
-        // A reply without the photo's marks cannot tell; saving again puts the same marks in place.
-        saveUnconfirmed();
-        return;
-    }
     QStringList held;
     for (const QJsonValue &mark : *marks)
         held.append(mark.toString());
+    if (press) {
+        // Known now: the marks shown are on the server already, or they go.
+        if (held == markStrings()) {
+            pendingMarks = held;
+            saveConfirmed();
+        } else {
+            saveNow();
+        }
+        return;
+    }
     // The server holds what was sent: saved. Anything else: the save did not reach it, and the marks
     // shown may be sent again.
-    if (held == pendingMarks)
+    if (held == (lost ? lost->seen.toStringList() : pendingMarks))
         saveConfirmed();
     else
         saveFailed();
 }
 
+void addFrontDlg::savedMarksCannotTell(bool press)
+{
+    marksLoaded = true;
+    setToolsEnabled(true);
+    switch (UnconfirmedChanges::askCannotTell(this, QStringLiteral("标注"))) {
+    case UnconfirmedChanges::Choice::LookAgain:
+        checkSavedMarks(press);
+        return;
+    case UnconfirmedChanges::Choice::SendAnyway:
+        // The same marks are put in place again, or newer ones.
+        UnconfirmedChanges::answered(kMarks, picName);
+        saveNow();
+        return;
+    case UnconfirmedChanges::Choice::NotNow:
+        closeAfterSave = false;
+        // The marks may not be on the server: closing asks, and 保存 asks the server first.
+        isSaved = false;
+        return;
+    }
+}
+
 void addFrontDlg::saveFailed()
-{
-    saveNotConfirmed(QStringLiteral("保存失败，请重新保存！"));
-}
-
-void addFrontDlg::saveUnconfirmed()
-{
-    saveNotConfirmed(QStringLiteral("未能确认标注是否已保存到服务器，请再次保存。"));
-}
-
-void addFrontDlg::saveNotConfirmed(const QString &word)
 {
     savePending = false;
     closeAfterSave = false;
     // The server may not hold these marks: closing asks again rather than dropping them.
     isSaved = false;
     ui->pushButton->setEnabled(true);
-    MessageBox::information(nullptr, QStringLiteral("提示"), word);
+    MessageBox::information(nullptr, QStringLiteral("提示"), QStringLiteral("保存失败，请重新保存！"));
 }
 
 QString addFrontDlg::requirementText(int markCount)

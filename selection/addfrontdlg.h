@@ -80,14 +80,18 @@ private:
     void setToolsEnabled(bool enabled);
     QByteArray marksQueryBody() const;
     void marksQueryFailed();
+    // Writes the marks picture and posts the marks shown.
+    void saveNow();
     void saveConfirmed();
     void saveFailed();
-    // The marks read back after a lost answer came without the photo's marks.
-    void saveUnconfirmed();
-    // The marks shown are not known to be on the server: they may be saved again.
-    void saveNotConfirmed(const QString &word);
-    void saveAnswerLost();
-    void replyCheckMarks(const QJsonObject &jsonInfo);
+    void saveAnswerLost(const QByteArray &sent);
+    // Asks the server which marks it holds after a save of this photo whose answer was lost; for a
+    // press of 保存, the marks shown go once that is known.
+    void checkSavedMarks(bool press);
+    void replyCheckMarks(const QJsonObject &jsonInfo, quint64 read, bool press);
+    void savedMarksCannotTell(bool press);
+    // The stored marks read on opening came without them after such a save: the employee chooses.
+    void openedMarksCannotTell();
     void applyRequirementText(int markCount);
 
     Ui::addFrontDlg *ui;
@@ -119,6 +123,9 @@ private:
 
     // The stored marks are shown, or no query for them was made: saving cannot lose any.
     bool marksLoaded = true;
+    // The stamp of the latest read of the stored marks: only a read sent after a save's answer was
+    // lost tells what became of it.
+    quint64 marksRead = 0;
     // A save whose answer has not come yet, the marks it carries, and whether the editor closes
     // once the server confirms it.
     bool savePending = false;

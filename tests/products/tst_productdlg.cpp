@@ -1,6 +1,7 @@
 #include "changes/changeproducts.h"
 #include "changes/replaceoldproduct.h"
 #include "changes/seturgency.h"
+#include "core/unconfirmedchanges.h"
 #include "delivery/uploadphotolistdialog.h"
 #include "productpanel.h"
 #include "products/consumptionremark.h"
@@ -38,6 +39,7 @@ private slots:
     void expressRefusals_data();
     void expressRefusals();
     void expressTransferErrorReloads();
+    void expressAfterCannotTellLooksUpFirst();
     void rowsFollowTheirLinesWhenTheListIsReplaced();
     void stockCheckHandsOver_data();
     void stockCheckHandsOver();
@@ -328,6 +330,37 @@ void TestProductDlg::expressTransferErrorReloads()
     QTRY_COMPARE(m_server->recordsFor("order", "ordergoods").size(), 1);
     QTRY_COMPARE(panel->model()->item(AlbumRow, 13)->checkState(), Qt::Checked);
     QVERIFY(m_server->recordsFor("order", "updatestock").isEmpty());
+}
+
+// The express flag is stored and its answer lost, and the goods read cannot tell. After "稍后" the
+// next click on the line's 快递 cell reads the goods first instead of sending the flag.
+void TestProductDlg::expressAfterCannotTellLooksUpFirst()
+{
+    ScriptedMessageBoxes boxes;
+    const ShortTransferTimeout timeout(1000);
+    CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"忙"})"));
+    auto panel = loadedPanel();
+    QVERIFY(m_server->holdAnswers(Config::url_query_ispartems, 2500));
+    Config::url_query_change_product = refused.url();
+    for (int i = 0; i < 3; ++i)
+        boxes.answerNext(QMessageBox::No);
+    clickCell(*panel, AlbumRow, 13);
+    QTRY_COMPARE(m_server->recordsFor("ordernew", "updateisems").size(), 1);
+    QVERIFY(m_server->holdAnswers(Config::url_query_ispartems, 0));
+    const QString cannotTell = UnconfirmedChanges::cannotTellText(QStringLiteral("产品信息"));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 3, 10000);
+    QCOMPARE(boxes.shown().last().text, cannotTell);
+    QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::GoodsLine, QStringLiteral("7001")));
+    boxes.clear();
+
+    boxes.answerNext(QMessageBox::No);
+    boxes.answerNext(QMessageBox::No);
+    clickCell(*panel, AlbumRow, 13);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 2, 10000);
+    QCOMPARE(boxes.shown().first().text, QStringLiteral("查询产品信息错误：忙"));
+    QCOMPARE(boxes.shown().last().text, cannotTell);
+    expectNothingMore();
+    QCOMPARE(m_server->recordsFor("ordernew", "updateisems").size(), 1);
 }
 
 void TestProductDlg::rowsFollowTheirLinesWhenTheListIsReplaced()

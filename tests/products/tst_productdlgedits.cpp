@@ -1,3 +1,4 @@
+#include "core/unconfirmedchanges.h"
 #include "productpanel.h"
 #include "products/productrequirement.h"
 #include "products/settingnumber.h"
@@ -34,7 +35,13 @@ private slots:
     void orderRequirementQueryRefused();
     void lostRequirementAnswerShowsWhatTheServerHolds_data();
     void lostRequirementAnswerShowsWhatTheServerHolds();
-    void orderTextReadWithoutItStays();
+    void orderTextReadThatCannotTellAsks_data();
+    void orderTextReadThatCannotTellAsks();
+    void orderTextMenuOfANewPanelLooksUp_data();
+    void orderTextMenuOfANewPanelLooksUp();
+    void orderTextReadSentBeforeTheLossDoesNotSettle();
+    void countPressAfterCannotTellLooksUpFirst_data();
+    void countPressAfterCannotTellLooksUpFirst();
     void lostStockUpdateAnswerTakesTheGoodsAgain();
     void requirementMenuRefusals_data();
     void requirementMenuRefusals();
@@ -75,6 +82,21 @@ void confirmRequirement(ProductRequirement *window, const QString &text)
 
 const QStringList lineActions { "updategooddescr", "updateordergoodpnumber", "updateordergoodpnumber2",
     "updateordergoodnumber", "updateordergoodpage" };
+
+QStringList texts(const ScriptedMessageBoxes &boxes)
+{
+    QStringList shown;
+    for (const MessageBox::Request &box : boxes.shown())
+        shown.append(box.text);
+    return shown;
+}
+
+const QString lostAnswer = QStringLiteral("网络请求错误\n服务器 1 秒无应答");
+
+QMenu *requirementMenu(ProductDlg &panel)
+{
+    return panel.findChild<QPushButton *>(QStringLiteral("requireButton"))->menu();
+}
 
 int linePostCount(StandinProcess &server)
 {
@@ -455,24 +477,203 @@ void TestProductDlgEdits::lostRequirementAnswerShowsWhatTheServerHolds()
     QCOMPARE(boxes.shown().size(), 1);
 }
 
-// The order's text read after a lost answer comes without it: that tells nothing, and the text the
-// employee confirmed stays for the sheets rather than an empty one.
-void TestProductDlgEdits::orderTextReadWithoutItStays()
+void TestProductDlgEdits::orderTextReadThatCannotTellAsks_data()
 {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("failure"); // the read's own box; empty: none
+    QTest::addColumn<bool>("sendAnyway");
+    const QByteArray refusal(R"({"code":"0","message":"忙"})");
+    QTest::newRow("refused") << 200 << refusal << "查询总体要求错误：忙" << false;
+    QTest::newRow("garbled") << 200 << QByteArray("<html>busy</html>") << QString() << false;
+    QTest::newRow("bad gateway") << 502 << QByteArray("bad gateway") << "网络请求错误\n502" << false;
+    QTest::newRow("without the text") << 200 << QByteArray(R"({"code":"1"})") << QString() << false;
+    QTest::newRow("refused, sent anyway") << 200 << refusal << "查询总体要求错误：忙" << true;
+}
+
+// The order's text is stored and its answer lost; the text read to tell what the server holds cannot
+// tell. The text the employee confirmed stays for the sheets, the read's own error shows, and the one
+// question follows; "仍然提交" sends the text again, "稍后" leaves it unconfirmed.
+void TestProductDlgEdits::orderTextReadThatCannotTellAsks()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, failure);
+    QFETCH(bool, sendAnyway);
     ScriptedMessageBoxes boxes;
     const ShortTransferTimeout timeout(1000);
-    MisbehavingHttpServer silent(MisbehavingHttpServer::Silent);
-    CannedHttpServer emptyHanded(200, QByteArray(R"({"code":"1"})"));
+    CannedHttpServer cannotTellServer(status, answer);
     auto panel = loadedPanel();
-    Config::url_post_allproductreq = silent.url();
-    panel->findChild<QPushButton *>(QStringLiteral("requireButton"))->menu()->actions().at(1)->trigger();
+    requirementMenu(*panel)->actions().at(1)->trigger();
     ProductRequirement *window = nullptr;
     QTRY_VERIFY((window = openWindows<ProductRequirement>().value(0)));
-    Config::url_query_orderdescr = emptyHanded.url();
+    QVERIFY(m_server->holdAnswers(Config::url_post_allproductreq, 2500));
+    Config::url_query_orderdescr = cannotTellServer.url();
+    QStringList expected { lostAnswer };
+    if (!failure.isEmpty())
+        expected << failure;
+    expected << UnconfirmedChanges::cannotTellText(QStringLiteral("订单备注"));
+    for (int i = 1; i < expected.size(); ++i)
+        boxes.answerNext(QMessageBox::No);
+    boxes.answerNext(sendAnyway ? QMessageBox::Ignore : QMessageBox::No);
     confirmRequirement(window, QStringLiteral("未必保存"));
-    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 1, 10000);
-    expectNothingMore();
+    QTRY_COMPARE(m_server->recordsFor("order", "updateorderdescr").size(), 1);
+    QVERIFY(m_server->holdAnswers(Config::url_post_allproductreq, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), expected.size(), 10000);
+    QCOMPARE(texts(boxes), expected);
     QCOMPARE(ProductData::all_product_requirement, QStringLiteral("未必保存"));
+    if (sendAnyway) {
+        QTRY_COMPARE(m_server->recordsFor("order", "updateorderdescr").size(), 2);
+        QCOMPARE(StandinProcess::fieldValue(
+                     m_server->recordsFor("order", "updateorderdescr").last(), "orderdescr"),
+            QStringLiteral("未必保存"));
+    }
+    QCOMPARE(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::OrderText), !sendAnyway);
+    expectNothingMore();
+    QCOMPARE(boxes.shown().size(), expected.size());
+    QCOMPARE(m_server->recordsFor("order", "updateorderdescr").size(), sendAnyway ? 2 : 1);
+}
+
+void TestProductDlgEdits::orderTextMenuOfANewPanelLooksUp_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("still cannot tell, not now") << "not now";
+    QTest::newRow("still cannot tell, sent anyway") << "send anyway";
+    QTest::newRow("the read tells") << "tells";
+}
+
+// After "稍后" the panel is built anew, as when the order is opened again. Its 总体制作要求 reads the
+// order's text first: when that cannot tell the editor does not open on a text that may not be the
+// server's (a text read without it would open it empty); the employee chooses.
+void TestProductDlgEdits::orderTextMenuOfANewPanelLooksUp()
+{
+    QFETCH(QString, ending);
+    ScriptedMessageBoxes boxes;
+    const ShortTransferTimeout timeout(1000);
+    CannedHttpServer emptyHanded(200, QByteArray(R"({"code":"1"})"));
+    auto panel = loadedPanel();
+    requirementMenu(*panel)->actions().at(1)->trigger();
+    ProductRequirement *window = nullptr;
+    QTRY_VERIFY((window = openWindows<ProductRequirement>().value(0)));
+    QVERIFY(m_server->holdAnswers(Config::url_post_allproductreq, 2500));
+    const QString textUrl = Config::url_query_orderdescr;
+    Config::url_query_orderdescr = emptyHanded.url();
+    boxes.answerNext(QMessageBox::No);
+    boxes.answerNext(QMessageBox::No);
+    confirmRequirement(window, QStringLiteral("未必保存"));
+    QTRY_COMPARE(m_server->recordsFor("order", "updateorderdescr").size(), 1);
+    QVERIFY(m_server->holdAnswers(Config::url_post_allproductreq, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 2, 10000);
+    panel.reset();
+    closeWindows<ProductRequirement>();
+    boxes.clear();
+
+    auto again = loadedPanel();
+    if (ending == QLatin1String("tells"))
+        Config::url_query_orderdescr = textUrl;
+    else
+        boxes.answerNext(ending == QLatin1String("send anyway") ? QMessageBox::Ignore : QMessageBox::No);
+    requirementMenu(*again)->actions().at(1)->trigger();
+    if (ending == QLatin1String("not now")) {
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 1, 10000);
+        QCOMPARE(
+            texts(boxes), QStringList { UnconfirmedChanges::cannotTellText(QStringLiteral("订单备注")) });
+        expectNothingMore();
+        QVERIFY(openWindows<ProductRequirement>().isEmpty());
+        QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::OrderText));
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT((window = openWindows<ProductRequirement>().value(0)), 10000);
+    // Sent anyway: the text the employee confirmed, to be sent again; told: the server's, stored once.
+    QCOMPARE(window->findChild<QTextEdit *>(QStringLiteral("textEdit"))->toPlainText(),
+        QStringLiteral("未必保存"));
+    QCOMPARE(boxes.shown().size(), ending == QLatin1String("tells") ? 0 : 1);
+    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::OrderText));
+    QCOMPARE(m_server->recordsFor("order", "updateorderdescr").size(), 1);
+}
+
+// A read of the order's text that went out before the text's answer was lost cannot tell what the
+// text left, even when it brings a text: it opens no editor on it, and the text stays unconfirmed.
+void TestProductDlgEdits::orderTextReadSentBeforeTheLossDoesNotSettle()
+{
+    ScriptedMessageBoxes boxes;
+    // The connection drops once the text has gone: its answer is lost at once.
+    MisbehavingHttpServer dropping(MisbehavingHttpServer::ResetAfterBody);
+    CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"忙"})"));
+    auto panel = loadedPanel();
+    requirementMenu(*panel)->actions().at(1)->trigger();
+    ProductRequirement *window = nullptr;
+    QTRY_VERIFY((window = openWindows<ProductRequirement>().value(0)));
+    QVERIFY(m_server->holdAnswers(Config::url_query_orderdescr, 1500));
+    m_server->clearRecords();
+    requirementMenu(*panel)->actions().at(1)->trigger();
+    QTRY_COMPARE(m_server->recordsFor("order", "getorderdescr").size(), 1);
+    Config::url_query_orderdescr = refused.url();
+    Config::url_post_allproductreq = dropping.url();
+    for (int i = 0; i < 3; ++i)
+        boxes.answerNext(QMessageBox::No);
+    confirmRequirement(window, QStringLiteral("未必保存"));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 3, 10000);
+    QCOMPARE(texts(boxes).mid(1),
+        (QStringList {
+            "查询总体要求错误：忙", UnconfirmedChanges::cannotTellText(QStringLiteral("订单备注")) }));
+    QTest::qWait(1800);
+    QVERIFY(m_server->holdAnswers(Config::url_query_orderdescr, 0));
+    QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::OrderText));
+    QVERIFY(openWindows<ProductRequirement>().isEmpty());
+    QCOMPARE(ProductData::all_product_requirement, QStringLiteral("未必保存"));
+    QCOMPARE(boxes.shown().size(), 3);
+}
+
+void TestProductDlgEdits::countPressAfterCannotTellLooksUpFirst_data()
+{
+    QTest::addColumn<bool>("sendAnyway");
+    QTest::newRow("not now") << false;
+    QTest::newRow("sent anyway") << true;
+}
+
+// A quantity is stored and its answer lost, and the goods read cannot tell. After "稍后" the line's
+// next quantity reads the goods first and goes only when the employee sends it anyway.
+void TestProductDlgEdits::countPressAfterCannotTellLooksUpFirst()
+{
+    QFETCH(bool, sendAnyway);
+    ScriptedMessageBoxes boxes;
+    const ShortTransferTimeout timeout(1000);
+    CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"忙"})"));
+    auto panel = loadedPanel();
+    QVERIFY(m_server->holdAnswers(Config::url_post_number, 2500));
+    Config::url_query_change_product = refused.url();
+    doubleClickCell(*panel, UsbRow, 4);
+    QWidget *dialog = onlyOpenEditor();
+    QVERIFY(dialog);
+    for (int i = 0; i < 3; ++i)
+        boxes.answerNext(QMessageBox::No);
+    enterCount(dialog, QStringLiteral("6"));
+    QTRY_COMPARE(m_server->recordsFor("order", "updateordergoodnumber").size(), 1);
+    QVERIFY(m_server->holdAnswers(Config::url_post_number, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 3, 10000);
+    const QString cannotTell = UnconfirmedChanges::cannotTellText(QStringLiteral("产品信息"));
+    QCOMPARE(texts(boxes), (QStringList { lostAnswer, "查询产品信息错误：忙", cannotTell }));
+    closeWindows<SettingNumber>();
+    boxes.clear();
+
+    doubleClickCell(*panel, UsbRow, 4);
+    dialog = onlyOpenEditor();
+    QVERIFY(dialog);
+    boxes.answerNext(QMessageBox::No);
+    boxes.answerNext(sendAnyway ? QMessageBox::Ignore : QMessageBox::No);
+    enterCount(dialog, QStringLiteral("7"));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 2, 10000);
+    QCOMPARE(texts(boxes), (QStringList { "查询产品信息错误：忙", cannotTell }));
+    if (sendAnyway) {
+        QTRY_COMPARE(m_server->recordsFor("order", "updateordergoodnumber").size(), 2);
+        QCOMPARE(StandinProcess::fieldValue(
+                     m_server->recordsFor("order", "updateordergoodnumber").last(), "number"),
+            QStringLiteral("7"));
+    }
+    expectNothingMore();
+    QCOMPARE(m_server->recordsFor("order", "updateordergoodnumber").size(), sendAnyway ? 2 : 1);
+    QCOMPARE(boxes.shown().size(), 2);
 }
 
 // The stock update changes what the goods show; after its answer was lost they are taken again.

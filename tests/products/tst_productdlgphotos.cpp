@@ -1,5 +1,6 @@
 #include "albumorder.h"
 #include "core/dirserver.h"
+#include "core/unconfirmedchanges.h"
 #include "photos/imagedata.h"
 #include "productpanel.h"
 #include "products/droplistwidget.h"
@@ -34,7 +35,13 @@ private slots:
     void lostAnswerShowsWhatTheServerHolds_data();
     void lostAnswerShowsWhatTheServerHolds();
     void goodsReloadKeepsTheListOnItsWay();
+    void goodsThatCannotTellKeepTheLines_data();
     void goodsThatCannotTellKeepTheLines();
+    void pressAfterCannotTellLooksUpFirst_data();
+    void pressAfterCannotTellLooksUpFirst();
+    void panelOpenedAgainKnowsTheLostChange_data();
+    void panelOpenedAgainKnowsTheLostChange();
+    void readSentBeforeTheLossDoesNotSettle();
     void thumbnailsOfTheLineShown();
 
 private:
@@ -77,6 +84,63 @@ void selectPhotos(ProductDlg &panel, const QList<int> &indexes)
     panel.photoList()->clearSelection();
     for (int index : indexes)
         panel.photoList()->item(index)->setSelected(true);
+}
+
+void addPhotos(ProductDlg &panel, QStringList names)
+{
+    panel.setPicNames(names);
+    panel.addToProduct1();
+}
+
+// The goods reads that cannot tell what a lost post left, each with the box it shows of its own.
+void goodsReadsThatCannotTell()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("failure"); // empty: none
+    QTest::newRow("refused") << 200 << QByteArray(R"({"code":"0","message":"忙"})") << "查询产品信息错误：忙";
+    QTest::newRow("garbled") << 200 << QByteArray("<html>busy</html>") << QString();
+    QTest::newRow("bad gateway") << 502 << QByteArray("bad gateway") << "网络请求错误\n502";
+    QTest::newRow("without the goods") << 200 << QByteArray(R"({"code":"1"})") << QString();
+}
+
+QString cannotTell()
+{
+    return UnconfirmedChanges::cannotTellText(QStringLiteral("产品信息"));
+}
+
+QStringList texts(const ScriptedMessageBoxes &boxes)
+{
+    QStringList shown;
+    for (const MessageBox::Request &box : boxes.shown())
+        shown.append(box.text);
+    return shown;
+}
+
+bool lineUnconfirmed(int row)
+{
+    return UnconfirmedChanges::isOpen(
+        UnconfirmedChanges::Kind::GoodsLine, ProductData::m_products.at(row).id);
+}
+
+const QString lostAnswer = QStringLiteral("网络请求错误\n服务器 1 秒无应答");
+
+// The list of the line without photos is stored and its answer lost; the goods read after the loss
+// goes to `readUrl`, is refused, and the question is answered "稍后". False when that did not happen.
+bool loseTheListAnswer(
+    ProductDlg &panel, ScriptedMessageBoxes &boxes, StandinProcess &server, const QString &readUrl)
+{
+    clickCell(panel, UsbRow, 0);
+    if (!server.holdAnswers(Config::url_post_productpicpath, 2500))
+        return false;
+    Config::url_query_change_product = readUrl;
+    for (int i = 0; i < 3; ++i)
+        boxes.answerNext(QMessageBox::No);
+    addPhotos(panel, { QStringLiteral("IMG_2001.jpg") });
+    const bool stored = QTest::qWaitFor([&server] { return photoPosts(server).size() == 1; }, 5000);
+    return server.holdAnswers(Config::url_post_productpicpath, 0) && stored
+        && QTest::qWaitFor([&boxes] { return boxes.shown().size() == 3; }, 10000)
+        && texts(boxes) == QStringList { lostAnswer, "查询产品信息错误：忙", cannotTell() };
 }
 } // namespace
 
@@ -447,29 +511,180 @@ void TestProductDlgPhotos::lostAnswerShowsWhatTheServerHolds()
     QCOMPARE(m_server->recordsFor("order", "ordergoods").size(), 1);
 }
 
-// The photo list is stored and its answer lost; the goods read to show what the server holds come
-// without their list. The panel keeps its lines, as the employee left them, and says it could not
-// confirm.
+void TestProductDlgPhotos::goodsThatCannotTellKeepTheLines_data()
+{
+    goodsReadsThatCannotTell();
+}
+
+// The photo list is stored and its answer lost; the goods read to show what the server holds cannot
+// tell. The panel keeps its lines, as the employee left them, shows the read's own error and asks
+// the one question; "稍后" leaves the line's change unconfirmed.
 void TestProductDlgPhotos::goodsThatCannotTellKeepTheLines()
 {
+    QFETCH(int, status);
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, failure);
     ScriptedMessageBoxes boxes;
     const ShortTransferTimeout timeout(1000);
-    CannedHttpServer emptyHanded(200, QByteArray(R"({"code":"1"})"));
+    CannedHttpServer cannotTellServer(status, answer);
     auto panel = loadedPanel();
     const int lines = ProductData::m_products.size();
     clickCell(*panel, UsbRow, 0);
     QVERIFY(m_server->holdAnswers(Config::url_post_productpicpath, 2500));
-    Config::url_query_change_product = emptyHanded.url();
-    QStringList names { QStringLiteral("IMG_2001.jpg") };
-    panel->setPicNames(names);
-    panel->addToProduct1();
-    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 2, 10000);
-    QCOMPARE(boxes.shown().at(1).text,
-        QStringLiteral("未能确认修改是否已保存到服务器，产品表显示的可能不是服务器上的内容。"));
+    Config::url_query_change_product = cannotTellServer.url();
+    QStringList expected { lostAnswer };
+    if (!failure.isEmpty())
+        expected << failure;
+    expected << cannotTell();
+    for (int i = 0; i < expected.size(); ++i)
+        boxes.answerNext(QMessageBox::No);
+    const QStringList names { QStringLiteral("IMG_2001.jpg") };
+    addPhotos(*panel, names);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), expected.size(), 10000);
+    QCOMPARE(texts(boxes), expected);
+    QCOMPARE(boxes.shown().last().title, QStringLiteral("提示"));
     QCOMPARE(ProductData::m_products.size(), lines);
     QCOMPARE(ProductData::m_products.at(UsbRow).picpath, names);
     QCOMPARE(panel->model()->item(UsbRow, 1)->text(), QStringLiteral("电子相册U盘(1)"));
+    QVERIFY(lineUnconfirmed(UsbRow));
+    expectNothingMore();
+    QCOMPARE(boxes.shown().size(), expected.size());
+    QCOMPARE(photoPosts(*m_server).size(), 1);
     QVERIFY(m_server->holdAnswers(Config::url_post_productpicpath, 0));
+}
+
+void TestProductDlgPhotos::pressAfterCannotTellLooksUpFirst_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("still cannot tell, not now") << "not now";
+    QTest::newRow("still cannot tell, sent anyway") << "send anyway";
+    QTest::newRow("the read tells") << "tells";
+}
+
+// After "稍后" the line's next change is not sent blind: the press reads the goods first. When the
+// read tells, the panel shows what the server holds and says the change was not sent; when it cannot
+// tell, the employee chooses, and only "仍然提交" sends.
+void TestProductDlgPhotos::pressAfterCannotTellLooksUpFirst()
+{
+    QFETCH(QString, ending);
+    ScriptedMessageBoxes boxes;
+    const ShortTransferTimeout timeout(1000);
+    CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"忙"})"));
+    auto panel = loadedPanel();
+    const QString goodsUrl = Config::url_query_change_product;
+    QVERIFY(loseTheListAnswer(*panel, boxes, *m_server, refused.url()));
+    boxes.clear();
+    m_server->clearRecords();
+
+    if (ending == QLatin1String("tells"))
+        Config::url_query_change_product = goodsUrl;
+    else
+        boxes.answerNext(QMessageBox::Yes);
+    boxes.answerNext(ending == QLatin1String("send anyway") ? QMessageBox::Ignore : QMessageBox::No);
+    addPhotos(*panel, { QStringLiteral("IMG_2002.jpg") });
+    if (ending == QLatin1String("tells")) {
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 1, 10000);
+        QCOMPARE(boxes.shown().first().text,
+            QStringLiteral("已从服务器重新读取产品信息，刚才的修改未发送，请核对后重新修改。"));
+        QCOMPARE(m_server->recordsFor("order", "ordergoods").size(), 1);
+        // The server holds the first photo, stored once; the second was never sent.
+        QCOMPARE(ProductData::m_products.at(UsbRow).picpath, QStringList { "IMG_2001.jpg" });
+        QCOMPARE(panel->photoList()->count(), 1);
+        QVERIFY(!lineUnconfirmed(UsbRow));
+        expectNothingMore();
+        QVERIFY(photoPosts(*m_server).isEmpty());
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 2, 10000);
+    QCOMPARE(texts(boxes), (QStringList { "查询产品信息错误：忙", cannotTell() }));
+    if (ending == QLatin1String("not now")) {
+        expectNothingMore();
+        QVERIFY(photoPosts(*m_server).isEmpty());
+        QVERIFY(lineUnconfirmed(UsbRow));
+        return;
+    }
+    QTRY_COMPARE(photoPosts(*m_server).size(), 1);
+    QCOMPARE(StandinProcess::fieldValue(photoPosts(*m_server).first(), "picpath"),
+        QStringLiteral("IMG_2001.jpg|IMG_2002.jpg"));
+    QVERIFY(!lineUnconfirmed(UsbRow));
+    expectNothingMore();
+    QCOMPARE(boxes.shown().size(), 2);
+    QCOMPARE(photoPosts(*m_server).size(), 1);
+}
+
+void TestProductDlgPhotos::panelOpenedAgainKnowsTheLostChange_data()
+{
+    QTest::addColumn<bool>("readTells");
+    QTest::newRow("its goods read cannot tell") << false;
+    QTest::newRow("its goods read tells") << true;
+}
+
+// The panel goes with its selection window and is built anew when the order is opened again: what
+// was lost stays with the order. The new panel's goods read is the look at the server: when it cannot
+// tell, the panel says so at once; when it tells, the line is as the server holds it, stored once.
+void TestProductDlgPhotos::panelOpenedAgainKnowsTheLostChange()
+{
+    QFETCH(bool, readTells);
+    ScriptedMessageBoxes boxes;
+    const ShortTransferTimeout timeout(1000);
+    CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"忙"})"));
+    auto panel = loadedPanel();
+    const QString goodsUrl = Config::url_query_change_product;
+    QVERIFY(loseTheListAnswer(*panel, boxes, *m_server, refused.url()));
+    panel.reset();
+    boxes.clear();
+
+    if (readTells)
+        Config::url_query_change_product = goodsUrl;
+    boxes.answerNext(QMessageBox::No);
+    boxes.answerNext(QMessageBox::No);
+    ProductDlg again(nullptr);
+    again.show();
+    if (!readTells) {
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 2, 10000);
+        QCOMPARE(texts(boxes), (QStringList { "查询产品信息错误：忙", cannotTell() }));
+        QVERIFY(lineUnconfirmed(UsbRow));
+        // The order's goods are not emptied by a read that tells nothing.
+        QCOMPARE(ProductData::m_products.size(), demoRows);
+        return;
+    }
+    QTRY_COMPARE(again.model()->rowCount(), demoRows);
+    QCOMPARE(ProductData::m_products.at(UsbRow).picpath, QStringList { "IMG_2001.jpg" });
+    QVERIFY(!lineUnconfirmed(UsbRow));
+    expectNothingMore();
+    QVERIFY(boxes.shown().isEmpty());
+}
+
+// A goods read that went out before the photo list's answer was lost cannot tell what the list left,
+// even when it brings the goods: the line stays as the employee left it, and unconfirmed.
+void TestProductDlgPhotos::readSentBeforeTheLossDoesNotSettle()
+{
+    ScriptedMessageBoxes boxes;
+    // The connection drops once the list has gone: its answer is lost at once.
+    MisbehavingHttpServer dropping(MisbehavingHttpServer::ResetAfterBody);
+    CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"忙"})"));
+    auto panel = loadedPanel();
+    clickCell(*panel, UsbRow, 0);
+    QVERIFY(m_server->holdAnswers(Config::url_query_change_product, 1500));
+    m_server->clearRecords();
+    panel->queryProducts();
+    QTRY_COMPARE(m_server->recordsFor("order", "ordergoods").size(), 1);
+    Config::url_query_change_product = refused.url();
+    Config::url_post_productpicpath = dropping.url();
+    for (int i = 0; i < 3; ++i)
+        boxes.answerNext(QMessageBox::No);
+    const QStringList names { QStringLiteral("IMG_2001.jpg") };
+    addPhotos(*panel, names);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 3, 10000);
+    QCOMPARE(texts(boxes).mid(1), (QStringList { "查询产品信息错误：忙", cannotTell() }));
+    QVERIFY(lineUnconfirmed(UsbRow));
+    // The early read arrives after the loss, with the goods the server held before the list.
+    QTest::qWait(1800);
+    QVERIFY(m_server->holdAnswers(Config::url_query_change_product, 0));
+    QVERIFY(lineUnconfirmed(UsbRow));
+    QCOMPARE(ProductData::m_products.at(UsbRow).picpath, names);
+    QCOMPARE(panel->model()->item(UsbRow, 1)->text(), QStringLiteral("电子相册U盘(1)"));
+    QCOMPARE(boxes.shown().size(), 3);
 }
 
 // Goods that arrive while a line's photo list is on its way do not take that list back: the

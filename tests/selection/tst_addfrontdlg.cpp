@@ -1,5 +1,6 @@
 #include "core/config.h"
 #include "core/dirserver.h"
+#include "core/unconfirmedchanges.h"
 #include "markernumber.h"
 #include "photos/imagedata.h"
 #include "selection/addfrontdlg.h"
@@ -277,6 +278,19 @@ int differingPixels(const QImage &a, const QImage &b)
     return differing;
 }
 
+QString cannotTell()
+{
+    return UnconfirmedChanges::cannotTellText(QStringLiteral("标注"));
+}
+
+QStringList texts(const ScriptedMessageBoxes &boxes)
+{
+    QStringList shown;
+    for (const MessageBox::Request &request : boxes.shown())
+        shown.append(request.text);
+    return shown;
+}
+
 bool nearColour(const QColor &shown, const QColor &expected)
 {
     return qAbs(shown.red() - expected.red()) < 12 && qAbs(shown.green() - expected.green()) < 12
@@ -319,6 +333,8 @@ private slots:
     void marksPictureIsTheReferenceOne();
     void lostSaveAnswerAsksTheServer_data();
     void lostSaveAnswerAsksTheServer();
+    void editorOpenedAgainLooksUpBeforeSaving_data();
+    void editorOpenedAgainLooksUpBeforeSaving();
 
 private:
     // The tests run on a small virtual screen; unless told otherwise the editor is sized as on a
@@ -353,6 +369,7 @@ void TestAddFrontDlg::init()
     Config::order_id = QStringLiteral("5001");
     Config::super_id = QStringLiteral("9");
     Config::order_sample_infoid = QStringLiteral("8001");
+    UnconfirmedChanges::clear();
     // A saved requirement is kept in the record the albums are read again from; each test starts
     // from the server's photo information, which has none here.
     ImageData::changedImages.clear();
@@ -1059,15 +1076,12 @@ void TestAddFrontDlg::lostSaveAnswerAsksTheServer_data()
     QTest::newRow("stored, answered late") << "stored" << QStringList { lost, "保存成功" };
     // A server that takes the post and never answers stores nothing.
     QTest::newRow("not stored") << "not stored" << QStringList { lost, "保存失败，请重新保存！" };
-    // Then what the server holds cannot be told either.
+    // Then what the server holds cannot be told either: the one question, answered "稍后".
     QTest::newRow("not stored, asking fails")
-        << "asking fails"
-        << QStringList { lost, "网络请求错误\n502",
-               "已有标注未能读取，为免覆盖已有标注，现在不能添加或保存标注，请关闭后重新打开。" };
+        << "asking fails" << QStringList { lost, "网络请求错误\n502", cannotTell() };
     // Stored, but the marks read back come without their list: that cannot tell, and is not
-    // announced as a failure; the marks shown may be saved again over the same.
-    QTest::newRow("stored, asked without the marks")
-        << "unconfirmed" << QStringList { lost, "未能确认标注是否已保存到服务器，请再次保存。" };
+    // announced as a failure.
+    QTest::newRow("stored, asked without the marks") << "unconfirmed" << QStringList { lost, cannotTell() };
 }
 
 // A save whose answer was lost may have been stored: the editor asks the server what it holds before
@@ -1093,25 +1107,27 @@ void TestAddFrontDlg::lostSaveAnswerAsksTheServer()
     else
         Config::url_post_imgMarks = silent.url();
     CannedHttpServer withoutMarks(200, QByteArray(R"({"code":"1"})"));
+    const bool cannotBeTold
+        = ending == QLatin1String("asking fails") || ending == QLatin1String("unconfirmed");
     if (ending == QLatin1String("asking fails"))
         Config::url_get_imgMarks = refusing.url();
     if (ending == QLatin1String("unconfirmed"))
         Config::url_get_imgMarks = withoutMarks.url();
+    // The question, where it comes, is answered "稍后": looking again would ask the same server.
+    for (int i = 0; i < boxes.size(); ++i)
+        shown.answerNext(QMessageBox::No);
     auto *save = editor.findChild<QPushButton *>(QStringLiteral("pushButton"));
     save->click();
     QTRY_COMPARE_WITH_TIMEOUT(shown.shown().size(), boxes.size(), 10000);
     QTest::qWait(100);
     if (reachesServer)
         QVERIFY(m_server.holdAnswers(Config::url_post_imgMarks, 0));
-    QStringList texts;
-    for (const MessageBox::Request &request : shown.shown())
-        texts.append(request.text);
-    QCOMPARE(texts, boxes);
+    QCOMPARE(texts(shown), boxes);
 
     // The server was asked once more, after the save.
-    QCOMPARE(m_server.recordsFor("order", "getorderpicmark").size(),
-        ending == QLatin1String("asking fails") || ending == QLatin1String("unconfirmed") ? 1 : 2);
-    QCOMPARE(m_server.recordsFor("order", "updateorderpicmark").size(), reachesServer ? 1 : 0);
+    QCOMPARE(m_server.recordsFor("order", "getorderpicmark").size(), cannotBeTold ? 1 : 2);
+    const int saves = reachesServer ? 1 : 0;
+    QCOMPARE(m_server.recordsFor("order", "updateorderpicmark").size(), saves);
     QCOMPARE(rowNumbers(editor), QList<int>({ 1, 2 }));
     shown.clear();
     if (ending == QLatin1String("stored")) {
@@ -1126,19 +1142,89 @@ void TestAddFrontDlg::lostSaveAnswerAsksTheServer()
     }
     QCOMPARE(need.size(), 0);
     QCOMPARE(requirementOf(photoName), QString());
-    if (ending == QLatin1String("not stored") || ending == QLatin1String("unconfirmed")) {
-        // The marks shown stay, to be sent again; closing asks.
-        QVERIFY(save->isEnabled());
-        QVERIFY(action(editor, "square")->isEnabled());
+    // The marks shown stay, to be sent again: never a window without a way forward.
+    QVERIFY(save->isEnabled());
+    QVERIFY(action(editor, "square")->isEnabled());
+    if (cannotBeTold) {
+        // Still unknown: the next 保存 asks the server first, and sends nothing without the answer.
         shown.answerNext(QMessageBox::No);
-        QVERIFY(editor.close());
-        QCOMPARE(shown.shown().size(), 1);
-        QCOMPARE(shown.shown().first().text, QStringLiteral("标注内容已经发生变化，是否保存？"));
+        shown.answerNext(QMessageBox::No);
+        save->click();
+        const QStringList again = ending == QLatin1String("asking fails")
+            ? QStringList { "网络请求错误\n502", cannotTell() }
+            : QStringList { cannotTell() };
+        QTRY_COMPARE_WITH_TIMEOUT(shown.shown().size(), again.size(), 10000);
+        QCOMPARE(texts(shown), again);
+        expectNothingMore();
+        QCOMPARE(m_server.recordsFor("order", "updateorderpicmark").size(), saves);
+        QVERIFY(save->isEnabled());
+        shown.clear();
+    }
+    // Closing asks.
+    shown.answerNext(QMessageBox::No);
+    QVERIFY(editor.close());
+    QCOMPARE(shown.shown().size(), 1);
+    QCOMPARE(shown.shown().first().text, QStringLiteral("标注内容已经发生变化，是否保存？"));
+}
+
+void TestAddFrontDlg::editorOpenedAgainLooksUpBeforeSaving_data()
+{
+    QTest::addColumn<bool>("sendAnyway");
+    QTest::newRow("not now") << false;
+    QTest::newRow("sent anyway") << true;
+}
+
+// A save is stored and its answer lost, and the marks read back cannot tell; the employee answers
+// "稍后" and closes the editor. Opened again on the same photo, the editor knows at once, and its
+// 保存 asks the server before anything goes: only "仍然提交" sends the marks.
+void TestAddFrontDlg::editorOpenedAgainLooksUpBeforeSaving()
+{
+    QFETCH(bool, sendAnyway);
+    ScriptedMessageBoxes shown;
+    const ShortTransferTimeout timeout(1000);
+    CannedHttpServer withoutMarks(200, QByteArray(R"({"code":"1"})"));
+    static int serial = 0;
+    Config::order_id = QString::number(6500 + ++serial);
+    addFrontDlg &first = *openEditor();
+    QPointer<addFrontDlg> firstGuard(&first);
+    addMarker(first);
+    addMarker(first);
+    QVERIFY(m_server.holdAnswers(Config::url_post_imgMarks, 2500));
+    Config::url_get_imgMarks = withoutMarks.url();
+    shown.answerNext(QMessageBox::No);
+    shown.answerNext(QMessageBox::No);
+    first.findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
+    QTRY_COMPARE(m_server.recordsFor("order", "updateorderpicmark").size(), 1);
+    QVERIFY(m_server.holdAnswers(Config::url_post_imgMarks, 0));
+    QTRY_COMPARE_WITH_TIMEOUT(shown.shown().size(), 2, 10000);
+    QCOMPARE(shown.shown().last().text, cannotTell());
+    shown.clear();
+    shown.answerNext(QMessageBox::No);
+    QVERIFY(first.close());
+    QTRY_VERIFY(firstGuard.isNull());
+    shown.clear();
+
+    // Its read of the stored marks, the look at the server, cannot tell either.
+    shown.answerNext(QMessageBox::No);
+    addFrontDlg &second = *openEditor();
+    QCOMPARE(texts(shown), QStringList { cannotTell() });
+    shown.clear();
+    QSignalSpy need(&second, &addFrontDlg::sendNeedMessage);
+    addMarker(second);
+    shown.answerNext(sendAnyway ? QMessageBox::Ignore : QMessageBox::No);
+    second.findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
+    if (!sendAnyway) {
+        QTRY_COMPARE_WITH_TIMEOUT(shown.shown().size(), 1, 10000);
+        QCOMPARE(texts(shown), QStringList { cannotTell() });
+        expectNothingMore();
+        QCOMPARE(m_server.recordsFor("order", "updateorderpicmark").size(), 1);
+        QCOMPARE(need.size(), 0);
         return;
     }
-    // Nothing can be saved over marks the editor does not know.
-    QVERIFY(!save->isEnabled());
-    QVERIFY(!action(editor, "square")->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(need.size(), 1, 10000);
+    QCOMPARE(texts(shown), (QStringList { cannotTell(), "保存成功" }));
+    QCOMPARE(m_server.recordsFor("order", "updateorderpicmark").size(), 2);
+    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Marks, photoName));
 }
 
 QTEST_MAIN(TestAddFrontDlg)
