@@ -308,18 +308,13 @@ void AddNewProducts::goodsCheckCallBack(QNetworkReply *reply)
         = answer.listAt({ QStringLiteral("order"), QStringLiteral("ordergoods2") });
     if (!lines || !UnconfirmedChanges::settle(added, stamp)) {
         showLostAddUnknown();
-        switch (UnconfirmedChanges::askCannotTell(this, QStringLiteral("新增产品"))) {
-        case UnconfirmedChanges::Choice::LookAgain:
-            lookUpLostAdd();
-            return;
-        case UnconfirmedChanges::Choice::SendAnyway:
-            UnconfirmedChanges::answered(added);
-            sendAdd(pressedId, pressedName);
-            return;
-        case UnconfirmedChanges::Choice::NotNow:
-            // The next 添加 looks the goods up again before it adds anything.
-            return;
-        }
+        // Not now, the next 添加 looks the goods up again before it adds anything.
+        UnconfirmedChanges::askCannotTell(
+            this, QStringLiteral("新增产品"), [this] { lookUpLostAdd(); },
+            [this] {
+                UnconfirmedChanges::answered(added);
+                sendAdd(pressedId, pressedName);
+            });
         return;
     }
     int held = 0;

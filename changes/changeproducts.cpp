@@ -548,30 +548,27 @@ void ChangeProducts::askAboutPress()
     // The box speaks of this window's own changes first, else of an add.
     const bool goods = !UnconfirmedChanges::ofKind(UnconfirmedChanges::Kind::Goods).isEmpty();
     const std::function<void()> press = std::exchange(pendingPress, nullptr);
-    switch (UnconfirmedChanges::askCannotTell(
-        this, goods ? QStringLiteral("产品修改") : QStringLiteral("新增产品"))) {
-    case UnconfirmedChanges::Choice::LookAgain:
-        if (press)
-            readGoodsFirst(press);
-        return;
-    case UnconfirmedChanges::Choice::SendAnyway:
-        if (goods) {
-            const QList<UnconfirmedChanges::Change> changes
-                = UnconfirmedChanges::ofKind(UnconfirmedChanges::Kind::Goods);
-            for (const UnconfirmedChanges::Change &change : changes)
-                UnconfirmedChanges::answered(UnconfirmedChanges::Kind::Goods, change.subject);
-        } else {
-            UnconfirmedChanges::answered(UnconfirmedChanges::Kind::ProductAdded);
-        }
-        if (!goodsUnknown())
-            ui->goodsNotice->hide();
-        if (press)
-            press();
-        return;
-    case UnconfirmedChanges::Choice::NotNow:
-        // The next press reads the goods again before it acts.
-        return;
-    }
+    // Not now, the next press reads the goods again before it acts.
+    UnconfirmedChanges::askCannotTell(
+        this, goods ? QStringLiteral("产品修改") : QStringLiteral("新增产品"),
+        [this, press] {
+            if (press)
+                readGoodsFirst(press);
+        },
+        [this, goods, press] {
+            if (goods) {
+                const QList<UnconfirmedChanges::Change> changes
+                    = UnconfirmedChanges::ofKind(UnconfirmedChanges::Kind::Goods);
+                for (const UnconfirmedChanges::Change &change : changes)
+                    UnconfirmedChanges::answered(UnconfirmedChanges::Kind::Goods, change.subject);
+            } else {
+                UnconfirmedChanges::answered(UnconfirmedChanges::Kind::ProductAdded);
+            }
+            if (!goodsUnknown())
+                ui->goodsNotice->hide();
+            if (press)
+                press();
+        });
 }
 
 void ChangeProducts::showGoodsNotice(const QString &text)

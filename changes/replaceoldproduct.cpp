@@ -182,15 +182,10 @@ void ReplaceOldProduct::goodsCheckCallBack(QNetworkReply *reply)
         close();
         return;
     }
-    switch (UnconfirmedChanges::askCannotTell(this, QStringLiteral("产品修改"))) {
-    case UnconfirmedChanges::Choice::LookAgain:
-        lookUpLostReplacement();
-        return;
-    case UnconfirmedChanges::Choice::SendAnyway:
-        UnconfirmedChanges::answered(UnconfirmedChanges::Kind::Goods, replacedLineId);
-        submitPostData(chosenGoodId);
-        return;
-    case UnconfirmedChanges::Choice::NotNow:
-        return;
-    }
+    UnconfirmedChanges::askCannotTell(
+        this, QStringLiteral("产品修改"), [this] { lookUpLostReplacement(); },
+        [this] {
+            UnconfirmedChanges::answered(UnconfirmedChanges::Kind::Goods, replacedLineId);
+            submitPostData(chosenGoodId);
+        });
 }

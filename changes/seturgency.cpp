@@ -216,22 +216,17 @@ void SetUrgency::queryCallBack(QNetworkReply *reply)
 
 void SetUrgency::askAboutLostUrgency()
 {
-    switch (UnconfirmedChanges::askCannotTell(this, QStringLiteral("加急信息"))) {
-    case UnconfirmedChanges::Choice::LookAgain:
-        lookUpLostUrgency();
-        return;
-    case UnconfirmedChanges::Choice::SendAnyway:
-        UnconfirmedChanges::answered(urgency);
-        // Without lines of its own the window has nothing to send yet: it reads them.
-        if (goodsLoaded)
-            on_confirmButton_clicked();
-        else
-            queryProducts();
-        return;
-    case UnconfirmedChanges::Choice::NotNow:
-        // 确定 stays usable: its next press looks the goods up again before it sends anything.
-        return;
-    }
+    // Not now, 确定 stays usable: its next press looks the goods up again before it sends anything.
+    UnconfirmedChanges::askCannotTell(
+        this, QStringLiteral("加急信息"), [this] { lookUpLostUrgency(); },
+        [this] {
+            UnconfirmedChanges::answered(urgency);
+            // Without lines of its own the window has nothing to send yet: it reads them.
+            if (goodsLoaded)
+                on_confirmButton_clicked();
+            else
+                queryProducts();
+        });
 }
 
 void SetUrgency::refreshTable(QList<Product> list)

@@ -97,3 +97,23 @@ UnconfirmedChanges::Choice UnconfirmedChanges::askCannotTell(QWidget *parent, co
         return Choice::NotNow;
     }
 }
+
+void UnconfirmedChanges::askCannotTell(QWidget *parent, const QString &what,
+    const std::function<void()> &lookAgain, const std::function<void()> &sendAnyway,
+    const std::function<void()> &notNow)
+{
+    std::function<void()> chosen;
+    switch (askCannotTell(parent, what)) {
+    case Choice::LookAgain:
+        chosen = lookAgain;
+        break;
+    case Choice::SendAnyway:
+        chosen = sendAnyway;
+        break;
+    case Choice::NotNow:
+        chosen = notNow;
+        break;
+    }
+    if (chosen)
+        chosen();
+}

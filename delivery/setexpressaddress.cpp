@@ -181,19 +181,14 @@ void SetExpressAddress::getProvinceCallBack(QNetworkReply *reply)
 
 void SetExpressAddress::askAboutBookChange()
 {
-    switch (UnconfirmedChanges::askCannotTell(this, QStringLiteral("快递地址"))) {
-    case UnconfirmedChanges::Choice::LookAgain:
-        getProvinceInfo();
-        return;
-    case UnconfirmedChanges::Choice::SendAnyway:
-        UnconfirmedChanges::answered(UnconfirmedChanges::Kind::AddressBook);
-        if (askedBookChange)
-            sendBookChange(*std::exchange(askedBookChange, std::nullopt));
-        return;
-    case UnconfirmedChanges::Choice::NotNow:
-        // The next 设为默认 or 删除 reads the addresses again before it sends anything.
-        return;
-    }
+    // Not now, the next 设为默认 or 删除 reads the addresses again before it sends anything.
+    UnconfirmedChanges::askCannotTell(
+        this, QStringLiteral("快递地址"), [this] { getProvinceInfo(); },
+        [this] {
+            UnconfirmedChanges::answered(UnconfirmedChanges::Kind::AddressBook);
+            if (askedBookChange)
+                sendBookChange(*std::exchange(askedBookChange, std::nullopt));
+        });
 }
 
 void SetExpressAddress::refreshExpList()
@@ -487,18 +482,13 @@ void SetExpressAddress::assignmentLookupCallBack(QNetworkReply *reply)
 
 void SetExpressAddress::askAboutAssignment()
 {
-    switch (UnconfirmedChanges::askCannotTell(this, QStringLiteral("产品的快递地址"))) {
-    case UnconfirmedChanges::Choice::LookAgain:
-        lookUpAssignment();
-        return;
-    case UnconfirmedChanges::Choice::SendAnyway:
-        UnconfirmedChanges::answered(UnconfirmedChanges::Kind::AddressAssignment);
-        on_pb_submit_clicked();
-        return;
-    case UnconfirmedChanges::Choice::NotNow:
-        // The next 确定 reads the goods again before it sends anything.
-        return;
-    }
+    // Not now, the next 确定 reads the goods again before it sends anything.
+    UnconfirmedChanges::askCannotTell(
+        this, QStringLiteral("产品的快递地址"), [this] { lookUpAssignment(); },
+        [this] {
+            UnconfirmedChanges::answered(UnconfirmedChanges::Kind::AddressAssignment);
+            on_pb_submit_clicked();
+        });
 }
 
 void SetExpressAddress::setProExpAddress(QJsonObject obj)

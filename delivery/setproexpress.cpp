@@ -147,19 +147,14 @@ void SetProExpress::queryProDatasCallBack(QNetworkReply *reply)
 
 void SetProExpress::askAboutPickup()
 {
-    switch (UnconfirmedChanges::askCannotTell(this, QStringLiteral("产品的取件方式"))) {
-    case UnconfirmedChanges::Choice::LookAgain:
-        getProDatas();
-        return;
-    case UnconfirmedChanges::Choice::SendAnyway:
-        UnconfirmedChanges::answered(UnconfirmedChanges::Kind::Pickup);
-        if (!askedPickup.isEmpty() && !pickupPost)
-            sendPickup(std::exchange(askedPickup, QStringList()));
-        return;
-    case UnconfirmedChanges::Choice::NotNow:
-        // The next 设为自取 reads the goods again before it sends anything.
-        return;
-    }
+    // Not now, the next 设为自取 reads the goods again before it sends anything.
+    UnconfirmedChanges::askCannotTell(
+        this, QStringLiteral("产品的取件方式"), [this] { getProDatas(); },
+        [this] {
+            UnconfirmedChanges::answered(UnconfirmedChanges::Kind::Pickup);
+            if (!askedPickup.isEmpty() && !pickupPost)
+                sendPickup(std::exchange(askedPickup, QStringList()));
+        });
 }
 
 void SetProExpress::refreshTabData()

@@ -372,18 +372,13 @@ void SettingEMSDialog::queryStoredCallBack(QNetworkReply *reply)
 void SettingEMSDialog::askWhatBecameOfTheAddress()
 {
     ui->confirmButton->setEnabled(true);
-    switch (UnconfirmedChanges::askCannotTell(this, QStringLiteral("快递信息"))) {
-    case UnconfirmedChanges::Choice::LookAgain:
-        lookUpSentAddress();
-        return;
-    case UnconfirmedChanges::Choice::SendAnyway:
-        UnconfirmedChanges::answered(UnconfirmedChanges::Kind::Address);
-        sendAddress();
-        return;
-    case UnconfirmedChanges::Choice::NotNow:
-        // The next 确定 looks the address up again before it sends anything.
-        return;
-    }
+    // Not now, the next 确定 looks the address up again before it sends anything.
+    UnconfirmedChanges::askCannotTell(
+        this, QStringLiteral("快递信息"), [this] { lookUpSentAddress(); },
+        [this] {
+            UnconfirmedChanges::answered(UnconfirmedChanges::Kind::Address);
+            sendAddress();
+        });
 }
 
 void SettingEMSDialog::beginUpdateAddr()

@@ -351,38 +351,29 @@ bool ProductDlg::settleLines(quint64 read)
     return dropped;
 }
 
-std::optional<UnconfirmedChanges::Choice> ProductDlg::askCannotTellOnce(bool &asking, const QString &what)
+void ProductDlg::askCannotTellOnce(bool &asking, const QString &what, const std::function<void()> &lookAgain,
+    const std::function<void()> &sendAnyway)
 {
     if (asking)
-        return std::nullopt;
+        return;
     asking = true;
-    const UnconfirmedChanges::Choice choice = UnconfirmedChanges::askCannotTell(this, what);
+    UnconfirmedChanges::askCannotTell(this, what, lookAgain, sendAnyway);
     asking = false;
-    return choice;
 }
 
 void ProductDlg::askAboutUnconfirmedLines()
 {
-    const std::optional<UnconfirmedChanges::Choice> choice
-        = askCannotTellOnce(askingAboutLines, QStringLiteral("产品信息"));
-    if (!choice)
-        return;
-    switch (*choice) {
-    case UnconfirmedChanges::Choice::LookAgain:
-        takeGoodsAgain();
-        return;
-    case UnconfirmedChanges::Choice::SendAnyway:
-        // The question ran an event loop: the lines are taken as they are open now.
-        for (const UnconfirmedChanges::Change &change : UnconfirmedChanges::ofKind(kLine)) {
-            UnconfirmedChanges::answered(kLine, change.subject);
-            for (const HeldChange &held : changesToSendAnyway.take(change.subject))
-                held.send();
-        }
-        return;
-    case UnconfirmedChanges::Choice::NotNow:
-        // The lines' next changes read the goods first.
-        return;
-    }
+    // Not now, the lines' next changes read the goods first.
+    askCannotTellOnce(
+        askingAboutLines, QStringLiteral("产品信息"), [this] { takeGoodsAgain(); },
+        [this] {
+            // The question ran an event loop: the lines are taken as they are open now.
+            for (const UnconfirmedChanges::Change &change : UnconfirmedChanges::ofKind(kLine)) {
+                UnconfirmedChanges::answered(kLine, change.subject);
+                for (const HeldChange &held : changesToSendAnyway.take(change.subject))
+                    held.send();
+            }
+        });
 }
 
 bool ProductDlg::holdWhileUnconfirmed(

@@ -181,8 +181,9 @@ private:
     // The latest read could not tell what became of the lines' changes: the employee chooses.
     void askAboutUnconfirmedLines();
     // The one question, one at a time for each kind: a read that cannot tell while it is up asks
-    // nothing more. Nothing when it was up already.
-    std::optional<UnconfirmedChanges::Choice> askCannotTellOnce(bool &asking, const QString &what);
+    // nothing more.
+    void askCannotTellOnce(bool &asking, const QString &what, const std::function<void()> &lookAgain,
+        const std::function<void()> &sendAnyway);
     // A change of a line whose earlier answer was lost waits for a read of the goods instead of
     // going, and goes only if the employee sends it anyway; true when it waits.
     bool holdWhileUnconfirmed(const QString &lineId, const QString &request, std::function<void()> send);

@@ -469,29 +469,19 @@ void ProductDlg::queryAllReqCallBack(QNetworkReply *reply)
 
 void ProductDlg::askAboutOrderText(bool forEditor)
 {
-    const std::optional<UnconfirmedChanges::Choice> choice
-        = askCannotTellOnce(askingAboutOrderText, QStringLiteral("订单备注"));
-    if (!choice)
-        return;
-    switch (*choice) {
-    case UnconfirmedChanges::Choice::LookAgain:
-        readOrderText(forEditor);
-        return;
-    case UnconfirmedChanges::Choice::SendAnyway: {
-        UnconfirmedChanges::answered(kOrderText);
-        const std::optional<QString> onHold = std::exchange(orderTextOnHold, std::nullopt);
-        if (onHold)
-            sendOrderText(*onHold);
-        // 总体制作要求 opens on the text the employee confirmed last, to be sent from there.
-        if (forEditor)
-            openOrderTextEditor(ProductData::all_product_requirement);
-        else if (!onHold)
-            postAllProductReq();
-        return;
-    }
-    case UnconfirmedChanges::Choice::NotNow:
-        return;
-    }
+    askCannotTellOnce(
+        askingAboutOrderText, QStringLiteral("订单备注"), [this, forEditor] { readOrderText(forEditor); },
+        [this, forEditor] {
+            UnconfirmedChanges::answered(kOrderText);
+            const std::optional<QString> onHold = std::exchange(orderTextOnHold, std::nullopt);
+            if (onHold)
+                sendOrderText(*onHold);
+            // 总体制作要求 opens on the text the employee confirmed last, to be sent from there.
+            if (forEditor)
+                openOrderTextEditor(ProductData::all_product_requirement);
+            else if (!onHold)
+                postAllProductReq();
+        });
 }
 
 void ProductDlg::openOrderTextEditor(const QString &text)

@@ -175,18 +175,11 @@ void addFrontDlg::replyGetMarks(QJsonObject jsonInfo)
 
 void addFrontDlg::openedMarksCannotTell()
 {
-    switch (UnconfirmedChanges::askCannotTell(this, QStringLiteral("标注"))) {
-    case UnconfirmedChanges::Choice::LookAgain:
-        // Nothing was read, so nothing shown is read twice.
-        httpGetMarks();
-        return;
-    case UnconfirmedChanges::Choice::SendAnyway:
-        UnconfirmedChanges::answered(kMarks, picName);
-        return;
-    case UnconfirmedChanges::Choice::NotNow:
-        // 保存 asks the server first.
-        return;
-    }
+    // Looking again reads what nothing was read of, so nothing shown is read twice. Not now, 保存
+    // asks the server first.
+    UnconfirmedChanges::askCannotTell(
+        this, QStringLiteral("标注"), [this] { httpGetMarks(); },
+        [this] { UnconfirmedChanges::answered(kMarks, picName); });
 }
 
 void addFrontDlg::marksQueryFailed()
@@ -554,21 +547,18 @@ void addFrontDlg::savedMarksCannotTell(bool press)
 {
     marksLoaded = true;
     setToolsEnabled(true);
-    switch (UnconfirmedChanges::askCannotTell(this, QStringLiteral("标注"))) {
-    case UnconfirmedChanges::Choice::LookAgain:
-        checkSavedMarks(press);
-        return;
-    case UnconfirmedChanges::Choice::SendAnyway:
-        // The same marks are put in place again, or newer ones.
-        UnconfirmedChanges::answered(kMarks, picName);
-        saveNow();
-        return;
-    case UnconfirmedChanges::Choice::NotNow:
-        closeAfterSave = false;
-        // The marks may not be on the server: closing asks, and 保存 asks the server first.
-        isSaved = false;
-        return;
-    }
+    UnconfirmedChanges::askCannotTell(
+        this, QStringLiteral("标注"), [this, press] { checkSavedMarks(press); },
+        [this] {
+            // The same marks are put in place again, or newer ones.
+            UnconfirmedChanges::answered(kMarks, picName);
+            saveNow();
+        },
+        [this] {
+            closeAfterSave = false;
+            // The marks may not be on the server: closing asks, and 保存 asks the server first.
+            isSaved = false;
+        });
 }
 
 void addFrontDlg::saveFailed()

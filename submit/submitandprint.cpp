@@ -737,18 +737,10 @@ void SubmitandPrint::judgeStoredResult(StoredResult::Verdict verdict)
         verdict = StoredResult::Verdict::Unknown;
     switch (verdict) {
     case StoredResult::Verdict::Unknown:
-        switch (UnconfirmedChanges::askCannotTell(this, QStringLiteral("选片结果"))) {
-        case UnconfirmedChanges::Choice::LookAgain:
-            askWhetherResultStored();
-            return;
-        case UnconfirmedChanges::Choice::SendAnyway:
-            sendResultAnyway();
-            return;
-        case UnconfirmedChanges::Choice::NotNow:
-            // The next press asks again before it sends anything.
-            endSubmission();
-            return;
-        }
+        // Not now, the next press asks again before it sends anything.
+        UnconfirmedChanges::askCannotTell(
+            this, QStringLiteral("选片结果"), [this] { askWhetherResultStored(); },
+            [this] { sendResultAnyway(); }, [this] { endSubmission(); });
         return;
     case StoredResult::Verdict::NotStored:
         MessageBox::information(
