@@ -1,7 +1,6 @@
 #include "changes/addnewproducts.h"
 
 #include "changes/changeslogging.h"
-#include "changes/goodslookup.h"
 #include "changes/tablecells.h"
 #include "core/config.h"
 #include "core/formbody.h"
@@ -249,21 +248,18 @@ void AddNewProducts::submitQueryCallBack(QNetworkReply *reply)
         ui->lb_message->setText(addingName + QStringLiteral(" 提交失败..."));
     const FormPost::Reply answer
         = FormPost::judge(reply, QStringLiteral("提交错误："), QStringLiteral("add prod"));
-    if (answer.answerLost) {
-        // The server may have stored the add: what the catalogue item is, for the lookup of any
-        // dialog of the order.
-        UnconfirmedChanges::lost(added, addBody, QString(),
-            QVariantMap { { QStringLiteral("id"), addingId }, { QStringLiteral("name"), addingName } });
+    // The server may have stored a lost add: what the catalogue item is goes with it, for the lookup
+    // of any dialog of the order.
+    if (UnconfirmedChanges::afterAnswer(answer, added, addBody, QString(),
+            QVariantMap { { QStringLiteral("id"), addingId }, { QStringLiteral("name"), addingName } })) {
         lookUpLostAdd();
         return;
     }
     switch (answer.outcome) {
     case FormPost::Outcome::Success:
-        UnconfirmedChanges::answered(added);
         ui->lb_message->setText(addingName + QStringLiteral(" 提交成功..."));
         break;
     case FormPost::Outcome::Failed:
-        UnconfirmedChanges::answered(added);
         ui->lb_message->setText(
             addingName + QStringLiteral("  ") + FormPost::text(answer.object, QStringLiteral("message")));
         break;
@@ -287,7 +283,7 @@ void AddNewProducts::lookUpLostAdd()
     ui->lb_message->setText(addingName + QStringLiteral(" 未收到答复，正在查询订单产品..."));
     manager = postFromWindow(this, Config::url_query_order_allproduct, orderFields(),
         QStringLiteral("url_query_order_allproduct"), &AddNewProducts::goodsCheckCallBack);
-    checkStamp = GoodsLookup::stamp(manager);
+    checkStamp = UnconfirmedChanges::stampLookup(manager);
 }
 
 void AddNewProducts::showLostAddUnknown()

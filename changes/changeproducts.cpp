@@ -199,7 +199,7 @@ void ChangeProducts::postDataFunc(QByteArray &body)
 {
     manager = postFromWindow(this, Config::url_query_order_allproduct, body,
         QStringLiteral("url_query_order_allproduct"), &ChangeProducts::queryCallBack);
-    latestRead = GoodsLookup::stamp(manager);
+    latestRead = UnconfirmedChanges::stampLookup(manager);
 }
 
 void ChangeProducts::on_newProducts()
@@ -210,7 +210,7 @@ void ChangeProducts::on_newProducts()
 void ChangeProducts::queryCallBack(QNetworkReply *reply)
 {
     isPosting = false;
-    const quint64 stamp = GoodsLookup::stampOf(reply);
+    const quint64 stamp = UnconfirmedChanges::stampOf(reply);
     const bool forPress = pressLookup != 0 && stamp == pressLookup;
     if (forPress)
         pressLookup = 0;
@@ -443,7 +443,9 @@ void ChangeProducts::prodNewMarkAction(QString text)
                                 .add("order_sample_infoid", Config::order_sample_infoid);
     HttpRequest *request = HttpRequest::startNetRequest(Config::url_add_newMark, body, false, this);
     connect(request, &HttpRequest::netSuccessInfo, this, &ChangeProducts::replyAddNewMark);
-    lookUpAfterLostAnswer(request, body, markLineId);
+    // The server may have stored the remark and its answer got lost: the lists show what it holds.
+    UnconfirmedChanges::track(this, request, UnconfirmedChanges::Kind::Goods, body, markLineId, QVariant(),
+        [this] { addPostData(); });
     PostGuard::hold(this, request);
 }
 
@@ -486,23 +488,9 @@ void ChangeProducts::changeServiceCount(const QString &lineId, const QString &nu
     }
     HttpRequest *request = HttpRequest::startNetRequest(Config::url_chg_prodServNum, body, false, this);
     connect(request, &HttpRequest::netSuccessInfo, this, &ChangeProducts::replyChgServNum);
-    lookUpAfterLostAnswer(request, body, lineId);
+    UnconfirmedChanges::track(
+        this, request, UnconfirmedChanges::Kind::Goods, body, lineId, QVariant(), [this] { addPostData(); });
     PostGuard::hold(this, request);
-}
-
-void ChangeProducts::lookUpAfterLostAnswer(
-    HttpRequest *request, const QByteArray &body, const QString &lineId)
-{
-    // An answer, accepted or refused, tells what became of the change.
-    connect(request, &HttpRequest::netSuccessInfo, this,
-        [lineId] { UnconfirmedChanges::answered(UnconfirmedChanges::Kind::Goods, lineId); });
-    // The server may have stored the change and its answer got lost: the lists show what it holds.
-    connect(request, &HttpRequest::netErrorInfo, this, [this, request, body, lineId] {
-        if (!request->answerLost())
-            return;
-        UnconfirmedChanges::lost(UnconfirmedChanges::Kind::Goods, body, lineId);
-        addPostData();
-    });
 }
 
 bool ChangeProducts::goodsUnknown()
@@ -642,16 +630,14 @@ void ChangeProducts::queryChangeProdCallBack(QNetworkReply *reply)
 {
     const FormPost::Reply answer
         = FormPost::judge(reply, QStringLiteral("修改产品错误："), QStringLiteral("del prod Json111:"));
-    if (answer.ok() || answer.outcome == FormPost::Outcome::Failed)
-        UnconfirmedChanges::answered(UnconfirmedChanges::Kind::Goods, changeLineId);
     // A lost answer may hide a change the server stored: the lists are read again before the next
     // change, as after an accepted one, so that it is neither sent twice nor sent for a line gone.
-    if (!answer.ok() && !answer.answerLost) {
+    const bool lost
+        = UnconfirmedChanges::afterAnswer(answer, UnconfirmedChanges::Kind::Goods, changeBody, changeLineId);
+    if (!answer.ok() && !lost) {
         isPosting = false;
         return;
     }
-    if (answer.answerLost)
-        UnconfirmedChanges::lost(UnconfirmedChanges::Kind::Goods, changeBody, changeLineId);
     // Still posting until the goods reply that follows has rebuilt the tables.
     addPostData();
 }

@@ -13,7 +13,6 @@
 #include <functional>
 
 class AddNewProducts;
-class HttpRequest;
 class QFrame;
 class QGridLayout;
 class QLabel;
@@ -79,7 +78,6 @@ private:
     void postDelNewProdFunc();
     QByteArray takeOutOrPutBackBody(const QString &lineId, const char *type) const;
     void postChange(const QString &url, const QByteArray &body, const QString &label, const QString &lineId);
-    void lookUpAfterLostAnswer(HttpRequest *request, const QByteArray &body, const QString &lineId);
     // A goods change or an add of the order whose answer was lost is yet to be told.
     static bool goodsUnknown();
     // A read that tells what the server holds settles what it can tell of: only one sent after

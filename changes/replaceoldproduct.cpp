@@ -149,14 +149,12 @@ void ReplaceOldProduct::submitQueryCallBack(QNetworkReply *reply)
     const FormPost::Reply answer = FormPost::judge(
         reply, QStringLiteral("提交替换产品错误："), QStringLiteral("submit replace prod Json:"));
     isSubmitting = false;
-    if (answer.ok() || answer.outcome == FormPost::Outcome::Failed)
-        UnconfirmedChanges::answered(UnconfirmedChanges::Kind::Goods, replacedLineId);
     // After a lost answer the line may have been replaced all the same: the change window reads the
     // goods again and shows what the server holds, rather than this dialog inviting a second post.
-    if (!answer.ok() && !answer.answerLost)
+    const bool lost = UnconfirmedChanges::afterAnswer(
+        answer, UnconfirmedChanges::Kind::Goods, replaceBody, replacedLineId);
+    if (!answer.ok() && !lost)
         return;
-    if (answer.answerLost)
-        UnconfirmedChanges::lost(UnconfirmedChanges::Kind::Goods, replaceBody, replacedLineId);
     emit refreshNewProducts();
     close();
 }
@@ -166,13 +164,13 @@ void ReplaceOldProduct::lookUpLostReplacement()
     isSubmitting = true;
     manager = postFromWindow(this, Config::url_query_order_allproduct, orderFields(),
         QStringLiteral("url_query_order_allproduct"), &ReplaceOldProduct::goodsCheckCallBack);
-    GoodsLookup::stamp(manager);
+    UnconfirmedChanges::stampLookup(manager);
 }
 
 void ReplaceOldProduct::goodsCheckCallBack(QNetworkReply *reply)
 {
     isSubmitting = false;
-    const quint64 stamp = GoodsLookup::stampOf(reply);
+    const quint64 stamp = UnconfirmedChanges::stampOf(reply);
     const FormPost::Reply answer
         = FormPost::judge(reply, QStringLiteral("查询错误："), QStringLiteral("obj"));
     if (GoodsLookup::listsGoods(answer)

@@ -175,12 +175,12 @@ quint64 SetUrgency::queryProducts()
     const QByteArray body = orderFields();
     post(Config::url_query_change_product, body, QStringLiteral("urgent req prods"),
         &SetUrgency::queryCallBack);
-    return GoodsLookup::stamp(manager);
+    return UnconfirmedChanges::stampLookup(manager);
 }
 
 void SetUrgency::queryCallBack(QNetworkReply *reply)
 {
-    const quint64 stamp = GoodsLookup::stampOf(reply);
+    const quint64 stamp = UnconfirmedChanges::stampOf(reply);
     const bool lookup = urgencyLookup != 0 && stamp == urgencyLookup;
     if (lookup)
         urgencyLookup = 0;
@@ -397,13 +397,10 @@ void SetUrgency::queryPostUrgencyCallBack(QNetworkReply *reply)
         reply, QStringLiteral("提交加急信息错误："), QStringLiteral("post urgent info Json:"));
     if (answer.parsedJson && answer.outcome != FormPost::Outcome::NotAnObject)
         qCDebug(lcChanges) << "urgenttimecode" << FormPost::text(answer.object, QStringLiteral("code"));
-    if (answer.answerLost) {
-        UnconfirmedChanges::lost(urgency, urgencyBody);
+    if (UnconfirmedChanges::afterAnswer(answer, urgency, urgencyBody)) {
         lookUpLostUrgency();
         return;
     }
-    if (answer.ok() || answer.outcome == FormPost::Outcome::Failed)
-        UnconfirmedChanges::answered(urgency);
     if (answer.ok())
         close();
     setPosting(false);

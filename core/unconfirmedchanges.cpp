@@ -1,12 +1,18 @@
 #include "core/unconfirmedchanges.h"
 
 #include "core/config.h"
+#include "core/httprequest.h"
 #include "core/messagebox.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 #include <algorithm>
 
 namespace
 {
+const char *const stampProperty = "unconfirmedLookupStamp";
+
 bool concerns(const UnconfirmedChanges::Change &change, UnconfirmedChanges::Kind kind, const QString &subject)
 {
     return change.order == Config::order_id && change.kind == kind && change.subject == subject;
@@ -50,9 +56,51 @@ QList<UnconfirmedChanges::Change> UnconfirmedChanges::ofKind(Kind kind)
     return found;
 }
 
+bool UnconfirmedChanges::afterAnswer(const FormPost::Reply &answer, Kind kind, const QByteArray &sent,
+    const QString &subject, const QVariant &seen)
+{
+    if (answer.answerLost) {
+        lost(kind, sent, subject, seen);
+        return true;
+    }
+    if (answer.ok() || answer.outcome == FormPost::Outcome::Failed)
+        answered(kind, subject);
+    return false;
+}
+
+void UnconfirmedChanges::track(QObject *window, HttpRequest *request, Kind kind, const QByteArray &sent,
+    const QString &subject, const QVariant &seen, const std::function<void()> &lookUp)
+{
+    QObject::connect(
+        request, &HttpRequest::netSuccessInfo, window, [kind, subject] { answered(kind, subject); });
+    QObject::connect(
+        request, &HttpRequest::netErrorInfo, window, [request, kind, sent, subject, seen, lookUp] {
+            if (!request->answerLost()) {
+                answered(kind, subject);
+                return;
+            }
+            lost(kind, sent, subject, seen);
+            if (lookUp)
+                lookUp();
+        });
+}
+
 quint64 UnconfirmedChanges::lookupStamp()
 {
     return ++clock();
+}
+
+quint64 UnconfirmedChanges::stampLookup(QObject *carrier)
+{
+    const quint64 stamp = lookupStamp();
+    carrier->setProperty(stampProperty, stamp);
+    return stamp;
+}
+
+quint64 UnconfirmedChanges::stampOf(QNetworkReply *reply)
+{
+    const QNetworkAccessManager *manager = reply ? reply->manager() : nullptr;
+    return manager ? manager->property(stampProperty).toULongLong() : 0;
 }
 
 bool UnconfirmedChanges::settle(Kind kind, quint64 lookup, const QString &subject)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/formpost.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -8,6 +10,9 @@
 #include <functional>
 #include <optional>
 
+class HttpRequest;
+class QNetworkReply;
+class QObject;
 class QWidget;
 
 // Changes to an order whose answer was lost: the server may hold them or not. What is known of them
@@ -52,9 +57,24 @@ public:
     // Every such change of the open order of that kind, whatever its subject.
     static QList<Change> ofKind(Kind kind);
 
+    // What an answer to a post of a change tells, for a window's own reply slot: a lost answer
+    // leaves the change unknown (recorded with what was sent), the server's own word, accepted or
+    // refused, tells. True when the answer was lost.
+    static bool afterAnswer(const FormPost::Reply &answer, Kind kind, const QByteArray &sent,
+        const QString &subject = QString(), const QVariant &seen = QVariant());
+    // The same for a post `window` sent through HttpRequest, whose ending decides before the
+    // window's own slots connected after this call; `lookUp` reads the server's state after a lost
+    // answer. Connected as the window's, so that what cuts the window's connections cuts these.
+    static void track(QObject *window, HttpRequest *request, Kind kind, const QByteArray &sent,
+        const QString &subject, const QVariant &seen, const std::function<void()> &lookUp);
+
     // A lookup takes a stamp as it goes out. Only a lookup sent after a change was lost can tell
     // what became of it: one on its way before may have been answered before the change was stored.
     static quint64 lookupStamp();
+    // Takes a stamp and keeps it on the lookup's carrier (the network manager made for it), so
+    // that its reply tells when it went out; stampOf() reads it back, 0 for a reply without one.
+    static quint64 stampLookup(QObject *carrier);
+    static quint64 stampOf(QNetworkReply *reply);
     // A lookup stamped `lookup` told what the server holds: the open order's change of that kind
     // and subject is settled, when the lookup went out after it was lost. True when nothing of that
     // kind and subject is open any more.

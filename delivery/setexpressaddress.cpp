@@ -340,19 +340,13 @@ HttpRequest *SetExpressAddress::sendChange(const QString &url, const QByteArray 
     HttpRequest *request = HttpRequest::startNetRequest(url, body, false);
     request->setParent(this);
     PostGuard::hold(this, request);
-    // Told before the reply's own boxes, so that a load they let through reads nothing as unknown.
-    connect(request, &HttpRequest::netSuccessInfo, this, [kind] { UnconfirmedChanges::answered(kind); });
-    connect(request, &HttpRequest::netSuccessInfo, this, slot);
     connect(request, &HttpRequest::netErrorInfo, this, &SetExpressAddress::netErrorInfo);
-    connect(request, &HttpRequest::netErrorInfo, this, [this, request, body, kind, lookUp] {
-        if (!request->answerLost()) {
-            UnconfirmedChanges::answered(kind);
-            return;
-        }
-        // The change may be on the server all the same: what it holds is read, not undone.
-        UnconfirmedChanges::lost(kind, body);
-        (this->*lookUp)();
-    });
+    // Told before the reply's own boxes, so that a load they let through reads nothing as unknown.
+    // After a lost answer the change may be on the server all the same: what it holds is read, not
+    // undone.
+    UnconfirmedChanges::track(
+        this, request, kind, body, QString(), QVariant(), [this, lookUp] { (this->*lookUp)(); });
+    connect(request, &HttpRequest::netSuccessInfo, this, slot);
     return request;
 }
 

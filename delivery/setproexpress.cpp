@@ -273,19 +273,11 @@ void SetProExpress::sendPickup(const QStringList &ids)
     // One press, one post: the button comes back however the post ends.
     ui->pb_oneself->setEnabled(false);
     connect(request, &QObject::destroyed, this, [this] { ui->pb_oneself->setEnabled(!pickupPost); });
-    connect(request, &HttpRequest::netSuccessInfo, this,
-        [] { UnconfirmedChanges::answered(UnconfirmedChanges::Kind::Pickup); });
+    // After a lost answer the lines may have gone to self pickup all the same: the table reads what
+    // the server holds.
+    UnconfirmedChanges::track(this, request, UnconfirmedChanges::Kind::Pickup, body, QString(), QVariant(),
+        [this] { getProDatas(); });
     connect(request, &HttpRequest::netSuccessInfo, this, &SetProExpress::setOneselfPickUpCallBack);
-    connect(request, &HttpRequest::netErrorInfo, this, [this, request, body] {
-        if (!request->answerLost()) {
-            UnconfirmedChanges::answered(UnconfirmedChanges::Kind::Pickup);
-            return;
-        }
-        // The lines may have gone to self pickup all the same: the table reads what the server
-        // holds.
-        UnconfirmedChanges::lost(UnconfirmedChanges::Kind::Pickup, body);
-        getProDatas();
-    });
 }
 
 void SetProExpress::setOneselfPickUpCallBack(QJsonObject obj)

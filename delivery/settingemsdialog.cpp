@@ -305,14 +305,13 @@ void SettingEMSDialog::queryPostInfoCallBack(QNetworkReply *reply)
 {
     const FormPost::Reply answer
         = FormPost::judge(reply, QStringLiteral("提交快递信息错误："), QStringLiteral("post ems:"));
-    if (answer.answerLost) {
-        // What this editor had seen before an add goes with the address: a later editor must not
-        // take the record this post stored for one that was there before.
-        UnconfirmedChanges::lost(UnconfirmedChanges::Kind::Address, sentBody, QString(), knownAddressIds);
+    // What this editor had seen before an add goes with a lost address: a later editor must not
+    // take the record this post stored for one that was there before.
+    if (UnconfirmedChanges::afterAnswer(
+            answer, UnconfirmedChanges::Kind::Address, sentBody, QString(), knownAddressIds)) {
         lookUpSentAddress();
         return;
     }
-    UnconfirmedChanges::answered(UnconfirmedChanges::Kind::Address);
     // Judged first: a box would let a press through before the answer counted.
     ui->confirmButton->setEnabled(true);
     if (!answer.ok())

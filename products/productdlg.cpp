@@ -35,7 +35,6 @@ const QList<int> kGoodsWidths { 60, 200, 40, 60, 60, 40, 40, 40, 40, 150, 40, 40
 const QList<int> kWholeTableMostWidths { 0, 140, 0, 0, 0, 0, 0, 0, 0, 100, 0, 0, 0, 0, 0, 100, 100 };
 const int kLineIdRole = Qt::UserRole + 1;
 // What a goods read or a line's post carries to its reply, on its network manager.
-const char kReadStamp[] = "readStamp";
 const char kReadIsLookup[] = "readIsLookup";
 const char kLineId[] = "lineId";
 const char kSentValue[] = "sentValue";
@@ -271,12 +270,11 @@ void ProductDlg::postDataFunc(QByteArray &body)
 
 void ProductDlg::readGoods(const QByteArray &body, bool lookup)
 {
-    const quint64 stamp = UnconfirmedChanges::lookupStamp();
-    latestGoodsRead = stamp;
-    goodsReadsOnTheirWay.insert(stamp);
     QNetworkAccessManager *reader = postFromWindow(this, Config::url_query_change_product, body,
         QStringLiteral("ordergoods"), &ProductDlg::queryCallBack);
-    reader->setProperty(kReadStamp, QVariant::fromValue(stamp));
+    const quint64 stamp = UnconfirmedChanges::stampLookup(reader);
+    latestGoodsRead = stamp;
+    goodsReadsOnTheirWay.insert(stamp);
     reader->setProperty(kReadIsLookup, lookup);
 }
 
@@ -288,7 +286,7 @@ void ProductDlg::takeGoodsAgain()
 void ProductDlg::queryCallBack(QNetworkReply *reply)
 {
     const QNetworkAccessManager *reader = reply->manager();
-    const quint64 stamp = reader->property(kReadStamp).toULongLong();
+    const quint64 stamp = UnconfirmedChanges::stampOf(reply);
     const bool lookup = reader->property(kReadIsLookup).toBool();
     goodsReadsOnTheirWay.remove(stamp);
     const FormPost::Reply judged

@@ -64,7 +64,6 @@ void tell(const QString &text)
 
 // What the order's text post or read carries to its reply, on its network manager.
 const char kSentBody[] = "sentBody";
-const char kReadStamp[] = "readStamp";
 const char kForEditor[] = "forEditor";
 const char kTextWhenSent[] = "textWhenSent";
 const UnconfirmedChanges::Kind kOrderText = UnconfirmedChanges::Kind::OrderText;
@@ -336,11 +335,9 @@ void ProductDlg::queryAllReq()
 
 void ProductDlg::readOrderText(bool forEditor)
 {
-    const quint64 stamp = UnconfirmedChanges::lookupStamp();
-    latestOrderTextRead = stamp;
     QNetworkAccessManager *reader = postFromWindow(this, Config::url_query_orderdescr, orderFields(),
         QStringLiteral("getorderdescr"), &ProductDlg::queryAllReqCallBack);
-    reader->setProperty(kReadStamp, QVariant::fromValue(stamp));
+    latestOrderTextRead = UnconfirmedChanges::stampLookup(reader);
     reader->setProperty(kForEditor, forEditor);
     reader->setProperty(kTextWhenSent, ProductData::all_product_requirement);
 }
@@ -429,16 +426,14 @@ void ProductDlg::queryPostAllProdReqCallBack(QNetworkReply *reply)
     const FormPost::Reply judged = FormPost::judge(
         reply, QStringLiteral("提交总体要求错误："), QStringLiteral("updateorderdescr reply:"));
     // The sheets print the order's text: after a lost answer it is the one the server holds.
-    if (judged.answerLost) {
-        UnconfirmedChanges::lost(kOrderText, sent);
+    if (UnconfirmedChanges::afterAnswer(judged, kOrderText, sent))
         readOrderText(false);
-    }
 }
 
 void ProductDlg::queryAllReqCallBack(QNetworkReply *reply)
 {
     const QNetworkAccessManager *reader = reply->manager();
-    const quint64 stamp = reader->property(kReadStamp).toULongLong();
+    const quint64 stamp = UnconfirmedChanges::stampOf(reply);
     const bool forEditor = reader->property(kForEditor).toBool();
     const QString textWhenSent = reader->property(kTextWhenSent).toString();
     const FormPost::Reply judged = FormPost::judge(

@@ -442,14 +442,15 @@ void addFrontDlg::httpPostMarkData(QStringList marks)
     savePending = true;
     pendingMarks = marks;
     ui->pushButton->setEnabled(false);
+    // The save may have been stored all the same: the server is asked what it holds, and the marks
+    // are not sent again before that is known. The editor stays open meanwhile, as it does for the
+    // save. The server's own answer tells what became of these marks, and of any save before them.
+    UnconfirmedChanges::track(
+        this, request, kMarks, body, picName, marks, [this] { checkSavedMarks(false); });
     connect(request, &HttpRequest::netSuccessInfo, this, &addFrontDlg::replyPostMarks);
-    connect(request, &HttpRequest::netErrorInfo, this, [this, request, body] {
-        if (request->answerLost()) {
-            saveAnswerLost(body);
-            return;
-        }
-        UnconfirmedChanges::answered(kMarks, picName);
-        saveFailed();
+    connect(request, &HttpRequest::netErrorInfo, this, [this, request] {
+        if (!request->answerLost())
+            saveFailed();
     });
     // A reply that is JSON but no object reaches neither slot: the request just goes.
     connect(request, &QObject::destroyed, this, [this] {
@@ -460,8 +461,6 @@ void addFrontDlg::httpPostMarkData(QStringList marks)
 
 void addFrontDlg::replyPostMarks(QJsonObject jsonInfo)
 {
-    // The server's answer tells what became of these marks, and of any save before them.
-    UnconfirmedChanges::answered(kMarks, picName);
     if (!FormPost::isSuccess(jsonInfo)) {
         saveFailed();
         return;
@@ -479,14 +478,6 @@ void addFrontDlg::saveConfirmed()
     applyRequirementText(pendingMarks.size());
     if (closeAfterSave)
         close();
-}
-
-// The save may have been stored all the same: the server is asked what it holds, and the marks are
-// not sent again before that is known. The editor stays open meanwhile, as it does for the save.
-void addFrontDlg::saveAnswerLost(const QByteArray &sent)
-{
-    UnconfirmedChanges::lost(kMarks, sent, picName, pendingMarks);
-    checkSavedMarks(false);
 }
 
 void addFrontDlg::checkSavedMarks(bool press)

@@ -84,7 +84,6 @@ private:
     void saveNow();
     void saveConfirmed();
     void saveFailed();
-    void saveAnswerLost(const QByteArray &sent);
     // Asks the server which marks it holds after a save of this photo whose answer was lost; for a
     // press of 保存, the marks shown go once that is known.
     void checkSavedMarks(bool press);

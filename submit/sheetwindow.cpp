@@ -125,11 +125,16 @@ void keepRowsOnTheirPages(QTextDocument *document)
     }
 }
 
+// The whole device pixel ratio at or below the widget's: 1 at 125 % and 150 %, 2 at 200 %.
+qreal wholeRatio(const QWidget *widget)
+{
+    return qMax<qreal>(1, std::floor(widget->devicePixelRatioF() + 0.01));
+}
+
 // Whether the screen's pixels are not a whole number of the page's: 125 % and 150 %.
 bool fractionalRatio(const QWidget *widget)
 {
-    const qreal ratio = widget->devicePixelRatioF();
-    return !qFuzzyCompare(ratio, std::floor(ratio + 0.01));
+    return !qFuzzyCompare(widget->devicePixelRatioF(), wholeRatio(widget));
 }
 
 const QString htmlFilter = QStringLiteral("网页 (*.html)");
@@ -237,7 +242,7 @@ void SheetWindow::followScreenRatio()
     // WebKit snaps the page's borders to its device pixels; at a fractional ratio it loses the
     // one-pixel table lines altogether. It draws at the whole ratio below the screen's instead and
     // Qt scales that, as it scales the window's other widgets.
-    const qreal whole = qMax<qreal>(1, std::floor(m_webView->devicePixelRatioF() + 0.01));
+    const qreal whole = wholeRatio(m_webView);
     if (!qFuzzyCompare(m_webView->page()->devicePixelRatio(), whole)) {
         m_webView->page()->setDevicePixelRatio(whole);
         m_webView->update();

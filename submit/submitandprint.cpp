@@ -635,14 +635,12 @@ void SubmitandPrint::judgeResult(QNetworkReply *reply, const QString &logLabel)
 {
     const FormPost::Reply answer = FormPost::judge(reply, QStringLiteral("提交打印错误："), logLabel);
     setWindowTitle(submitTitle);
-    if (answer.answerLost) {
-        // Whether the order was locked when it went decides how its result is looked up.
-        UnconfirmedChanges::lost(UnconfirmedChanges::Kind::Result, sentResult, QString(), Config::isLocked);
+    // Whether the order was locked when it went decides how a lost result is looked up.
+    if (UnconfirmedChanges::afterAnswer(
+            answer, UnconfirmedChanges::Kind::Result, sentResult, QString(), Config::isLocked)) {
         askWhetherResultStored();
         return;
     }
-    // Any other answer tells what became of the result, of this post and of one lost before it.
-    UnconfirmedChanges::answered(UnconfirmedChanges::Kind::Result);
     if (answer.ok())
         goOnAfterAcceptedResult(answer.object);
     else
