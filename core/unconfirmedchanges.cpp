@@ -71,6 +71,7 @@ bool UnconfirmedChanges::afterAnswer(const FormPost::Reply &answer, Kind kind, c
 void UnconfirmedChanges::track(QObject *window, HttpRequest *request, Kind kind, const QByteArray &sent,
     const QString &subject, const QVariant &seen, const std::function<void()> &lookUp)
 {
+    goingOut(kind, subject);
     QObject::connect(
         request, &HttpRequest::netSuccessInfo, window, [kind, subject] { answered(kind, subject); });
     QObject::connect(
@@ -118,6 +119,11 @@ void UnconfirmedChanges::answered(Kind kind, const QString &subject)
     changes().erase(std::remove_if(changes().begin(), changes().end(),
                         [&](const Change &change) { return concerns(change, kind, subject); }),
         changes().end());
+}
+
+void UnconfirmedChanges::goingOut(Kind kind, const QString &subject)
+{
+    answered(kind, subject);
 }
 
 void UnconfirmedChanges::clear()

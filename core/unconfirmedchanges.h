@@ -62,9 +62,10 @@ public:
     // refused, tells. True when the answer was lost.
     static bool afterAnswer(const FormPost::Reply &answer, Kind kind, const QByteArray &sent,
         const QString &subject = QString(), const QVariant &seen = QVariant());
-    // The same for a post `window` sent through HttpRequest, whose ending decides before the
-    // window's own slots connected after this call; `lookUp` reads the server's state after a lost
-    // answer. Connected as the window's, so that what cuts the window's connections cuts these.
+    // The same for a post `window` has just sent through HttpRequest (so it goes out, as goingOut()
+    // says), whose ending decides before the window's own slots connected after this call; `lookUp` reads the
+    // server's state after a lost answer. Connected as the window's, so that what cuts the window's
+    // connections cuts these.
     static void track(QObject *window, HttpRequest *request, Kind kind, const QByteArray &sent,
         const QString &subject, const QVariant &seen, const std::function<void()> &lookUp);
 
@@ -82,6 +83,11 @@ public:
     // The change was answered after all (it was sent again and accepted, or refused): nothing of it
     // is unknown any more.
     static void answered(Kind kind, const QString &subject = QString());
+    // A post of that kind and subject goes out now, after a lookup told or the employee chose to send
+    // anyway: what was unknown of the earlier one is for this post's answer to tell. Called where the
+    // post is sent, never before a window's own checks, so that a press those checks refuse leaves
+    // the change as unknown as it was.
+    static void goingOut(Kind kind, const QString &subject = QString());
     // Forgets every change, of every order.
     static void clear();
 
