@@ -1,6 +1,13 @@
 #include "core/messagebox.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <utility>
 
 namespace
 {
@@ -9,6 +16,82 @@ MessageBox::Script &currentScript()
     static MessageBox::Script script;
     return script;
 }
+
+// A window an answer closes while one of its boxes is up is deleted only once the boxes have
+// returned: the code that opened a box runs on in that window afterwards, and a box with a parent
+// lives on the stack, where the parent's deletion would free it.
+class BoxesOpen : public QObject
+{
+public:
+    static BoxesOpen &instance()
+    {
+        static BoxesOpen boxes;
+        return boxes;
+    }
+
+    void opened(QWidget *parent)
+    {
+        if (m_parents.isEmpty())
+            qApp->installEventFilter(this);
+        m_parents.append(parent);
+    }
+
+    void closed()
+    {
+        m_parents.removeLast();
+        if (!m_parents.isEmpty())
+            return;
+        qApp->removeEventFilter(this);
+        const QList<QPointer<QWidget>> held = std::exchange(m_held, {});
+        for (const QPointer<QWidget> &widget : held) {
+            if (widget)
+                widget->deleteLater();
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::DeferredDelete || !watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        if (!isClosingWindow(widget) && !holdsABox(widget))
+            return false;
+        m_held.append(widget);
+        return true;
+    }
+
+private:
+    // Close() has already taken the window's delete-on-close flag when its deletion comes; tool tips
+    // and menus come and go on their own and open no boxes.
+    static bool isClosingWindow(const QWidget *widget)
+    {
+        const Qt::WindowType type = widget->windowType();
+        return widget->isWindow() && type != Qt::ToolTip && type != Qt::Popup;
+    }
+
+    bool holdsABox(const QWidget *widget) const
+    {
+        for (const QPointer<QWidget> &parent : m_parents) {
+            if (parent && (parent == widget || widget->isAncestorOf(parent)))
+                return true;
+        }
+        return false;
+    }
+
+    // The parent of each box open, the innermost last; null for a box without one.
+    QList<QPointer<QWidget>> m_parents;
+    QList<QPointer<QWidget>> m_held;
+};
+
+class OpenBox
+{
+public:
+    explicit OpenBox(QWidget *parent) { BoxesOpen::instance().opened(parent); }
+    ~OpenBox() { BoxesOpen::instance().closed(); }
+    OpenBox(const OpenBox &) = delete;
+    OpenBox &operator=(const OpenBox &) = delete;
+};
 } // namespace
 
 QMessageBox::StandardButton MessageBox::information(QWidget *parent, const QString &title,
@@ -64,6 +147,8 @@ void MessageBox::clearScript()
 
 QMessageBox::StandardButton MessageBox::show(QWidget *parent, const Request &request)
 {
+    // A script that lets events run stands for a box as much as a box does.
+    const OpenBox open(parent);
     if (currentScript())
         return currentScript()(request);
     if (request.about) {

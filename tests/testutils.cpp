@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -112,6 +113,22 @@ QList<QJsonObject> StandinProcess::recordsFor(const QString &module, const QStri
             result.append(record);
     }
     return result;
+}
+
+QJsonObject StandinProcess::firstRecordFor(const QString &module, const QString &action) const
+{
+    QList<QJsonObject> found;
+    if (!QTest::qWaitFor([&] { return !(found = recordsFor(module, action)).isEmpty(); }))
+        return QJsonObject();
+    return found.first();
+}
+
+QJsonObject StandinProcess::lastRecordFor(const QString &module, const QString &action) const
+{
+    QList<QJsonObject> found;
+    if (!QTest::qWaitFor([&] { return !(found = recordsFor(module, action)).isEmpty(); }))
+        return QJsonObject();
+    return found.last();
 }
 
 bool StandinProcess::holdAnswers(const QString &module, const QString &action, int milliseconds) const
@@ -373,6 +390,20 @@ void useDemoOrder()
 void expectNothingMore(int milliseconds)
 {
     QTest::qWait(milliseconds);
+}
+
+bool runAsABoxUntil(const std::function<bool()> &done, int milliseconds)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    poll.start(10);
+    loop.exec();
+    return done();
 }
 
 int closedPort()

@@ -49,6 +49,11 @@ public:
     QList<QJsonObject> records() const;
     // The recorded requests whose query names this module and action.
     QList<QJsonObject> recordsFor(const QString &module, const QString &action) const;
+    // The first and the latest of them, once there is one (a test on a busy machine may look before
+    // the line is written); an empty object when none comes, so that a check fails instead of the
+    // test crashing.
+    QJsonObject firstRecordFor(const QString &module, const QString &action) const;
+    QJsonObject lastRecordFor(const QString &module, const QString &action) const;
     void clearRecords();
     // Holds every answer of the module's action this many milliseconds from now on (0: answers at
     // once again); the request is recorded when it arrives. False when the stand-in did not agree.
@@ -168,6 +173,11 @@ void useDemoOrder();
 // Lets `milliseconds` of events go by before a test checks that nothing more came (no request, box,
 // signal or file): what must not happen cannot be waited for, only given its chance.
 void expectNothingMore(int milliseconds = 200);
+
+// Runs events in a loop of their own, as an open box does, until `done` holds or the time is up;
+// what `done` says then. Unlike QTest::qWait it lets deferred deletions wait for the loop they were
+// asked in, so a reply whose slot asks is not deleted under that slot.
+bool runAsABoxUntil(const std::function<bool()> &done, int milliseconds = 10000);
 
 // A loopback port that nothing listens on.
 int closedPort();

@@ -47,6 +47,7 @@ private slots:
     void assignmentOpenedAgainLooksUpFirst();
     void sendingTheAssignmentAnywayIsTheEmployeesChoice();
     void assignmentWaitsForADeletionOnItsWay();
+    void assignmentClosingTheBookWaitsForItsQuestion();
 
 private:
     void openBook(const QStringList &ids = { "7002", "7005" });
@@ -746,6 +747,47 @@ void TestSetExpressAddress::assignmentWaitsForADeletionOnItsWay()
     QCOMPARE(m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("add_ordergoods_address"))
                  .size(),
         1);
+}
+
+// A deletion's answer is lost and the read that should tell is refused, so the book asks what became
+// of it; meanwhile the assignment sent after the deletion succeeds and closes the book. The book goes
+// once its question has returned: deleted under the question, it would free the box.
+void TestSetExpressAddress::assignmentClosingTheBookWaitsForItsQuestion()
+{
+    QVERIFY(m_standin.server->holdAnswers(QStringLiteral("Order"), QStringLiteral("del_orderaddress"), 2500));
+    const QString assignment = QStringLiteral("add_ordergoods_address");
+    m_standin.proxy->hold(assignment);
+    Config::url_exp_proaddexppost = m_standin.proxy->through(Config::url_exp_proaddexppost);
+    CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
+    QStringList texts;
+    bool thereAsTheQuestionReturned = false;
+    MessageBox::setScript([&](const MessageBox::Request &request) {
+        texts << request.text;
+        if (request.ignoreText.isEmpty())
+            return request.defaultButton;
+        m_standin.proxy->release(assignment);
+        const bool closed = runAsABoxUntil([this] { return !m_book || !m_book->isVisible(); });
+        // The deletion would come within the question's own loop.
+        runAsABoxUntil([this] { return !m_book; }, 200);
+        thereAsTheQuestionReturned = closed && m_book;
+        return QMessageBox::No;
+    });
+    openBook();
+    QTRY_COMPARE(model()->rowCount(), 3);
+    {
+        const ShortTransferTimeout timeout(1000);
+        click(2, Delete);
+    }
+    Config::url_query_emsinfo = refused.url();
+    m_book->findChild<QPushButton *>(QStringLiteral("pb_submit"))->click();
+    QTRY_COMPARE(m_standin.proxy->waiting(assignment), 1);
+
+    QTRY_VERIFY_WITH_TIMEOUT(texts.contains(cannotTell("快递地址")), 10000);
+    QVERIFY(thereAsTheQuestionReturned);
+    QVERIFY(texts.contains(QStringLiteral("设置快递地址成功")));
+    QTRY_VERIFY(m_book.isNull());
+    MessageBox::clearScript();
+    QCOMPARE(posts(assignment), 1);
 }
 
 QTEST_MAIN(TestSetExpressAddress)

@@ -374,7 +374,7 @@ void TestPlayer::remarkOpensForTheFileOnTheLine()
     QVERIFY(remarks.first()->parent() == nullptr);
     QCOMPARE(remarks.first()->windowTitle(), QStringLiteral("备注：Clip.mp4"));
     QTRY_COMPARE(m_server.recordsFor("order", "queryvideoremark").size(), 1);
-    const QJsonObject query = m_server.recordsFor("order", "queryvideoremark").first();
+    const QJsonObject query = m_server.firstRecordFor("order", "queryvideoremark");
     QCOMPARE(StandinProcess::fieldValue(query, "videoname"), QStringLiteral("Clip.mp4"));
     QCOMPARE(StandinProcess::fieldValue(query, "type"), QStringLiteral("2"));
 }

@@ -173,7 +173,7 @@ void TestVideoRemark::markupIsShownAndSavedAsText()
 
     clickSave(window);
     QTRY_COMPARE(m_server.recordsFor("order", "postvideoremark").size(), 1);
-    QCOMPARE(StandinProcess::fieldValue(m_server.recordsFor("order", "postvideoremark").first(), "content"),
+    QCOMPARE(StandinProcess::fieldValue(m_server.firstRecordFor("order", "postvideoremark"), "content"),
         QStringLiteral("<b>加粗</b> &amp; <img src=x>"));
 }
 
@@ -213,7 +213,7 @@ void TestVideoRemark::blanksArePostedUnchanged()
     QTest::keyClicks(textBox(window), QStringLiteral("   "));
     clickSave(window);
     QTRY_COMPARE(m_server.recordsFor("order", "postvideoremark").size(), 1);
-    QCOMPARE(StandinProcess::fieldValue(m_server.recordsFor("order", "postvideoremark").first(), "content"),
+    QCOMPARE(StandinProcess::fieldValue(m_server.firstRecordFor("order", "postvideoremark"), "content"),
         QStringLiteral("   "));
 }
 

@@ -792,8 +792,7 @@ void TestImageData::designDeletionLog()
     QVERIFY2(urlLine >= 0 && bodyLine > urlLine, qPrintable(log.text()));
     QVERIFY(LogCapture::lines().at(bodyLine).endsWith(QStringLiteral("&token=******")));
     QTRY_COMPARE(server.recordsFor(QStringLiteral("Ordernew"), QStringLiteral("del_photo")).size(), 1);
-    const QJsonObject record
-        = server.recordsFor(QStringLiteral("Ordernew"), QStringLiteral("del_photo")).first();
+    const QJsonObject record = server.firstRecordFor(QStringLiteral("Ordernew"), QStringLiteral("del_photo"));
     QVERIFY(
         record.value(QStringLiteral("body")).toString().startsWith(QStringLiteral("&uid=15&companyid=3")));
     QCOMPARE(record.value(QStringLiteral("contentLength")).toString().toInt(),

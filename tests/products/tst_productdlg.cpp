@@ -86,7 +86,7 @@ void TestProductDlg::goodsQueryAtStart()
 {
     ProductDlg panel(nullptr);
     QTRY_COMPARE(m_server->recordsFor("order", "ordergoods").size(), 1);
-    const QJsonObject record = m_server->recordsFor("order", "ordergoods").first();
+    const QJsonObject record = m_server->firstRecordFor("order", "ordergoods");
     QCOMPARE(StandinProcess::fieldNames(record),
         (QStringList { "token", "order_photo_id", "shopid", "companyid", "order_sample_infoid" }));
     QCOMPARE(StandinProcess::fieldValue(record, "order_photo_id"), QStringLiteral("5001"));
@@ -272,7 +272,7 @@ void TestProductDlg::expressFlagIsPostedAndStored()
     auto panel = loadedPanel();
     clickCell(*panel, AlbumRow, 13);
     QTRY_COMPARE(m_server->recordsFor("ordernew", "updateisems").size(), 1);
-    const QJsonObject first = m_server->recordsFor("ordernew", "updateisems").first();
+    const QJsonObject first = m_server->firstRecordFor("ordernew", "updateisems");
     QCOMPARE(StandinProcess::fieldNames(first),
         (QStringList { "token", "ordergoodid", "typeid", "companyid", "order_sample_infoid" }));
     QCOMPARE(StandinProcess::fieldValue(first, "ordergoodid"), QStringLiteral("7001"));
@@ -283,7 +283,7 @@ void TestProductDlg::expressFlagIsPostedAndStored()
     // The package line's flag was clear: ticked and posted as "1"; a reload keeps both.
     clickCell(*panel, PackageRow, 13);
     QTRY_COMPARE(m_server->recordsFor("ordernew", "updateisems").size(), 2);
-    QCOMPARE(StandinProcess::fieldValue(m_server->recordsFor("ordernew", "updateisems").last(), "typeid"),
+    QCOMPARE(StandinProcess::fieldValue(m_server->lastRecordFor("ordernew", "updateisems"), "typeid"),
         QStringLiteral("1"));
     QCOMPARE(panel->model()->item(PackageRow, 13)->checkState(), Qt::Checked);
 
@@ -373,8 +373,7 @@ void TestProductDlg::rowsFollowTheirLinesWhenTheListIsReplaced()
 
     clickCell(*panel, AlbumRow, 13);
     QTRY_COMPARE(m_server->recordsFor("ordernew", "updateisems").size(), 1);
-    QCOMPARE(
-        StandinProcess::fieldValue(m_server->recordsFor("ordernew", "updateisems").first(), "ordergoodid"),
+    QCOMPARE(StandinProcess::fieldValue(m_server->firstRecordFor("ordernew", "updateisems"), "ordergoodid"),
         QStringLiteral("7001"));
     QVERIFY(!ProductData::m_products.at(1).isems);
     QVERIFY(!ProductData::m_products.at(0).isems);
@@ -583,7 +582,7 @@ void TestProductDlg::statementReadOnceAndStoredLast()
         ->setPlainText(QStringLiteral("含精修20张，加急费已付"));
     window->findChild<QPushButton *>(QStringLiteral("pb_submit"))->click();
     QTRY_COMPARE(m_server->recordsFor("order", "update_consumption_statement").size(), 1);
-    const QJsonObject stored = m_server->recordsFor("order", "update_consumption_statement").first();
+    const QJsonObject stored = m_server->firstRecordFor("order", "update_consumption_statement");
     QCOMPARE(StandinProcess::fieldNames(stored).last(), QStringLiteral("consumption_statement"));
     QCOMPARE(StandinProcess::fieldValue(stored, "consumption_statement"),
         QStringLiteral("含精修20张，加急费已付"));

@@ -162,7 +162,7 @@ void TestProductDlgEdits::countPostedInItsFieldOrder()
     QCOMPARE(panel->model()->item(AlbumRow, column)->text(), count);
     QCOMPARE(panel->model()->item(AlbumRow, column)->textAlignment(), Qt::AlignCenter);
     QTRY_COMPARE(m_server->recordsFor("order", action.toLatin1().constData()).size(), 1);
-    const QJsonObject record = m_server->recordsFor("order", action.toLatin1().constData()).first();
+    const QJsonObject record = m_server->firstRecordFor("order", action.toLatin1().constData());
     QCOMPARE(StandinProcess::fieldNames(record), fields);
     QCOMPARE(StandinProcess::fieldValue(record, "id"), QStringLiteral("7001"));
     QCOMPARE(StandinProcess::fieldValue(record, "uid"), QStringLiteral("301"));
@@ -242,7 +242,7 @@ void TestProductDlgEdits::requirementPostsInOrder()
     QTRY_COMPARE(linePostCount(*m_server), posts.size());
     QCOMPARE(sent.sent(), posts);
 
-    const QJsonObject descr = m_server->recordsFor("order", "updategooddescr").first();
+    const QJsonObject descr = m_server->firstRecordFor("order", "updategooddescr");
     QCOMPARE(StandinProcess::fieldNames(descr),
         (QStringList {
             "token", "order_photo_id", "shopid", "id", "descr", "uid", "companyid", "order_sample_infoid" }));
@@ -271,7 +271,7 @@ void TestProductDlgEdits::valueGoesToTheLineItWasOpenedFor()
     clickCell(*panel, UsbRow, 0);
     enterCount(dialog, QStringLiteral("3"));
     QTRY_COMPARE(m_server->recordsFor("order", "updateordergoodnumber").size(), 1);
-    QCOMPARE(StandinProcess::fieldValue(m_server->recordsFor("order", "updateordergoodnumber").first(), "id"),
+    QCOMPARE(StandinProcess::fieldValue(m_server->firstRecordFor("order", "updateordergoodnumber"), "id"),
         QStringLiteral("7001"));
     QCOMPARE(ProductData::m_products.at(AlbumRow).goodamount, QStringLiteral("3"));
     QCOMPARE(panel->model()->item(AlbumRow, 4)->text(), QStringLiteral("3"));
@@ -345,11 +345,11 @@ void TestProductDlgEdits::lineAndOrderRequirementWindowsAtOnce()
     // The window opened first still serves its line, the later one the order.
     confirmRequirement(line, QStringLiteral("相册封面烫金"));
     QTRY_COMPARE(m_server->recordsFor("order", "updategooddescr").size(), 1);
-    QCOMPARE(StandinProcess::fieldValue(m_server->recordsFor("order", "updategooddescr").first(), "id"),
+    QCOMPARE(StandinProcess::fieldValue(m_server->firstRecordFor("order", "updategooddescr"), "id"),
         QStringLiteral("7001"));
     confirmRequirement(order, QStringLiteral("全部照片统一暖色调"));
     QTRY_COMPARE(m_server->recordsFor("order", "updateorderdescr").size(), 1);
-    const QJsonObject stored = m_server->recordsFor("order", "updateorderdescr").first();
+    const QJsonObject stored = m_server->firstRecordFor("order", "updateorderdescr");
     QCOMPARE(StandinProcess::fieldNames(stored),
         (QStringList {
             "token", "order_photo_id", "shopid", "orderdescr", "companyid", "uid", "order_sample_infoid" }));
@@ -524,8 +524,8 @@ void TestProductDlgEdits::orderTextReadThatCannotTellAsks()
     QCOMPARE(ProductData::all_product_requirement, QStringLiteral("未必保存"));
     if (sendAnyway) {
         QTRY_COMPARE(m_server->recordsFor("order", "updateorderdescr").size(), 2);
-        QCOMPARE(StandinProcess::fieldValue(
-                     m_server->recordsFor("order", "updateorderdescr").last(), "orderdescr"),
+        QCOMPARE(
+            StandinProcess::fieldValue(m_server->lastRecordFor("order", "updateorderdescr"), "orderdescr"),
             QStringLiteral("未必保存"));
     }
     QCOMPARE(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::OrderText), !sendAnyway);
@@ -667,8 +667,8 @@ void TestProductDlgEdits::countPressAfterCannotTellLooksUpFirst()
     QCOMPARE(texts(boxes), (QStringList { "查询产品信息错误：忙", cannotTell }));
     if (sendAnyway) {
         QTRY_COMPARE(m_server->recordsFor("order", "updateordergoodnumber").size(), 2);
-        QCOMPARE(StandinProcess::fieldValue(
-                     m_server->recordsFor("order", "updateordergoodnumber").last(), "number"),
+        QCOMPARE(
+            StandinProcess::fieldValue(m_server->lastRecordFor("order", "updateordergoodnumber"), "number"),
             QStringLiteral("7"));
     }
     expectNothingMore();

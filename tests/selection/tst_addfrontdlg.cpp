@@ -542,7 +542,7 @@ void TestAddFrontDlg::savingNoMarksRemovesThePicture()
     editor.findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
     QTRY_COMPARE_WITH_TIMEOUT(need.size(), 1, 10000);
     const QString mark
-        = StandinProcess::fieldValue(m_server.recordsFor("order", "updateorderpicmark").first(), "mark");
+        = StandinProcess::fieldValue(m_server.firstRecordFor("order", "updateorderpicmark"), "mark");
     QVERIFY(QJsonDocument::fromJson(mark.toUtf8()).isArray());
     QVERIFY(QJsonDocument::fromJson(mark.toUtf8()).array().isEmpty());
     QCOMPARE(boxes.shown().first().text, QStringLiteral("保存成功"));

@@ -725,7 +725,7 @@ void TestN8Exchange::standInServesTheFolderAndTakesTheSync()
     QCOMPARE(FormPost::text(
                  post(Config::url_query_n8syncgoods, N8Exchange::resultBody(result)), QStringLiteral("code")),
         QStringLiteral("1"));
-    const QJsonObject record = server.recordsFor(QStringLiteral("order"), QStringLiteral("syncgoods")).last();
+    const QJsonObject record = server.lastRecordFor(QStringLiteral("order"), QStringLiteral("syncgoods"));
     QCOMPARE(StandinProcess::fieldNames(record),
         (QStringList { "token", "order_photo_id", "shopid", "superid", "uid", "comments", "yqnumber",
             "remark", "n8resultdata" }));

@@ -240,7 +240,7 @@ void TestPhotoView::cutSizesAreAskedForWhenBuilt()
     ScriptedMessageBoxes boxes;
     PhotoView view;
     QTRY_COMPARE(m_server.recordsFor("systemset", "getcutsize").size(), 1);
-    QCOMPARE(StandinProcess::fieldNames(m_server.recordsFor("systemset", "getcutsize").first()),
+    QCOMPARE(StandinProcess::fieldNames(m_server.firstRecordFor("systemset", "getcutsize")),
         (QStringList { "token", "shopid", "superid" }));
     // The chooser belongs to the viewer and is a window of its own.
     QVERIFY(view.cropChooser()->parent() == nullptr);
@@ -818,7 +818,7 @@ void TestPhotoView::remarkOpensTheEditorForTheShownPhoto()
     QVERIFY(editor->isVisible());
     // The editor asks for the marks of the photo it was opened for.
     QTRY_COMPARE(m_server.recordsFor("order", "getorderpicmark").size(), 1);
-    QCOMPARE(StandinProcess::fieldValue(m_server.recordsFor("order", "getorderpicmark").first(), "picname"),
+    QCOMPARE(StandinProcess::fieldValue(m_server.firstRecordFor("order", "getorderpicmark"), "picname"),
         QStringLiteral("IMG_1001.jpg"));
     emit editor->sendNeedMessage();
     QCOMPARE(remark.size(), 1);

@@ -275,7 +275,7 @@ void TestSelectPhotoView::closeHandsTheSearchBackToANewDesk()
     QCOMPARE(desk->orderList.size(), 2);
     QCOMPARE(desk->findChild<QComboBox *>(QStringLiteral("comboBox_shops"))->currentIndex(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(m_server.recordsFor("order", "ordermessage").size(), 1, 10000);
-    QCOMPARE(m_server.recordsFor("order", "ordermessage").first().value("body").toString().toUtf8(), kept);
+    QCOMPARE(m_server.firstRecordFor("order", "ordermessage").value("body").toString().toUtf8(), kept);
     QTRY_COMPARE_WITH_TIMEOUT(desk->orderList.size(), 1, 10000);
 }
 
@@ -742,7 +742,7 @@ void TestSelectPhotoView::cropInTheViewerIsPostedAndUndone()
     emit viewer->cropChooser()->SendSelectedrcPara(8, 10, true);
     viewer->on_BottomButton_CommitClip_clicked();
     QTRY_COMPARE(m_server.recordsFor("order", "updateorderpic").size(), 1);
-    const QJsonObject committed = m_server.recordsFor("order", "updateorderpic").first();
+    const QJsonObject committed = m_server.firstRecordFor("order", "updateorderpic");
     QCOMPARE(StandinProcess::fieldNames(committed), fields);
     QCOMPARE(StandinProcess::fieldValue(committed, "picname"), name);
     QCOMPARE(StandinProcess::fieldValue(committed, "pictype"), QStringLiteral("1"));
@@ -808,14 +808,14 @@ void TestSelectPhotoView::viewerAndLibraryAgreeAfterReordering()
     emit viewer->cropChooser()->SendSelectedrcPara(3, 2, false);
     viewer->on_BottomButton_CommitClip_clicked();
     QTRY_COMPARE(m_server.recordsFor("order", "updateorderpic").size(), 1);
-    const QJsonObject cropped = m_server.recordsFor("order", "updateorderpic").first();
+    const QJsonObject cropped = m_server.firstRecordFor("order", "updateorderpic");
     QCOMPARE(StandinProcess::fieldValue(cropped, "picname"), first);
     QVERIFY(StandinProcess::fieldValue(cropped, "picwidth").toInt() > 0);
     viewer->on_BottomButton_Remark_clicked();
     QCOMPARE(topLevels<addFrontDlg>().size(), 1);
     QTRY_COMPARE(m_server.recordsFor("order", "getorderpicmark").size(), 1);
-    QCOMPARE(StandinProcess::fieldValue(m_server.recordsFor("order", "getorderpicmark").first(), "picname"),
-        first);
+    QCOMPARE(
+        StandinProcess::fieldValue(m_server.firstRecordFor("order", "getorderpicmark"), "picname"), first);
     emit topLevels<addFrontDlg>().first()->sendNeedMessage();
     QTRY_COMPARE(m_server.recordsFor("order", "updateorderpic").size(), 2);
     QCOMPARE(

@@ -208,7 +208,7 @@ void TestLogin::versionCheckBody()
     QTRY_COMPARE_WITH_TIMEOUT(
         m_server.recordsFor(QStringLiteral("Version"), QStringLiteral("check_update")).size(), 1, 10000);
     const QJsonObject record
-        = m_server.recordsFor(QStringLiteral("Version"), QStringLiteral("check_update")).first();
+        = m_server.firstRecordFor(QStringLiteral("Version"), QStringLiteral("check_update"));
     QCOMPARE(StandinProcess::fieldNames(record), names);
     QCOMPARE(StandinProcess::fieldValue(record, QStringLiteral("type")), QStringLiteral("qvzChoosePhoto"));
     QCOMPARE(StandinProcess::fieldValue(record, QStringLiteral("systemtype")), QStringLiteral("mac"));
@@ -230,7 +230,7 @@ void TestLogin::refusedSignInClearsOnlyPassword()
     QCOMPARE(boxes.shown().first().title, QStringLiteral("警告"));
     QCOMPARE(boxes.shown().first().text, QStringLiteral("用户名或密码错误"));
     QCOMPARE(StandinProcess::fieldValue(
-                 m_server.recordsFor(QStringLiteral("loginnew"), QStringLiteral("do_login")).first(),
+                 m_server.firstRecordFor(QStringLiteral("loginnew"), QStringLiteral("do_login")),
                  QStringLiteral("username")),
         QStringLiteral("  demo "));
     QCOMPARE(login.findChild<QLineEdit *>(QStringLiteral("username"))->text(), QStringLiteral("  demo "));

@@ -123,7 +123,7 @@ void TestN8SyncBaseInfoDialog::staffFileByteForByte()
     QTRY_COMPARE_WITH_TIMEOUT(
         child<QLabel>("lb_message")->text(), QStringLiteral("旗舰店 门店的员工数据导入N8成功！"), 10000);
 
-    const auto fields = StandinProcess::fields(m_server.recordsFor("n8", "getpersons").first());
+    const auto fields = StandinProcess::fields(m_server.firstRecordFor("n8", "getpersons"));
     QCOMPARE(fields,
         (QList<QPair<QString, QString>> {
             { "token", Config::token }, { "shopid", "101" }, { "uid", "1001" } }));

@@ -297,7 +297,7 @@ void TestSearchOrder::searchKindFieldOrder()
     QVERIFY(!desk->orderList.isEmpty());
     QCOMPARE(desk->orderList.first().orderpayforkey, firstFound);
     QCOMPARE(desk->lastQueryBody,
-        m_server->recordsFor("order", "ordermessage").first().value("body").toString().toUtf8());
+        m_server->firstRecordFor("order", "ordermessage").value("body").toString().toUtf8());
 }
 
 void TestSearchOrder::emptySearchTextWarns_data()
@@ -330,7 +330,7 @@ void TestSearchOrder::searchTextIsTrimmedAndEncoded()
     ScriptedMessageBoxes boxes;
     SearchOrder *desk = newDesk();
     searchOrderNumber(desk, QStringLiteral(" A+B&C "));
-    const QJsonObject record = m_server->recordsFor("order", "ordermessage").first();
+    const QJsonObject record = m_server->firstRecordFor("order", "ordermessage");
     QVERIFY(record.value("body").toString().contains(QStringLiteral("orderpayforkey=A%2BB%26C&")));
     QCOMPARE(
         value(StandinProcess::fields(record), QStringLiteral("orderpayforkey")), QStringLiteral("A+B&C"));
@@ -367,13 +367,13 @@ void TestSearchOrder::handBackRepeatsTheKeptSearchOnce()
     QCOMPARE(child<QTableView>(desk, "tableView")->model()->rowCount(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(child<QTableView>(desk, "tableView")->model()->rowCount(), 1, 10000);
     QCOMPARE(actions(), QStringList { "ordermessage" });
-    QCOMPARE(m_server->recordsFor("order", "ordermessage").last().value("body").toString().toUtf8(), kept);
+    QCOMPARE(m_server->lastRecordFor("order", "ordermessage").value("body").toString().toUtf8(), kept);
 
     child<QComboBox>(desk, "comboBox")->setCurrentIndex(5);
     child<QLineEdit>(desk, "orderNumber")->setText(QStringLiteral("王"));
     search(desk);
     QCOMPARE(actions(), (QStringList { "ordermessage", "switch_shop", "ordermessage" }));
-    QCOMPARE(m_server->recordsFor("order", "ordermessage").last().value("body").toString().toUtf8(), kept);
+    QCOMPARE(m_server->lastRecordFor("order", "ordermessage").value("body").toString().toUtf8(), kept);
     QVERIFY(!desk->repeatLastQuery);
 
     search(desk);
@@ -394,7 +394,7 @@ void TestSearchOrder::keptSearchTakesItsOwnShop()
     shops->setCurrentIndex(3);
     search(desk);
     QCOMPARE(actions(), (QStringList { "switch_shop", "ordermessage" }));
-    QCOMPARE(m_server->recordsFor("order", "ordermessage").last().value("body").toString().toUtf8(), kept);
+    QCOMPARE(m_server->lastRecordFor("order", "ordermessage").value("body").toString().toUtf8(), kept);
     QCOMPARE(value(requests(QStringLiteral("switch_shop")).first(), QStringLiteral("shopid")),
         QStringLiteral("101"));
     QCOMPARE(Config::shop_id, QStringLiteral("101"));

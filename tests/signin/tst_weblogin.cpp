@@ -87,7 +87,7 @@ void TestWebLogin::versionCheckSendsNoSystemType()
 {
     WebLogin window(nullptr);
     QTRY_VERIFY_WITH_TIMEOUT(!m_server.recordsFor("Version", "check_update").isEmpty(), 10000);
-    const auto fields = StandinProcess::fields(m_server.recordsFor("Version", "check_update").last());
+    const auto fields = StandinProcess::fields(m_server.lastRecordFor("Version", "check_update"));
     QCOMPARE(fields,
         (QList<QPair<QString, QString>> {
             { "type", "qvzChoosePhoto" }, { "number", "1.7.8" }, { "token", Config::token } }));
