@@ -365,11 +365,14 @@ void ProductDlg::askAboutUnconfirmedLines()
     askCannotTellOnce(
         askingAboutLines, QStringLiteral("产品信息"), [this] { takeGoodsAgain(); },
         [this] {
-            // The question ran an event loop: the lines are taken as they are open now.
+            // The question ran an event loop: the lines are taken as they are open now. A line with
+            // nothing asked of it sends nothing, and stays as unknown as it was.
             for (const UnconfirmedChanges::Change &change : UnconfirmedChanges::ofKind(kLine)) {
-                UnconfirmedChanges::answered(kLine, change.subject);
-                for (const HeldChange &held : changesToSendAnyway.take(change.subject))
-                    held.send();
+                const QMap<QString, HeldChange> held = changesToSendAnyway.take(change.subject);
+                lineSentAnyway = change.subject;
+                for (const HeldChange &each : held)
+                    each.send();
+                lineSentAnyway.reset();
             }
         });
 }
@@ -378,7 +381,7 @@ bool ProductDlg::holdWhileUnconfirmed(
     const QString &lineId, const QString &request, std::function<void()> send)
 {
     const std::optional<UnconfirmedChanges::Change> lost = UnconfirmedChanges::find(kLine, lineId);
-    if (!lost)
+    if (!lost || lineSentAnyway == lineId)
         return false;
     changesToSendAnyway[lineId].insert(request, { std::move(send), true });
     // One read sent after the loss is enough to tell.
@@ -403,6 +406,7 @@ void ProductDlg::lineAnswerLost(
 
 void ProductDlg::keepLinePost(QNetworkAccessManager *poster, const LinePost &post)
 {
+    UnconfirmedChanges::goingOut(kLine, post.lineId);
     poster->setProperty(kLineId, post.lineId);
     poster->setProperty(kSentValue, post.value);
     poster->setProperty(kSentBody, post.body);

@@ -287,6 +287,8 @@ private:
         bool pressed = false; // asked for after the loss: never sent
     };
     QMap<QString, QMap<QString, HeldChange>> changesToSendAnyway;
+    // The line whose held changes go out now because the employee chose to send them anyway.
+    std::optional<QString> lineSentAnyway;
     quint64 latestGoodsRead = 0;
     QSet<quint64> goodsReadsOnTheirWay;
     bool askingAboutLines = false;

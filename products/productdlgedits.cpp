@@ -366,6 +366,7 @@ void ProductDlg::postAllProductReq()
     QNetworkAccessManager *poster = postFromWindow(this, Config::url_post_allproductreq, body,
         QStringLiteral("updateorderdescr"), &ProductDlg::queryPostAllProdReqCallBack);
     poster->setProperty(kSentBody, body);
+    UnconfirmedChanges::goingOut(kOrderText);
 }
 
 void ProductDlg::postModifyStock()
@@ -467,11 +468,13 @@ void ProductDlg::askAboutOrderText(bool forEditor)
     askCannotTellOnce(
         askingAboutOrderText, QStringLiteral("订单备注"), [this, forEditor] { readOrderText(forEditor); },
         [this, forEditor] {
-            UnconfirmedChanges::answered(kOrderText);
             const std::optional<QString> onHold = std::exchange(orderTextOnHold, std::nullopt);
-            if (onHold)
-                sendOrderText(*onHold);
-            // 总体制作要求 opens on the text the employee confirmed last, to be sent from there.
+            if (onHold) {
+                ProductData::all_product_requirement = *onHold;
+                postAllProductReq();
+            }
+            // 总体制作要求 opens on the text the employee confirmed last; nothing goes out until it is
+            // confirmed, and that press looks the server up first.
             if (forEditor)
                 openOrderTextEditor(ProductData::all_product_requirement);
             else if (!onHold)

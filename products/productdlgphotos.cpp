@@ -391,6 +391,7 @@ void ProductDlg::sendPhotoList(const QString &lineId, const QString &joined)
         });
     connect(poster, &QNetworkAccessManager::finished, poster, &QObject::deleteLater);
     FormPost::send(poster, Config::url_post_productpicpath, body, kPhotoListPost);
+    UnconfirmedChanges::goingOut(UnconfirmedChanges::Kind::GoodsLine, lineId);
     // The window that holds the panel stays until the answer is in: a refusal puts the line back.
     PostGuard::hold(this, poster);
 }

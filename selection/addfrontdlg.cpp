@@ -175,11 +175,10 @@ void addFrontDlg::replyGetMarks(QJsonObject jsonInfo)
 
 void addFrontDlg::openedMarksCannotTell()
 {
-    // Looking again reads what nothing was read of, so nothing shown is read twice. Not now, 保存
-    // asks the server first.
+    // Looking again reads what nothing was read of, so nothing shown is read twice. Nothing goes out
+    // from here, whatever the answer: 保存 asks the server first.
     UnconfirmedChanges::askCannotTell(
-        this, QStringLiteral("标注"), [this] { httpGetMarks(); },
-        [this] { UnconfirmedChanges::answered(kMarks, picName); });
+        this, QStringLiteral("标注"), [this] { httpGetMarks(); }, nullptr);
 }
 
 void addFrontDlg::marksQueryFailed()
@@ -541,8 +540,8 @@ void addFrontDlg::savedMarksCannotTell(bool press)
     UnconfirmedChanges::askCannotTell(
         this, QStringLiteral("标注"), [this, press] { checkSavedMarks(press); },
         [this] {
-            // The same marks are put in place again, or newer ones.
-            UnconfirmedChanges::answered(kMarks, picName);
+            // The same marks are put in place again, or newer ones; what was unknown of the earlier
+            // save goes as this one goes out.
             saveNow();
         },
         [this] {

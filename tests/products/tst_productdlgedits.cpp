@@ -588,7 +588,19 @@ void TestProductDlgEdits::orderTextMenuOfANewPanelLooksUp()
     QCOMPARE(window->findChild<QTextEdit *>(QStringLiteral("textEdit"))->toPlainText(),
         QStringLiteral("未必保存"));
     QCOMPARE(boxes.shown().size(), ending == QLatin1String("tells") ? 0 : 1);
-    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::OrderText));
+    QCOMPARE(m_server->recordsFor("order", "updateorderdescr").size(), 1);
+    if (ending == QLatin1String("tells")) {
+        QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::OrderText));
+        return;
+    }
+    // Opening the editor sent nothing: the text stays unknown, and its 确认 asks the server first.
+    QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::OrderText));
+    boxes.clear();
+    boxes.answerNext(QMessageBox::No);
+    confirmRequirement(window, QStringLiteral("再改一次"));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 1, 10000);
+    QCOMPARE(texts(boxes), QStringList { UnconfirmedChanges::cannotTellText(QStringLiteral("订单备注")) });
+    expectNothingMore();
     QCOMPARE(m_server->recordsFor("order", "updateorderdescr").size(), 1);
 }
 

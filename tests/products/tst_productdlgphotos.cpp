@@ -615,8 +615,11 @@ void TestProductDlgPhotos::pressAfterCannotTellLooksUpFirst()
 void TestProductDlgPhotos::panelOpenedAgainKnowsTheLostChange_data()
 {
     QTest::addColumn<bool>("readTells");
-    QTest::newRow("its goods read cannot tell") << false;
-    QTest::newRow("its goods read tells") << true;
+    QTest::addColumn<bool>("sendAnyway"); // the answer to the question when the read cannot tell
+    QTest::newRow("its goods read cannot tell") << false << false;
+    // Nothing of the line was asked for in the new panel: nothing goes, and nothing is forgotten.
+    QTest::newRow("its goods read cannot tell, sent anyway") << false << true;
+    QTest::newRow("its goods read tells") << true << false;
 }
 
 // The panel goes with its selection window and is built anew when the order is opened again: what
@@ -625,6 +628,7 @@ void TestProductDlgPhotos::panelOpenedAgainKnowsTheLostChange_data()
 void TestProductDlgPhotos::panelOpenedAgainKnowsTheLostChange()
 {
     QFETCH(bool, readTells);
+    QFETCH(bool, sendAnyway);
     ScriptedMessageBoxes boxes;
     const ShortTransferTimeout timeout(1000);
     CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"忙"})"));
@@ -637,7 +641,7 @@ void TestProductDlgPhotos::panelOpenedAgainKnowsTheLostChange()
     if (readTells)
         Config::url_query_change_product = goodsUrl;
     boxes.answerNext(QMessageBox::No);
-    boxes.answerNext(QMessageBox::No);
+    boxes.answerNext(sendAnyway ? QMessageBox::Ignore : QMessageBox::No);
     ProductDlg again(nullptr);
     again.show();
     if (!readTells) {
@@ -646,6 +650,9 @@ void TestProductDlgPhotos::panelOpenedAgainKnowsTheLostChange()
         QVERIFY(lineUnconfirmed(UsbRow));
         // The order's goods are not emptied by a read that tells nothing.
         QCOMPARE(ProductData::m_products.size(), demoRows);
+        expectNothingMore();
+        QVERIFY(lineUnconfirmed(UsbRow));
+        QCOMPARE(photoPosts(*m_server).size(), 1);
         return;
     }
     QTRY_COMPARE(again.model()->rowCount(), demoRows);

@@ -1169,9 +1169,12 @@ void TestAddFrontDlg::lostSaveAnswerAsksTheServer()
 
 void TestAddFrontDlg::editorOpenedAgainLooksUpBeforeSaving_data()
 {
-    QTest::addColumn<bool>("sendAnyway");
-    QTest::newRow("not now") << false;
-    QTest::newRow("sent anyway") << true;
+    QTest::addColumn<bool>("sendAnywayOnOpening"); // the answer to the question its read raises
+    QTest::addColumn<bool>("sendAnyway"); // the answer to the question its 保存 raises
+    QTest::newRow("not now") << false << false;
+    QTest::newRow("sent anyway") << false << true;
+    // Opening sends nothing: "仍然提交" there forgets nothing, and 保存 still asks first.
+    QTest::newRow("sent anyway on opening, then not now") << true << false;
 }
 
 // A save is stored and its answer lost, and the marks read back cannot tell; the employee answers
@@ -1179,6 +1182,7 @@ void TestAddFrontDlg::editorOpenedAgainLooksUpBeforeSaving_data()
 // 保存 asks the server before anything goes: only "仍然提交" sends the marks.
 void TestAddFrontDlg::editorOpenedAgainLooksUpBeforeSaving()
 {
+    QFETCH(bool, sendAnywayOnOpening);
     QFETCH(bool, sendAnyway);
     ScriptedMessageBoxes shown;
     const ShortTransferTimeout timeout(1000);
@@ -1205,9 +1209,10 @@ void TestAddFrontDlg::editorOpenedAgainLooksUpBeforeSaving()
     shown.clear();
 
     // Its read of the stored marks, the look at the server, cannot tell either.
-    shown.answerNext(QMessageBox::No);
+    shown.answerNext(sendAnywayOnOpening ? QMessageBox::Ignore : QMessageBox::No);
     addFrontDlg &second = *openEditor();
     QCOMPARE(texts(shown), QStringList { cannotTell() });
+    QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Marks, photoName));
     shown.clear();
     QSignalSpy need(&second, &addFrontDlg::sendNeedMessage);
     addMarker(second);
