@@ -145,6 +145,9 @@ void TestSetExpressAddress::loadShowsTheAddresses()
     QCOMPARE(m_book->windowTitle(), QStringLiteral("选择快递"));
     QCOMPARE(m_book->windowModality(), Qt::ApplicationModal);
     QTRY_COMPARE(model()->rowCount(), 3);
+    // The stand-in records a request about the time it answers: waited for, not taken for granted.
+    QTRY_VERIFY(
+        !m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress")).isEmpty());
     const QJsonObject load
         = m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress")).first();
     QCOMPARE(StandinProcess::fieldNames(load),

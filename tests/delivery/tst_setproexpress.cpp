@@ -169,6 +169,9 @@ void TestSetProExpress::goodsTable()
     openWindow();
     QCOMPARE(m_window->windowTitle(), QStringLiteral("设置产品快递地址"));
     QCOMPARE(m_window->windowModality(), Qt::ApplicationModal);
+    // The stand-in records a request about the time it answers: waited for, not taken for granted.
+    QTRY_VERIFY(
+        !m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("ordergoods")).isEmpty());
     const QJsonObject query
         = m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("ordergoods")).first();
     QCOMPARE(StandinProcess::fieldNames(query),

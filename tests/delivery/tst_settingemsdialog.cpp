@@ -163,6 +163,9 @@ void TestSettingEMSDialog::formAndFirstQuery()
     QCOMPARE(child<QComboBox>("combProv")->itemText(0), QStringLiteral("请选择"));
     QCOMPARE(child<QComboBox>("combProv")->itemText(1), QStringLiteral("北京市"));
 
+    // The stand-in records a request about the time it answers: waited for, not taken for granted.
+    QTRY_COMPARE(
+        m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress")).size(), 1);
     const QList<QJsonObject> queries
         = m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress"));
     QCOMPARE(queries.size(), 1);
@@ -336,6 +339,9 @@ void TestSettingEMSDialog::duplicateProvinceName()
     // Ids 22 and 122 share the name: the smaller as text is "122".
     QCOMPARE(m_dialog->provinceid, QStringLiteral("122"));
     QTRY_VERIFY(child<QComboBox>("combCity")->count() > 1);
+    // The stand-in records a request about the time it answers: waited for, not taken for granted.
+    QTRY_VERIFY(
+        !m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("get_citys")).isEmpty());
     const QJsonObject cities
         = m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("get_citys")).last();
     QCOMPARE(StandinProcess::fieldNames(cities), QStringList { "provinceid" });
