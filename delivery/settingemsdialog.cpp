@@ -356,16 +356,22 @@ void SettingEMSDialog::queryStoredCallBack(QNetworkReply *reply)
         ui->confirmButton->setEnabled(true);
         return;
     }
-    emit submitsuccess();
-    MessageBox::information(
-        nullptr, QStringLiteral("提示"), QStringLiteral("服务器未及时应答，但快递信息已保存。"));
-    // An editor opened again may hold another address, which its next press sends.
+    // The address stored is the one sent; this editor's own is saved only when it is that one, to
+    // the same record. An editor opened again may hold another, which its next press sends.
     const QString target = isNone(id) ? QString() : id;
-    if (sentId(change->sent) == target && sentAddress(change->sent) == formAddress()) {
-        close();
+    const bool ownAddress = sentId(change->sent) == target && sentAddress(change->sent) == formAddress();
+    // A book that opened this editor shows the stored address either way.
+    emit submitsuccess();
+    if (!ownAddress) {
+        MessageBox::information(nullptr, QStringLiteral("提示"),
+            QStringLiteral(
+                "之前提交的快递信息已保存到服务器，本窗口的快递信息尚未保存，请核对后按确定提交。"));
+        ui->confirmButton->setEnabled(true);
         return;
     }
-    ui->confirmButton->setEnabled(true);
+    MessageBox::information(
+        nullptr, QStringLiteral("提示"), QStringLiteral("服务器未及时应答，但快递信息已保存。"));
+    close();
 }
 
 void SettingEMSDialog::askWhatBecameOfTheAddress()

@@ -47,6 +47,8 @@ private slots:
     void editorOpenedAgainLooksUpFirst_data();
     void editorOpenedAgainLooksUpFirst();
     void sendingAnywayIsTheEmployeesChoice();
+    void earlierAddressStoredIsNotThisEditors_data();
+    void earlierAddressStoredIsNotThisEditors();
 
 private:
     SettingEMSDialog *openDialog(const QString &id = QString(), const QStringList &regionIds = QStringList());
@@ -59,6 +61,10 @@ private:
     // A new editor with the address fillReceiver() types, in 广东省 广州市 天河区.
     void openWithTheSameAddress();
     QJsonObject lastPost(const QString &action);
+    int posts(const QString &action) const
+    {
+        return m_standin.server->recordsFor(QStringLiteral("Order"), action).size();
+    }
     int adds() const
     {
         return m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("add_orderaddress_post"))
@@ -883,6 +889,77 @@ void TestSettingEMSDialog::sendingAnywayIsTheEmployeesChoice()
     QCOMPARE(adds(), 2);
     QCOMPARE(success.size(), 1);
     QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Address));
+}
+
+void TestSettingEMSDialog::earlierAddressStoredIsNotThisEditors_data()
+{
+    QTest::addColumn<QString>("id"); // this editor's address: empty for a new one
+    QTest::addColumn<QString>("receiver");
+    QTest::addColumn<QString>("action"); // what its own 确定 then sends
+    QTest::newRow("another receiver") << QString() << "李先生"
+                                      << "add_orderaddress_post";
+    QTest::newRow("the same values for another address") << "9002"
+                                                         << "王&女士+"
+                                                         << "edit_orderaddress_post";
+}
+
+// A new address is stored, its answer lost, the addresses read to find out refused; 稍后, and the
+// editor is closed. Another editor, whose own address differs from the one sent in its fields or in
+// the address it changes, presses 确定: the earlier address is found stored, and the editor says so
+// without taking it for its own. Its own address is sent by its next 确定, once.
+void TestSettingEMSDialog::earlierAddressStoredIsNotThisEditors()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, receiver);
+    QFETCH(QString, action);
+    const ShortTransferTimeout timeout(1000);
+    QVERIFY(m_standin.server->holdAnswers(
+        QStringLiteral("Order"), QStringLiteral("add_orderaddress_post"), 2500));
+    CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
+    const QString addressesUrl = Config::url_query_emsinfo;
+    CannotTellAnswers boxes;
+    openWithTheSameAddress();
+    Config::url_query_emsinfo = refused.url();
+    QTest::mouseClick(child<QPushButton>("confirmButton"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 3, 10000);
+    QTRY_VERIFY(child<QPushButton>("confirmButton")->isEnabled());
+    QVERIFY(m_dialog->close());
+    QTRY_VERIFY(m_dialog.isNull());
+    QCOMPARE(adds(), 1);
+    QVERIFY(
+        m_standin.server->holdAnswers(QStringLiteral("Order"), QStringLiteral("add_orderaddress_post"), 0));
+
+    boxes.clear();
+    Config::url_query_emsinfo = addressesUrl;
+    if (id.isEmpty()) {
+        openWithTheSameAddress();
+    } else {
+        openDialog(id, { "44", "4401", "440106" });
+        waitForRegion({ "广东省", "广州市", "天河区" });
+        fillReceiver();
+    }
+    child<QLineEdit>("lineEdit_receiver")->setText(receiver);
+    QSignalSpy success(m_dialog.data(), &SettingEMSDialog::submitsuccess);
+    auto *confirm = child<QPushButton>("confirmButton");
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown().isEmpty(), 10000);
+    expectNothingMore();
+    QCOMPARE(boxes.texts(),
+        QStringList { "之前提交的快递信息已保存到服务器，本窗口的快递信息尚未保存，请核对后按确定提交。" });
+    QCOMPARE(boxes.shown().first().title, QStringLiteral("提示"));
+    QVERIFY(m_dialog && m_dialog->isVisible());
+    QVERIFY(confirm->isEnabled());
+    // The earlier address is in the book now: a book that opened this editor reads it.
+    QCOMPARE(success.size(), 1);
+    QCOMPARE(adds() + posts(QStringLiteral("edit_orderaddress_post")), 1);
+    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Address));
+
+    boxes.clear();
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    QTRY_VERIFY(m_dialog.isNull());
+    QCOMPARE(adds() + posts(QStringLiteral("edit_orderaddress_post")), 2);
+    QCOMPARE(StandinProcess::fieldValue(lastPost(action), QStringLiteral("name")), receiver);
+    QCOMPARE(success.size(), 2);
 }
 
 QTEST_MAIN(TestSettingEMSDialog)
