@@ -296,6 +296,8 @@ void SettingEMSDialog::sendAddress()
     sentBody = body;
     // One press, one address: the button waits for the answer.
     ui->confirmButton->setEnabled(false);
+    // What was unknown of an earlier address is for this post's answer to tell.
+    UnconfirmedChanges::goingOut(UnconfirmedChanges::Kind::Address);
     manager = postFromWindow(this, editing ? Config::url_exp_editpost : Config::url_exp_addpost, body,
         QStringLiteral("post ems"), &SettingEMSDialog::queryPostInfoCallBack);
     PostGuard::hold(this, manager);
@@ -377,13 +379,10 @@ void SettingEMSDialog::queryStoredCallBack(QNetworkReply *reply)
 void SettingEMSDialog::askWhatBecameOfTheAddress()
 {
     ui->confirmButton->setEnabled(true);
-    // Not now, the next 确定 looks the address up again before it sends anything.
+    // Not now, the next 确定 looks the address up again before it sends anything. Sent anyway, the
+    // form is checked as for any press: one it refuses sends nothing and leaves the address unknown.
     UnconfirmedChanges::askCannotTell(
-        this, QStringLiteral("快递信息"), [this] { lookUpSentAddress(); },
-        [this] {
-            UnconfirmedChanges::answered(UnconfirmedChanges::Kind::Address);
-            sendAddress();
-        });
+        this, QStringLiteral("快递信息"), [this] { lookUpSentAddress(); }, [this] { sendAddress(); });
 }
 
 void SettingEMSDialog::beginUpdateAddr()

@@ -49,6 +49,7 @@ private slots:
     void sendingAnywayIsTheEmployeesChoice();
     void earlierAddressStoredIsNotThisEditors_data();
     void earlierAddressStoredIsNotThisEditors();
+    void sendingAnywayKeepsTheChecks();
 
 private:
     SettingEMSDialog *openDialog(const QString &id = QString(), const QStringList &regionIds = QStringList());
@@ -60,6 +61,10 @@ private:
     void fillReceiver();
     // A new editor with the address fillReceiver() types, in 广东省 广州市 天河区.
     void openWithTheSameAddress();
+    // Such an editor presses 确定; the answer is lost, the addresses read to find out are answered by
+    // `lookup`, and the question 稍后 (as `boxes` answers it unless told otherwise). The editor is then
+    // closed, and Config's address list is the stand-in's again.
+    void closeWithTheAddressUnknown(const QString &lookup, CannotTellAnswers &boxes);
     QJsonObject lastPost(const QString &action);
     int posts(const QString &action) const
     {
@@ -142,6 +147,20 @@ void TestSettingEMSDialog::openWithTheSameAddress()
     waitForProvinces();
     chooseRegion({ "广东省", "广州市", "天河区" });
     fillReceiver();
+}
+
+void TestSettingEMSDialog::closeWithTheAddressUnknown(const QString &lookup, CannotTellAnswers &boxes)
+{
+    const QString addressesUrl = Config::url_query_emsinfo;
+    openWithTheSameAddress();
+    Config::url_query_emsinfo = lookup;
+    QTest::mouseClick(child<QPushButton>("confirmButton"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 3, 10000);
+    QTRY_VERIFY(child<QPushButton>("confirmButton")->isEnabled());
+    Config::url_query_emsinfo = addressesUrl;
+    QVERIFY(m_dialog->close());
+    QTRY_VERIFY(m_dialog.isNull());
+    boxes.clear();
 }
 
 QJsonObject TestSettingEMSDialog::lastPost(const QString &action)
@@ -815,20 +834,13 @@ void TestSettingEMSDialog::editorOpenedAgainLooksUpFirst()
     else
         Config::url_exp_addpost = silent.url();
     CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
-    const QString addressesUrl = Config::url_query_emsinfo;
     CannotTellAnswers boxes;
-    openWithTheSameAddress();
-    Config::url_query_emsinfo = refused.url();
-    QTest::mouseClick(child<QPushButton>("confirmButton"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 3, 10000);
-    QTRY_VERIFY(child<QPushButton>("confirmButton")->isEnabled());
-    QVERIFY(m_dialog->close());
-    QTRY_VERIFY(m_dialog.isNull());
+    closeWithTheAddressUnknown(refused.url(), boxes);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(adds(), stored ? 1 : 0);
     Config::url_exp_addpost = addUrl;
 
-    boxes.clear();
-    Config::url_query_emsinfo = addressesUrl;
     openWithTheSameAddress();
     if (!lookupTells)
         Config::url_query_emsinfo = refused.url();
@@ -916,21 +928,14 @@ void TestSettingEMSDialog::earlierAddressStoredIsNotThisEditors()
     QVERIFY(m_standin.server->holdAnswers(
         QStringLiteral("Order"), QStringLiteral("add_orderaddress_post"), 2500));
     CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
-    const QString addressesUrl = Config::url_query_emsinfo;
     CannotTellAnswers boxes;
-    openWithTheSameAddress();
-    Config::url_query_emsinfo = refused.url();
-    QTest::mouseClick(child<QPushButton>("confirmButton"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 3, 10000);
-    QTRY_VERIFY(child<QPushButton>("confirmButton")->isEnabled());
-    QVERIFY(m_dialog->close());
-    QTRY_VERIFY(m_dialog.isNull());
+    closeWithTheAddressUnknown(refused.url(), boxes);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(adds(), 1);
     QVERIFY(
         m_standin.server->holdAnswers(QStringLiteral("Order"), QStringLiteral("add_orderaddress_post"), 0));
 
-    boxes.clear();
-    Config::url_query_emsinfo = addressesUrl;
     if (id.isEmpty()) {
         openWithTheSameAddress();
     } else {
@@ -960,6 +965,45 @@ void TestSettingEMSDialog::earlierAddressStoredIsNotThisEditors()
     QCOMPARE(adds() + posts(QStringLiteral("edit_orderaddress_post")), 2);
     QCOMPARE(StandinProcess::fieldValue(lastPost(action), QStringLiteral("name")), receiver);
     QCOMPARE(success.size(), 2);
+}
+
+// The new address's answer is lost and the addresses read to find out cannot tell; meanwhile the
+// receiver has been emptied. 仍然提交 runs the editor's checks, which refuse it: nothing goes out, so
+// the address stays unknown and a new editor reads the addresses before it sends; 确定 stays usable.
+void TestSettingEMSDialog::sendingAnywayKeepsTheChecks()
+{
+    const ShortTransferTimeout timeout(1000);
+    MisbehavingHttpServer silent(MisbehavingHttpServer::Silent);
+    CannotTellAnswers boxes;
+    boxes.answer(QMessageBox::Ignore);
+    openWithTheSameAddress();
+    const QString addressesUrl = Config::url_query_emsinfo;
+    m_standin.proxy->hold(QStringLiteral("getorderaddress"));
+    m_standin.proxy->replaceAnswer(QStringLiteral("getorderaddress"), "<html>busy</html>");
+    Config::url_query_emsinfo = m_standin.proxy->through(addressesUrl);
+    Config::url_exp_addpost = silent.url();
+    auto *confirm = child<QPushButton>("confirmButton");
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_standin.proxy->waiting(QStringLiteral("getorderaddress")), 1, 10000);
+
+    child<QLineEdit>("lineEdit_receiver")->clear();
+    QVERIFY(m_standin.proxy->release(QStringLiteral("getorderaddress")));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts(),
+        (QStringList { "网络请求错误\n服务器 1 秒无应答", cannotTell(), "请填写收件人姓名!" }), 10000);
+    expectNothingMore();
+    QCOMPARE(silent.arrived(), 1);
+    QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Address));
+    QVERIFY(confirm->isEnabled());
+    QVERIFY(m_dialog->close());
+    QTRY_VERIFY(m_dialog.isNull());
+
+    boxes.clear();
+    Config::url_query_emsinfo = addressesUrl;
+    openWithTheSameAddress();
+    QTest::mouseClick(child<QPushButton>("confirmButton"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts(), QStringList { "快递信息未保存到服务器，请重新提交。" }, 10000);
+    expectNothingMore();
+    QCOMPARE(silent.arrived(), 1);
 }
 
 QTEST_MAIN(TestSettingEMSDialog)
