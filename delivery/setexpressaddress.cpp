@@ -185,8 +185,8 @@ void SetExpressAddress::askAboutBookChange()
     UnconfirmedChanges::askCannotTell(
         this, QStringLiteral("快递地址"), [this] { getProvinceInfo(); },
         [this] {
-            UnconfirmedChanges::answered(UnconfirmedChanges::Kind::AddressBook);
-            if (askedBookChange)
+            // After a load no press asked for a change: nothing goes, and nothing is forgotten.
+            if (askedBookChange && !refusedWhileBusy())
                 sendBookChange(*std::exchange(askedBookChange, std::nullopt));
         });
 }
@@ -242,12 +242,17 @@ void SetExpressAddress::showNotice(const QString &title, const QString &text)
     MessageBox::information(this, title, text);
 }
 
+bool SetExpressAddress::refusedWhileBusy()
+{
+    if (isBusy)
+        showNotice(QStringLiteral("温馨提示"), QStringLiteral("正在提交数据，请稍后..."));
+    return isBusy;
+}
+
 void SetExpressAddress::tabSelectRow(const QModelIndex &index)
 {
-    if (isBusy) {
-        showNotice(QStringLiteral("温馨提示"), QStringLiteral("正在提交数据，请稍后..."));
+    if (refusedWhileBusy())
         return;
-    }
     const int row = index.row();
     if (row < 0 || row >= expDatas.size())
         return;
@@ -341,9 +346,10 @@ HttpRequest *SetExpressAddress::sendChange(const QString &url, const QByteArray 
     request->setParent(this);
     PostGuard::hold(this, request);
     connect(request, &HttpRequest::netErrorInfo, this, &SetExpressAddress::netErrorInfo);
-    // Told before the reply's own boxes, so that a load they let through reads nothing as unknown.
-    // After a lost answer the change may be on the server all the same: what it holds is read, not
-    // undone.
+    // Tracked as going out, so that what was unknown of an earlier change of the kind is for this
+    // post's answer to tell. Told before the reply's own boxes, so that a load they let through
+    // reads nothing as unknown. After a lost answer the change may be on the server all the same:
+    // what it holds is read, not undone.
     UnconfirmedChanges::track(
         this, request, kind, body, QString(), QVariant(), [this, lookUp] { (this->*lookUp)(); });
     connect(request, &HttpRequest::netSuccessInfo, this, slot);
@@ -412,16 +418,23 @@ void SetExpressAddress::on_pb_addexp_clicked()
     editor->show();
 }
 
-void SetExpressAddress::on_pb_submit_clicked()
+bool SetExpressAddress::mayAssign()
 {
     if (selectRow < 0 || selectRow >= expDatas.size()) {
         showNotice(QStringLiteral("警告"), QStringLiteral("请选择快递信息"));
-        return;
+        return false;
     }
     if (isBusy) {
         showNotice(QStringLiteral("警告"), QStringLiteral("提交中，请勿重复提交..."));
-        return;
+        return false;
     }
+    return true;
+}
+
+void SetExpressAddress::on_pb_submit_clicked()
+{
+    if (!mayAssign())
+        return;
     // An assignment whose answer was lost, from this book or one before it, is looked up first.
     if (UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::AddressAssignment)) {
         lookUpAssignment();
@@ -476,12 +489,13 @@ void SetExpressAddress::assignmentLookupCallBack(QNetworkReply *reply)
 
 void SetExpressAddress::askAboutAssignment()
 {
-    // Not now, the next 确定 reads the goods again before it sends anything.
+    // Not now, the next 确定 reads the goods again before it sends anything. Sent anyway, 确定's
+    // own checks still hold: a refused press sends nothing and leaves the assignment unknown.
     UnconfirmedChanges::askCannotTell(
         this, QStringLiteral("产品的快递地址"), [this] { lookUpAssignment(); },
         [this] {
-            UnconfirmedChanges::answered(UnconfirmedChanges::Kind::AddressAssignment);
-            on_pb_submit_clicked();
+            if (mayAssign())
+                sendAssignment();
         });
 }
 

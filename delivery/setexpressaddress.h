@@ -81,6 +81,10 @@ private:
         void (SetExpressAddress::*slot)(QJsonObject), void (SetExpressAddress::*lookUp)());
     void endBusy();
     void showNotice(const QString &title, const QString &text);
+    // While a default or an assignment is on its way the book takes no other change: says so.
+    bool refusedWhileBusy();
+    // The checks of 确定, shown as its refusals; true when the picked address may be assigned.
+    bool mayAssign();
     void askAboutBookChange();
     // The goods lines as the server holds them tell where an assignment went.
     void lookUpAssignment();

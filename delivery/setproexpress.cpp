@@ -151,7 +151,8 @@ void SetProExpress::askAboutPickup()
     UnconfirmedChanges::askCannotTell(
         this, QStringLiteral("产品的取件方式"), [this] { getProDatas(); },
         [this] {
-            UnconfirmedChanges::answered(UnconfirmedChanges::Kind::Pickup);
+            // Only what a press asked for goes, and not while one is on its way; when nothing goes,
+            // the self pickup stays unknown.
             if (!askedPickup.isEmpty() && !pickupPost)
                 sendPickup(std::exchange(askedPickup, QStringList()));
         });

@@ -296,6 +296,8 @@ void SettingEMSDialog::sendAddress()
     sentBody = body;
     // One press, one address: the button waits for the answer.
     ui->confirmButton->setEnabled(false);
+    // What was unknown of an earlier address is for this post's answer to tell.
+    UnconfirmedChanges::goingOut(UnconfirmedChanges::Kind::Address);
     manager = postFromWindow(this, editing ? Config::url_exp_editpost : Config::url_exp_addpost, body,
         QStringLiteral("post ems"), &SettingEMSDialog::queryPostInfoCallBack);
     PostGuard::hold(this, manager);
@@ -356,28 +358,31 @@ void SettingEMSDialog::queryStoredCallBack(QNetworkReply *reply)
         ui->confirmButton->setEnabled(true);
         return;
     }
-    emit submitsuccess();
-    MessageBox::information(
-        nullptr, QStringLiteral("提示"), QStringLiteral("服务器未及时应答，但快递信息已保存。"));
-    // An editor opened again may hold another address, which its next press sends.
+    // The address stored is the one sent; this editor's own is saved only when it is that one, to
+    // the same record. An editor opened again may hold another, which its next press sends.
     const QString target = isNone(id) ? QString() : id;
-    if (sentId(change->sent) == target && sentAddress(change->sent) == formAddress()) {
-        close();
+    const bool ownAddress = sentId(change->sent) == target && sentAddress(change->sent) == formAddress();
+    // A book that opened this editor shows the stored address either way.
+    emit submitsuccess();
+    if (!ownAddress) {
+        MessageBox::information(nullptr, QStringLiteral("提示"),
+            QStringLiteral(
+                "之前提交的快递信息已保存到服务器，本窗口的快递信息尚未保存，请核对后按确定提交。"));
+        ui->confirmButton->setEnabled(true);
         return;
     }
-    ui->confirmButton->setEnabled(true);
+    MessageBox::information(
+        nullptr, QStringLiteral("提示"), QStringLiteral("服务器未及时应答，但快递信息已保存。"));
+    close();
 }
 
 void SettingEMSDialog::askWhatBecameOfTheAddress()
 {
     ui->confirmButton->setEnabled(true);
-    // Not now, the next 确定 looks the address up again before it sends anything.
+    // Not now, the next 确定 looks the address up again before it sends anything. Sent anyway, the
+    // form is checked as for any press: one it refuses sends nothing and leaves the address unknown.
     UnconfirmedChanges::askCannotTell(
-        this, QStringLiteral("快递信息"), [this] { lookUpSentAddress(); },
-        [this] {
-            UnconfirmedChanges::answered(UnconfirmedChanges::Kind::Address);
-            sendAddress();
-        });
+        this, QStringLiteral("快递信息"), [this] { lookUpSentAddress(); }, [this] { sendAddress(); });
 }
 
 void SettingEMSDialog::beginUpdateAddr()

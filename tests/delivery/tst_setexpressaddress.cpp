@@ -46,6 +46,7 @@ private slots:
     void assignmentOpenedAgainLooksUpFirst_data();
     void assignmentOpenedAgainLooksUpFirst();
     void sendingTheAssignmentAnywayIsTheEmployeesChoice();
+    void sendingTheAssignmentAnywayKeepsTheChecks();
     void assignmentWaitsForADeletionOnItsWay();
     void assignmentClosingTheBookWaitsForItsQuestion();
 
@@ -146,6 +147,9 @@ void TestSetExpressAddress::loadShowsTheAddresses()
     QCOMPARE(m_book->windowTitle(), QStringLiteral("选择快递"));
     QCOMPARE(m_book->windowModality(), Qt::ApplicationModal);
     QTRY_COMPARE(model()->rowCount(), 3);
+    // The stand-in records a request about the time it answers: waited for, not taken for granted.
+    QTRY_VERIFY(
+        !m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress")).isEmpty());
     const QJsonObject load
         = m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress")).first();
     QCOMPARE(StandinProcess::fieldNames(load),
@@ -595,19 +599,23 @@ void TestSetExpressAddress::bookOpenedAgainKnowsIt_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<bool>("lookupTells");
+    QTest::addColumn<bool>("sendAnyway"); // the answer to the question the new book asks
     for (const char *action : { "del_orderaddress", "set_orderaddress_ison" }) {
-        QTest::addRow("%s, the read tells", action) << action << true;
-        QTest::addRow("%s, the read still cannot tell", action) << action << false;
+        QTest::addRow("%s, the read tells", action) << action << true << false;
+        QTest::addRow("%s, the read still cannot tell", action) << action << false << false;
+        QTest::addRow("%s, the read still cannot tell, sent anyway", action) << action << false << true;
     }
 }
 
 // A default or a deletion whose answer is lost and whose read cannot tell; the employee says 稍后 and
 // closes the book. The book opened again reads the addresses as its first load: it shows what the
-// server holds when that read tells, and asks again when it cannot.
+// server holds when that read tells, and asks again when it cannot. No press asked that book for a
+// change, so 仍然提交 has nothing to send, and the change stays unknown.
 void TestSetExpressAddress::bookOpenedAgainKnowsIt()
 {
     QFETCH(QString, action);
     QFETCH(bool, lookupTells);
+    QFETCH(bool, sendAnyway);
     const ShortTransferTimeout timeout(1000);
     CannotTellAnswers boxes;
     CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
@@ -619,12 +627,14 @@ void TestSetExpressAddress::bookOpenedAgainKnowsIt()
     QTRY_VERIFY(m_book.isNull());
 
     boxes.clear();
+    boxes.answer(sendAnyway ? QMessageBox::Ignore : QMessageBox::No);
     if (lookupTells)
         Config::url_query_emsinfo = addressesUrl;
     openBook();
     if (!lookupTells) {
         QTRY_COMPARE_WITH_TIMEOUT(
             boxes.texts(), (QStringList { "查询快递信息错误：系统繁忙", cannotTell("快递地址") }), 10000);
+        expectNothingMore();
         QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::AddressBook));
         QCOMPARE(posts(action), 1);
         return;
@@ -718,6 +728,56 @@ void TestSetExpressAddress::sendingTheAssignmentAnywayIsTheEmployeesChoice()
             "网络请求错误\n服务器 1 秒无应答", cannotTell("产品的快递地址"), "设置快递地址成功" }));
     QCOMPARE(posts(action), 2);
     QCOMPARE(reload.count(), 1);
+    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::AddressAssignment));
+}
+
+// An assignment of an earlier book whose answer was lost. This book's 确定 reads the goods first;
+// meanwhile a deletion's answer reloads the addresses, which come back without the picked one and
+// without a default. The read cannot tell, and 仍然提交 runs 确定's own check, which refuses:
+// nothing goes out, so the assignment stays unknown, and the next 确定 reads the goods again.
+void TestSetExpressAddress::sendingTheAssignmentAnywayKeepsTheChecks()
+{
+    const QString action = QStringLiteral("add_ordergoods_address");
+    UnconfirmedChanges::lost(
+        UnconfirmedChanges::Kind::AddressAssignment, "order_address_id=9001&ordergoodsids=7002,7005");
+    CannotTellAnswers boxes;
+    boxes.answer(QMessageBox::Ignore);
+    m_standin.proxy->hold(QStringLiteral("del_orderaddress"));
+    Config::url_exp_deletepost = m_standin.proxy->through(Config::url_exp_deletepost);
+    m_standin.proxy->hold(QStringLiteral("ordergoods"));
+    m_standin.proxy->replaceAnswer(QStringLiteral("ordergoods"), "<html>busy</html>");
+    const QString goodsUrl = Config::url_query_change_product;
+    Config::url_query_change_product = m_standin.proxy->through(goodsUrl);
+    openBook();
+    QTRY_COMPARE(model()->rowCount(), 3);
+    click(2, Delete);
+    QTRY_COMPARE(m_standin.proxy->waiting(QStringLiteral("del_orderaddress")), 1);
+    send(action);
+    QTRY_COMPARE(m_standin.proxy->waiting(QStringLiteral("ordergoods")), 1);
+
+    CannedHttpServer withoutThePick(200,
+        QByteArray(
+            R"({"code":"1","orderaddress_list":[{"id":"9002","name":"张浩然","ison":"0","is_use":0}]})"));
+    Config::url_query_emsinfo = withoutThePick.url();
+    QVERIFY(m_standin.proxy->release(QStringLiteral("del_orderaddress")));
+    QTRY_COMPARE(model()->rowCount(), 1);
+    QCOMPARE(checkedRows(Pick), QList<int>());
+    QVERIFY(m_standin.proxy->release(QStringLiteral("ordergoods")));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        boxes.texts(), (QStringList { "删除成功", cannotTell("产品的快递地址"), "请选择快递信息" }), 10000);
+    expectNothingMore();
+    QCOMPARE(posts(action), 0);
+    QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::AddressAssignment));
+
+    // Not left busy: a row can be picked, and 确定 reads the goods before anything is sent.
+    boxes.clear();
+    click(0, Name);
+    QCOMPARE(checkedRows(Pick), QList<int> { 0 });
+    Config::url_query_change_product = goodsUrl;
+    send(action);
+    QTRY_VERIFY(m_book.isNull());
+    QCOMPARE(boxes.texts(), QStringList { "服务器未及时应答，已重新读取产品的快递信息，请核对。" });
+    QCOMPARE(posts(action), 0);
     QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::AddressAssignment));
 }
 

@@ -169,6 +169,9 @@ void TestSetProExpress::goodsTable()
     openWindow();
     QCOMPARE(m_window->windowTitle(), QStringLiteral("设置产品快递地址"));
     QCOMPARE(m_window->windowModality(), Qt::ApplicationModal);
+    // The stand-in records a request about the time it answers: waited for, not taken for granted.
+    QTRY_VERIFY(
+        !m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("ordergoods")).isEmpty());
     const QJsonObject query
         = m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("ordergoods")).first();
     QCOMPARE(StandinProcess::fieldNames(query),
@@ -498,16 +501,20 @@ void TestSetProExpress::goodsThatCannotTellKeepTheTable()
 void TestSetProExpress::windowOpenedAgainKnowsIt_data()
 {
     QTest::addColumn<bool>("lookupTells");
-    QTest::newRow("the goods read tells") << true;
-    QTest::newRow("the goods read still cannot tell") << false;
+    QTest::addColumn<bool>("sendAnyway"); // the answer to the question the new window asks
+    QTest::newRow("the goods read tells") << true << false;
+    QTest::newRow("the goods read still cannot tell") << false << false;
+    QTest::newRow("the goods read still cannot tell, sent anyway") << false << true;
 }
 
 // A self pickup whose answer is lost and whose goods read cannot tell; the employee says 稍后 and
 // closes the window. Opened again, the window's first goods read is the lookup: told, the table shows
-// the line as the server holds it; refused again, the window asks at once.
+// the line as the server holds it; refused again, the window asks at once. No press asked that window
+// for a self pickup, so 仍然提交 has nothing to send, and the change stays unknown.
 void TestSetProExpress::windowOpenedAgainKnowsIt()
 {
     QFETCH(bool, lookupTells);
+    QFETCH(bool, sendAnyway);
     const ShortTransferTimeout timeout(1000);
     CannotTellAnswers boxes;
     CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
@@ -520,6 +527,7 @@ void TestSetProExpress::windowOpenedAgainKnowsIt()
     QTRY_VERIFY(m_window.isNull());
 
     boxes.clear();
+    boxes.answer(sendAnyway ? QMessageBox::Ignore : QMessageBox::No);
     if (lookupTells) {
         Config::url_query_change_product = goodsUrl;
         openWindow();
@@ -531,6 +539,7 @@ void TestSetProExpress::windowOpenedAgainKnowsIt()
         openWindowWithoutWaitingForRows();
         QTRY_COMPARE_WITH_TIMEOUT(boxes.texts(),
             (QStringList { "查询产品信息错误：系统繁忙", cannotTell("产品的取件方式") }), 10000);
+        expectNothingMore();
         QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Pickup));
     }
     QCOMPARE(pickups(), 1);

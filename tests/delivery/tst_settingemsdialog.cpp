@@ -47,6 +47,9 @@ private slots:
     void editorOpenedAgainLooksUpFirst_data();
     void editorOpenedAgainLooksUpFirst();
     void sendingAnywayIsTheEmployeesChoice();
+    void earlierAddressStoredIsNotThisEditors_data();
+    void earlierAddressStoredIsNotThisEditors();
+    void sendingAnywayKeepsTheChecks();
 
 private:
     SettingEMSDialog *openDialog(const QString &id = QString(), const QStringList &regionIds = QStringList());
@@ -58,7 +61,15 @@ private:
     void fillReceiver();
     // A new editor with the address fillReceiver() types, in 广东省 广州市 天河区.
     void openWithTheSameAddress();
+    // Such an editor presses 确定; the answer is lost, the addresses read to find out are answered by
+    // `lookup`, and the question 稍后 (as `boxes` answers it unless told otherwise). The editor is then
+    // closed, and Config's address list is the stand-in's again.
+    void closeWithTheAddressUnknown(const QString &lookup, CannotTellAnswers &boxes);
     QJsonObject lastPost(const QString &action);
+    int posts(const QString &action) const
+    {
+        return m_standin.server->recordsFor(QStringLiteral("Order"), action).size();
+    }
     int adds() const
     {
         return m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("add_orderaddress_post"))
@@ -138,6 +149,20 @@ void TestSettingEMSDialog::openWithTheSameAddress()
     fillReceiver();
 }
 
+void TestSettingEMSDialog::closeWithTheAddressUnknown(const QString &lookup, CannotTellAnswers &boxes)
+{
+    const QString addressesUrl = Config::url_query_emsinfo;
+    openWithTheSameAddress();
+    Config::url_query_emsinfo = lookup;
+    QTest::mouseClick(child<QPushButton>("confirmButton"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 3, 10000);
+    QTRY_VERIFY(child<QPushButton>("confirmButton")->isEnabled());
+    Config::url_query_emsinfo = addressesUrl;
+    QVERIFY(m_dialog->close());
+    QTRY_VERIFY(m_dialog.isNull());
+    boxes.clear();
+}
+
 QJsonObject TestSettingEMSDialog::lastPost(const QString &action)
 {
     const QList<QJsonObject> posts = m_standin.server->recordsFor(QStringLiteral("Order"), action);
@@ -163,6 +188,9 @@ void TestSettingEMSDialog::formAndFirstQuery()
     QCOMPARE(child<QComboBox>("combProv")->itemText(0), QStringLiteral("请选择"));
     QCOMPARE(child<QComboBox>("combProv")->itemText(1), QStringLiteral("北京市"));
 
+    // The stand-in records a request about the time it answers: waited for, not taken for granted.
+    QTRY_COMPARE(
+        m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress")).size(), 1);
     const QList<QJsonObject> queries
         = m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress"));
     QCOMPARE(queries.size(), 1);
@@ -336,6 +364,9 @@ void TestSettingEMSDialog::duplicateProvinceName()
     // Ids 22 and 122 share the name: the smaller as text is "122".
     QCOMPARE(m_dialog->provinceid, QStringLiteral("122"));
     QTRY_VERIFY(child<QComboBox>("combCity")->count() > 1);
+    // The stand-in records a request about the time it answers: waited for, not taken for granted.
+    QTRY_VERIFY(
+        !m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("get_citys")).isEmpty());
     const QJsonObject cities
         = m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("get_citys")).last();
     QCOMPARE(StandinProcess::fieldNames(cities), QStringList { "provinceid" });
@@ -803,20 +834,13 @@ void TestSettingEMSDialog::editorOpenedAgainLooksUpFirst()
     else
         Config::url_exp_addpost = silent.url();
     CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
-    const QString addressesUrl = Config::url_query_emsinfo;
     CannotTellAnswers boxes;
-    openWithTheSameAddress();
-    Config::url_query_emsinfo = refused.url();
-    QTest::mouseClick(child<QPushButton>("confirmButton"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(boxes.shown().size(), 3, 10000);
-    QTRY_VERIFY(child<QPushButton>("confirmButton")->isEnabled());
-    QVERIFY(m_dialog->close());
-    QTRY_VERIFY(m_dialog.isNull());
+    closeWithTheAddressUnknown(refused.url(), boxes);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(adds(), stored ? 1 : 0);
     Config::url_exp_addpost = addUrl;
 
-    boxes.clear();
-    Config::url_query_emsinfo = addressesUrl;
     openWithTheSameAddress();
     if (!lookupTells)
         Config::url_query_emsinfo = refused.url();
@@ -877,6 +901,109 @@ void TestSettingEMSDialog::sendingAnywayIsTheEmployeesChoice()
     QCOMPARE(adds(), 2);
     QCOMPARE(success.size(), 1);
     QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Address));
+}
+
+void TestSettingEMSDialog::earlierAddressStoredIsNotThisEditors_data()
+{
+    QTest::addColumn<QString>("id"); // this editor's address: empty for a new one
+    QTest::addColumn<QString>("receiver");
+    QTest::addColumn<QString>("action"); // what its own 确定 then sends
+    QTest::newRow("another receiver") << QString() << "李先生"
+                                      << "add_orderaddress_post";
+    QTest::newRow("the same values for another address") << "9002"
+                                                         << "王&女士+"
+                                                         << "edit_orderaddress_post";
+}
+
+// A new address is stored, its answer lost, the addresses read to find out refused; 稍后, and the
+// editor is closed. Another editor, whose own address differs from the one sent in its fields or in
+// the address it changes, presses 确定: the earlier address is found stored, and the editor says so
+// without taking it for its own. Its own address is sent by its next 确定, once.
+void TestSettingEMSDialog::earlierAddressStoredIsNotThisEditors()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, receiver);
+    QFETCH(QString, action);
+    const ShortTransferTimeout timeout(1000);
+    QVERIFY(m_standin.server->holdAnswers(
+        QStringLiteral("Order"), QStringLiteral("add_orderaddress_post"), 2500));
+    CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
+    CannotTellAnswers boxes;
+    closeWithTheAddressUnknown(refused.url(), boxes);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(adds(), 1);
+    QVERIFY(
+        m_standin.server->holdAnswers(QStringLiteral("Order"), QStringLiteral("add_orderaddress_post"), 0));
+
+    if (id.isEmpty()) {
+        openWithTheSameAddress();
+    } else {
+        openDialog(id, { "44", "4401", "440106" });
+        waitForRegion({ "广东省", "广州市", "天河区" });
+        fillReceiver();
+    }
+    child<QLineEdit>("lineEdit_receiver")->setText(receiver);
+    QSignalSpy success(m_dialog.data(), &SettingEMSDialog::submitsuccess);
+    auto *confirm = child<QPushButton>("confirmButton");
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown().isEmpty(), 10000);
+    expectNothingMore();
+    QCOMPARE(boxes.texts(),
+        QStringList { "之前提交的快递信息已保存到服务器，本窗口的快递信息尚未保存，请核对后按确定提交。" });
+    QCOMPARE(boxes.shown().first().title, QStringLiteral("提示"));
+    QVERIFY(m_dialog && m_dialog->isVisible());
+    QVERIFY(confirm->isEnabled());
+    // The earlier address is in the book now: a book that opened this editor reads it.
+    QCOMPARE(success.size(), 1);
+    QCOMPARE(adds() + posts(QStringLiteral("edit_orderaddress_post")), 1);
+    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Address));
+
+    boxes.clear();
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    QTRY_VERIFY(m_dialog.isNull());
+    QCOMPARE(adds() + posts(QStringLiteral("edit_orderaddress_post")), 2);
+    QCOMPARE(StandinProcess::fieldValue(lastPost(action), QStringLiteral("name")), receiver);
+    QCOMPARE(success.size(), 2);
+}
+
+// The new address's answer is lost and the addresses read to find out cannot tell; meanwhile the
+// receiver has been emptied. 仍然提交 runs the editor's checks, which refuse it: nothing goes out, so
+// the address stays unknown and a new editor reads the addresses before it sends; 确定 stays usable.
+void TestSettingEMSDialog::sendingAnywayKeepsTheChecks()
+{
+    const ShortTransferTimeout timeout(1000);
+    MisbehavingHttpServer silent(MisbehavingHttpServer::Silent);
+    CannotTellAnswers boxes;
+    boxes.answer(QMessageBox::Ignore);
+    openWithTheSameAddress();
+    const QString addressesUrl = Config::url_query_emsinfo;
+    m_standin.proxy->hold(QStringLiteral("getorderaddress"));
+    m_standin.proxy->replaceAnswer(QStringLiteral("getorderaddress"), "<html>busy</html>");
+    Config::url_query_emsinfo = m_standin.proxy->through(addressesUrl);
+    Config::url_exp_addpost = silent.url();
+    auto *confirm = child<QPushButton>("confirmButton");
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_standin.proxy->waiting(QStringLiteral("getorderaddress")), 1, 10000);
+
+    child<QLineEdit>("lineEdit_receiver")->clear();
+    QVERIFY(m_standin.proxy->release(QStringLiteral("getorderaddress")));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts(),
+        (QStringList { "网络请求错误\n服务器 1 秒无应答", cannotTell(), "请填写收件人姓名!" }), 10000);
+    expectNothingMore();
+    QCOMPARE(silent.arrived(), 1);
+    QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Address));
+    QVERIFY(confirm->isEnabled());
+    QVERIFY(m_dialog->close());
+    QTRY_VERIFY(m_dialog.isNull());
+
+    boxes.clear();
+    Config::url_query_emsinfo = addressesUrl;
+    openWithTheSameAddress();
+    QTest::mouseClick(child<QPushButton>("confirmButton"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts(), QStringList { "快递信息未保存到服务器，请重新提交。" }, 10000);
+    expectNothingMore();
+    QCOMPARE(silent.arrived(), 1);
 }
 
 QTEST_MAIN(TestSettingEMSDialog)

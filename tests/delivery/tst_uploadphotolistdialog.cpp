@@ -555,6 +555,8 @@ void TestUploadPhotoListDialog::linkedThumbnailFolders()
     QVERIFY(!QFileInfo::exists(outsideFolder + QStringLiteral("/002.jpg")));
     QVERIFY(QDir(outsideFolder).entryList({ QStringLiteral("*.part") }, QDir::Files).isEmpty());
     if (outside) {
+        // The wait above also ends when the dialog went: then there is neither table nor box to read.
+        QVERIFY(open.dialog && !m_boxes.shown().isEmpty());
         QCOMPARE(open.cell(1, 2), QStringLiteral("失败"));
         QVERIFY(!open.table()->item(1, 2)->toolTip().isEmpty());
         QCOMPARE(m_boxes.shown().first().text, QStringLiteral("上传结束：成功 5，失败 1，不存在 0。"));
