@@ -352,6 +352,7 @@ void SubmitandPrint::fillForm(const QJsonObject &detail)
     const int editKanjingxiu = int(number(detail, "editkanjingxiu"));
 
     reloadXps(detail);
+    heldBefore = StoredResult::heldValues(detail);
     const QJsonObject order = detail.value(QStringLiteral("order")).toObject();
     minKjxTs = number(order, "min_kjxts");
     maxKjxTs = number(order, "max_kjxts");
@@ -621,9 +622,16 @@ void SubmitandPrint::postSecondSumInfo()
     if (!form.locked)
         qCDebug(lcSubmit) << "rawImageNum1" << form.rawImageNum << "otherImageNum1" << form.otherImageNum;
     qCDebug(lcSubmit) << "xpsid:" << form.selectorId;
-    sentResult = ResultBody::build(ResultBody::selectionResult(), form);
-    send(Config::url_post_twosales_2, sentResult, QStringLiteral("submit2 sum"),
+    sendResult(ResultBody::build(ResultBody::selectionResult(), form), QStringLiteral("submit2 sum"),
         &SubmitandPrint::queryPostSecondSumCallBack);
+}
+
+void SubmitandPrint::sendResult(
+    const QByteArray &body, const QString &label, void (SubmitandPrint::*handler)(QNetworkReply *))
+{
+    sentResult = body;
+    sentSeen = StoredResult::seen(Config::isLocked, heldBefore);
+    send(Config::url_post_twosales_2, body, label, handler);
 }
 
 void SubmitandPrint::queryPostSecondSumCallBack(QNetworkReply *reply)
@@ -635,9 +643,8 @@ void SubmitandPrint::judgeResult(QNetworkReply *reply, const QString &logLabel)
 {
     const FormPost::Reply answer = FormPost::judge(reply, QStringLiteral("提交打印错误："), logLabel);
     setWindowTitle(submitTitle);
-    // Whether the order was locked when it went decides how a lost result is looked up.
     if (UnconfirmedChanges::afterAnswer(
-            answer, UnconfirmedChanges::Kind::Result, sentResult, QString(), Config::isLocked)) {
+            answer, UnconfirmedChanges::Kind::Result, sentResult, QString(), sentSeen)) {
         askWhetherResultStored();
         return;
     }
@@ -683,7 +690,7 @@ void SubmitandPrint::askWhetherResultStored()
     }
     setWindowTitle(QStringLiteral("正在提交..."));
     storedLookup = UnconfirmedChanges::lookupStamp();
-    if (change->seen.toBool()) {
+    if (StoredResult::lockedWhenSent(change->seen)) {
         postStoredDetail();
         return;
     }
@@ -724,8 +731,11 @@ void SubmitandPrint::queryStoredDetailCallBack(QNetworkReply *reply)
         judgeStoredResult(StoredResult::Verdict::Unknown);
         return;
     }
-    judgeStoredResult(change->seen.toBool() ? StoredResult::fromDetail(answer.object, change->sent)
-                                            : StoredResult::fromLockAndDetail(answer.object, change->sent));
+    // Judged by what the sending window's detail held, which may have been an earlier window's.
+    const QJsonObject before = StoredResult::heldWhenSent(change->seen);
+    judgeStoredResult(StoredResult::lockedWhenSent(change->seen)
+            ? StoredResult::fromDetail(answer.object, change->sent, before)
+            : StoredResult::fromLockAndDetail(answer.object, change->sent, before));
 }
 
 void SubmitandPrint::judgeStoredResult(StoredResult::Verdict verdict)
@@ -877,8 +887,7 @@ void SubmitandPrint::postResult(const ResultBody::FieldList &fields, const QStri
         return;
     }
     setWindowTitle(QStringLiteral("正在提交..."));
-    sentResult = ResultBody::build(fields, form);
-    send(Config::url_post_twosales_2, sentResult, label, handler);
+    sendResult(ResultBody::build(fields, form), label, handler);
 }
 
 void SubmitandPrint::postPrintEmsInfo()

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -131,6 +132,9 @@ private:
     bool acceptResult(const QJsonObject &reply);
     // The express and thumbnail paths ask instead of reading 是否删除汰片.
     void askToRemoveRejectedPhotos(bool recordDeletion);
+    // Every path's result post, once the form has passed its checks.
+    void sendResult(
+        const QByteArray &body, const QString &label, void (SubmitandPrint::*handler)(QNetworkReply *));
     // Posts the result with the given field list once the form passes the result checks.
     void postResult(const ResultBody::FieldList &fields, const QString &missingAmountText,
         const QString &label, void (SubmitandPrint::*handler)(QNetworkReply *));
@@ -192,8 +196,12 @@ private:
     // The submit button whose path is under way: the address check goes on along it.
     enum class Path { Result, Express, Thumbnails };
     Path path = Path::Result;
-    // The body of the result post on its way, kept with the order if its answer is lost.
+    // The body of the result post on its way and what the window knew when it went, kept with the
+    // order if its answer is lost.
     QByteArray sentResult;
+    QVariant sentSeen;
+    // The compared values of the order detail that filled the form: what the server held before.
+    QJsonObject heldBefore;
     // When the lookup of a result whose answer was lost went out.
     quint64 storedLookup = 0;
 };
