@@ -527,8 +527,8 @@ bool SubmitandPrint::beginSubmission()
     submitting = true;
     setSubmitButtonsEnabled(false);
     // A result that may be on the server already, sent from this window or one before it, is
-    // looked up, never sent blind.
-    if (UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Result)) {
+    // looked up, never sent blind, unless the employee chose to send it anyway.
+    if (!sendingAnyway && UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Result)) {
         askWhetherResultStored();
         return false;
     }
@@ -631,6 +631,9 @@ void SubmitandPrint::sendResult(
 {
     sentResult = body;
     sentSeen = StoredResult::seen(Config::isLocked, heldBefore);
+    // What became of an earlier result whose answer was lost is for this post's answer to tell; a
+    // press the form refused never comes here and leaves it unknown.
+    UnconfirmedChanges::goingOut(UnconfirmedChanges::Kind::Result);
     send(Config::url_post_twosales_2, body, label, handler);
 }
 
@@ -766,8 +769,10 @@ void SubmitandPrint::judgeStoredResult(StoredResult::Verdict verdict)
 
 void SubmitandPrint::sendResultAnyway()
 {
-    UnconfirmedChanges::answered(UnconfirmedChanges::Kind::Result);
-    submitting = false;
+    // The press runs as the employee's own would, checks and all; only the lookup is skipped. The
+    // lost result is forgotten where the post goes out, and a refused press gives the buttons back.
+    endSubmission();
+    sendingAnyway = true;
     switch (path) {
     case Path::Result:
         on_pushButton_2_clicked();
@@ -779,6 +784,7 @@ void SubmitandPrint::sendResultAnyway()
         on_pushButton_thumbnail_clicked();
         break;
     }
+    sendingAnyway = false;
 }
 
 bool SubmitandPrint::acceptResult(const QJsonObject &reply)

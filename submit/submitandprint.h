@@ -54,7 +54,8 @@ public:
     bool passesGoodsAndCountChecks();
     // The submit buttons stay disabled from a click to the end of its path. False when a
     // submission is already under way or the form has not been filled yet, and when the press
-    // first asks the server whether a result of the order whose answer never came is stored.
+    // first asks the server whether a result of the order whose answer never came is stored (a
+    // press the employee made by 仍然提交 does not ask again).
     bool beginSubmission();
     void endSubmission();
     // Locks the order in the whole client once the server has accepted a result. True when
@@ -202,6 +203,8 @@ private:
     QVariant sentSeen;
     // The compared values of the order detail that filled the form: what the server held before.
     QJsonObject heldBefore;
+    // A press made on the employee's word after a lookup that could not tell.
+    bool sendingAnyway = false;
     // When the lookup of a result whose answer was lost went out.
     quint64 storedLookup = 0;
 };

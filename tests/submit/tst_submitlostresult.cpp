@@ -38,6 +38,8 @@ private slots:
     void lockedOrderWhoseResultNeverArrivedMaySubmitAgain();
     void valuesHeldBeforeTheSendAreNoEvidence_data();
     void valuesHeldBeforeTheSendAreNoEvidence();
+    void sendingAnywayThatTheFormRefusesKeepsTheResultUnknown_data();
+    void sendingAnywayThatTheFormRefusesKeepsTheResultUnknown();
 
 private:
     static QString cannotTell()
@@ -496,6 +498,94 @@ void TestSubmitLostResult::valuesHeldBeforeTheSendAreNoEvidence()
     QCOMPARE(posts("order", "postrecord"), 0);
     QVERIFY(!openSheet<SheetWindow>());
     QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Result));
+}
+
+void TestSubmitLostResult::sendingAnywayThatTheFormRefusesKeepsTheResultUnknown_data()
+{
+    QTest::addColumn<QString>("press"); // the slot of the submit button
+    QTest::addColumn<bool>("express");
+    QTest::addColumn<QString>("changed"); // what the employee changes while the answer is awaited
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("refusal");
+    const QString amounts = QStringLiteral("当消金额加复购金额必须等于本次选片金额！");
+    QTest::newRow("快递单, 全部自取 ticked") << "on_pushButtonEMS_clicked" << true << "radioButton"
+                                             << ""
+                                             << "请选择快递，请重新设置";
+    QTest::newRow("快递单, amounts apart, after the address query")
+        << "on_pushButtonEMS_clicked" << true << "le_fgpirce"
+        << "50" << amounts;
+    QTest::newRow("提交选片结果, 本次选片金额 emptied")
+        << "on_pushButton_2_clicked" << false << "bcxppirce_lineEdit"
+        << ""
+        << "请填写二销总额";
+    QTest::newRow("提交选片结果 by express, amounts apart, after the address query")
+        << "on_pushButton_2_clicked" << true << "le_fgpirce"
+        << "50" << amounts;
+    QTest::newRow("成品缩略图, 本次选片金额 emptied")
+        << "on_pushButton_thumbnail_clicked" << false << "bcxppirce_lineEdit"
+        << ""
+        << "请填写本次选片金额";
+}
+
+// The result's answer is lost and the lookup cannot tell; meanwhile the employee changed the form,
+// and 仍然提交 meets the form's own check, which sends nothing. The result is still unknown and a
+// submit button can be pressed: put right and pressed again, it is looked up first, and sent anyway
+// it goes to the server once.
+void TestSubmitLostResult::sendingAnywayThatTheFormRefusesKeepsTheResultUnknown()
+{
+    QFETCH(QString, press);
+    QFETCH(bool, express);
+    QFETCH(QString, changed);
+    QFETCH(QString, text);
+    QFETCH(QString, refusal);
+    const ShortTransferTimeout timeout(1000);
+    open();
+    fillRequired();
+    if (express)
+        child<QRadioButton>("radioButton_isEMS")->setChecked(true);
+    MisbehavingHttpServer silent(MisbehavingHttpServer::Silent);
+    const QString resultUrl = Config::url_post_twosales_2;
+    Config::url_post_twosales_2 = silent.url();
+    CannedHttpServer garbled(200, QByteArray("<html>busy</html>"));
+    Config::url_query_order = garbled.url();
+    m_boxes->answerNext(QMessageBox::Yes);
+    m_boxes->answerNext(QMessageBox::Ignore);
+    QVERIFY(QMetaObject::invokeMethod(m_window, press.toLatin1().constData()));
+    QTRY_COMPARE_WITH_TIMEOUT(silent.arrived(), 1, 10000);
+    auto *edit = child<QLineEdit>(changed.toLatin1().constData());
+    QString before;
+    if (edit) {
+        before = edit->text();
+        edit->setText(text);
+    } else {
+        child<QRadioButton>(changed.toLatin1().constData())->setChecked(true);
+    }
+
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        m_boxes->shown().size() >= 3, qPrintable(shownTexts().join(QLatin1Char(';'))), 10000);
+    QCOMPARE(shownTexts(),
+        (QStringList { "警告|网络请求错误\n服务器 1 秒无应答", cannotTell(), "警告|" + refusal }));
+    QTRY_VERIFY(child<QPushButton>("pushButton_2")->isEnabled());
+    QVERIFY(child<QPushButton>("pushButtonEMS")->isEnabled());
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("提交打印"));
+    expectNothingMore();
+    QCOMPARE(silent.arrived(), 1);
+    QCOMPARE(posts("order", "updategetphotodate2"), 0);
+    QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Result));
+
+    if (edit)
+        edit->setText(before);
+    else
+        child<QRadioButton>("radioButton_isEMS")->setChecked(true);
+    Config::url_post_twosales_2 = resultUrl;
+    m_boxes->clear();
+    m_boxes->answerNext(QMessageBox::Ignore);
+    QVERIFY(QMetaObject::invokeMethod(m_window, press.toLatin1().constData()));
+    QTRY_VERIFY2_WITH_TIMEOUT(m_window.isNull(), qPrintable(shownTexts().join(QLatin1Char(';'))), 10000);
+    QCOMPARE(shownTexts().value(0), cannotTell());
+    QCOMPARE(posts("order", "updategetphotodate2"), 1);
+    QCOMPARE(silent.arrived(), 1);
+    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Result));
 }
 
 QTEST_MAIN(TestSubmitLostResult)
