@@ -17,6 +17,14 @@ bool sameValue(const QString &held, const QString &sent)
     const double sentNumber = sent.isEmpty() ? 0 : sent.toDouble(&sentIsNumber);
     return heldIsNumber && sentIsNumber && heldNumber == sentNumber;
 }
+
+// Every result post carries these fields under the names the detail gives them back.
+const char *const comparedKeys[]
+    = { "morephotonumber", "activenumber", "freephotonumber1", "freephotonumber2", "freephotonumber3",
+          "buynumber", "yqnumber", "designnum", "twosales", "one_price", "two_price", "role12" };
+
+const QString lockedKey = QStringLiteral("locked");
+const QString heldKey = QStringLiteral("held");
 } // namespace
 
 QByteArray StoredResult::lockSearchBody()
@@ -45,28 +53,59 @@ StoredResult::Verdict StoredResult::fromSearch(const QJsonObject &search, const 
     return Verdict::Unknown;
 }
 
-StoredResult::Verdict StoredResult::fromDetail(const QJsonObject &detail, const QByteArray &sent)
+QJsonObject StoredResult::heldValues(const QJsonObject &detail)
+{
+    const QJsonObject order = detail.value(QStringLiteral("order")).toObject();
+    QJsonObject held;
+    for (const char *key : comparedKeys) {
+        if (FormPost::holdsTextOrNumber(order, QLatin1String(key)))
+            held.insert(QLatin1String(key), order.value(QLatin1String(key)));
+    }
+    return held;
+}
+
+QVariant StoredResult::seen(bool locked, const QJsonObject &heldBefore)
+{
+    return QVariantMap { { lockedKey, locked }, { heldKey, heldBefore } };
+}
+
+bool StoredResult::lockedWhenSent(const QVariant &seen)
+{
+    return seen.toMap().value(lockedKey).toBool();
+}
+
+QJsonObject StoredResult::heldWhenSent(const QVariant &seen)
+{
+    return seen.toMap().value(heldKey).toJsonObject();
+}
+
+StoredResult::Verdict StoredResult::fromDetail(
+    const QJsonObject &detail, const QByteArray &sent, const QJsonObject &heldBefore)
 {
     const QJsonValue orderValue = detail.value(QStringLiteral("order"));
     if (!orderValue.isObject())
         return Verdict::Unknown;
     const QJsonObject order = orderValue.toObject();
-    // Every result post carries these fields under the names the detail gives them back.
-    static const char *const keys[]
-        = { "morephotonumber", "activenumber", "freephotonumber1", "freephotonumber2", "freephotonumber3",
-              "buynumber", "yqnumber", "designnum", "twosales", "one_price", "two_price", "role12" };
     bool differs = false;
-    for (const char *key : keys) {
+    bool moved = false;
+    for (const char *key : comparedKeys) {
+        const QLatin1String name(key);
         const std::optional<QString> sentValue = FormBody::value(sent, key);
-        if (!sentValue || !FormPost::holdsTextOrNumber(order, QLatin1String(key)))
+        if (!sentValue || !FormPost::holdsTextOrNumber(order, name))
             return Verdict::Unknown;
-        if (!sameValue(FormPost::textOrNumber(order, QLatin1String(key)), *sentValue))
+        if (!sameValue(FormPost::textOrNumber(order, name), *sentValue))
             differs = true;
+        else if (!FormPost::holdsTextOrNumber(heldBefore, name)
+            || !sameValue(FormPost::textOrNumber(heldBefore, name), *sentValue))
+            moved = true;
     }
-    return differs ? Verdict::NotStored : Verdict::Stored;
+    if (differs)
+        return Verdict::NotStored;
+    return moved ? Verdict::Stored : Verdict::Unknown;
 }
 
-StoredResult::Verdict StoredResult::fromLockAndDetail(const QJsonObject &detail, const QByteArray &sent)
+StoredResult::Verdict StoredResult::fromLockAndDetail(
+    const QJsonObject &detail, const QByteArray &sent, const QJsonObject &heldBefore)
 {
-    return fromDetail(detail, sent) == Verdict::Stored ? Verdict::Stored : Verdict::Unknown;
+    return fromDetail(detail, sent, heldBefore) == Verdict::Stored ? Verdict::Stored : Verdict::Unknown;
 }

@@ -352,6 +352,7 @@ void SubmitandPrint::fillForm(const QJsonObject &detail)
     const int editKanjingxiu = int(number(detail, "editkanjingxiu"));
 
     reloadXps(detail);
+    heldBefore = StoredResult::heldValues(detail);
     const QJsonObject order = detail.value(QStringLiteral("order")).toObject();
     minKjxTs = number(order, "min_kjxts");
     maxKjxTs = number(order, "max_kjxts");
@@ -526,8 +527,8 @@ bool SubmitandPrint::beginSubmission()
     submitting = true;
     setSubmitButtonsEnabled(false);
     // A result that may be on the server already, sent from this window or one before it, is
-    // looked up, never sent blind.
-    if (UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Result)) {
+    // looked up, never sent blind, unless the employee chose to send it anyway.
+    if (!sendingAnyway && UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Result)) {
         askWhetherResultStored();
         return false;
     }
@@ -621,9 +622,19 @@ void SubmitandPrint::postSecondSumInfo()
     if (!form.locked)
         qCDebug(lcSubmit) << "rawImageNum1" << form.rawImageNum << "otherImageNum1" << form.otherImageNum;
     qCDebug(lcSubmit) << "xpsid:" << form.selectorId;
-    sentResult = ResultBody::build(ResultBody::selectionResult(), form);
-    send(Config::url_post_twosales_2, sentResult, QStringLiteral("submit2 sum"),
+    sendResult(ResultBody::build(ResultBody::selectionResult(), form), QStringLiteral("submit2 sum"),
         &SubmitandPrint::queryPostSecondSumCallBack);
+}
+
+void SubmitandPrint::sendResult(
+    const QByteArray &body, const QString &label, void (SubmitandPrint::*handler)(QNetworkReply *))
+{
+    sentResult = body;
+    sentSeen = StoredResult::seen(Config::isLocked, heldBefore);
+    // What became of an earlier result whose answer was lost is for this post's answer to tell; a
+    // press the form refused never comes here and leaves it unknown.
+    UnconfirmedChanges::goingOut(UnconfirmedChanges::Kind::Result);
+    send(Config::url_post_twosales_2, body, label, handler);
 }
 
 void SubmitandPrint::queryPostSecondSumCallBack(QNetworkReply *reply)
@@ -635,9 +646,8 @@ void SubmitandPrint::judgeResult(QNetworkReply *reply, const QString &logLabel)
 {
     const FormPost::Reply answer = FormPost::judge(reply, QStringLiteral("提交打印错误："), logLabel);
     setWindowTitle(submitTitle);
-    // Whether the order was locked when it went decides how a lost result is looked up.
     if (UnconfirmedChanges::afterAnswer(
-            answer, UnconfirmedChanges::Kind::Result, sentResult, QString(), Config::isLocked)) {
+            answer, UnconfirmedChanges::Kind::Result, sentResult, QString(), sentSeen)) {
         askWhetherResultStored();
         return;
     }
@@ -683,7 +693,7 @@ void SubmitandPrint::askWhetherResultStored()
     }
     setWindowTitle(QStringLiteral("正在提交..."));
     storedLookup = UnconfirmedChanges::lookupStamp();
-    if (change->seen.toBool()) {
+    if (StoredResult::lockedWhenSent(change->seen)) {
         postStoredDetail();
         return;
     }
@@ -724,8 +734,11 @@ void SubmitandPrint::queryStoredDetailCallBack(QNetworkReply *reply)
         judgeStoredResult(StoredResult::Verdict::Unknown);
         return;
     }
-    judgeStoredResult(change->seen.toBool() ? StoredResult::fromDetail(answer.object, change->sent)
-                                            : StoredResult::fromLockAndDetail(answer.object, change->sent));
+    // Judged by what the sending window's detail held, which may have been an earlier window's.
+    const QJsonObject before = StoredResult::heldWhenSent(change->seen);
+    judgeStoredResult(StoredResult::lockedWhenSent(change->seen)
+            ? StoredResult::fromDetail(answer.object, change->sent, before)
+            : StoredResult::fromLockAndDetail(answer.object, change->sent, before));
 }
 
 void SubmitandPrint::judgeStoredResult(StoredResult::Verdict verdict)
@@ -756,8 +769,10 @@ void SubmitandPrint::judgeStoredResult(StoredResult::Verdict verdict)
 
 void SubmitandPrint::sendResultAnyway()
 {
-    UnconfirmedChanges::answered(UnconfirmedChanges::Kind::Result);
-    submitting = false;
+    // The press runs as the employee's own would, checks and all; only the lookup is skipped. The
+    // lost result is forgotten where the post goes out, and a refused press gives the buttons back.
+    endSubmission();
+    sendingAnyway = true;
     switch (path) {
     case Path::Result:
         on_pushButton_2_clicked();
@@ -769,6 +784,7 @@ void SubmitandPrint::sendResultAnyway()
         on_pushButton_thumbnail_clicked();
         break;
     }
+    sendingAnyway = false;
 }
 
 bool SubmitandPrint::acceptResult(const QJsonObject &reply)
@@ -877,8 +893,7 @@ void SubmitandPrint::postResult(const ResultBody::FieldList &fields, const QStri
         return;
     }
     setWindowTitle(QStringLiteral("正在提交..."));
-    sentResult = ResultBody::build(fields, form);
-    send(Config::url_post_twosales_2, sentResult, label, handler);
+    sendResult(ResultBody::build(fields, form), label, handler);
 }
 
 void SubmitandPrint::postPrintEmsInfo()

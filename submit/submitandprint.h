@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -53,7 +54,8 @@ public:
     bool passesGoodsAndCountChecks();
     // The submit buttons stay disabled from a click to the end of its path. False when a
     // submission is already under way or the form has not been filled yet, and when the press
-    // first asks the server whether a result of the order whose answer never came is stored.
+    // first asks the server whether a result of the order whose answer never came is stored (a
+    // press the employee made by 仍然提交 does not ask again).
     bool beginSubmission();
     void endSubmission();
     // Locks the order in the whole client once the server has accepted a result. True when
@@ -131,6 +133,9 @@ private:
     bool acceptResult(const QJsonObject &reply);
     // The express and thumbnail paths ask instead of reading 是否删除汰片.
     void askToRemoveRejectedPhotos(bool recordDeletion);
+    // Every path's result post, once the form has passed its checks.
+    void sendResult(
+        const QByteArray &body, const QString &label, void (SubmitandPrint::*handler)(QNetworkReply *));
     // Posts the result with the given field list once the form passes the result checks.
     void postResult(const ResultBody::FieldList &fields, const QString &missingAmountText,
         const QString &label, void (SubmitandPrint::*handler)(QNetworkReply *));
@@ -192,8 +197,14 @@ private:
     // The submit button whose path is under way: the address check goes on along it.
     enum class Path { Result, Express, Thumbnails };
     Path path = Path::Result;
-    // The body of the result post on its way, kept with the order if its answer is lost.
+    // The body of the result post on its way and what the window knew when it went, kept with the
+    // order if its answer is lost.
     QByteArray sentResult;
+    QVariant sentSeen;
+    // The compared values of the order detail that filled the form: what the server held before.
+    QJsonObject heldBefore;
+    // A press made on the employee's word after a lookup that could not tell.
+    bool sendingAnyway = false;
     // When the lookup of a result whose answer was lost went out.
     quint64 storedLookup = 0;
 };

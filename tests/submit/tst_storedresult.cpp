@@ -34,14 +34,25 @@ QJsonObject storedOrder()
         { "role12", "12" } };
 }
 
-QJsonObject detailWith(const QString &key, const QJsonValue &value)
+QJsonObject with(QJsonObject order, const QString &key, const QJsonValue &value)
 {
-    QJsonObject order = storedOrder();
     if (value.isUndefined())
         order.remove(key);
     else
         order.insert(key, value);
-    return { { "code", "1" }, { "order", order } };
+    return order;
+}
+
+QJsonObject detailWith(const QString &key, const QJsonValue &value)
+{
+    return { { "code", "1" }, { "order", with(storedOrder(), key, value) } };
+}
+
+// The values the detail held when the window was filled, before lockedForm() was sent: an earlier
+// selection with fewer bought retouches and a smaller amount.
+QJsonObject earlierOrder()
+{
+    return with(with(storedOrder(), "morephotonumber", "8"), "twosales", "120");
 }
 } // namespace
 
@@ -55,6 +66,9 @@ private slots:
     void fromSearch();
     void fromDetail_data();
     void fromDetail();
+    void valuesHeldBeforeTellNothing_data();
+    void valuesHeldBeforeTellNothing();
+    void seenTravelsWithTheChange();
 };
 
 void TestStoredResult::fromSearch_data()
@@ -120,17 +134,72 @@ void TestStoredResult::fromDetail()
     QFETCH(QJsonValue, value);
     QFETCH(Verdict, verdict);
     for (const QByteArray &sent : lockedResults()) {
-        QCOMPARE(StoredResult::fromDetail(detailWith(key, value), sent), verdict);
+        QCOMPARE(StoredResult::fromDetail(detailWith(key, value), sent, earlierOrder()), verdict);
         // For an order that was open its lock is set: the lock with other values is another desk's.
-        QCOMPARE(StoredResult::fromLockAndDetail(detailWith(key, value), sent),
+        QCOMPARE(StoredResult::fromLockAndDetail(detailWith(key, value), sent, earlierOrder()),
             verdict == Verdict::Stored ? Verdict::Stored : Verdict::Unknown);
         // A success that does not carry the order cannot tell.
-        QCOMPARE(StoredResult::fromDetail({ { "code", "1" } }, sent), Verdict::Unknown);
-        QCOMPARE(StoredResult::fromDetail({ { "code", "1" }, { "order", "" } }, sent), Verdict::Unknown);
+        QCOMPARE(StoredResult::fromDetail({ { "code", "1" } }, sent, earlierOrder()), Verdict::Unknown);
+        QCOMPARE(StoredResult::fromDetail({ { "code", "1" }, { "order", "" } }, sent, earlierOrder()),
+            Verdict::Unknown);
     }
     // A post without one of the values cannot be compared.
     QCOMPARE(
-        StoredResult::fromDetail(detailWith(key, value), QByteArray("token=t&role12=12")), Verdict::Unknown);
+        StoredResult::fromDetail(detailWith(key, value), QByteArray("token=t&role12=12"), earlierOrder()),
+        Verdict::Unknown);
+}
+
+void TestStoredResult::valuesHeldBeforeTellNothing_data()
+{
+    QTest::addColumn<QJsonObject>("before"); // the compared values of the detail that filled the form
+    QTest::addColumn<QJsonObject>("now"); // the detail's order as the lookup finds it
+    QTest::addColumn<Verdict>("verdict");
+    const QJsonValue left = QJsonValue(QJsonValue::Undefined);
+
+    QTest::newRow("every value held before") << storedOrder() << storedOrder() << Verdict::Unknown;
+    QTest::newRow("held before, written otherwise") << with(with(storedOrder(), "two_price", "50.50"),
+        "morephotonumber", 10) << storedOrder() << Verdict::Unknown;
+    QTest::newRow("held before, now another value")
+        << storedOrder() << with(storedOrder(), "morephotonumber", "9") << Verdict::NotStored;
+    QTest::newRow("one value moved to what was sent")
+        << with(storedOrder(), "designnum", "28") << storedOrder() << Verdict::Stored;
+    QTest::newRow("a value not held before")
+        << with(storedOrder(), "role12", left) << storedOrder() << Verdict::Stored;
+    QTest::newRow("a value of another kind before")
+        << with(storedOrder(), "role12", QJsonValue(QJsonValue::Null)) << storedOrder() << Verdict::Stored;
+    QTest::newRow("nothing known before") << QJsonObject() << storedOrder() << Verdict::Stored;
+}
+
+// The form filled from a detail sends the values it holds: finding them again says nothing of
+// whether the post arrived. Only a value that moved to what was sent tells it is stored.
+void TestStoredResult::valuesHeldBeforeTellNothing()
+{
+    QFETCH(QJsonObject, before);
+    QFETCH(QJsonObject, now);
+    QFETCH(Verdict, verdict);
+    const QJsonObject detail { { "code", "1" }, { "order", now } };
+    for (const QByteArray &sent : lockedResults()) {
+        QCOMPARE(StoredResult::fromDetail(detail, sent, before), verdict);
+        QCOMPARE(StoredResult::fromLockAndDetail(detail, sent, before),
+            verdict == Verdict::Stored ? Verdict::Stored : Verdict::Unknown);
+    }
+}
+
+// What the window read when it was filled goes with a lost result, so that a window opened again,
+// filled from a detail that may hold the result by then, judges as the sender would.
+void TestStoredResult::seenTravelsWithTheChange()
+{
+    QJsonObject detail { { "code", "1" },
+        { "order",
+            with(with(earlierOrder(), "kjx_msg", "不比较"), "designnum", QJsonValue(QJsonValue::Null)) } };
+    const QJsonObject held = StoredResult::heldValues(detail);
+    QCOMPARE(held, with(earlierOrder(), "designnum", QJsonValue(QJsonValue::Undefined)));
+    for (const bool locked : { false, true }) {
+        const QVariant seen = StoredResult::seen(locked, held);
+        QCOMPARE(StoredResult::lockedWhenSent(seen), locked);
+        QCOMPARE(StoredResult::heldWhenSent(seen), held);
+    }
+    QVERIFY(StoredResult::heldValues({ { "code", "1" } }).isEmpty());
 }
 
 QTEST_MAIN(TestStoredResult)

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -35,6 +36,10 @@ private slots:
     void lockFromAnotherDeskCannotTell();
     void lockedOrderWhoseResultNeverArrivedMaySubmitAgain_data();
     void lockedOrderWhoseResultNeverArrivedMaySubmitAgain();
+    void valuesHeldBeforeTheSendAreNoEvidence_data();
+    void valuesHeldBeforeTheSendAreNoEvidence();
+    void sendingAnywayThatTheFormRefusesKeepsTheResultUnknown_data();
+    void sendingAnywayThatTheFormRefusesKeepsTheResultUnknown();
 
 private:
     static QString cannotTell()
@@ -219,7 +224,7 @@ void TestSubmitLostResult::lookupThatCannotTellNeverStoresTwice()
 }
 
 // An order opened locked tells nothing by its lock: the order detail's values are compared with
-// those sent.
+// those sent, and a count that moved to what was sent tells the result is stored.
 void TestSubmitLostResult::lockedOrderIsLookedUpInItsDetail()
 {
     const ShortTransferTimeout timeout(1000);
@@ -228,6 +233,8 @@ void TestSubmitLostResult::lockedOrderIsLookedUpInItsDetail()
     Config::orderpayforkey = QStringLiteral("XP100004");
     Config::isLocked = true;
     open();
+    // A count other than the 6 the order held when the form was filled.
+    child<QLineEdit>("buyBoardLineEdit")->setText(QStringLiteral("7"));
     QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("updategetphotodate2"), 2500));
     QTest::mouseClick(child<QPushButton>("pushButton_2"), Qt::LeftButton);
     QTRY_VERIFY2_WITH_TIMEOUT(m_window.isNull(), qPrintable(shownTexts().join(QLatin1Char(';'))), 10000);
@@ -437,6 +444,148 @@ void TestSubmitLostResult::lockedOrderWhoseResultNeverArrivedMaySubmitAgain()
     QTRY_VERIFY_WITH_TIMEOUT(m_window.isNull(), 10000);
     QCOMPARE(posts("order", "updategetphotodate2"), 1);
     QCOMPARE(silent.arrived(), 1);
+}
+
+void TestSubmitLostResult::valuesHeldBeforeTheSendAreNoEvidence_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("lockedBefore");
+    QTest::newRow("提交选片结果, locked by another desk") << "pushButton_2" << false;
+    QTest::newRow("快递单, locked by another desk") << "pushButtonEMS" << false;
+    QTest::newRow("提交选片结果, order locked before") << "pushButton_2" << true;
+}
+
+// The order's first result is stored and the form, filled from its detail, sends the same counts,
+// amounts and selector again; the post never arrives, and meanwhile another desk locks the order.
+// The detail holds what was sent, but it held it before the send as well: that tells nothing, so
+// the lookup cannot tell, and nothing is deleted, recorded or followed up as stored.
+void TestSubmitLostResult::valuesHeldBeforeTheSendAreNoEvidence()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, lockedBefore);
+    const ShortTransferTimeout timeout(1000);
+    Config::isLocked = lockedBefore;
+    const QJsonObject held { { "morephotonumber", "10" }, { "activenumber", "20" },
+        { "freephotonumber1", "2" }, { "freephotonumber2", "4" }, { "freephotonumber3", "0" },
+        { "buynumber", "0" }, { "yqnumber", "6" }, { "designnum", "30" }, { "twosales", "150.50" },
+        { "one_price", "100" }, { "two_price", "50.5" }, { "role12", "12" } };
+    const QJsonObject selector { { "name", "秦选片" }, { "id", "12" } };
+    // Every detail query, the lookup's included, finds the same values.
+    open({ { "code", "1" }, { "isprintdelwarn", "1" }, { "isxps", "1" },
+        { "shop_set", QJsonObject { { "iswyx", "0" }, { "is_two_buy", "1" } } },
+        { "role12data", QJsonArray { selector } }, { "order", held } });
+    QVERIFY(child<QCheckBox>("isdeletetpbtn")->isChecked());
+    if (button == QLatin1String("pushButtonEMS"))
+        child<QRadioButton>("radioButton_isEMS")->setChecked(true);
+    MisbehavingHttpServer silent(MisbehavingHttpServer::Silent);
+    Config::url_post_twosales_2 = silent.url();
+    CannedHttpServer otherDesk(
+        200, QByteArray(R"({"code":"1","order":[{"order_photo_id":"5001","islock":"1"}]})"));
+    Config::url_query_order = otherDesk.url();
+    m_boxes->answerNext(QMessageBox::Yes);
+    m_boxes->answerNext(QMessageBox::No);
+    QTest::mouseClick(child<QPushButton>(button.toLatin1().constData()), Qt::LeftButton);
+
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        m_boxes->shown().size() >= 2, qPrintable(shownTexts().join(QLatin1Char(';'))), 10000);
+    QCOMPARE(shownTexts(), (QStringList { "警告|网络请求错误\n服务器 1 秒无应答", cannotTell() }));
+    QTRY_VERIFY(child<QPushButton>("pushButton_2")->isEnabled());
+    expectNothingMore();
+    QCOMPARE(silent.arrived(), 1);
+    QVERIFY(m_window);
+    QCOMPARE(Config::isLocked, lockedBefore);
+    QVERIFY(QFileInfo::exists(m_order + "汰片/b.jpg"));
+    QCOMPARE(posts("order", "postrecord"), 0);
+    QVERIFY(!openSheet<SheetWindow>());
+    QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Result));
+}
+
+void TestSubmitLostResult::sendingAnywayThatTheFormRefusesKeepsTheResultUnknown_data()
+{
+    QTest::addColumn<QString>("press"); // the slot of the submit button
+    QTest::addColumn<bool>("express");
+    QTest::addColumn<QString>("changed"); // what the employee changes while the answer is awaited
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("refusal");
+    const QString amounts = QStringLiteral("当消金额加复购金额必须等于本次选片金额！");
+    QTest::newRow("快递单, 全部自取 ticked") << "on_pushButtonEMS_clicked" << true << "radioButton"
+                                             << ""
+                                             << "请选择快递，请重新设置";
+    QTest::newRow("快递单, amounts apart, after the address query")
+        << "on_pushButtonEMS_clicked" << true << "le_fgpirce"
+        << "50" << amounts;
+    QTest::newRow("提交选片结果, 本次选片金额 emptied")
+        << "on_pushButton_2_clicked" << false << "bcxppirce_lineEdit"
+        << ""
+        << "请填写二销总额";
+    QTest::newRow("提交选片结果 by express, amounts apart, after the address query")
+        << "on_pushButton_2_clicked" << true << "le_fgpirce"
+        << "50" << amounts;
+    QTest::newRow("成品缩略图, 本次选片金额 emptied")
+        << "on_pushButton_thumbnail_clicked" << false << "bcxppirce_lineEdit"
+        << ""
+        << "请填写本次选片金额";
+}
+
+// The result's answer is lost and the lookup cannot tell; meanwhile the employee changed the form,
+// and 仍然提交 meets the form's own check, which sends nothing. The result is still unknown and a
+// submit button can be pressed: put right and pressed again, it is looked up first, and sent anyway
+// it goes to the server once.
+void TestSubmitLostResult::sendingAnywayThatTheFormRefusesKeepsTheResultUnknown()
+{
+    QFETCH(QString, press);
+    QFETCH(bool, express);
+    QFETCH(QString, changed);
+    QFETCH(QString, text);
+    QFETCH(QString, refusal);
+    const ShortTransferTimeout timeout(1000);
+    open();
+    fillRequired();
+    if (express)
+        child<QRadioButton>("radioButton_isEMS")->setChecked(true);
+    MisbehavingHttpServer silent(MisbehavingHttpServer::Silent);
+    const QString resultUrl = Config::url_post_twosales_2;
+    Config::url_post_twosales_2 = silent.url();
+    CannedHttpServer garbled(200, QByteArray("<html>busy</html>"));
+    Config::url_query_order = garbled.url();
+    m_boxes->answerNext(QMessageBox::Yes);
+    m_boxes->answerNext(QMessageBox::Ignore);
+    QVERIFY(QMetaObject::invokeMethod(m_window, press.toLatin1().constData()));
+    QTRY_COMPARE_WITH_TIMEOUT(silent.arrived(), 1, 10000);
+    auto *edit = child<QLineEdit>(changed.toLatin1().constData());
+    QString before;
+    if (edit) {
+        before = edit->text();
+        edit->setText(text);
+    } else {
+        child<QRadioButton>(changed.toLatin1().constData())->setChecked(true);
+    }
+
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        m_boxes->shown().size() >= 3, qPrintable(shownTexts().join(QLatin1Char(';'))), 10000);
+    QCOMPARE(shownTexts(),
+        (QStringList { "警告|网络请求错误\n服务器 1 秒无应答", cannotTell(), "警告|" + refusal }));
+    QTRY_VERIFY(child<QPushButton>("pushButton_2")->isEnabled());
+    QVERIFY(child<QPushButton>("pushButtonEMS")->isEnabled());
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("提交打印"));
+    expectNothingMore();
+    QCOMPARE(silent.arrived(), 1);
+    QCOMPARE(posts("order", "updategetphotodate2"), 0);
+    QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Result));
+
+    if (edit)
+        edit->setText(before);
+    else
+        child<QRadioButton>("radioButton_isEMS")->setChecked(true);
+    Config::url_post_twosales_2 = resultUrl;
+    m_boxes->clear();
+    m_boxes->answerNext(QMessageBox::Ignore);
+    QVERIFY(QMetaObject::invokeMethod(m_window, press.toLatin1().constData()));
+    QTRY_VERIFY2_WITH_TIMEOUT(m_window.isNull(), qPrintable(shownTexts().join(QLatin1Char(';'))), 10000);
+    QCOMPARE(shownTexts().value(0), cannotTell());
+    QCOMPARE(posts("order", "updategetphotodate2"), 1);
+    QCOMPARE(silent.arrived(), 1);
+    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Result));
 }
 
 QTEST_MAIN(TestSubmitLostResult)
