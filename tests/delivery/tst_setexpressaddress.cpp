@@ -148,10 +148,8 @@ void TestSetExpressAddress::loadShowsTheAddresses()
     QCOMPARE(m_book->windowModality(), Qt::ApplicationModal);
     QTRY_COMPARE(model()->rowCount(), 3);
     // The stand-in records a request about the time it answers: waited for, not taken for granted.
-    QTRY_VERIFY(
-        !m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress")).isEmpty());
     const QJsonObject load
-        = m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress")).first();
+        = m_standin.server->firstRecordFor(QStringLiteral("order"), QStringLiteral("getorderaddress"));
     QCOMPARE(StandinProcess::fieldNames(load),
         QStringList({ "token", "order_photo_id", "shopid", "companyid", "order_sample_infoid" }));
 

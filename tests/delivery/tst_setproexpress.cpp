@@ -170,10 +170,8 @@ void TestSetProExpress::goodsTable()
     QCOMPARE(m_window->windowTitle(), QStringLiteral("设置产品快递地址"));
     QCOMPARE(m_window->windowModality(), Qt::ApplicationModal);
     // The stand-in records a request about the time it answers: waited for, not taken for granted.
-    QTRY_VERIFY(
-        !m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("ordergoods")).isEmpty());
     const QJsonObject query
-        = m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("ordergoods")).first();
+        = m_standin.server->firstRecordFor(QStringLiteral("order"), QStringLiteral("ordergoods"));
     QCOMPARE(StandinProcess::fieldNames(query),
         QStringList({ "token", "order_photo_id", "shopid", "companyid", "order_sample_infoid" }));
 
@@ -255,8 +253,7 @@ void TestSetProExpress::ticksInTickOrderForSelfPickup()
         m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("set_order_goods_ems")).size(),
         1);
     const QJsonObject post
-        = m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("set_order_goods_ems"))
-              .first();
+        = m_standin.server->firstRecordFor(QStringLiteral("Order"), QStringLiteral("set_order_goods_ems"));
     QCOMPARE(StandinProcess::fieldNames(post),
         QStringList({ "token", "shopid", "companyid", "order_photo_id", "orderid", "ordergoodsids", "uid" }));
     QCOMPARE(
@@ -566,9 +563,8 @@ void TestSetProExpress::sendingAnywayIsTheEmployeesChoice()
     QCOMPARE(boxes.texts(),
         (QStringList { "网络请求错误\n服务器 1 秒无应答", cannotTell("产品的取件方式"), "已设为自取" }));
     QCOMPARE(pickups(), 2);
-    QCOMPARE(StandinProcess::fieldValue(
-                 m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("set_order_goods_ems"))
-                     .last(),
+    QCOMPARE(StandinProcess::fieldValue(m_standin.server->lastRecordFor(
+                                            QStringLiteral("Order"), QStringLiteral("set_order_goods_ems")),
                  QStringLiteral("ordergoodsids")),
         QStringLiteral("7001"));
     QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Pickup));

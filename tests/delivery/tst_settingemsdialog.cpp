@@ -365,10 +365,8 @@ void TestSettingEMSDialog::duplicateProvinceName()
     QCOMPARE(m_dialog->provinceid, QStringLiteral("122"));
     QTRY_VERIFY(child<QComboBox>("combCity")->count() > 1);
     // The stand-in records a request about the time it answers: waited for, not taken for granted.
-    QTRY_VERIFY(
-        !m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("get_citys")).isEmpty());
     const QJsonObject cities
-        = m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("get_citys")).last();
+        = m_standin.server->lastRecordFor(QStringLiteral("order"), QStringLiteral("get_citys"));
     QCOMPARE(StandinProcess::fieldNames(cities), QStringList { "provinceid" });
     QCOMPARE(StandinProcess::fieldValue(cities, QStringLiteral("provinceid")), QStringLiteral("122"));
     QVERIFY(
@@ -558,8 +556,7 @@ void TestSettingEMSDialog::phoneLookup()
             m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("xpselect_member")).size(),
             1);
         const QJsonObject lookup
-            = m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("xpselect_member"))
-                  .first();
+            = m_standin.server->firstRecordFor(QStringLiteral("order"), QStringLiteral("xpselect_member"));
         QCOMPARE(StandinProcess::fieldNames(lookup), QStringList(orderFieldNames) << "phone");
         QCOMPARE(StandinProcess::fieldValue(lookup, QStringLiteral("phone")), phone);
         QTRY_COMPARE(managers(), managersBefore);

@@ -528,7 +528,7 @@ void TestSubmitandPrint::submissionPostsCleansUpAndLocks()
     QTest::mouseClick(child<QPushButton>("pushButton_2"), Qt::LeftButton);
 
     QTRY_COMPARE(posts("order", "updategetphotodate2"), 1);
-    const QJsonObject result = m_server->recordsFor("order", "updategetphotodate2").first();
+    const QJsonObject result = m_server->firstRecordFor("order", "updategetphotodate2");
     QCOMPARE(StandinProcess::fieldNames(result),
         (QStringList { "token", "order_photo_id", "shopid", "morephotonumber", "activenumber",
             "freephotonumber1", "freephotonumber2", "freephotonumber3", "buynumber", "yqnumber", "designnum",
@@ -558,7 +558,7 @@ void TestSubmitandPrint::submissionPostsCleansUpAndLocks()
     QTRY_COMPARE(posts("order", "postrecord"), 1);
     QVERIFY(Config::isLocked);
     QCOMPARE(locked.count(), 1);
-    const QJsonObject record = m_server->recordsFor("order", "postrecord").first();
+    const QJsonObject record = m_server->firstRecordFor("order", "postrecord");
     QCOMPARE(StandinProcess::fieldNames(record),
         (QStringList { "token", "order_photo_id", "shopid", "companyid", "uid", "order_sample_infoid" }));
     QCOMPARE(StandinProcess::fieldValue(record, "token"), Config::token);
@@ -667,7 +667,7 @@ void TestSubmitandPrint::lockedOrderSkipsTheGoodsChecks()
     QTest::mouseClick(child<QPushButton>("pushButton_2"), Qt::LeftButton);
     QTRY_COMPARE(posts("order", "updategetphotodate2"), 1);
     const QStringList names
-        = StandinProcess::fieldNames(m_server->recordsFor("order", "updategetphotodate2").first());
+        = StandinProcess::fieldNames(m_server->firstRecordFor("order", "updategetphotodate2"));
     QVERIFY(!names.contains("lastpic"));
     QVERIFY(!names.contains("lastrepairpic"));
     QTRY_COMPARE(posts("order", "orderdetail"), 1);
@@ -919,7 +919,7 @@ void TestSubmitandPrint::expressNeedsAnAddress()
     if (results > 0) {
         QTRY_COMPARE(posts("order", "updategetphotodate2"), results);
         QCOMPARE(
-            StandinProcess::fieldValue(m_server->recordsFor("order", "updategetphotodate2").first(), "isems"),
+            StandinProcess::fieldValue(m_server->firstRecordFor("order", "updategetphotodate2"), "isems"),
             QStringLiteral("2"));
     } else {
         QTRY_COMPARE(shownTexts(), QStringList { message });
@@ -1162,7 +1162,7 @@ void TestSubmitandPrint::pickersOpenOnTheHeldDay()
     QCOMPARE(picker->minimumSize(), QSize(1500, 900));
     QTRY_VERIFY(!m_server->recordsFor("Getphoto", "getDateDutyGetPhotos").isEmpty());
     QCOMPARE(
-        StandinProcess::fieldValue(m_server->recordsFor("Getphoto", "getDateDutyGetPhotos").first(), "month"),
+        StandinProcess::fieldValue(m_server->firstRecordFor("Getphoto", "getDateDutyGetPhotos"), "month"),
         month);
     settlePickerRequests(*m_server);
     picker->close();

@@ -205,7 +205,7 @@ void TestSubmitSheetPaths::expressPath()
     QTRY_VERIFY(m_window.isNull());
     QCOMPARE(posts("order", "getorderaddress"), 1);
     QCOMPARE(posts("order", "updategetphotodate2"), 1);
-    const QJsonObject result = m_server->recordsFor("order", "updategetphotodate2").first();
+    const QJsonObject result = m_server->firstRecordFor("order", "updategetphotodate2");
     QCOMPARE(StandinProcess::fieldNames(result),
         (QStringList { "token", "order_photo_id", "shopid", "morephotonumber", "activenumber",
             "freephotonumber1", "freephotonumber2", "freephotonumber3", "buynumber", "yqnumber", "designnum",
@@ -289,7 +289,7 @@ void TestSubmitSheetPaths::thumbnailPath()
 
     QTRY_VERIFY(openSheet<ThumbnailViewWindow>() != nullptr);
     QTRY_VERIFY(m_window.isNull());
-    const QJsonObject result = m_server->recordsFor("order", "updategetphotodate2").first();
+    const QJsonObject result = m_server->firstRecordFor("order", "updategetphotodate2");
     const QStringList names = StandinProcess::fieldNames(result);
     QCOMPARE(names.size(), 39);
     QCOMPARE(names.count("CompareDate"), 2);

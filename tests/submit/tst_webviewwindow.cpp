@@ -85,7 +85,7 @@ void TestWebViewWindow::marksRequest()
             + Config::token);
 
     QTRY_COMPARE(m_standin.recordsFor("order", "getorderpic").size(), 1);
-    const QJsonObject post = m_standin.recordsFor("order", "getorderpic").first();
+    const QJsonObject post = m_standin.firstRecordFor("order", "getorderpic");
     QCOMPARE(StandinProcess::fieldNames(post),
         QStringList({ "token", "order_photo_id", "shopid", "companyid", "order_sample_infoid", "imgpath",
             "qrcodepath", "cpimgs", "sjimgs", "uid" }));
