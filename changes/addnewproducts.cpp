@@ -195,20 +195,25 @@ void AddNewProducts::refreshTable()
 
 void AddNewProducts::on_addbutton_clicked()
 {
-    if (ui->lb_message->text() == busyText || checkStamp != 0)
-        return;
     const QObject *button = sender();
     if (!button)
         return;
-    pressedId = button->property("itemid").toString();
-    pressedName = button->property("itemname").toString();
+    pressAdd(button->property("itemid").toString(), button->property("itemname").toString(), true);
+}
+
+void AddNewProducts::pressAdd(const QString &itemId, const QString &itemName, bool lookUpFirst)
+{
+    if (ui->lb_message->text() == busyText || checkStamp != 0)
+        return;
+    pressedId = itemId;
+    pressedName = itemName;
     // An add whose answer was lost, from this dialog or one before it, may be on the server: the
     // order's goods are looked up, never added to blind.
-    if (UnconfirmedChanges::isOpen(added)) {
+    if (lookUpFirst && UnconfirmedChanges::isOpen(added)) {
         lookUpLostAdd();
         return;
     }
-    sendAdd(pressedId, pressedName);
+    sendAdd(itemId, itemName);
 }
 
 void AddNewProducts::sendAdd(const QString &itemId, const QString &itemName)
@@ -237,6 +242,8 @@ void AddNewProducts::submitPostData(QString &ids)
 void AddNewProducts::submitpostDataFunc(QByteArray &body)
 {
     addBody = body;
+    // What was unknown of an earlier add is for this one's answer to tell.
+    UnconfirmedChanges::goingOut(added);
     manager = postFromWindow(this, Config::url_submit_new_product, body, QStringLiteral("add prod"),
         &AddNewProducts::submitQueryCallBack);
     PostGuard::hold(this, manager);
@@ -307,10 +314,7 @@ void AddNewProducts::goodsCheckCallBack(QNetworkReply *reply)
         // Not now, the next 添加 looks the goods up again before it adds anything.
         UnconfirmedChanges::askCannotTell(
             this, QStringLiteral("新增产品"), [this] { lookUpLostAdd(); },
-            [this] {
-                UnconfirmedChanges::answered(added);
-                sendAdd(pressedId, pressedName);
-            });
+            [this] { pressAdd(pressedId, pressedName, false); });
         return;
     }
     int held = 0;

@@ -54,6 +54,9 @@ private:
     void submitPostData(QString &ids);
     void submitpostDataFunc(QByteArray &body);
     void goToPage(int page);
+    // 添加 of an item: the window's own checks, then the lookup a lost add calls for (skipped when the
+    // employee chose to add anyway), then the add.
+    void pressAdd(const QString &itemId, const QString &itemName, bool lookUpFirst);
     void sendAdd(const QString &itemId, const QString &itemName);
     void lookUpLostAdd();
     void showLostAddUnknown();

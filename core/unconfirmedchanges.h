@@ -96,9 +96,10 @@ public:
     // in the studio's own system and knows the change may then be stored twice.
     enum class Choice { LookAgain, SendAnyway, NotNow };
     static Choice askCannotTell(QWidget *parent, const QString &what);
-    // The same question, answered by doing what the employee chose. Sending anyway forgets the
-    // change first where the window's `sendAnyway` does so; not now leaves the change open, so the
-    // next press looks it up again before anything is sent.
+    // The same question, answered by doing what the employee chose. Sending anyway goes to the
+    // window's send step without the lookup, its own checks kept: only what then goes out is
+    // forgotten, by goingOut() where it is sent. Not now leaves the change open, so the next press
+    // looks it up again before anything is sent.
     static void askCannotTell(QWidget *parent, const QString &what, const std::function<void()> &lookAgain,
         const std::function<void()> &sendAnyway, const std::function<void()> &notNow = nullptr);
     // The question's text, as tests and notices show it.
