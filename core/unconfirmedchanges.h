@@ -80,6 +80,12 @@ public:
     // and subject is settled, when the lookup went out after it was lost. True when nothing of that
     // kind and subject is open any more.
     static bool settle(Kind kind, quint64 lookup, const QString &subject = QString());
+    // The open order's changes of that kind a lookup settled, of any window, whose sending window has
+    // not yet shown the employee what the server holds of them: another window's lookup tells the
+    // program, not the employee about to send the same change again. Kept until shown(), whatever
+    // goes out meanwhile.
+    static QList<Change> settledUnshown(Kind kind);
+    static void shown(const Change &change);
     // The change was answered after all (it was sent again and accepted, or refused): nothing of it
     // is unknown any more.
     static void answered(Kind kind, const QString &subject = QString());
@@ -107,5 +113,6 @@ public:
 
 private:
     static QList<Change> &changes();
+    static QList<Change> &unshown();
     static quint64 &clock();
 };
