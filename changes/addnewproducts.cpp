@@ -37,6 +37,36 @@ const QStringList &headings()
 }
 
 enum Column { Number, Name, Type, Factory, Stock, Action };
+
+// The catalogue item a lost add was for, as its dialog kept it with the change.
+QString itemOf(const UnconfirmedChanges::Change &change)
+{
+    return change.seen.toMap().value(QStringLiteral("id")).toString();
+}
+
+QString nameOf(const UnconfirmedChanges::Change &change)
+{
+    return change.seen.toMap().value(QStringLiteral("name")).toString();
+}
+
+// The item's lost add that a lookup settled and that no dialog has shown the employee yet.
+std::optional<UnconfirmedChanges::Change> unshownAddOf(const QString &itemId)
+{
+    std::optional<UnconfirmedChanges::Change> found;
+    for (const UnconfirmedChanges::Change &change : UnconfirmedChanges::settledUnshown(added)) {
+        if (itemOf(change) == itemId)
+            found = change;
+    }
+    return found;
+}
+
+void forgetUnshownAddsOf(const QString &itemId)
+{
+    for (const UnconfirmedChanges::Change &change : UnconfirmedChanges::settledUnshown(added)) {
+        if (itemOf(change) == itemId)
+            UnconfirmedChanges::shown(change);
+    }
+}
 } // namespace
 
 AddNewProducts::AddNewProducts(QWidget *parent)
@@ -62,9 +92,13 @@ AddNewProducts::AddNewProducts(QWidget *parent)
     connect(ui->typeListWidget, &QListWidget::clicked, this, &AddNewProducts::typeItemClicked);
     goodTypeId.clear();
     ui->le_numpage->setText(QStringLiteral("1"));
-    // An add of the order whose answer was lost, in a dialog closed since: said from the start.
-    if (UnconfirmedChanges::isOpen(added))
-        showLostAddUnknown();
+    // An add of the order whose answer was lost, in a dialog closed since: said from the start, also
+    // when another window's lookup has settled it, for this dialog has yet to show what it found.
+    const QList<UnconfirmedChanges::Change> unshown = UnconfirmedChanges::settledUnshown(added);
+    if (const std::optional<UnconfirmedChanges::Change> open = UnconfirmedChanges::find(added))
+        showLostAddUnknown(nameOf(*open));
+    else if (!unshown.isEmpty())
+        showLostAddUnknown(nameOf(unshown.last()));
     clickSearch();
 }
 
@@ -195,20 +229,35 @@ void AddNewProducts::refreshTable()
 
 void AddNewProducts::on_addbutton_clicked()
 {
-    if (ui->lb_message->text() == busyText || checkStamp != 0)
-        return;
     const QObject *button = sender();
     if (!button)
         return;
-    pressedId = button->property("itemid").toString();
-    pressedName = button->property("itemname").toString();
+    pressAdd(button->property("itemid").toString(), button->property("itemname").toString(), true);
+}
+
+void AddNewProducts::pressAdd(const QString &itemId, const QString &itemName, bool lookUpFirst)
+{
+    if (ui->lb_message->text() == busyText || checkStamp != 0)
+        return;
+    pressedId = itemId;
+    pressedName = itemName;
     // An add whose answer was lost, from this dialog or one before it, may be on the server: the
-    // order's goods are looked up, never added to blind.
-    if (UnconfirmedChanges::isOpen(added)) {
-        lookUpLostAdd();
+    // order's goods are looked up, never added to blind. Settled by another window's lookup, the
+    // item's count is still shown here before the item is added again.
+    const std::optional<UnconfirmedChanges::Change> lostAdd
+        = lookUpFirst ? lostAddToTell(itemId) : std::nullopt;
+    if (lostAdd) {
+        lookUpLostAdd(*lostAdd);
         return;
     }
-    sendAdd(pressedId, pressedName);
+    sendAdd(itemId, itemName);
+}
+
+std::optional<UnconfirmedChanges::Change> AddNewProducts::lostAddToTell(const QString &itemId) const
+{
+    if (std::optional<UnconfirmedChanges::Change> open = UnconfirmedChanges::find(added))
+        return open;
+    return unshownAddOf(itemId);
 }
 
 void AddNewProducts::sendAdd(const QString &itemId, const QString &itemName)
@@ -237,6 +286,10 @@ void AddNewProducts::submitPostData(QString &ids)
 void AddNewProducts::submitpostDataFunc(QByteArray &body)
 {
     addBody = body;
+    // What was unknown of an earlier add is for this one's answer to tell; adding the item again
+    // without its count is the employee's own choice, with nothing left to show of it.
+    UnconfirmedChanges::goingOut(added);
+    forgetUnshownAddsOf(addingId);
     manager = postFromWindow(this, Config::url_submit_new_product, body, QStringLiteral("add prod"),
         &AddNewProducts::submitQueryCallBack);
     PostGuard::hold(this, manager);
@@ -252,7 +305,8 @@ void AddNewProducts::submitQueryCallBack(QNetworkReply *reply)
     // of any dialog of the order.
     if (UnconfirmedChanges::afterAnswer(answer, added, addBody, QString(),
             QVariantMap { { QStringLiteral("id"), addingId }, { QStringLiteral("name"), addingName } })) {
-        lookUpLostAdd();
+        if (const std::optional<UnconfirmedChanges::Change> change = UnconfirmedChanges::find(added))
+            lookUpLostAdd(*change);
         return;
     }
     switch (answer.outcome) {
@@ -272,27 +326,19 @@ void AddNewProducts::submitQueryCallBack(QNetworkReply *reply)
     }
 }
 
-void AddNewProducts::lookUpLostAdd()
+void AddNewProducts::lookUpLostAdd(const UnconfirmedChanges::Change &change)
 {
-    const std::optional<UnconfirmedChanges::Change> change = UnconfirmedChanges::find(added);
-    if (!change)
-        return;
-    const QVariantMap item = change->seen.toMap();
-    addingId = item.value(QStringLiteral("id")).toString();
-    addingName = item.value(QStringLiteral("name")).toString();
+    addingId = itemOf(change);
+    addingName = nameOf(change);
     ui->lb_message->setText(addingName + QStringLiteral(" 未收到答复，正在查询订单产品..."));
     manager = postFromWindow(this, Config::url_query_order_allproduct, orderFields(),
         QStringLiteral("url_query_order_allproduct"), &AddNewProducts::goodsCheckCallBack);
     checkStamp = UnconfirmedChanges::stampLookup(manager);
 }
 
-void AddNewProducts::showLostAddUnknown()
+void AddNewProducts::showLostAddUnknown(const QString &itemName)
 {
-    const std::optional<UnconfirmedChanges::Change> change = UnconfirmedChanges::find(added);
-    if (change) {
-        ui->lb_message->setText(change->seen.toMap().value(QStringLiteral("name")).toString()
-            + QStringLiteral(" 未收到答复，添加前将先查询订单产品"));
-    }
+    ui->lb_message->setText(itemName + QStringLiteral(" 未收到答复，添加前将先查询订单产品"));
 }
 
 void AddNewProducts::goodsCheckCallBack(QNetworkReply *reply)
@@ -303,14 +349,15 @@ void AddNewProducts::goodsCheckCallBack(QNetworkReply *reply)
     const std::optional<QJsonArray> lines
         = answer.listAt({ QStringLiteral("order"), QStringLiteral("ordergoods2") });
     if (!lines || !UnconfirmedChanges::settle(added, stamp)) {
-        showLostAddUnknown();
+        showLostAddUnknown(addingName);
         // Not now, the next 添加 looks the goods up again before it adds anything.
         UnconfirmedChanges::askCannotTell(
-            this, QStringLiteral("新增产品"), [this] { lookUpLostAdd(); },
+            this, QStringLiteral("新增产品"),
             [this] {
-                UnconfirmedChanges::answered(added);
-                sendAdd(pressedId, pressedName);
-            });
+                if (const std::optional<UnconfirmedChanges::Change> change = lostAddToTell(addingId))
+                    lookUpLostAdd(*change);
+            },
+            [this] { pressAdd(pressedId, pressedName, false); });
         return;
     }
     int held = 0;
@@ -321,6 +368,7 @@ void AddNewProducts::goodsCheckCallBack(QNetworkReply *reply)
     }
     ui->lb_message->setText(
         addingName + QStringLiteral(" 未收到答复，新增加产品中现有此产品 %1 件").arg(held));
+    forgetUnshownAddsOf(addingId);
     // The change window shows the added goods as the server holds them.
     emit refreshNewProducts();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/unconfirmedchanges.h"
 #include "photos/product.h"
 
 #include <QList>
@@ -7,6 +8,8 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+
+#include <optional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -54,9 +57,15 @@ private:
     void submitPostData(QString &ids);
     void submitpostDataFunc(QByteArray &body);
     void goToPage(int page);
+    // 添加 of an item: the window's own checks, then the lookup a lost add calls for (skipped when the
+    // employee chose to add anyway), then the add.
+    void pressAdd(const QString &itemId, const QString &itemName, bool lookUpFirst);
+    // The lost add to look up before adding the item: one still unknown, else one of the item that
+    // another window's lookup settled.
+    std::optional<UnconfirmedChanges::Change> lostAddToTell(const QString &itemId) const;
     void sendAdd(const QString &itemId, const QString &itemName);
-    void lookUpLostAdd();
-    void showLostAddUnknown();
+    void lookUpLostAdd(const UnconfirmedChanges::Change &change);
+    void showLostAddUnknown(const QString &itemName);
     int shownPage() const;
 
     Ui::AddNewProducts *ui;

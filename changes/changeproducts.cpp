@@ -536,26 +536,20 @@ void ChangeProducts::askAboutPress()
     // The box speaks of this window's own changes first, else of an add.
     const bool goods = !UnconfirmedChanges::ofKind(UnconfirmedChanges::Kind::Goods).isEmpty();
     const std::function<void()> press = std::exchange(pendingPress, nullptr);
-    // Not now, the next press reads the goods again before it acts.
+    // Not now, the next press reads the goods again before it acts. Sending anyway acts without the
+    // read: what the press sends is forgotten where it is sent, the other changes (a lost add, another
+    // line's change) stay unknown, and so does everything when the window's own checks refuse it.
     UnconfirmedChanges::askCannotTell(
         this, goods ? QStringLiteral("产品修改") : QStringLiteral("新增产品"),
         [this, press] {
             if (press)
                 readGoodsFirst(press);
         },
-        [this, goods, press] {
-            if (goods) {
-                const QList<UnconfirmedChanges::Change> changes
-                    = UnconfirmedChanges::ofKind(UnconfirmedChanges::Kind::Goods);
-                for (const UnconfirmedChanges::Change &change : changes)
-                    UnconfirmedChanges::answered(UnconfirmedChanges::Kind::Goods, change.subject);
-            } else {
-                UnconfirmedChanges::answered(UnconfirmedChanges::Kind::ProductAdded);
-            }
-            if (!goodsUnknown())
-                ui->goodsNotice->hide();
+        [this, press] {
             if (press)
                 press();
+            if (!goodsUnknown())
+                ui->goodsNotice->hide();
         });
 }
 
@@ -622,6 +616,7 @@ void ChangeProducts::postChange(
     isPosting = true;
     changeBody = body;
     changeLineId = lineId;
+    UnconfirmedChanges::goingOut(UnconfirmedChanges::Kind::Goods, lineId);
     manager = postFromWindow(this, url, body, label, &ChangeProducts::queryChangeProdCallBack);
     PostGuard::hold(this, manager);
 }

@@ -113,13 +113,20 @@ void ReplaceOldProduct::clickSubmit()
         return;
     }
     chosenGoodId = goodsList.at(row).goodid;
+    replaceWith(chosenGoodId, true);
+}
+
+void ReplaceOldProduct::replaceWith(QString goodId, bool lookUpFirst)
+{
+    if (isSubmitting)
+        return;
     // A change of this line whose answer was lost, from any window of the order, may be on the
     // server: the order's goods are looked up, the line is not replaced blind.
-    if (UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Goods, replacedLineId)) {
+    if (lookUpFirst && UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Goods, replacedLineId)) {
         lookUpLostReplacement();
         return;
     }
-    submitPostData(chosenGoodId);
+    submitPostData(goodId);
 }
 
 void ReplaceOldProduct::submitPostData(QString &goodId)
@@ -139,6 +146,7 @@ void ReplaceOldProduct::submitpostDataFunc(QByteArray &body)
 {
     isSubmitting = true;
     replaceBody = body;
+    UnconfirmedChanges::goingOut(UnconfirmedChanges::Kind::Goods, replacedLineId);
     manager = postFromWindow(this, Config::url_post_replacepro, body, QStringLiteral("submit replace prod"),
         &ReplaceOldProduct::submitQueryCallBack);
     PostGuard::hold(this, manager);
@@ -180,10 +188,9 @@ void ReplaceOldProduct::goodsCheckCallBack(QNetworkReply *reply)
         close();
         return;
     }
+    // Sending anyway replaces without the lookup; the line's change is forgotten only as the
+    // replacement goes out.
     UnconfirmedChanges::askCannotTell(
         this, QStringLiteral("产品修改"), [this] { lookUpLostReplacement(); },
-        [this] {
-            UnconfirmedChanges::answered(UnconfirmedChanges::Kind::Goods, replacedLineId);
-            submitPostData(chosenGoodId);
-        });
+        [this] { replaceWith(chosenGoodId, false); });
 }

@@ -38,6 +38,9 @@ public slots:
 private:
     void postDataFunc(QByteArray &body);
     void refreshTable();
+    // The replacement by that catalogue item: one at a time, after the lookup a lost change of the
+    // line calls for (skipped when the employee chose to replace anyway).
+    void replaceWith(QString goodId, bool lookUpFirst);
     void submitPostData(QString &goodId);
     void submitpostDataFunc(QByteArray &body);
     void lookUpLostReplacement();

@@ -217,13 +217,14 @@ void SetUrgency::queryCallBack(QNetworkReply *reply)
 void SetUrgency::askAboutLostUrgency()
 {
     // Not now, 确定 stays usable: its next press looks the goods up again before it sends anything.
+    // Sending anyway goes to the send step without the lookup; the urgency stays unknown until a
+    // post goes out, so a send the window's own checks refuse leaves it for the next lookup.
     UnconfirmedChanges::askCannotTell(
         this, QStringLiteral("加急信息"), [this] { lookUpLostUrgency(); },
         [this] {
-            UnconfirmedChanges::answered(urgency);
             // Without lines of its own the window has nothing to send yet: it reads them.
             if (goodsLoaded)
-                on_confirmButton_clicked();
+                confirm(false);
             else
                 queryProducts();
         });
@@ -351,12 +352,17 @@ void SetUrgency::enableConfirm()
 
 void SetUrgency::on_confirmButton_clicked()
 {
+    confirm(true);
+}
+
+void SetUrgency::confirm(bool lookUpFirst)
+{
     // The Return key comes here too: it must not send a second post while one is on its way.
     if (!ui->confirmButton->isEnabled())
         return;
     // An urgency post of the order whose answer was lost, from this window or one before it, may
     // be on the server: what it holds is looked up, the urgency is not sent blind.
-    if (UnconfirmedChanges::isOpen(urgency)) {
+    if (lookUpFirst && UnconfirmedChanges::isOpen(urgency)) {
         lookUpLostUrgency();
         return;
     }
@@ -386,6 +392,7 @@ void SetUrgency::on_confirmButton_clicked()
         .add("order_sample_infoid", Config::order_sample_infoid)
         .add("urgentdateareaid", urgentTimeId);
     urgencyBody = body;
+    UnconfirmedChanges::goingOut(urgency);
     post(Config::url_post_urgency_2, body, QStringLiteral("post urgent info"),
         &SetUrgency::queryPostUrgencyCallBack);
     PostGuard::hold(this, manager);

@@ -58,6 +58,9 @@ private:
     void showHeldSlot();
     void setPosting(bool posting);
     void enableConfirm();
+    // 确定: the window's own checks, then the lookup a lost urgency calls for (skipped when the
+    // employee chose to send anyway), then the post.
+    void confirm(bool lookUpFirst);
     void lookUpLostUrgency();
     void askAboutLostUrgency();
     void post(const QString &url, const QByteArray &body, const QString &label,

@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 
 #include <algorithm>
+#include <iterator>
 
 namespace
 {
@@ -20,6 +21,12 @@ bool concerns(const UnconfirmedChanges::Change &change, UnconfirmedChanges::Kind
 } // namespace
 
 QList<UnconfirmedChanges::Change> &UnconfirmedChanges::changes()
+{
+    static QList<Change> held;
+    return held;
+}
+
+QList<UnconfirmedChanges::Change> &UnconfirmedChanges::unshown()
 {
     static QList<Change> held;
     return held;
@@ -106,12 +113,31 @@ quint64 UnconfirmedChanges::stampOf(QNetworkReply *reply)
 
 bool UnconfirmedChanges::settle(Kind kind, quint64 lookup, const QString &subject)
 {
-    const auto before = changes().size();
-    changes().erase(
-        std::remove_if(changes().begin(), changes().end(),
-            [&](const Change &change) { return concerns(change, kind, subject) && lookup > change.lostAt; }),
-        changes().end());
-    return changes().size() != before || !isOpen(kind, subject);
+    const auto settled = std::stable_partition(changes().begin(), changes().end(),
+        [&](const Change &change) { return !(concerns(change, kind, subject) && lookup > change.lostAt); });
+    const bool any = settled != changes().end();
+    std::copy(settled, changes().end(), std::back_inserter(unshown()));
+    changes().erase(settled, changes().end());
+    return any || !isOpen(kind, subject);
+}
+
+QList<UnconfirmedChanges::Change> UnconfirmedChanges::settledUnshown(Kind kind)
+{
+    QList<Change> found;
+    for (const Change &change : qAsConst(unshown())) {
+        if (change.order == Config::order_id && change.kind == kind)
+            found.append(change);
+    }
+    return found;
+}
+
+void UnconfirmedChanges::shown(const Change &change)
+{
+    // A loss's stamp is its own: it names the one change.
+    unshown().erase(
+        std::remove_if(unshown().begin(), unshown().end(),
+            [&](const Change &held) { return held.kind == change.kind && held.lostAt == change.lostAt; }),
+        unshown().end());
 }
 
 void UnconfirmedChanges::answered(Kind kind, const QString &subject)
@@ -129,6 +155,7 @@ void UnconfirmedChanges::goingOut(Kind kind, const QString &subject)
 void UnconfirmedChanges::clear()
 {
     changes().clear();
+    unshown().clear();
 }
 
 QString UnconfirmedChanges::cannotTellText(const QString &what)

@@ -80,6 +80,12 @@ public:
     // and subject is settled, when the lookup went out after it was lost. True when nothing of that
     // kind and subject is open any more.
     static bool settle(Kind kind, quint64 lookup, const QString &subject = QString());
+    // The open order's changes of that kind a lookup settled, of any window, whose sending window has
+    // not yet shown the employee what the server holds of them: another window's lookup tells the
+    // program, not the employee about to send the same change again. Kept until shown(), whatever
+    // goes out meanwhile.
+    static QList<Change> settledUnshown(Kind kind);
+    static void shown(const Change &change);
     // The change was answered after all (it was sent again and accepted, or refused): nothing of it
     // is unknown any more.
     static void answered(Kind kind, const QString &subject = QString());
@@ -96,9 +102,10 @@ public:
     // in the studio's own system and knows the change may then be stored twice.
     enum class Choice { LookAgain, SendAnyway, NotNow };
     static Choice askCannotTell(QWidget *parent, const QString &what);
-    // The same question, answered by doing what the employee chose. Sending anyway forgets the
-    // change first where the window's `sendAnyway` does so; not now leaves the change open, so the
-    // next press looks it up again before anything is sent.
+    // The same question, answered by doing what the employee chose. Sending anyway goes to the
+    // window's send step without the lookup, its own checks kept: only what then goes out is
+    // forgotten, by goingOut() where it is sent. Not now leaves the change open, so the next press
+    // looks it up again before anything is sent.
     static void askCannotTell(QWidget *parent, const QString &what, const std::function<void()> &lookAgain,
         const std::function<void()> &sendAnyway, const std::function<void()> &notNow = nullptr);
     // The question's text, as tests and notices show it.
@@ -106,5 +113,6 @@ public:
 
 private:
     static QList<Change> &changes();
+    static QList<Change> &unshown();
     static quint64 &clock();
 };

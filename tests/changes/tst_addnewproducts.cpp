@@ -1,4 +1,5 @@
 #include "changes/addnewproducts.h"
+#include "changes/changeproducts.h"
 #include "changestest.h"
 #include "core/unconfirmedchanges.h"
 
@@ -33,6 +34,8 @@ private slots:
     void dialogOpenedAgainLooksUpBeforeAdding_data();
     void dialogOpenedAgainLooksUpBeforeAdding();
     void addingAnywayIsTheEmployeesChoice();
+    void addSettledInTheChangeWindowIsToldBeforeTheNextAdd_data();
+    void addSettledInTheChangeWindowIsToldBeforeTheNextAdd();
     void emptyResultKeepsBlankRows();
     void keywordIsSentExactly();
     void everyCloseAsksForARefresh();
@@ -45,12 +48,13 @@ private:
     QList<QJsonObject> searches() const { return m_server->recordsFor("order", "searchgood"); }
     void waitForSearches(int count);
     void waitForRows();
-    void loseAnAddWhoseCheckIsRefused(const QString &name);
+    void openDialogAndLoseAnAdd(const QString &name);
 
     TestSandbox m_sandbox;
     std::unique_ptr<StandinProcess> m_server;
     std::unique_ptr<ScriptedMessageBoxes> m_boxes;
     QPointer<AddNewProducts> m_dialog;
+    std::unique_ptr<CannedHttpServer> m_refusedGoods;
 };
 
 void TestAddNewProducts::init()
@@ -66,6 +70,7 @@ void TestAddNewProducts::init()
 void TestAddNewProducts::cleanup()
 {
     delete m_dialog.data();
+    m_refusedGoods.reset();
     m_boxes.reset();
     m_server.reset();
 }
@@ -361,10 +366,16 @@ void TestAddNewProducts::goodsThatCannotTellKeepAddingClosed()
     QCOMPARE(m_server->recordsFor("order", "addgoods_post").size(), 1);
 }
 
-// The stand-in stores the add of `name` and answers after the client's limit; the order's goods,
-// read to find out, are refused. The employee answers the question "稍后".
-void TestAddNewProducts::loseAnAddWhoseCheckIsRefused(const QString &name)
+// A dialog opened; the stand-in stores its add of `name` and answers after the client's limit; the
+// order's goods, read to find out, are refused until the test points Config at the stand-in again.
+// The employee answers the question "稍后".
+void TestAddNewProducts::openDialogAndLoseAnAdd(const QString &name)
 {
+    openDialog();
+    waitForRows();
+    m_refusedGoods
+        = std::make_unique<CannedHttpServer>(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
+    Config::url_query_order_allproduct = m_refusedGoods->url();
     QPushButton *item = addButton(name);
     QVERIFY(item);
     QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("addgoods_post"), 2500));
@@ -395,17 +406,12 @@ void TestAddNewProducts::dialogOpenedAgainLooksUpBeforeAdding()
     QFETCH(bool, lookupTells);
     const ShortTransferTimeout timeout(1000);
     const QString album = QStringLiteral("8寸纪念相册");
-    openDialog();
-    waitForRows();
-    CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
-    const QString goodsUrl = Config::url_query_order_allproduct;
-    Config::url_query_order_allproduct = refused.url();
-    loseAnAddWhoseCheckIsRefused(album);
+    openDialogAndLoseAnAdd(album);
     QVERIFY(m_dialog->close());
     delete m_dialog.data();
 
     if (lookupTells)
-        Config::url_query_order_allproduct = goodsUrl;
+        m_server->useForConfig();
     m_boxes->clear();
     m_boxes->answerNext(QMessageBox::Yes);
     m_boxes->answerNext(QMessageBox::No);
@@ -454,6 +460,53 @@ void TestAddNewProducts::addingAnywayIsTheEmployeesChoice()
     QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("8寸纪念相册 提交成功..."), 10000);
     QCOMPARE(m_server->recordsFor("order", "addgoods_post").size(), 2);
     QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::ProductAdded));
+}
+
+void TestAddNewProducts::addSettledInTheChangeWindowIsToldBeforeTheNextAdd_data()
+{
+    QTest::addColumn<bool>("reopened");
+    QTest::newRow("the dialog left open") << false;
+    QTest::newRow("closed and opened again") << true;
+}
+
+// A lost add whose check could not tell, "稍后"; 增删改 is opened, and its goods read shows the stored
+// line and so settles the add. What the dialog said holds: the next 添加 of the item shows the
+// server's count of it and adds nothing; only the one after it adds the item a second time.
+void TestAddNewProducts::addSettledInTheChangeWindowIsToldBeforeTheNextAdd()
+{
+    QFETCH(bool, reopened);
+    const ShortTransferTimeout timeout(1000);
+    const QString album = QStringLiteral("8寸纪念相册");
+    openDialogAndLoseAnAdd(album);
+    QCOMPARE(message(), album + QStringLiteral(" 未收到答复，添加前将先查询订单产品"));
+    if (reopened) {
+        QVERIFY(m_dialog->close());
+        delete m_dialog.data();
+    }
+
+    m_server->useForConfig();
+    auto changes = std::make_unique<ChangeProducts>(nullptr);
+    changes->show();
+    QTRY_COMPARE(changes->findChild<QTableWidget *>("tableWidget_new")->rowCount(), 2);
+    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::ProductAdded));
+    changes.reset();
+
+    if (reopened) {
+        openDialog();
+        waitForRows();
+    }
+    m_boxes->clear();
+    addButton(album)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        message() != QStringLiteral("提交中...") && !message().contains(QStringLiteral("正在查询")), 10000);
+    QCOMPARE(message(), album + QStringLiteral(" 未收到答复，新增加产品中现有此产品 1 件"));
+    QCOMPARE(m_server->recordsFor("order", "addgoods_post").size(), 1);
+    QVERIFY(m_boxes->shown().isEmpty());
+
+    // Told what the order holds, the employee may add it again.
+    addButton(album)->click();
+    QTRY_COMPARE(message(), album + QStringLiteral(" 提交成功..."));
+    QCOMPARE(m_server->recordsFor("order", "addgoods_post").size(), 2);
 }
 
 void TestAddNewProducts::emptyResultKeepsBlankRows()

@@ -38,6 +38,7 @@ private slots:
     void unreadGoodsAfterALostChangeAreReadBeforeTheNext_data();
     void unreadGoodsAfterALostChangeAreReadBeforeTheNext();
     void lostAddIsLookedUpBeforeTheNextChange();
+    void takeOutSentAnywayLeavesALostAddUnknown();
     void goodsReadSentBeforeALostChangeDoesNotSettleIt();
     void windowOpenedAgainKnowsItsGoodsAreUnconfirmed();
     void lateCountOrRemarkAnswerReadsTheGoodsAgain_data();
@@ -80,10 +81,12 @@ private:
     ChangeProducts *offlineWindow();
     AddNewProducts *openAddDialog(ChangeProducts *window);
     QPushButton *catalogueButton(AddNewProducts *dialog, const QString &name);
+    void openAddDialogAndLoseAnAdd(ChangeProducts *window, const QString &name, AddNewProducts **dialog);
 
     TestSandbox m_sandbox;
     std::unique_ptr<StandinProcess> m_server;
     std::unique_ptr<ScriptedMessageBoxes> m_boxes;
+    std::unique_ptr<CannedHttpServer> m_refusedGoods;
 };
 
 namespace
@@ -141,6 +144,7 @@ void TestChangeProducts::cleanup()
     deleteTopLevels<ReplaceOldProduct>();
     deleteTopLevels<ChangeProducts>();
     deleteTopLevels<AddNewProducts>();
+    m_refusedGoods.reset();
     m_boxes.reset();
     m_server.reset();
 }
@@ -488,6 +492,33 @@ QPushButton *TestChangeProducts::catalogueButton(AddNewProducts *dialog, const Q
     return nullptr;
 }
 
+// 添加 of the window, and in the new 新增产品 the add of `name`: the stand-in stores it and answers after
+// the client's limit; the order's goods, read to find out, are refused until the test points Config
+// at the stand-in again. The employee answers the question "稍后". `dialog` is the dialog, once all
+// this has happened.
+void TestChangeProducts::openAddDialogAndLoseAnAdd(
+    ChangeProducts *window, const QString &name, AddNewProducts **dialog)
+{
+    AddNewProducts *add = openAddDialog(window);
+    QVERIFY(add);
+    QPushButton *item = catalogueButton(add, name);
+    QVERIFY(item);
+    m_refusedGoods
+        = std::make_unique<CannedHttpServer>(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
+    Config::url_query_order_allproduct = m_refusedGoods->url();
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("addgoods_post"), 2500));
+    m_boxes->answerNext(QMessageBox::Yes);
+    m_boxes->answerNext(QMessageBox::Yes);
+    m_boxes->answerNext(QMessageBox::No);
+    item->click();
+    // The add on its way keeps its delay; later ones are answered at once.
+    QTRY_COMPARE(m_server->recordsFor("order", "addgoods_post").size(), 1);
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("addgoods_post"), 0));
+    QTRY_VERIFY_WITH_TIMEOUT(m_boxes->shown().size() >= 2, 10000);
+    expectNothingMore(300);
+    *dialog = add;
+}
+
 // A lost 添加 whose check is refused, inside 增删改; the dialog closed and the window's own goods read
 // refused too. The window says its tables may not be the server's; a new 新增产品 looks the order's
 // goods up before the same 添加, and 删除 reads them first: the item is added once.
@@ -497,20 +528,9 @@ void TestChangeProducts::lostAddIsLookedUpBeforeTheNextChange()
     ChangeProducts *window = openLoadedWindow();
     auto *notice = window->findChild<QLabel *>("goodsNotice");
     const QString album = QStringLiteral("8寸纪念相册");
-    AddNewProducts *add = openAddDialog(window);
+    AddNewProducts *add = nullptr;
+    openAddDialogAndLoseAnAdd(window, album, &add);
     QVERIFY(add);
-    CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
-    const QString goodsUrl = Config::url_query_order_allproduct;
-    Config::url_query_order_allproduct = refused.url();
-    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("addgoods_post"), 2500));
-    m_boxes->answerNext(QMessageBox::Yes);
-    m_boxes->answerNext(QMessageBox::Yes);
-    m_boxes->answerNext(QMessageBox::No);
-    catalogueButton(add, album)->click();
-    QTRY_COMPARE(m_server->recordsFor("order", "addgoods_post").size(), 1);
-    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("addgoods_post"), 0));
-    QTRY_VERIFY_WITH_TIMEOUT(m_boxes->shown().size() >= 2, 10000);
-    expectNothingMore(300);
 
     // The dialog closed: the window reads the goods, refused as well.
     m_boxes->clear();
@@ -542,13 +562,58 @@ void TestChangeProducts::lostAddIsLookedUpBeforeTheNextChange()
     QVERIFY(m_server->recordsFor("order", "changegoods").isEmpty());
 
     // Once the goods come, the window shows the item added once.
-    Config::url_query_order_allproduct = goodsUrl;
+    m_server->useForConfig();
     click(table(window, "tableWidget"), 0, 5);
     QTRY_COMPARE(table(window, "tableWidget_new")->rowCount(), 2);
     QCOMPARE(cell(table(window, "tableWidget_new"), 1, 1), album);
     QVERIFY(notice->isHidden());
     QVERIFY(m_server->recordsFor("order", "changegoods").isEmpty());
     QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::ProductAdded));
+}
+
+// A lost 添加 whose check is refused, "稍后", and the dialog closed. In 增删改 删除 reads the goods first,
+// refused too, and the employee sends anyway: the take-out goes out, the add does not, so the add stays
+// unknown and a new 新增产品 looks the order's goods up before the same 添加.
+void TestChangeProducts::takeOutSentAnywayLeavesALostAddUnknown()
+{
+    const ShortTransferTimeout timeout(1000);
+    ChangeProducts *window = openLoadedWindow();
+    const QString album = QStringLiteral("8寸纪念相册");
+    AddNewProducts *add = nullptr;
+    openAddDialogAndLoseAnAdd(window, album, &add);
+    QVERIFY(add);
+    QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::ProductAdded));
+    m_boxes->clear();
+    QVERIFY(add->close());
+    QTRY_COMPARE(shownTexts(m_boxes->shown()), QStringList({ "警告|查询错误：系统繁忙" }));
+
+    m_boxes->clear();
+    m_boxes->answerNext(QMessageBox::Yes);
+    m_boxes->answerNext(QMessageBox::Ignore);
+    click(table(window, "tableWidget"), 0, 5);
+    QTRY_COMPARE(m_server->recordsFor("order", "changegoods").size(), 1);
+    QCOMPARE(StandinProcess::fieldValue(m_server->recordsFor("order", "changegoods").first(), "ordergoodsid"),
+        QStringLiteral("7001"));
+    // The goods read after the take-out is refused as well.
+    QTRY_COMPARE(shownTexts(m_boxes->shown()),
+        QStringList({ "警告|查询错误：系统繁忙",
+            "提示|" + UnconfirmedChanges::cannotTellText(QStringLiteral("新增产品")),
+            "警告|查询错误：系统繁忙" }));
+    expectNothingMore(300);
+    QCOMPARE(m_server->recordsFor("order", "changegoods").size(), 1);
+    QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::ProductAdded));
+    QVERIFY(window->findChild<QLabel *>("goodsNotice")->isVisible());
+
+    // The same 添加 in a new 新增产品: the order's goods are looked up first, and tell.
+    m_server->useForConfig();
+    m_boxes->clear();
+    AddNewProducts *again = openAddDialog(window);
+    QVERIFY(again && again != add);
+    catalogueButton(again, album)->click();
+    auto *said = again->findChild<QLabel *>("lb_message");
+    QTRY_COMPARE(said->text(), album + QStringLiteral(" 未收到答复，新增加产品中现有此产品 1 件"));
+    QCOMPARE(m_server->recordsFor("order", "addgoods_post").size(), 1);
+    QVERIFY(m_boxes->shown().isEmpty());
 }
 
 // A goods read on its way when a take-out's answer is lost may have been answered before the

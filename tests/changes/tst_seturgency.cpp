@@ -29,6 +29,7 @@ private slots:
     void silentPostGivesTheWindowBack();
     void lateUrgencyAnswerShowsWhatTheServerHolds_data();
     void lateUrgencyAnswerShowsWhatTheServerHolds();
+    void goodsThatCannotTellKeepTheUrgencyClosed_data();
     void goodsThatCannotTellKeepTheUrgencyClosed();
     void windowOpenedAgainLooksUpBeforeTheUrgencyGoes();
     void sendingAnywayIsTheEmployeesChoice();
@@ -336,12 +337,27 @@ void TestSetUrgency::lateUrgencyAnswerShowsWhatTheServerHolds()
     QCOMPARE(m_boxes->shown().size(), 1);
 }
 
+void TestSetUrgency::goodsThatCannotTellKeepTheUrgencyClosed_data()
+{
+    QTest::addColumn<bool>("untick"); // every line unticked before the next 确定
+    QTest::addColumn<int>("choice"); // the answer to that 确定's question
+    QTest::addColumn<QStringList>("shown"); // the boxes that 确定 shows
+    QTest::newRow("not now") << false << int(QMessageBox::No) << QStringList { cannotTell() };
+    QTest::newRow("sent anyway, refused by the window's check")
+        << true << int(QMessageBox::Ignore) << QStringList { cannotTell(), "警告|请选择要加急的产品" };
+}
+
 // The server stores the urgency and its answer is lost; the goods and the detail read to show what
 // it holds come without them. The window says it could not confirm and asks how to go on; it keeps
-// the marks and the slot it shows, and after "稍后" 确定 looks the goods up again instead of sending:
-// the urgency is stored once.
+// the marks and the slot it shows, and after "稍后" 确定 looks the goods up again instead of sending.
+// Sent anyway, but refused by the window's own check, nothing goes out either. Either way the
+// urgency stays unknown, the window stays usable, the next 确定 looks it up again, and the urgency is
+// stored once.
 void TestSetUrgency::goodsThatCannotTellKeepTheUrgencyClosed()
 {
+    QFETCH(bool, untick);
+    QFETCH(int, choice);
+    QFETCH(QStringList, shown);
     const ShortTransferTimeout timeout(1000);
     openWindow();
     CannedHttpServer emptyHanded(200, QByteArray(R"({"code":"1"})"));
@@ -358,10 +374,24 @@ void TestSetUrgency::goodsThatCannotTellKeepTheUrgencyClosed()
         m_window->findChild<QLineEdit *>("lineEdit")->text(), slotDay() + QStringLiteral(" 09:00-12:00"));
     QCOMPARE(m_window->windowTitle(), QStringLiteral("设置加急"));
     QVERIFY(button("confirmButton")->isEnabled());
+    if (untick) {
+        tick(0, false);
+        tick(1, false);
+    }
+    m_boxes->clear();
+    m_boxes->answerNext(QMessageBox::StandardButton(choice));
+    button("confirmButton")->click();
+    QTRY_COMPARE(shownTexts(m_boxes->shown()), shown);
+    QTRY_VERIFY(m_window->findChildren<QNetworkReply *>().isEmpty());
+    QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Urgency));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("设置加急"));
+    QVERIFY(button("confirmButton")->isEnabled());
+    QVERIFY(button("allUrgencyButton")->isEnabled());
+
+    m_boxes->clear();
     m_boxes->answerNext(QMessageBox::No);
     button("confirmButton")->click();
-    QTRY_COMPARE(m_boxes->shown().size(), 3);
-    QCOMPARE(shownTexts(m_boxes->shown()).last(), question);
+    QTRY_COMPARE(shownTexts(m_boxes->shown()), QStringList({ question }));
     expectNothingMore(200);
     QCOMPARE(m_server->recordsFor("order", "updategoodstatus2").size(), 1);
 }

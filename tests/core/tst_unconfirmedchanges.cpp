@@ -19,6 +19,7 @@ private slots:
     void keptWithTheOrder();
     void onlyALookupSentAfterTheLossSettles();
     void anAnswerEndsWhatWasUnknown();
+    void aSettledChangeWaitsToBeShown();
     void theOneQuestion_data();
     void theOneQuestion();
 };
@@ -80,6 +81,38 @@ void TestUnconfirmedChanges::anAnswerEndsWhatWasUnknown()
     UnconfirmedChanges::answered(Kind::Address);
     QVERIFY(!UnconfirmedChanges::isOpen(Kind::Address));
     QVERIFY(UnconfirmedChanges::isOpen(Kind::Address, QStringLiteral("7")));
+}
+
+// A lookup of any window settles a change; the window that sends such changes has yet to show the
+// employee what the server holds of it. Nothing but that window's showing ends this, not a later
+// post of the kind or its answer; a change answered without a lookup has nothing to show.
+void TestUnconfirmedChanges::aSettledChangeWaitsToBeShown()
+{
+    UnconfirmedChanges::lost(Kind::ProductAdded, "ids=602", QString(), QStringLiteral("602"));
+    QVERIFY(UnconfirmedChanges::settledUnshown(Kind::ProductAdded).isEmpty());
+    QVERIFY(UnconfirmedChanges::settle(Kind::ProductAdded, UnconfirmedChanges::lookupStamp()));
+    const QList<UnconfirmedChanges::Change> unshown = UnconfirmedChanges::settledUnshown(Kind::ProductAdded);
+    QCOMPARE(unshown.size(), 1);
+    QCOMPARE(unshown.first().seen, QVariant(QStringLiteral("602")));
+    QCOMPARE(unshown.first().sent, QByteArray("ids=602"));
+    UnconfirmedChanges::goingOut(Kind::ProductAdded);
+    UnconfirmedChanges::answered(Kind::ProductAdded);
+    QCOMPARE(UnconfirmedChanges::settledUnshown(Kind::ProductAdded).size(), 1);
+    QVERIFY(UnconfirmedChanges::settledUnshown(Kind::Goods).isEmpty());
+    Config::order_id = QStringLiteral("5002");
+    QVERIFY(UnconfirmedChanges::settledUnshown(Kind::ProductAdded).isEmpty());
+    Config::order_id = QStringLiteral("5001");
+
+    UnconfirmedChanges::shown(unshown.first());
+    QVERIFY(UnconfirmedChanges::settledUnshown(Kind::ProductAdded).isEmpty());
+
+    UnconfirmedChanges::lost(Kind::ProductAdded, "ids=603");
+    UnconfirmedChanges::answered(Kind::ProductAdded);
+    QVERIFY(UnconfirmedChanges::settledUnshown(Kind::ProductAdded).isEmpty());
+    UnconfirmedChanges::lost(Kind::ProductAdded, "ids=604");
+    UnconfirmedChanges::settle(Kind::ProductAdded, UnconfirmedChanges::lookupStamp());
+    UnconfirmedChanges::clear();
+    QVERIFY(UnconfirmedChanges::settledUnshown(Kind::ProductAdded).isEmpty());
 }
 
 void TestUnconfirmedChanges::theOneQuestion_data()
