@@ -176,11 +176,11 @@ void TestChangeProducts::openSequence()
     // The hidden catalogue dialog made with the window searches at once.
     QTRY_COMPARE(m_server->recordsFor("order", "searchgood").size(), 1);
 
-    const QJsonObject goods = m_server->recordsFor("order", "ordergoods2").first();
+    const QJsonObject goods = m_server->firstRecordFor("order", "ordergoods2");
     QCOMPARE(StandinProcess::fieldNames(goods),
         QStringList({ "token", "order_photo_id", "shopid", "companyid", "order_sample_infoid" }));
     QCOMPARE(StandinProcess::fieldValue(goods, "order_sample_infoid"), QStringLiteral("8001"));
-    const QJsonObject pay = m_server->recordsFor("order", "order_info").first();
+    const QJsonObject pay = m_server->firstRecordFor("order", "order_info");
     QCOMPARE(StandinProcess::fieldNames(pay),
         QStringList({ "order_photo_id", "shopid", "companyid", "order_sample_infoid" }));
     QVERIFY(pay.value("query").toString().contains(QStringLiteral("token=") + Config::token));
@@ -280,7 +280,7 @@ void TestChangeProducts::takeOutBodyAndOneChangeAtATime()
     QTRY_COMPARE(table(window, "tableWidget_del")->rowCount(), 2);
     QCOMPARE(m_server->recordsFor("order", "changegoods").size(), 1);
 
-    const QJsonObject takeOut = m_server->recordsFor("order", "changegoods").first();
+    const QJsonObject takeOut = m_server->firstRecordFor("order", "changegoods");
     const QString raw = takeOut.value("body").toString();
     QVERIFY2(raw.startsWith(QStringLiteral("order_sample_infoid=8001&token=") + Config::token + "&"),
         qPrintable(raw));
@@ -326,7 +326,7 @@ void TestChangeProducts::putBackAndDeleteBodies()
     QTableWidget *list = table(window, qPrintable(tableName));
     click(list, 0, column);
     QTRY_COMPARE(m_server->recordsFor("order", action).size(), 1);
-    const QJsonObject record = m_server->recordsFor("order", action).first();
+    const QJsonObject record = m_server->firstRecordFor("order", action);
     QCOMPARE(StandinProcess::fieldNames(record), fields);
     QCOMPARE(StandinProcess::fieldValue(record, "ordergoodsid"), lineId);
     if (action == QLatin1String("changegoods"))
@@ -592,7 +592,7 @@ void TestChangeProducts::takeOutSentAnywayLeavesALostAddUnknown()
     m_boxes->answerNext(QMessageBox::Ignore);
     click(table(window, "tableWidget"), 0, 5);
     QTRY_COMPARE(m_server->recordsFor("order", "changegoods").size(), 1);
-    QCOMPARE(StandinProcess::fieldValue(m_server->recordsFor("order", "changegoods").first(), "ordergoodsid"),
+    QCOMPARE(StandinProcess::fieldValue(m_server->firstRecordFor("order", "changegoods"), "ordergoodsid"),
         QStringLiteral("7001"));
     // The goods read after the take-out is refused as well.
     QTRY_COMPARE(shownTexts(m_boxes->shown()),
@@ -863,7 +863,7 @@ void TestChangeProducts::remarkGoesToTheLineItWasOpenedFor()
     editor.accepted(QStringLiteral("送货前电话联系 & 包装=礼盒"));
     QCOMPARE(cell(added, 0, 6), QStringLiteral("送货前电话联系 & 包装=礼盒"));
     QTRY_COMPARE(m_server->recordsFor("order", "updategoodremarks").size(), 1);
-    const QJsonObject remark = m_server->recordsFor("order", "updategoodremarks").first();
+    const QJsonObject remark = m_server->firstRecordFor("order", "updategoodremarks");
     QCOMPARE(StandinProcess::fieldNames(remark),
         QStringList({ "order_photo_id", "id", "remarks", "companyid", "order_sample_infoid" }));
     QCOMPARE(StandinProcess::fieldValue(remark, "remarks"), QStringLiteral("送货前电话联系 & 包装=礼盒"));
@@ -912,7 +912,7 @@ void TestChangeProducts::serviceCountEditorPostsAndIsNotLeaked()
     emit editor->textActivated(QStringLiteral("2"));
     QCOMPARE(cell(package, 0, 5), QStringLiteral("<none>"));
     QTRY_COMPARE(m_server->recordsFor("order", "update_good_servicetime").size(), 1);
-    const QJsonObject record = m_server->recordsFor("order", "update_good_servicetime").first();
+    const QJsonObject record = m_server->firstRecordFor("order", "update_good_servicetime");
     QCOMPARE(StandinProcess::fieldNames(record),
         QStringList({ "order_photo_id", "id", "servicetime", "companyid", "order_sample_infoid" }));
     QCOMPARE(StandinProcess::fieldValue(record, "id"), QStringLiteral("7001"));

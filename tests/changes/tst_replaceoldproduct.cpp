@@ -98,7 +98,7 @@ void TestReplaceOldProduct::searchBodyAndRows()
     openDialog(QStringLiteral("7001"));
     search(QStringLiteral("套装"));
     QTRY_COMPARE(m_server->recordsFor("order", "searchgood").size(), 1);
-    QCOMPARE(StandinProcess::fieldNames(m_server->recordsFor("order", "searchgood").first()),
+    QCOMPARE(StandinProcess::fieldNames(m_server->firstRecordFor("order", "searchgood")),
         QStringList(
             { "token", "shopid", "companyid", "order_photo_id", "orderid", "searchtype", "keyword" }));
     // Packages come as one row each: their sub-items are not listed.
@@ -130,7 +130,7 @@ void TestReplaceOldProduct::replacesTheLineItWasOpenedFor()
     table()->selectRow(2);
     m_dialog->findChild<QPushButton *>("submitButton")->click();
     QTRY_COMPARE(refreshed.size(), 1);
-    const QJsonObject replace = m_server->recordsFor("order", "replacegood").first();
+    const QJsonObject replace = m_server->firstRecordFor("order", "replacegood");
     QCOMPARE(StandinProcess::fieldNames(replace),
         QStringList({ "token", "order_photo_id", "shopid", "goodid", "oid", "uid", "companyid",
             "order_sample_infoid" }));
@@ -165,7 +165,7 @@ void TestReplaceOldProduct::emptyResultKeepsTheSelection()
     QCOMPARE(table()->item(1, 1)->text(), chosen);
     m_dialog->findChild<QPushButton *>("submitButton")->click();
     QTRY_COMPARE(m_server->recordsFor("order", "replacegood").size(), 1);
-    QCOMPARE(StandinProcess::fieldValue(m_server->recordsFor("order", "replacegood").first(), "goodid"),
+    QCOMPARE(StandinProcess::fieldValue(m_server->firstRecordFor("order", "replacegood"), "goodid"),
         QStringLiteral("602"));
 }
 
@@ -195,7 +195,7 @@ void TestReplaceOldProduct::oneReplacementAtATime()
     QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("replacegood"), 0));
     expectNothingMore();
     QCOMPARE(m_server->recordsFor("order", "replacegood").size(), 1);
-    QCOMPARE(StandinProcess::fieldValue(m_server->recordsFor("order", "replacegood").first(), "goodid"),
+    QCOMPARE(StandinProcess::fieldValue(m_server->firstRecordFor("order", "replacegood"), "goodid"),
         QStringLiteral("616"));
     QVERIFY(m_boxes->shown().isEmpty());
     QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Goods, QStringLiteral("7005")));

@@ -158,9 +158,9 @@ void TestSetUrgency::opensOverEverythingWithThePackage()
     QTRY_COMPARE(
         m_window->findChild<QLineEdit *>("lineEdit")->text(), heldDay() + QStringLiteral(" 13:00-17:00"));
 
-    QCOMPARE(StandinProcess::fieldNames(m_server->recordsFor("order", "ordergoods").first()),
+    QCOMPARE(StandinProcess::fieldNames(m_server->firstRecordFor("order", "ordergoods")),
         QStringList({ "token", "order_photo_id", "shopid", "companyid", "order_sample_infoid" }));
-    QCOMPARE(StandinProcess::fieldNames(m_server->recordsFor("order", "orderdetail").first()),
+    QCOMPARE(StandinProcess::fieldNames(m_server->firstRecordFor("order", "orderdetail")),
         QStringList({ "token", "order_photo_id", "shopid", "companyid", "uid", "order_sample_infoid" }));
 }
 
@@ -199,7 +199,7 @@ void TestSetUrgency::urgencyBody()
     QTRY_VERIFY(!m_window);
     QCOMPARE(m_refreshes, 1);
 
-    const QJsonObject post = m_server->recordsFor("order", "updategoodstatus2").first();
+    const QJsonObject post = m_server->firstRecordFor("order", "updategoodstatus2");
     QCOMPARE(StandinProcess::fieldNames(post),
         QStringList({ "token", "isall", "order_photo_id", "shopid", "urgentdate", "ids", "companyid", "uid",
             "order_sample_infoid", "urgentdateareaid" }));
@@ -440,7 +440,7 @@ void TestSetUrgency::sendingAnywayIsTheEmployeesChoice()
         QStringList(
             { "警告|网络请求错误\n服务器 1 秒无应答", "警告|查询产品信息错误：系统繁忙", cannotTell() }));
     QCOMPARE(m_server->recordsFor("order", "updategoodstatus2").size(), 2);
-    const QJsonObject again = m_server->recordsFor("order", "updategoodstatus2").last();
+    const QJsonObject again = m_server->lastRecordFor("order", "updategoodstatus2");
     QCOMPARE(StandinProcess::fieldValue(again, "ids"), QStringLiteral("7001,7002"));
     QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Urgency));
 }
@@ -485,7 +485,7 @@ void TestSetUrgency::pickedSlotStandsOverALateOrderDetail()
         tick(0, true);
     button("confirmButton")->click();
     QTRY_VERIFY(!m_window);
-    const QJsonObject post = m_server->recordsFor("order", "updategoodstatus2").first();
+    const QJsonObject post = m_server->firstRecordFor("order", "updategoodstatus2");
     QCOMPARE(StandinProcess::fieldValue(post, "urgentdate"), day);
     QCOMPARE(StandinProcess::fieldValue(post, "urgentdateareaid"), periodId);
     QVERIFY(m_boxes->shown().isEmpty());
@@ -537,7 +537,7 @@ void TestSetUrgency::clearingTheSlotUnmarksEveryLine()
     // Withdrawing every line's urgency is a post of its own.
     button("confirmButton")->click();
     QTRY_COMPARE(m_server->recordsFor("order", "updategoodstatus2").size(), 1);
-    const QJsonObject post = m_server->recordsFor("order", "updategoodstatus2").first();
+    const QJsonObject post = m_server->firstRecordFor("order", "updategoodstatus2");
     QCOMPARE(StandinProcess::fieldValue(post, "ids"), QString());
     QCOMPARE(StandinProcess::fieldValue(post, "isall"), QStringLiteral("0"));
 }
@@ -565,8 +565,7 @@ void TestSetUrgency::pickerOpensOnTheUrgentCalendar()
     QCOMPARE(m_window->findChild<QLineEdit *>("lineEdit")->text(), held + QStringLiteral(" 13:00-17:00"));
     button("confirmButton")->click();
     QTRY_COMPARE(m_server->recordsFor("order", "updategoodstatus2").size(), 1);
-    QCOMPARE(
-        StandinProcess::fieldValue(m_server->recordsFor("order", "updategoodstatus2").first(), "urgentdate"),
+    QCOMPARE(StandinProcess::fieldValue(m_server->firstRecordFor("order", "updategoodstatus2"), "urgentdate"),
         held);
 }
 
