@@ -63,9 +63,9 @@ public:
     static bool afterAnswer(const FormPost::Reply &answer, Kind kind, const QByteArray &sent,
         const QString &subject = QString(), const QVariant &seen = QVariant());
     // The same for a post `window` has just sent through HttpRequest (so it goes out, as goingOut()
-    // says), whose ending decides before the window's own slots connected after this call; `lookUp` reads the
-    // server's state after a lost answer. Connected as the window's, so that what cuts the window's
-    // connections cuts these.
+    // says), whose ending decides before the window's own slots connected after this call; `lookUp`
+    // reads the server's state after a lost answer. Connected as the window's, so that what cuts the
+    // window's connections cuts these.
     static void track(QObject *window, HttpRequest *request, Kind kind, const QByteArray &sent,
         const QString &subject, const QVariant &seen, const std::function<void()> &lookUp);
 
