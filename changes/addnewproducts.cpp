@@ -94,10 +94,10 @@ AddNewProducts::AddNewProducts(QWidget *parent)
     ui->le_numpage->setText(QStringLiteral("1"));
     // An add of the order whose answer was lost, in a dialog closed since: said from the start, also
     // when another window's lookup has settled it, for this dialog has yet to show what it found.
-    const QList<UnconfirmedChanges::Change> unshown = UnconfirmedChanges::settledUnshown(added);
     if (const std::optional<UnconfirmedChanges::Change> open = UnconfirmedChanges::find(added))
         showLostAddUnknown(nameOf(*open));
-    else if (!unshown.isEmpty())
+    else if (const QList<UnconfirmedChanges::Change> unshown = UnconfirmedChanges::settledUnshown(added);
+             !unshown.isEmpty())
         showLostAddUnknown(nameOf(unshown.last()));
     clickSearch();
 }

@@ -190,7 +190,8 @@ private:
     void lineAnswerLost(const QString &lineId, const QString &request, const QByteArray &sent,
         std::function<void()> sendAgain);
     // What a post of a line carries to its reply slot, which takes only the reply: kept on the
-    // post's own network manager.
+    // post's own network manager. Kept as the post goes out, so it also ends what was unknown of the
+    // line's earlier change.
     struct LinePost {
         QString lineId;
         QString value;

@@ -115,20 +115,24 @@ QList<QJsonObject> StandinProcess::recordsFor(const QString &module, const QStri
     return result;
 }
 
-QJsonObject StandinProcess::firstRecordFor(const QString &module, const QString &action) const
+QList<QJsonObject> StandinProcess::recordsOnceThere(const QString &module, const QString &action) const
 {
     QList<QJsonObject> found;
+    // Empty when none comes: the caller's check fails on it.
     if (!QTest::qWaitFor([&] { return !(found = recordsFor(module, action)).isEmpty(); }))
-        return QJsonObject();
-    return found.first();
+        return {};
+    return found;
+}
+
+QJsonObject StandinProcess::firstRecordFor(const QString &module, const QString &action) const
+{
+    return recordsOnceThere(module, action).value(0);
 }
 
 QJsonObject StandinProcess::lastRecordFor(const QString &module, const QString &action) const
 {
-    QList<QJsonObject> found;
-    if (!QTest::qWaitFor([&] { return !(found = recordsFor(module, action)).isEmpty(); }))
-        return QJsonObject();
-    return found.last();
+    const QList<QJsonObject> found = recordsOnceThere(module, action);
+    return found.isEmpty() ? QJsonObject() : found.last();
 }
 
 bool StandinProcess::holdAnswers(const QString &module, const QString &action, int milliseconds) const

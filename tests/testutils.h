@@ -76,6 +76,9 @@ public:
     static QString fieldValue(const Fields &fields, const QString &name);
 
 private:
+    // The recorded requests of the module and action, once there is one (or none, after a while).
+    QList<QJsonObject> recordsOnceThere(const QString &module, const QString &action) const;
+
     QTemporaryDir m_dir;
     QProcess m_process;
     int m_port = -1;
