@@ -94,8 +94,8 @@ AddNewProducts::AddNewProducts(QWidget *parent)
     ui->le_numpage->setText(QStringLiteral("1"));
     // An add of the order whose answer was lost, in a dialog closed since: said from the start, also
     // when another window's lookup has settled it, for this dialog has yet to show what it found.
-    if (const std::optional<UnconfirmedChanges::Change> open = UnconfirmedChanges::find(added))
-        showLostAddUnknown(nameOf(*open));
+    if (const QList<UnconfirmedChanges::Change> open = UnconfirmedChanges::ofKind(added); !open.isEmpty())
+        showLostAddUnknown(nameOf(open.last()));
     else if (const QList<UnconfirmedChanges::Change> unshown = UnconfirmedChanges::settledUnshown(added);
              !unshown.isEmpty())
         showLostAddUnknown(nameOf(unshown.last()));
@@ -255,8 +255,10 @@ void AddNewProducts::pressAdd(const QString &itemId, const QString &itemName, bo
 
 std::optional<UnconfirmedChanges::Change> AddNewProducts::lostAddToTell(const QString &itemId) const
 {
-    if (std::optional<UnconfirmedChanges::Change> open = UnconfirmedChanges::find(added))
-        return open;
+    if (std::optional<UnconfirmedChanges::Change> own = UnconfirmedChanges::find(added, itemId))
+        return own;
+    if (const QList<UnconfirmedChanges::Change> open = UnconfirmedChanges::ofKind(added); !open.isEmpty())
+        return open.first();
     return unshownAddOf(itemId);
 }
 
@@ -286,9 +288,10 @@ void AddNewProducts::submitPostData(QString &ids)
 void AddNewProducts::submitpostDataFunc(QByteArray &body)
 {
     addBody = body;
-    // What was unknown of an earlier add is for this one's answer to tell; adding the item again
-    // without its count is the employee's own choice, with nothing left to show of it.
-    UnconfirmedChanges::goingOut(added);
+    // What was unknown of an earlier add of the item is for this one's answer to tell; adding the
+    // item again without its count is the employee's own choice, with nothing left to show of it.
+    // Another item's lost add is not sent here and stays unknown.
+    UnconfirmedChanges::goingOut(added, addingId);
     forgetUnshownAddsOf(addingId);
     manager = postFromWindow(this, Config::url_submit_new_product, body, QStringLiteral("add prod"),
         &AddNewProducts::submitQueryCallBack);
@@ -303,9 +306,10 @@ void AddNewProducts::submitQueryCallBack(QNetworkReply *reply)
         = FormPost::judge(reply, QStringLiteral("提交错误："), QStringLiteral("add prod"));
     // The server may have stored a lost add: what the catalogue item is goes with it, for the lookup
     // of any dialog of the order.
-    if (UnconfirmedChanges::afterAnswer(answer, added, addBody, QString(),
+    if (UnconfirmedChanges::afterAnswer(answer, added, addBody, addingId,
             QVariantMap { { QStringLiteral("id"), addingId }, { QStringLiteral("name"), addingName } })) {
-        if (const std::optional<UnconfirmedChanges::Change> change = UnconfirmedChanges::find(added))
+        if (const std::optional<UnconfirmedChanges::Change> change
+            = UnconfirmedChanges::find(added, addingId))
             lookUpLostAdd(*change);
         return;
     }
@@ -348,7 +352,10 @@ void AddNewProducts::goodsCheckCallBack(QNetworkReply *reply)
         = FormPost::judge(reply, QStringLiteral("查询错误："), QStringLiteral("obj"));
     const std::optional<QJsonArray> lines
         = answer.listAt({ QStringLiteral("order"), QStringLiteral("ordergoods2") });
-    if (!lines || !UnconfirmedChanges::settle(added, stamp)) {
+    // The order's goods tell of every add lost before the read, not only of the one it was sent for.
+    if (lines)
+        UnconfirmedChanges::settleEvery(added, stamp);
+    if (!lines || UnconfirmedChanges::isOpen(added, addingId)) {
         showLostAddUnknown(addingName);
         // Not now, the next 添加 looks the goods up again before it adds anything.
         UnconfirmedChanges::askCannotTell(

@@ -60,8 +60,9 @@ private:
     // 添加 of an item: the window's own checks, then the lookup a lost add calls for (skipped when the
     // employee chose to add anyway), then the add.
     void pressAdd(const QString &itemId, const QString &itemName, bool lookUpFirst);
-    // The lost add to look up before adding the item: one still unknown, else one of the item that
-    // another window's lookup settled.
+    // The lost add to look up before adding the item: its own still unknown, else another item's (one
+    // read of the order's goods tells of them all), else one of the item that another window's lookup
+    // settled.
     std::optional<UnconfirmedChanges::Change> lostAddToTell(const QString &itemId) const;
     void sendAdd(const QString &itemId, const QString &itemName);
     void lookUpLostAdd(const UnconfirmedChanges::Change &change);

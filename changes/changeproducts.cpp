@@ -100,6 +100,13 @@ int rowOf(const QList<Product> &lines, const QString &id)
     return -1;
 }
 
+// What a remark or a service count post sets: one value of a line, not the line itself, so that a
+// post of one leaves a lost post of another, or the line's taking out, as unknown as it was.
+QString lineValue(const QString &lineId, const char *field)
+{
+    return lineId + QLatin1Char(' ') + QLatin1String(field);
+}
+
 enum OriColumn { OriNumber, OriServiceTime, OriName, OriType, OriFactory, OriDelete, OriReplace };
 enum DelColumn { DelRecover = 4 };
 enum NewColumn { NewDelete = 4, NewReplace, NewRemark };
@@ -444,8 +451,8 @@ void ChangeProducts::prodNewMarkAction(QString text)
     HttpRequest *request = HttpRequest::startNetRequest(Config::url_add_newMark, body, false, this);
     connect(request, &HttpRequest::netSuccessInfo, this, &ChangeProducts::replyAddNewMark);
     // The server may have stored the remark and its answer got lost: the lists show what it holds.
-    UnconfirmedChanges::track(this, request, UnconfirmedChanges::Kind::Goods, body, markLineId, QVariant(),
-        [this] { addPostData(); });
+    UnconfirmedChanges::track(this, request, UnconfirmedChanges::Kind::Goods, body,
+        lineValue(markLineId, "remarks"), QVariant(), [this] { addPostData(); });
     PostGuard::hold(this, request);
 }
 
@@ -488,27 +495,23 @@ void ChangeProducts::changeServiceCount(const QString &lineId, const QString &nu
     }
     HttpRequest *request = HttpRequest::startNetRequest(Config::url_chg_prodServNum, body, false, this);
     connect(request, &HttpRequest::netSuccessInfo, this, &ChangeProducts::replyChgServNum);
-    UnconfirmedChanges::track(
-        this, request, UnconfirmedChanges::Kind::Goods, body, lineId, QVariant(), [this] { addPostData(); });
+    UnconfirmedChanges::track(this, request, UnconfirmedChanges::Kind::Goods, body,
+        lineValue(lineId, "servicetime"), QVariant(), [this] { addPostData(); });
     PostGuard::hold(this, request);
 }
 
 bool ChangeProducts::goodsUnknown()
 {
-    return !UnconfirmedChanges::ofKind(UnconfirmedChanges::Kind::Goods).isEmpty()
-        || UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::ProductAdded);
+    return UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::Goods)
+        || UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::ProductAdded);
 }
 
 void ChangeProducts::settleGoods(quint64 stamp, const FormPost::Reply &answer)
 {
-    if (GoodsLookup::listsGoods(answer)) {
-        const QList<UnconfirmedChanges::Change> changes
-            = UnconfirmedChanges::ofKind(UnconfirmedChanges::Kind::Goods);
-        for (const UnconfirmedChanges::Change &change : changes)
-            UnconfirmedChanges::settle(UnconfirmedChanges::Kind::Goods, stamp, change.subject);
-    }
+    if (GoodsLookup::listsGoods(answer))
+        UnconfirmedChanges::settleEvery(UnconfirmedChanges::Kind::Goods, stamp);
     if (GoodsLookup::listsAdded(answer))
-        UnconfirmedChanges::settle(UnconfirmedChanges::Kind::ProductAdded, stamp);
+        UnconfirmedChanges::settleEvery(UnconfirmedChanges::Kind::ProductAdded, stamp);
 }
 
 void ChangeProducts::act(const std::function<void()> &press)
@@ -534,7 +537,7 @@ bool ChangeProducts::readGoodsFirst(const std::function<void()> &press)
 void ChangeProducts::askAboutPress()
 {
     // The box speaks of this window's own changes first, else of an add.
-    const bool goods = !UnconfirmedChanges::ofKind(UnconfirmedChanges::Kind::Goods).isEmpty();
+    const bool goods = UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::Goods);
     const std::function<void()> press = std::exchange(pendingPress, nullptr);
     // Not now, the next press reads the goods again before it acts. Sending anyway acts without the
     // read: what the press sends is forgotten where it is sent, the other changes (a lost add, another

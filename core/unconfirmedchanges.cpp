@@ -121,6 +121,13 @@ bool UnconfirmedChanges::settle(Kind kind, quint64 lookup, const QString &subjec
     return any || !isOpen(kind, subject);
 }
 
+bool UnconfirmedChanges::settleEvery(Kind kind, quint64 lookup)
+{
+    for (const Change &change : ofKind(kind))
+        settle(kind, lookup, change.subject);
+    return !isAnyOpen(kind);
+}
+
 QList<UnconfirmedChanges::Change> UnconfirmedChanges::settledUnshown(Kind kind)
 {
     QList<Change> found;

@@ -56,6 +56,7 @@ public:
     }
     // Every such change of the open order of that kind, whatever its subject.
     static QList<Change> ofKind(Kind kind);
+    static bool isAnyOpen(Kind kind) { return !ofKind(kind).isEmpty(); }
 
     // What an answer to a post of a change tells, for a window's own reply slot: a lost answer
     // leaves the change unknown (recorded with what was sent), the server's own word, accepted or
@@ -80,6 +81,10 @@ public:
     // and subject is settled, when the lookup went out after it was lost. True when nothing of that
     // kind and subject is open any more.
     static bool settle(Kind kind, quint64 lookup, const QString &subject = QString());
+    // The same for a lookup that tells what the server holds of every change of the kind (the
+    // order's whole goods, its whole address list): each one lost before it went out is settled,
+    // whatever its subject. True when nothing of that kind is open any more.
+    static bool settleEvery(Kind kind, quint64 lookup);
     // The open order's changes of that kind a lookup settled, of any window, whose sending window has
     // not yet shown the employee what the server holds of them: another window's lookup tells the
     // program, not the employee about to send the same change again. Kept until shown(), whatever
@@ -92,7 +97,9 @@ public:
     // A post of that kind and subject goes out now, after a lookup told or the employee chose to send
     // anyway: what was unknown of the earlier one is for this post's answer to tell. Called where the
     // post is sent, never before a window's own checks, so that a press those checks refuse leaves
-    // the change as unknown as it was.
+    // the change as unknown as it was. The subject names what the post sets (the item added, the
+    // record written, the lines assigned): a lost change of another subject stays unknown, for its
+    // own next post to look up.
     static void goingOut(Kind kind, const QString &subject = QString());
     // Forgets every change, of every order.
     static void clear();

@@ -164,9 +164,9 @@ void SetExpressAddress::getProvinceCallBack(QNetworkReply *reply)
     const FormPost::Reply answer
         = FormPost::judge(reply, QStringLiteral("查询快递信息错误："), QStringLiteral("req province:"));
     const std::optional<QJsonArray> held = answer.listAt({ QStringLiteral("orderaddress_list") });
-    const bool checking = UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::AddressBook);
+    const bool checking = UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::AddressBook);
     const bool told
-        = held && UnconfirmedChanges::settle(UnconfirmedChanges::Kind::AddressBook, latestLoadStamp);
+        = held && UnconfirmedChanges::settleEvery(UnconfirmedChanges::Kind::AddressBook, latestLoadStamp);
     // A reply without the addresses cannot tell what a lost change left: the list shown stays.
     if (answer.ok() && (held || !checking)) {
         expDatas.clear();
@@ -300,7 +300,7 @@ void SetExpressAddress::askForBookChange(const BookChange &change)
     askedBookChange = change;
     // A default or a deletion whose answer was lost, in this book or one before it: the addresses
     // are read first, never a change sent blind.
-    if (UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::AddressBook)) {
+    if (UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::AddressBook)) {
         getProvinceInfo();
         return;
     }
@@ -322,7 +322,8 @@ void SetExpressAddress::sendBookChange(const BookChange &change)
         .add("companyid", Config::super_id)
         .add("uid", Config::manager_id);
     sendChange(Config::url_exp_deletepost, body, UnconfirmedChanges::Kind::AddressBook,
-        &SetExpressAddress::deleteAddressCallBack, &SetExpressAddress::getProvinceInfo);
+        bookChangeSubject(change), &SetExpressAddress::deleteAddressCallBack,
+        &SetExpressAddress::getProvinceInfo);
 }
 
 void SetExpressAddress::setAddressDefault()
@@ -335,32 +336,33 @@ void SetExpressAddress::setAddressDefault()
         .add("id", defaultAddressId)
         .add("uid", Config::manager_id);
     postWhileBusy(Config::url_exp_defaultpost, body, UnconfirmedChanges::Kind::AddressBook,
-        &SetExpressAddress::setAddressDefaultCallBack, &SetExpressAddress::getProvinceInfo);
+        bookChangeSubject({ false, defaultAddressId }), &SetExpressAddress::setAddressDefaultCallBack,
+        &SetExpressAddress::getProvinceInfo);
 }
 
 HttpRequest *SetExpressAddress::sendChange(const QString &url, const QByteArray &body,
-    UnconfirmedChanges::Kind kind, void (SetExpressAddress::*slot)(QJsonObject),
+    UnconfirmedChanges::Kind kind, const QString &subject, void (SetExpressAddress::*slot)(QJsonObject),
     void (SetExpressAddress::*lookUp)())
 {
     HttpRequest *request = HttpRequest::startNetRequest(url, body, false);
     request->setParent(this);
     PostGuard::hold(this, request);
     connect(request, &HttpRequest::netErrorInfo, this, &SetExpressAddress::netErrorInfo);
-    // Tracked as going out, so that what was unknown of an earlier change of the kind is for this
-    // post's answer to tell. Told before the reply's own boxes, so that a load they let through
+    // Tracked as going out, so that what was unknown of an earlier change of the kind and subject is
+    // for this post's answer to tell. Told before the reply's own boxes, so that a load they let through
     // reads nothing as unknown. After a lost answer the change may be on the server all the same:
     // what it holds is read, not undone.
     UnconfirmedChanges::track(
-        this, request, kind, body, QString(), QVariant(), [this, lookUp] { (this->*lookUp)(); });
+        this, request, kind, body, subject, QVariant(), [this, lookUp] { (this->*lookUp)(); });
     connect(request, &HttpRequest::netSuccessInfo, this, slot);
     return request;
 }
 
 HttpRequest *SetExpressAddress::postWhileBusy(const QString &url, const QByteArray &body,
-    UnconfirmedChanges::Kind kind, void (SetExpressAddress::*slot)(QJsonObject),
+    UnconfirmedChanges::Kind kind, const QString &subject, void (SetExpressAddress::*slot)(QJsonObject),
     void (SetExpressAddress::*lookUp)())
 {
-    HttpRequest *request = sendChange(url, body, kind, slot, lookUp);
+    HttpRequest *request = sendChange(url, body, kind, subject, slot, lookUp);
     busyRequest = request;
     // A reply that is JSON but not an object reaches neither slot; the request ends all the same.
     connect(request, &QObject::destroyed, this, [this](QObject *gone) {
@@ -436,11 +438,23 @@ void SetExpressAddress::on_pb_submit_clicked()
     if (!mayAssign())
         return;
     // An assignment whose answer was lost, from this book or one before it, is looked up first.
-    if (UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::AddressAssignment)) {
+    if (UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::AddressAssignment)) {
         lookUpAssignment();
         return;
     }
     sendAssignment();
+}
+
+QString SetExpressAddress::assignmentSubject() const
+{
+    return goodsIds.join(QLatin1Char(','));
+}
+
+QString SetExpressAddress::bookChangeSubject(const BookChange &change)
+{
+    // The order has one default: a later default tells what became of an earlier one, whichever
+    // address it named. A deletion is of its own address.
+    return change.deletion ? QStringLiteral("delete ") + change.addressId : QStringLiteral("default");
 }
 
 void SetExpressAddress::sendAssignment()
@@ -454,7 +468,7 @@ void SetExpressAddress::sendAssignment()
         .add("order_address_id", expDatas.at(selectRow).value(QStringLiteral("id")))
         .add("ordergoodsids", goodsIds.join(QLatin1Char(',')));
     postWhileBusy(Config::url_exp_proaddexppost, body, UnconfirmedChanges::Kind::AddressAssignment,
-        &SetExpressAddress::setProExpAddress, &SetExpressAddress::lookUpAssignment);
+        assignmentSubject(), &SetExpressAddress::setProExpAddress, &SetExpressAddress::lookUpAssignment);
     FormPost::logRequest(QStringLiteral("为产品添加地址提交"), Config::url_exp_proaddexppost, body);
 }
 
@@ -473,9 +487,18 @@ void SetExpressAddress::assignmentLookupCallBack(QNetworkReply *reply)
     const FormPost::Reply answer
         = FormPost::judge(reply, QStringLiteral("查询产品信息错误："), QStringLiteral("prod info:"));
     endBusy();
+    const UnconfirmedChanges::Kind kind = UnconfirmedChanges::Kind::AddressAssignment;
+    const bool own = UnconfirmedChanges::isOpen(kind, assignmentSubject());
+    // The goods tell where every assignment lost before the read went, whichever book sent it.
     if (!answer.listAt({ QStringLiteral("order"), QStringLiteral("ordergoods3") })
-        || !UnconfirmedChanges::settle(UnconfirmedChanges::Kind::AddressAssignment, assignmentLookupStamp)) {
+        || !UnconfirmedChanges::settleEvery(kind, assignmentLookupStamp)) {
         askAboutAssignment();
+        return;
+    }
+    // Another book's assignment told, the press goes on with this book's own lines.
+    if (!own) {
+        if (mayAssign())
+            sendAssignment();
         return;
     }
     // The lines show in the opener's goods, which it reads again; the book goes as after a success,

@@ -75,10 +75,16 @@ private:
     // Sends a post that changes the order's delivery of the kind given. Any answer tells what
     // became of it; a lost one is kept with the order and looked up by `lookUp`.
     HttpRequest *sendChange(const QString &url, const QByteArray &body, UnconfirmedChanges::Kind kind,
-        void (SetExpressAddress::*slot)(QJsonObject), void (SetExpressAddress::*lookUp)());
+        const QString &subject, void (SetExpressAddress::*slot)(QJsonObject),
+        void (SetExpressAddress::*lookUp)());
     // The same for a post whose answer ends the busy state, however it ends.
     HttpRequest *postWhileBusy(const QString &url, const QByteArray &body, UnconfirmedChanges::Kind kind,
-        void (SetExpressAddress::*slot)(QJsonObject), void (SetExpressAddress::*lookUp)());
+        const QString &subject, void (SetExpressAddress::*slot)(QJsonObject),
+        void (SetExpressAddress::*lookUp)());
+    // What a post of the book sets: the lines it assigns to, the order's default, or one address's
+    // deletion. A post forgets only a lost change of its own subject.
+    QString assignmentSubject() const;
+    static QString bookChangeSubject(const BookChange &change);
     void endBusy();
     void showNotice(const QString &title, const QString &text);
     // While a default or an assignment is on its way the book takes no other change: says so.

@@ -126,12 +126,12 @@ void SetProExpress::queryProDatasCallBack(QNetworkReply *reply)
         = FormPost::judge(reply, QStringLiteral("查询产品信息错误："), QStringLiteral("prod info:"));
     const std::optional<QJsonArray> held
         = answer.listAt({ QStringLiteral("order"), QStringLiteral("ordergoods3") });
-    const bool checking = UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Pickup);
+    const bool checking = UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::Pickup);
     bool told = false;
     if (held) {
         // The lines as the server holds them also show where an address book's assignment went.
-        UnconfirmedChanges::settle(UnconfirmedChanges::Kind::AddressAssignment, latestQueryStamp);
-        told = UnconfirmedChanges::settle(UnconfirmedChanges::Kind::Pickup, latestQueryStamp);
+        UnconfirmedChanges::settleEvery(UnconfirmedChanges::Kind::AddressAssignment, latestQueryStamp);
+        told = UnconfirmedChanges::settleEvery(UnconfirmedChanges::Kind::Pickup, latestQueryStamp);
     }
     // A reply without the goods cannot tell what a lost self pickup left: the lines shown, and the
     // order's goods, stay.
@@ -251,7 +251,7 @@ void SetProExpress::on_pb_oneself_clicked()
     askedPickup = ids;
     // A self pickup whose answer was lost, sent from this window or one before it: the goods are
     // read first, never the change sent blind.
-    if (UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Pickup)) {
+    if (UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::Pickup)) {
         getProDatas();
         return;
     }
@@ -276,8 +276,9 @@ void SetProExpress::sendPickup(const QStringList &ids)
     connect(request, &QObject::destroyed, this, [this] { ui->pb_oneself->setEnabled(!pickupPost); });
     // After a lost answer the lines may have gone to self pickup all the same: the table reads what
     // the server holds.
-    UnconfirmedChanges::track(this, request, UnconfirmedChanges::Kind::Pickup, body, QString(), QVariant(),
-        [this] { getProDatas(); });
+    // A self pickup of other lines whose answer was lost stays unknown.
+    UnconfirmedChanges::track(this, request, UnconfirmedChanges::Kind::Pickup, body,
+        ids.join(QLatin1Char(',')), QVariant(), [this] { getProDatas(); });
     connect(request, &HttpRequest::netSuccessInfo, this, &SetProExpress::setOneselfPickUpCallBack);
 }
 

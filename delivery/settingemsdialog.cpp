@@ -113,6 +113,16 @@ QString sentId(const QByteArray &body)
     return FormBody::value(body, "id").value_or(QString());
 }
 
+// What of the order an address post sets: the record an edit writes, whatever its values, or, for a
+// new address, that address, so that only the same address sent again is the same change.
+QString addressSubject(const QByteArray &body)
+{
+    const QString edited = sentId(body);
+    if (!isNone(edited))
+        return QStringLiteral("record ") + edited;
+    return QStringLiteral("new ") + QStringList(sentAddress(body).values()).join(QChar(0x1f));
+}
+
 SettingEMSDialog::Held holdsValues(const QJsonObject &record, const QMap<QString, QString> &values)
 {
     bool told = true;
@@ -241,7 +251,7 @@ void SettingEMSDialog::postInfo()
 {
     // An address that may be on the server already, sent from this editor or one before it, is
     // looked up, never sent blind.
-    if (UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Address)) {
+    if (UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::Address)) {
         lookUpSentAddress();
         return;
     }
@@ -296,8 +306,9 @@ void SettingEMSDialog::sendAddress()
     sentBody = body;
     // One press, one address: the button waits for the answer.
     ui->confirmButton->setEnabled(false);
-    // What was unknown of an earlier address is for this post's answer to tell.
-    UnconfirmedChanges::goingOut(UnconfirmedChanges::Kind::Address);
+    // What was unknown of an earlier post of this address is for this post's answer to tell; another
+    // address's lost post stays unknown.
+    UnconfirmedChanges::goingOut(UnconfirmedChanges::Kind::Address, addressSubject(sentBody));
     manager = postFromWindow(this, editing ? Config::url_exp_editpost : Config::url_exp_addpost, body,
         QStringLiteral("post ems"), &SettingEMSDialog::queryPostInfoCallBack);
     PostGuard::hold(this, manager);
@@ -310,7 +321,7 @@ void SettingEMSDialog::queryPostInfoCallBack(QNetworkReply *reply)
     // What this editor had seen before an add goes with a lost address: a later editor must not
     // take the record this post stored for one that was there before.
     if (UnconfirmedChanges::afterAnswer(
-            answer, UnconfirmedChanges::Kind::Address, sentBody, QString(), knownAddressIds)) {
+            answer, UnconfirmedChanges::Kind::Address, sentBody, addressSubject(sentBody), knownAddressIds)) {
         lookUpSentAddress();
         return;
     }
@@ -336,35 +347,50 @@ void SettingEMSDialog::queryStoredCallBack(QNetworkReply *reply)
 {
     const FormPost::Reply answer
         = FormPost::judge(reply, QStringLiteral("查询快递信息错误："), QStringLiteral("ems:"));
-    const std::optional<UnconfirmedChanges::Change> change
-        = UnconfirmedChanges::find(UnconfirmedChanges::Kind::Address);
-    if (!change) {
+    const QList<UnconfirmedChanges::Change> lost
+        = UnconfirmedChanges::ofKind(UnconfirmedChanges::Kind::Address);
+    if (lost.isEmpty()) {
         // Told meanwhile: nothing is unknown any more.
         ui->confirmButton->setEnabled(true);
         return;
     }
+    // The list tells of each address lost before it was read, whichever editor sent it. The one
+    // stored is this editor's own only when it is the address its form holds, to the same record.
     const std::optional<QJsonArray> list = answer.listAt({ QStringLiteral("orderaddress_list") });
-    Held held = list ? holdsSentAddress(*list, *change) : Held::Unknown;
-    if (held != Held::Unknown && !UnconfirmedChanges::settle(UnconfirmedChanges::Kind::Address, storedLookup))
-        held = Held::Unknown;
-    if (held == Held::Unknown) {
+    const QString target = isNone(id) ? QString() : id;
+    bool unknown = !list;
+    bool ownStored = false;
+    bool otherStored = false;
+    for (const UnconfirmedChanges::Change &change : lost) {
+        const Held held = list ? holdsSentAddress(*list, change) : Held::Unknown;
+        if (held == Held::Unknown
+            || !UnconfirmedChanges::settle(UnconfirmedChanges::Kind::Address, storedLookup, change.subject)) {
+            unknown = true;
+            continue;
+        }
+        if (held == Held::No)
+            continue;
+        if (sentId(change.sent) == target && sentAddress(change.sent) == formAddress())
+            ownStored = true;
+        else
+            otherStored = true;
+    }
+    // A book that opened this editor shows a stored address either way.
+    if (ownStored || otherStored)
+        emit submitsuccess();
+    if (ownStored) {
+        MessageBox::information(
+            nullptr, QStringLiteral("提示"), QStringLiteral("服务器未及时应答，但快递信息已保存。"));
+        close();
+        return;
+    }
+    if (unknown) {
         askWhatBecameOfTheAddress();
         return;
     }
     knownAddressIds = addressIds(*list);
-    if (held == Held::No) {
-        MessageBox::information(
-            nullptr, QStringLiteral("提示"), QStringLiteral("快递信息未保存到服务器，请重新提交。"));
-        ui->confirmButton->setEnabled(true);
-        return;
-    }
-    // The address stored is the one sent; this editor's own is saved only when it is that one, to
-    // the same record. An editor opened again may hold another, which its next press sends.
-    const QString target = isNone(id) ? QString() : id;
-    const bool ownAddress = sentId(change->sent) == target && sentAddress(change->sent) == formAddress();
-    // A book that opened this editor shows the stored address either way.
-    emit submitsuccess();
-    if (!ownAddress) {
+    if (otherStored) {
+        // An editor opened again may hold another address, which its next press sends.
         MessageBox::information(nullptr, QStringLiteral("提示"),
             QStringLiteral(
                 "之前提交的快递信息已保存到服务器，本窗口的快递信息尚未保存，请核对后按确定提交。"));
@@ -372,8 +398,8 @@ void SettingEMSDialog::queryStoredCallBack(QNetworkReply *reply)
         return;
     }
     MessageBox::information(
-        nullptr, QStringLiteral("提示"), QStringLiteral("服务器未及时应答，但快递信息已保存。"));
-    close();
+        nullptr, QStringLiteral("提示"), QStringLiteral("快递信息未保存到服务器，请重新提交。"));
+    ui->confirmButton->setEnabled(true);
 }
 
 void SettingEMSDialog::askWhatBecameOfTheAddress()

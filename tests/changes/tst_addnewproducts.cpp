@@ -36,6 +36,7 @@ private slots:
     void addingAnywayIsTheEmployeesChoice();
     void addSettledInTheChangeWindowIsToldBeforeTheNextAdd_data();
     void addSettledInTheChangeWindowIsToldBeforeTheNextAdd();
+    void anotherItemAddedAnywayLeavesTheLostAddUnknown();
     void emptyResultKeepsBlankRows();
     void keywordIsSentExactly();
     void everyCloseAsksForARefresh();
@@ -425,7 +426,7 @@ void TestAddNewProducts::dialogOpenedAgainLooksUpBeforeAdding()
     if (lookupTells) {
         QCOMPARE(message(), QStringLiteral("8寸纪念相册 未收到答复，新增加产品中现有此产品 1 件"));
         QVERIFY(m_boxes->shown().isEmpty());
-        QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::ProductAdded));
+        QVERIFY(!UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::ProductAdded));
         // Told what the order holds, the employee may add it again.
         addButton(album)->click();
         QTRY_COMPARE(message(), QStringLiteral("8寸纪念相册 提交成功..."));
@@ -434,7 +435,7 @@ void TestAddNewProducts::dialogOpenedAgainLooksUpBeforeAdding()
     }
     QCOMPARE(shownTexts(m_boxes->shown()),
         QStringList({ "警告|查询错误：系统繁忙", "提示|" + UnconfirmedChanges::cannotTellText("新增产品") }));
-    QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::ProductAdded));
+    QVERIFY(UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::ProductAdded));
 }
 
 // The order's goods cannot tell; the employee, having checked the order in the studio's own system,
@@ -459,7 +460,7 @@ void TestAddNewProducts::addingAnywayIsTheEmployeesChoice()
     QCOMPARE(question.defaultButton, QMessageBox::Yes);
     QTRY_COMPARE_WITH_TIMEOUT(message(), QStringLiteral("8寸纪念相册 提交成功..."), 10000);
     QCOMPARE(m_server->recordsFor("order", "addgoods_post").size(), 2);
-    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::ProductAdded));
+    QVERIFY(!UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::ProductAdded));
 }
 
 void TestAddNewProducts::addSettledInTheChangeWindowIsToldBeforeTheNextAdd_data()
@@ -488,7 +489,7 @@ void TestAddNewProducts::addSettledInTheChangeWindowIsToldBeforeTheNextAdd()
     auto changes = std::make_unique<ChangeProducts>(nullptr);
     changes->show();
     QTRY_COMPARE(changes->findChild<QTableWidget *>("tableWidget_new")->rowCount(), 2);
-    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::ProductAdded));
+    QVERIFY(!UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::ProductAdded));
     changes.reset();
 
     if (reopened) {
@@ -507,6 +508,36 @@ void TestAddNewProducts::addSettledInTheChangeWindowIsToldBeforeTheNextAdd()
     addButton(album)->click();
     QTRY_COMPARE(message(), album + QStringLiteral(" 提交成功..."));
     QCOMPARE(m_server->recordsFor("order", "addgoods_post").size(), 2);
+}
+
+// A lost add whose check could not tell, "稍后"; 添加 of another item reads the goods, which still
+// cannot tell, and the employee adds that item anyway. Only that item goes out: the album's lost add
+// stays unknown, and its next 添加 shows the server's count of it instead of adding it a second time.
+void TestAddNewProducts::anotherItemAddedAnywayLeavesTheLostAddUnknown()
+{
+    const ShortTransferTimeout timeout(1000);
+    const QString album = QStringLiteral("8寸纪念相册");
+    const QString frame = QStringLiteral("10寸精装相册");
+    openDialogAndLoseAnAdd(album);
+    const QString albumId = addButton(album)->property("itemid").toString();
+    m_boxes->clear();
+    m_boxes->answerNext(QMessageBox::Yes);
+    m_boxes->answerNext(QMessageBox::Ignore);
+    addButton(frame)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(message(), frame + QStringLiteral(" 提交成功..."), 10000);
+    QCOMPARE(shownTexts(m_boxes->shown()),
+        QStringList({ "警告|查询错误：系统繁忙", "提示|" + UnconfirmedChanges::cannotTellText("新增产品") }));
+    QCOMPARE(m_server->recordsFor("order", "addgoods_post").size(), 2);
+    QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::ProductAdded, albumId));
+
+    m_server->useForConfig();
+    m_boxes->clear();
+    addButton(album)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        message(), album + QStringLiteral(" 未收到答复，新增加产品中现有此产品 1 件"), 10000);
+    expectNothingMore(300);
+    QCOMPARE(m_server->recordsFor("order", "addgoods_post").size(), 2);
+    QVERIFY(m_boxes->shown().isEmpty());
 }
 
 void TestAddNewProducts::emptyResultKeepsBlankRows()

@@ -568,7 +568,7 @@ void TestChangeProducts::lostAddIsLookedUpBeforeTheNextChange()
     QCOMPARE(cell(table(window, "tableWidget_new"), 1, 1), album);
     QVERIFY(notice->isHidden());
     QVERIFY(m_server->recordsFor("order", "changegoods").isEmpty());
-    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::ProductAdded));
+    QVERIFY(!UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::ProductAdded));
 }
 
 // A lost 添加 whose check is refused, "稍后", and the dialog closed. In 增删改 删除 reads the goods first,
@@ -582,7 +582,7 @@ void TestChangeProducts::takeOutSentAnywayLeavesALostAddUnknown()
     AddNewProducts *add = nullptr;
     openAddDialogAndLoseAnAdd(window, album, &add);
     QVERIFY(add);
-    QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::ProductAdded));
+    QVERIFY(UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::ProductAdded));
     m_boxes->clear();
     QVERIFY(add->close());
     QTRY_COMPARE(shownTexts(m_boxes->shown()), QStringList({ "警告|查询错误：系统繁忙" }));
@@ -601,7 +601,7 @@ void TestChangeProducts::takeOutSentAnywayLeavesALostAddUnknown()
             "警告|查询错误：系统繁忙" }));
     expectNothingMore(300);
     QCOMPARE(m_server->recordsFor("order", "changegoods").size(), 1);
-    QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::ProductAdded));
+    QVERIFY(UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::ProductAdded));
     QVERIFY(window->findChild<QLabel *>("goodsNotice")->isVisible());
 
     // The same 添加 in a new 新增产品: the order's goods are looked up first, and tell.

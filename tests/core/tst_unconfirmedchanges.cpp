@@ -19,6 +19,7 @@ private slots:
     void keptWithTheOrder();
     void onlyALookupSentAfterTheLossSettles();
     void anAnswerEndsWhatWasUnknown();
+    void aPostForgetsOnlyItsOwnSubject();
     void aSettledChangeWaitsToBeShown();
     void theOneQuestion_data();
     void theOneQuestion();
@@ -81,6 +82,30 @@ void TestUnconfirmedChanges::anAnswerEndsWhatWasUnknown()
     UnconfirmedChanges::answered(Kind::Address);
     QVERIFY(!UnconfirmedChanges::isOpen(Kind::Address));
     QVERIFY(UnconfirmedChanges::isOpen(Kind::Address, QStringLiteral("7")));
+}
+
+// A post going out tells only of its own subject; a lookup of the whole kind settles every change
+// lost before it went out, whatever its subject, and none lost after.
+void TestUnconfirmedChanges::aPostForgetsOnlyItsOwnSubject()
+{
+    UnconfirmedChanges::lost(Kind::ProductAdded, "ids=601", QStringLiteral("601"));
+    UnconfirmedChanges::lost(Kind::ProductAdded, "ids=602", QStringLiteral("602"));
+    UnconfirmedChanges::goingOut(Kind::ProductAdded, QStringLiteral("603"));
+    UnconfirmedChanges::goingOut(Kind::ProductAdded);
+    QCOMPARE(UnconfirmedChanges::ofKind(Kind::ProductAdded).size(), 2);
+    UnconfirmedChanges::goingOut(Kind::ProductAdded, QStringLiteral("602"));
+    QVERIFY(UnconfirmedChanges::isOpen(Kind::ProductAdded, QStringLiteral("601")));
+    QVERIFY(!UnconfirmedChanges::isOpen(Kind::ProductAdded, QStringLiteral("602")));
+
+    const quint64 read = UnconfirmedChanges::lookupStamp();
+    UnconfirmedChanges::lost(Kind::ProductAdded, "ids=604", QStringLiteral("604"));
+    QVERIFY(!UnconfirmedChanges::settleEvery(Kind::ProductAdded, read));
+    QCOMPARE(UnconfirmedChanges::ofKind(Kind::ProductAdded).size(), 1);
+    QVERIFY(UnconfirmedChanges::isOpen(Kind::ProductAdded, QStringLiteral("604")));
+    QVERIFY(UnconfirmedChanges::settleEvery(Kind::ProductAdded, UnconfirmedChanges::lookupStamp()));
+    QVERIFY(!UnconfirmedChanges::isAnyOpen(Kind::ProductAdded));
+    QCOMPARE(UnconfirmedChanges::settledUnshown(Kind::ProductAdded).size(), 2);
+    UnconfirmedChanges::clear();
 }
 
 // A lookup of any window settles a change; the window that sends such changes has yet to show the

@@ -49,6 +49,7 @@ private slots:
     void sendingTheAssignmentAnywayKeepsTheChecks();
     void assignmentWaitsForADeletionOnItsWay();
     void assignmentClosingTheBookWaitsForItsQuestion();
+    void defaultSentAnywayLeavesALostDeletionUnknown();
 
 private:
     void openBook(const QStringList &ids = { "7002", "7005" });
@@ -589,7 +590,7 @@ void TestSetExpressAddress::addressesThatCannotTellKeepTheList()
     expectNothingMore();
     QVERIFY(boxes.shown().isEmpty());
     QCOMPARE(posts(action), 1);
-    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::AddressBook));
+    QVERIFY(!UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::AddressBook));
     QVERIFY(m_standin.server->holdAnswers(QStringLiteral("Order"), action, 0));
 }
 
@@ -633,7 +634,7 @@ void TestSetExpressAddress::bookOpenedAgainKnowsIt()
         QTRY_COMPARE_WITH_TIMEOUT(
             boxes.texts(), (QStringList { "查询快递信息错误：系统繁忙", cannotTell("快递地址") }), 10000);
         expectNothingMore();
-        QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::AddressBook));
+        QVERIFY(UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::AddressBook));
         QCOMPARE(posts(action), 1);
         return;
     }
@@ -645,7 +646,7 @@ void TestSetExpressAddress::bookOpenedAgainKnowsIt()
     }
     expectNothingMore();
     QVERIFY(boxes.shown().isEmpty());
-    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::AddressBook));
+    QVERIFY(!UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::AddressBook));
     QCOMPARE(posts(action), 1);
 }
 
@@ -700,7 +701,7 @@ void TestSetExpressAddress::assignmentOpenedAgainLooksUpFirst()
     QCOMPARE(boxes.texts(), QStringList { "服务器未及时应答，已重新读取产品的快递信息，请核对。" });
     QTRY_VERIFY(m_book.isNull());
     QCOMPARE(reload.count(), 1);
-    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::AddressAssignment));
+    QVERIFY(!UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::AddressAssignment));
 }
 
 // The goods read after a lost assignment cannot tell; the employee, having checked the order, sends
@@ -726,7 +727,7 @@ void TestSetExpressAddress::sendingTheAssignmentAnywayIsTheEmployeesChoice()
             "网络请求错误\n服务器 1 秒无应答", cannotTell("产品的快递地址"), "设置快递地址成功" }));
     QCOMPARE(posts(action), 2);
     QCOMPARE(reload.count(), 1);
-    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::AddressAssignment));
+    QVERIFY(!UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::AddressAssignment));
 }
 
 // An assignment of an earlier book whose answer was lost. This book's 确定 reads the goods first;
@@ -736,8 +737,8 @@ void TestSetExpressAddress::sendingTheAssignmentAnywayIsTheEmployeesChoice()
 void TestSetExpressAddress::sendingTheAssignmentAnywayKeepsTheChecks()
 {
     const QString action = QStringLiteral("add_ordergoods_address");
-    UnconfirmedChanges::lost(
-        UnconfirmedChanges::Kind::AddressAssignment, "order_address_id=9001&ordergoodsids=7002,7005");
+    UnconfirmedChanges::lost(UnconfirmedChanges::Kind::AddressAssignment,
+        "order_address_id=9001&ordergoodsids=7002,7005", QStringLiteral("7002,7005"));
     CannotTellAnswers boxes;
     boxes.answer(QMessageBox::Ignore);
     m_standin.proxy->hold(QStringLiteral("del_orderaddress"));
@@ -765,7 +766,7 @@ void TestSetExpressAddress::sendingTheAssignmentAnywayKeepsTheChecks()
         boxes.texts(), (QStringList { "删除成功", cannotTell("产品的快递地址"), "请选择快递信息" }), 10000);
     expectNothingMore();
     QCOMPARE(posts(action), 0);
-    QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::AddressAssignment));
+    QVERIFY(UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::AddressAssignment));
 
     // Not left busy: a row can be picked, and 确定 reads the goods before anything is sent.
     boxes.clear();
@@ -776,7 +777,7 @@ void TestSetExpressAddress::sendingTheAssignmentAnywayKeepsTheChecks()
     QTRY_VERIFY(m_book.isNull());
     QCOMPARE(boxes.texts(), QStringList { "服务器未及时应答，已重新读取产品的快递信息，请核对。" });
     QCOMPARE(posts(action), 0);
-    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::AddressAssignment));
+    QVERIFY(!UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::AddressAssignment));
 }
 
 // The assignment succeeds while a deletion is still on its way: the book goes only once the
@@ -846,6 +847,40 @@ void TestSetExpressAddress::assignmentClosingTheBookWaitsForItsQuestion()
     QTRY_VERIFY(m_book.isNull());
     MessageBox::clearScript();
     QCOMPARE(posts(assignment), 1);
+}
+
+// A deletion is stored and its answer lost; the addresses read to find out are refused, 稍后. 设为默认
+// of another address reads them again, still refused, and the employee sends it anyway: only the
+// default goes out. The deletion stays unknown, so the next 删除 reads the addresses first and, the
+// address gone, deletes nothing twice.
+void TestSetExpressAddress::defaultSentAnywayLeavesALostDeletionUnknown()
+{
+    const ShortTransferTimeout timeout(1000);
+    CannotTellAnswers boxes;
+    CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
+    const QString addressesUrl = Config::url_query_emsinfo;
+    const QString deletion = QStringLiteral("del_orderaddress");
+    loseAnswerWithLookup(deletion, refused, boxes);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(m_standin.server->holdAnswers(QStringLiteral("Order"), deletion, 0));
+
+    boxes.clear();
+    boxes.answer(QMessageBox::Ignore);
+    send(QStringLiteral("set_orderaddress_ison"));
+    QTRY_COMPARE_WITH_TIMEOUT(posts(QStringLiteral("set_orderaddress_ison")), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts().size(), 3, 10000);
+    QCOMPARE(boxes.texts().mid(0, 2), (QStringList { "查询快递信息错误：系统繁忙", cannotTell("快递地址") }));
+    QVERIFY(UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::AddressBook));
+
+    boxes.clear();
+    boxes.answer(QMessageBox::No);
+    Config::url_query_emsinfo = addressesUrl;
+    send(deletion);
+    QTRY_COMPARE_WITH_TIMEOUT(model()->rowCount(), 2, 10000);
+    expectNothingMore();
+    QCOMPARE(posts(deletion), 1);
+    QVERIFY(!UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::AddressBook));
 }
 
 QTEST_MAIN(TestSetExpressAddress)

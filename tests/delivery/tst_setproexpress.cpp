@@ -491,7 +491,7 @@ void TestSetProExpress::goodsThatCannotTellKeepTheTable()
     expectNothingMore();
     QVERIFY(boxes.shown().isEmpty());
     QCOMPARE(pickups(), 1);
-    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Pickup));
+    QVERIFY(!UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::Pickup));
     QVERIFY(m_standin.server->holdAnswers(QStringLiteral("Order"), QStringLiteral("set_order_goods_ems"), 0));
 }
 
@@ -531,13 +531,13 @@ void TestSetProExpress::windowOpenedAgainKnowsIt()
         QCOMPARE(cell(0, Way), QStringLiteral("自取"));
         expectNothingMore();
         QVERIFY(boxes.shown().isEmpty());
-        QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Pickup));
+        QVERIFY(!UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::Pickup));
     } else {
         openWindowWithoutWaitingForRows();
         QTRY_COMPARE_WITH_TIMEOUT(boxes.texts(),
             (QStringList { "查询产品信息错误：系统繁忙", cannotTell("产品的取件方式") }), 10000);
         expectNothingMore();
-        QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Pickup));
+        QVERIFY(UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::Pickup));
     }
     QCOMPARE(pickups(), 1);
 }
@@ -567,7 +567,7 @@ void TestSetProExpress::sendingAnywayIsTheEmployeesChoice()
                                             QStringLiteral("Order"), QStringLiteral("set_order_goods_ems")),
                  QStringLiteral("ordergoodsids")),
         QStringLiteral("7001"));
-    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Pickup));
+    QVERIFY(!UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::Pickup));
     Config::url_query_change_product = goodsUrl;
     m_window->slt_proReload();
     QTRY_COMPARE(cell(0, Way), QStringLiteral("自取"));
@@ -606,7 +606,7 @@ void TestSetProExpress::goodsReadBeforeALostAssignmentDoNotTellIt()
     QVERIFY(m_standin.proxy->release(QStringLiteral("ordergoods")));
     QTRY_VERIFY(settled());
     QCOMPARE(model()->rowCount(), demoLineIds.size());
-    QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::AddressAssignment));
+    QVERIFY(UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::AddressAssignment));
 
     boxes.clear();
     click(6);
@@ -625,7 +625,7 @@ void TestSetProExpress::goodsReadBeforeALostAssignmentDoNotTellIt()
     QTRY_COMPARE(m_standin.proxy->waiting(QStringLiteral("ordergoods")), 1);
     QVERIFY(m_standin.proxy->release(QStringLiteral("ordergoods")));
     QTRY_VERIFY(settled());
-    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::AddressAssignment));
+    QVERIFY(!UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::AddressAssignment));
 }
 
 // Closed while its self pickup is on its way, the window stays until the answer is in and handled.

@@ -50,6 +50,7 @@ private slots:
     void earlierAddressStoredIsNotThisEditors_data();
     void earlierAddressStoredIsNotThisEditors();
     void sendingAnywayKeepsTheChecks();
+    void anotherAddressSentAnywayLeavesTheFirstUnknown();
 
 private:
     SettingEMSDialog *openDialog(const QString &id = QString(), const QStringList &regionIds = QStringList());
@@ -802,7 +803,7 @@ void TestSettingEMSDialog::lookupThatCannotTellNeverStoresTwice()
     QTRY_VERIFY(m_dialog.isNull());
     QCOMPARE(success.size(), 1);
     QCOMPARE(adds(), 1);
-    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Address));
+    QVERIFY(!UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::Address));
 }
 
 void TestSettingEMSDialog::editorOpenedAgainLooksUpFirst_data()
@@ -897,7 +898,7 @@ void TestSettingEMSDialog::sendingAnywayIsTheEmployeesChoice()
     QCOMPARE(question.ignoreText, QStringLiteral("仍然提交"));
     QCOMPARE(adds(), 2);
     QCOMPARE(success.size(), 1);
-    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Address));
+    QVERIFY(!UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::Address));
 }
 
 void TestSettingEMSDialog::earlierAddressStoredIsNotThisEditors_data()
@@ -954,7 +955,7 @@ void TestSettingEMSDialog::earlierAddressStoredIsNotThisEditors()
     // The earlier address is in the book now: a book that opened this editor reads it.
     QCOMPARE(success.size(), 1);
     QCOMPARE(adds() + posts(QStringLiteral("edit_orderaddress_post")), 1);
-    QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Address));
+    QVERIFY(!UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::Address));
 
     boxes.clear();
     QTest::mouseClick(confirm, Qt::LeftButton);
@@ -989,7 +990,7 @@ void TestSettingEMSDialog::sendingAnywayKeepsTheChecks()
         (QStringList { "网络请求错误\n服务器 1 秒无应答", cannotTell(), "请填写收件人姓名!" }), 10000);
     expectNothingMore();
     QCOMPARE(silent.arrived(), 1);
-    QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Address));
+    QVERIFY(UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::Address));
     QVERIFY(confirm->isEnabled());
     QVERIFY(m_dialog->close());
     QTRY_VERIFY(m_dialog.isNull());
@@ -1001,6 +1002,44 @@ void TestSettingEMSDialog::sendingAnywayKeepsTheChecks()
     QTRY_COMPARE_WITH_TIMEOUT(boxes.texts(), QStringList { "快递信息未保存到服务器，请重新提交。" }, 10000);
     expectNothingMore();
     QCOMPARE(silent.arrived(), 1);
+}
+
+// A new address is stored, its answer lost, the addresses read to find out refused; 稍后, and the
+// editor is closed. Another editor sends another receiver's address anyway while the read still
+// cannot tell: only that address goes out, the first stays unknown, and an editor that sends the
+// first again finds it stored instead of storing it twice.
+void TestSettingEMSDialog::anotherAddressSentAnywayLeavesTheFirstUnknown()
+{
+    const ShortTransferTimeout timeout(1000);
+    const QString action = QStringLiteral("add_orderaddress_post");
+    QVERIFY(m_standin.server->holdAnswers(QStringLiteral("Order"), action, 2500));
+    CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
+    CannotTellAnswers boxes;
+    closeWithTheAddressUnknown(refused.url(), boxes);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(m_standin.server->holdAnswers(QStringLiteral("Order"), action, 0));
+
+    const QString addressesUrl = Config::url_query_emsinfo;
+    openWithTheSameAddress();
+    child<QLineEdit>("lineEdit_receiver")->setText(QStringLiteral("李先生"));
+    Config::url_query_emsinfo = refused.url();
+    boxes.answer(QMessageBox::Ignore);
+    QTest::mouseClick(child<QPushButton>("confirmButton"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(m_dialog.isNull(), 10000);
+    QCOMPARE(boxes.texts(), (QStringList { "查询快递信息错误：系统繁忙", cannotTell(), "添加成功" }));
+    QCOMPARE(adds(), 2);
+    QCOMPARE(StandinProcess::fieldValue(lastPost(action), QStringLiteral("name")), QStringLiteral("李先生"));
+    QVERIFY(UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::Address));
+
+    Config::url_query_emsinfo = addressesUrl;
+    boxes.clear();
+    openWithTheSameAddress();
+    QTest::mouseClick(child<QPushButton>("confirmButton"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(m_dialog.isNull(), 10000);
+    QCOMPARE(boxes.texts(), QStringList { "服务器未及时应答，但快递信息已保存。" });
+    QCOMPARE(adds(), 2);
+    QVERIFY(!UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::Address));
 }
 
 QTEST_MAIN(TestSettingEMSDialog)
