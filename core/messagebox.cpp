@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
 #include <utility>
 
 namespace
@@ -87,11 +88,41 @@ private:
 class OpenBox
 {
 public:
-    explicit OpenBox(QWidget *parent) { BoxesOpen::instance().opened(parent); }
+    explicit OpenBox(QWidget *parent)
+    {
+        // The box's window and the windows it goes with: closing any of them ends it.
+        for (QWidget *window = parent ? parent->window() : nullptr; window;
+             window = window->parentWidget() ? window->parentWidget()->window() : nullptr) {
+            if (window->isVisible())
+                m_shownWindows.append(window);
+        }
+        BoxesOpen::instance().opened(parent);
+    }
     ~OpenBox() { BoxesOpen::instance().closed(); }
     OpenBox(const OpenBox &) = delete;
     OpenBox &operator=(const OpenBox &) = delete;
+
+    // The box's window, or one it goes with, was shown as the box opened and has been closed since
+    // (an answer that arrived while the box was up closed it).
+    bool windowClosed() const
+    {
+        return std::any_of(m_shownWindows.cbegin(), m_shownWindows.cend(),
+            [](const QPointer<QWidget> &window) { return !window || !window->isVisible(); });
+    }
+
+private:
+    QList<QPointer<QWidget>> m_shownWindows;
 };
+
+// What closing the box answers: No or Cancel where it offers them, else its one button.
+QMessageBox::StandardButton escapeAnswer(const MessageBox::Request &request)
+{
+    for (const QMessageBox::StandardButton button : { QMessageBox::No, QMessageBox::Cancel }) {
+        if (request.buttons.testFlag(button))
+            return button;
+    }
+    return request.defaultButton;
+}
 } // namespace
 
 QMessageBox::StandardButton MessageBox::information(QWidget *parent, const QString &title,
@@ -149,6 +180,14 @@ QMessageBox::StandardButton MessageBox::show(QWidget *parent, const Request &req
 {
     // A script that lets events run stands for a box as much as a box does.
     const OpenBox open(parent);
+    const QMessageBox::StandardButton answer = ask(parent, request);
+    // A window closed under its box acts no more on that box's answer: whatever was pressed, the
+    // code after it sends, reads and forgets nothing, as if the box had been closed.
+    return open.windowClosed() ? escapeAnswer(request) : answer;
+}
+
+QMessageBox::StandardButton MessageBox::ask(QWidget *parent, const Request &request)
+{
     if (currentScript())
         return currentScript()(request);
     if (request.about) {

@@ -50,5 +50,9 @@ public:
     static void clearScript();
 
 private:
+    // A box whose parent's window is closed while it is up (an answer that arrived meanwhile closed
+    // it) returns the answer of closing the box, No or Cancel where it offers them, whatever was
+    // pressed: the closed window's code after it does nothing more.
     static QMessageBox::StandardButton show(QWidget *parent, const Request &request);
+    static QMessageBox::StandardButton ask(QWidget *parent, const Request &request);
 };

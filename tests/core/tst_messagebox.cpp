@@ -20,6 +20,8 @@ private slots:
     void windowClosedUnderARealBoxOfItsOwn();
     void innerBoxHandsTheWindowToTheOuter();
     void whatIsNotClosingGoesAtOnce();
+    void windowClosedUnderItsBoxTakesNoAnswer_data();
+    void windowClosedUnderItsBoxTakesNoAnswer();
 };
 
 namespace
@@ -139,6 +141,71 @@ void TestMessageBox::whatIsNotClosingGoesAtOnce()
     QVERIFY(goneUnderTheBox);
     QVERIFY(window);
     delete window;
+}
+
+Q_DECLARE_METATYPE(QMessageBox::StandardButton)
+
+void TestMessageBox::windowClosedUnderItsBoxTakesNoAnswer_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("closing"); // how the answer ends the window, or "" when it stays
+    QTest::addColumn<QString>("parent"); // the window, a window of its own, or none
+    QTest::addColumn<QMessageBox::StandardButton>("pressed");
+    QTest::addColumn<QMessageBox::StandardButton>("returned");
+    const auto row = [](const char *name, const char *box, const char *closing, const char *parent,
+                         QMessageBox::StandardButton pressed, QMessageBox::StandardButton returned) {
+        QTest::newRow(name) << QString::fromLatin1(box) << QString::fromLatin1(closing)
+                            << QString::fromLatin1(parent) << pressed << returned;
+    };
+    row("question, closed", "question", "close", "window", QMessageBox::Yes, QMessageBox::No);
+    row("question, dialog accepted", "question", "accept", "window", QMessageBox::Yes, QMessageBox::No);
+    row("three choices, closed", "choice", "close", "window", QMessageBox::Ignore, QMessageBox::No);
+    row("notice, closed", "information", "close", "window", QMessageBox::Yes, QMessageBox::Yes);
+    row("question, window stays", "question", "", "window", QMessageBox::Yes, QMessageBox::Yes);
+    // A window of the window's own, such as an editor its address book opened, goes with it.
+    row("question of a window it opened", "question", "close", "child", QMessageBox::Yes, QMessageBox::No);
+    // Without a parent the box belongs to no window: its answer stands.
+    row("question without parent", "question", "close", "none", QMessageBox::Yes, QMessageBox::Yes);
+}
+
+// An answer closes the window while its box is up; the employee then presses a button. The window's
+// code after the box gets the answer of closing the box, so that it sends, reads and forgets nothing.
+void TestMessageBox::windowClosedUnderItsBoxTakesNoAnswer()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, closing);
+    QFETCH(QString, parent);
+    QFETCH(QMessageBox::StandardButton, pressed);
+    QFETCH(QMessageBox::StandardButton, returned);
+    const QPointer<QDialog> window = closingWindow();
+    QWidget *boxParent = nullptr;
+    if (parent == QLatin1String("window")) {
+        boxParent = window;
+    } else if (parent == QLatin1String("child")) {
+        boxParent = new QDialog(window, Qt::Window);
+        boxParent->show();
+    }
+    MessageBox::setScript([&](const MessageBox::Request &) {
+        if (closing == QLatin1String("close"))
+            window->close();
+        else if (closing == QLatin1String("accept"))
+            window->accept();
+        QTest::qWait(20);
+        return pressed;
+    });
+    QMessageBox::StandardButton answer = QMessageBox::NoButton;
+    if (box == QLatin1String("question"))
+        answer = MessageBox::question(boxParent, QStringLiteral("提示"), QStringLiteral("是否删除汰片？"));
+    else if (box == QLatin1String("choice"))
+        answer = MessageBox::choice(boxParent, QStringLiteral("提示"), QStringLiteral("未能确认"),
+            QStringLiteral("重新查询"), QStringLiteral("仍然提交"), QStringLiteral("稍后"));
+    else
+        answer = MessageBox::information(boxParent, QStringLiteral("提示"), QStringLiteral("已保存"));
+    MessageBox::clearScript();
+    QCOMPARE(answer, returned);
+    if (closing.isEmpty())
+        delete window;
+    QTRY_VERIFY(window.isNull());
 }
 
 QTEST_MAIN(TestMessageBox)

@@ -146,7 +146,8 @@ QWidget *videoRemark()
 Q_DECLARE_METATYPE(Opener)
 
 // Each window that an accepted answer closes, closed while a box of its own is up: it is still there
-// when the box returns, and goes afterwards.
+// when the box returns, and goes afterwards. The button pressed in the box no longer counts: the box
+// returns what closing it would, so that the closed window's code after it does nothing more.
 class TestWindowsClosedByAnAnswer : public QObject
 {
     Q_OBJECT
@@ -214,12 +215,12 @@ void TestWindowsClosedByAnAnswer::waitsForItsBox()
         closedUnderTheBox = QTest::qWaitFor([this] { return !m_window || !m_window->isVisible(); }, 10000);
         QTest::qWait(50);
         thereAsTheBoxReturned = !m_window.isNull();
-        return request.defaultButton;
+        return QMessageBox::Yes;
     });
 
     m_window = open();
     QVERIFY(m_window);
-    MessageBox::information(m_window, QStringLiteral("提示"), ownBox);
+    QCOMPARE(MessageBox::question(m_window, QStringLiteral("提示"), ownBox), QMessageBox::No);
     QVERIFY(closedUnderTheBox);
     QVERIFY(thereAsTheBoxReturned);
     QTRY_VERIFY(m_window.isNull());
