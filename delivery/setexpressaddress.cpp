@@ -267,8 +267,7 @@ void SetExpressAddress::tabSelectRow(const QModelIndex &index)
     if (title == titleEdit) {
         if (!isEditable(record))
             return;
-        auto *editor = new SettingEMSDialog(this);
-        connect(editor, &SettingEMSDialog::submitsuccess, this, &SetExpressAddress::refreshExpData);
+        SettingEMSDialog *editor = newEditor();
         editor->id = record.value(QStringLiteral("id"));
         editor->name = record.value(QStringLiteral("name"));
         editor->phone = record.value(QStringLiteral("phone"));
@@ -280,7 +279,6 @@ void SetExpressAddress::tabSelectRow(const QModelIndex &index)
             editor->cityid = record.value(QStringLiteral("cityid"));
         if (!isNone(record.value(QStringLiteral("countyid"))))
             editor->countyid = record.value(QStringLiteral("countyid"));
-        editor->setAttribute(Qt::WA_DeleteOnClose);
         editor->show();
         editor->setData();
         return;
@@ -412,12 +410,24 @@ void SetExpressAddress::deleteAddressCallBack(QJsonObject obj)
     MessageBox::information(this, QStringLiteral("温馨提示"), message, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-void SetExpressAddress::on_pb_addexp_clicked()
+SettingEMSDialog *SetExpressAddress::newEditor()
 {
     auto *editor = new SettingEMSDialog(this);
     connect(editor, &SettingEMSDialog::submitsuccess, this, &SetExpressAddress::refreshExpData);
     editor->setAttribute(Qt::WA_DeleteOnClose);
-    editor->show();
+    // The editor goes with the book: whatever closes the book waits for the editor's post to be
+    // answered, so that the employee is told what became of the address.
+    PostGuard::hold(this, PostGuard::of(editor));
+    return editor;
+}
+
+void SetExpressAddress::on_pb_addexp_clicked()
+{
+    // While an assignment is on its way, whose success closes the book, no editor is opened: a new
+    // address typed meanwhile would go with the book.
+    if (refusedWhileBusy())
+        return;
+    newEditor()->show();
 }
 
 bool SetExpressAddress::mayAssign()

@@ -16,6 +16,7 @@ class QModelIndex;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QStandardItemModel;
+class SettingEMSDialog;
 
 namespace Ui
 {
@@ -65,6 +66,8 @@ private:
         QString addressId;
     };
 
+    // An address editor of this book, deleted on close, its posts held by the book.
+    SettingEMSDialog *newEditor();
     void fitWindowToTable();
     void redrawPickColumn();
     void redrawDefaultColumn();

@@ -234,6 +234,8 @@ void SetProExpress::on_pb_express_clicked()
     auto *book = new SetExpressAddress(this);
     connect(book, &SetExpressAddress::emit_reloadpro, this, &SetProExpress::slt_proReload);
     book->setAttribute(Qt::WA_DeleteOnClose);
+    // The book, and its editors, go with this window: not while one of their posts is on its way.
+    PostGuard::hold(this, PostGuard::of(book));
     book->goodsNames = names;
     book->goodsIds = ids;
     book->show();

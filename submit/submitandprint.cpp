@@ -303,9 +303,8 @@ void SubmitandPrint::offerRetry(const QString &question, void (SubmitandPrint::*
 {
     if (MessageBox::question(this, QStringLiteral("提示"), question) == QMessageBox::Yes)
         (this->*again)();
-    else if (submitted == 0)
+    else
         endSubmission();
-    // After an accepted result the guard stays up: the result is never posted twice.
 }
 
 SheetHandOver::FormChoices SubmitandPrint::sheetChoices() const
@@ -321,8 +320,14 @@ void SubmitandPrint::handOverToProductionSheet(const QJsonObject &detail)
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     SheetHandOver::fillProductionSheet(sheet, detail, sampleResultHtml, sheetChoices());
     sheet->showMaximized();
+    closeForTheSheet();
+}
+
+void SubmitandPrint::closeForTheSheet()
+{
     endSubmission();
-    close();
+    // The sheet is shown; the window goes once a post of the express windows it opened is answered.
+    PostGuard::done(this, QDialog::Accepted);
 }
 
 void SubmitandPrint::reloadXps(QJsonObject obj)
@@ -538,8 +543,42 @@ bool SubmitandPrint::beginSubmission()
 void SubmitandPrint::endSubmission()
 {
     submitting = false;
-    // After an accepted result the buttons stay off: the result is never posted twice.
     setSubmitButtonsEnabled(formFilled && submitted == 0);
+    // After an accepted result the result is never posted again; the button of the path taken stays,
+    // for what follows the result (the order detail, the express data) when that failed or was left.
+    if (submitted == 1)
+        pathButton()->setEnabled(true);
+}
+
+QPushButton *SubmitandPrint::pathButton() const
+{
+    switch (path) {
+    case Path::Express:
+        return ui->pushButtonEMS;
+    case Path::Thumbnails:
+        return ui->pushButton_thumbnail;
+    case Path::Result:
+        break;
+    }
+    return ui->pushButton_2;
+}
+
+bool SubmitandPrint::followUpAcceptedResult()
+{
+    if (submitted == 0)
+        return false;
+    switch (path) {
+    case Path::Result:
+        postQueryOrderInfo();
+        break;
+    case Path::Express:
+        postQueryPrintEmsInfo();
+        break;
+    case Path::Thumbnails:
+        postQueryOrderThumbnailInfo();
+        break;
+    }
+    return true;
 }
 
 bool SubmitandPrint::lockOrder()
@@ -574,7 +613,7 @@ void SubmitandPrint::postDelImgLog()
 void SubmitandPrint::on_pushButton_2_clicked()
 {
     path = Path::Result;
-    if (!beginSubmission())
+    if (!beginSubmission() || followUpAcceptedResult())
         return;
     if (ui->radioButton_isEMS->isChecked()) {
         postQueryEmsInfo();
@@ -851,6 +890,8 @@ void SubmitandPrint::on_radioButton_isEMS_clicked()
     Config::IsAllEms = true;
     auto *express = new SetProExpress(this);
     express->setAttribute(Qt::WA_DeleteOnClose);
+    // The express windows go with this one: it closes once their posts are answered.
+    PostGuard::hold(this, PostGuard::of(express));
     express->setMinimumSize(int(1000 * Config::scaleDpi), int(600 * Config::scaleDpi));
     keepWithinScreen(express);
     express->show();
@@ -872,12 +913,18 @@ void SubmitandPrint::on_radioButton_isPartEMS_clicked()
 
 void SubmitandPrint::on_pushButtonEMS_clicked()
 {
+    // The result went with 快递 ticked, and the lock has turned the radios off since: a press of 快递单
+    // is that choice, ticked again, not a refusal the employee could no longer mend.
+    if (submitted == 1 && path == Path::Express) {
+        ui->radioButton_isEMS->setChecked(true);
+        Config::IsAllEms = true;
+    }
     if (!ui->radioButton_isEMS->isChecked()) {
         warn(QStringLiteral("请选择快递，请重新设置"));
         return;
     }
     path = Path::Express;
-    if (!beginSubmission())
+    if (!beginSubmission() || followUpAcceptedResult())
         return;
     postQueryEmsInfo();
 }
@@ -942,14 +989,13 @@ void SubmitandPrint::queryInfoCallBack(QNetworkReply *reply)
     if (!SheetHandOver::fillEmsForm(form, answer.object, ui->pushButton_urgentDate->text()))
         MessageBox::information(nullptr, QStringLiteral("提示"), QStringLiteral("没有查询到任何产品"));
     form->showMaximized();
-    endSubmission();
-    close();
+    closeForTheSheet();
 }
 
 void SubmitandPrint::on_pushButton_thumbnail_clicked()
 {
     path = Path::Thumbnails;
-    if (!beginSubmission())
+    if (!beginSubmission() || followUpAcceptedResult())
         return;
     if (ui->radioButton_isEMS->isChecked())
         postQueryEmsInfo();
@@ -989,6 +1035,5 @@ void SubmitandPrint::queryOrderThumbnailInfoCallBack(QNetworkReply *reply)
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     SheetHandOver::fillThumbnailSheet(sheet, answer.object, sheetChoices());
     sheet->showMaximized();
-    endSubmission();
-    close();
+    closeForTheSheet();
 }

@@ -128,6 +128,13 @@ private:
     // accepted, the submission ends and may be started again.
     void offerRetry(const QString &question, void (SubmitandPrint::*again)());
     void handOverToProductionSheet(const QJsonObject &detail);
+    // The submit button of the path under way, or taken last.
+    QPushButton *pathButton() const;
+    // After an accepted result a press of the path's button asks only for what follows the result,
+    // never posts it again; true when it did so.
+    bool followUpAcceptedResult();
+    // A sheet window has opened: the submission ends and the window closes.
+    void closeForTheSheet();
     // An accepted result: the order locks at once and the server's page is kept. True when the
     // order was not locked before.
     bool acceptResult(const QJsonObject &reply);

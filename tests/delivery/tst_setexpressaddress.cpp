@@ -5,6 +5,7 @@
 #include "delivery/settingemsdialog.h"
 #include "deliverytestutils.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -15,8 +16,19 @@
 
 namespace
 {
+// Every box shown so far as "title|text".
+QStringList boxTexts(const ScriptedMessageBoxes &boxes)
+{
+    QStringList texts;
+    for (const MessageBox::Request &box : boxes.shown())
+        texts << box.title + QLatin1Char('|') + box.text;
+    return texts;
+}
+
 enum Column { Pick, Default, Name, Phone, Postcode, Address, Edit, Delete };
 } // namespace
+
+Q_DECLARE_METATYPE(QMessageBox::StandardButton)
 
 class TestSetExpressAddress : public QObject
 {
@@ -48,8 +60,11 @@ private slots:
     void sendingTheAssignmentAnywayIsTheEmployeesChoice();
     void sendingTheAssignmentAnywayKeepsTheChecks();
     void assignmentWaitsForADeletionOnItsWay();
+    void assignmentClosingTheBookWaitsForItsQuestion_data();
     void assignmentClosingTheBookWaitsForItsQuestion();
     void defaultSentAnywayLeavesALostDeletionUnknown();
+    void noEditorWhileTheAssignmentIsOnItsWay();
+    void assignmentClosingTheBookWaitsForItsEditorsPost();
 
 private:
     void openBook(const QStringList &ids = { "7002", "7005" });
@@ -808,28 +823,47 @@ void TestSetExpressAddress::assignmentWaitsForADeletionOnItsWay()
         1);
 }
 
+void TestSetExpressAddress::assignmentClosingTheBookWaitsForItsQuestion_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::newRow("稍后") << QMessageBox::No;
+    QTest::newRow("仍然提交") << QMessageBox::Ignore;
+    QTest::newRow("重新查询") << QMessageBox::Yes;
+}
+
 // A deletion's answer is lost and the read that should tell is refused, so the book asks what became
 // of it; meanwhile the assignment sent after the deletion succeeds and closes the book. The book goes
-// once its question has returned: deleted under the question, it would free the box.
+// once its question has returned: deleted under the question, it would free the box. Closed, it does
+// nothing on the employee's answer: no deletion is sent again, no read, and the deletion stays
+// unknown for the next book.
 void TestSetExpressAddress::assignmentClosingTheBookWaitsForItsQuestion()
 {
-    QVERIFY(m_standin.server->holdAnswers(QStringLiteral("Order"), QStringLiteral("del_orderaddress"), 2500));
+    QFETCH(QMessageBox::StandardButton, answer);
+    const QString deletion = QStringLiteral("del_orderaddress");
+    QVERIFY(m_standin.server->holdAnswers(QStringLiteral("Order"), deletion, 2500));
     const QString assignment = QStringLiteral("add_ordergoods_address");
     m_standin.proxy->hold(assignment);
     Config::url_exp_proaddexppost = m_standin.proxy->through(Config::url_exp_proaddexppost);
-    CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
+    m_standin.proxy->replaceAnswer(
+        QStringLiteral("getorderaddress"), QByteArray(R"({"code":"0","message":"系统繁忙"})"));
+    const auto reads = [this] {
+        return m_standin.server->recordsFor(QStringLiteral("order"), QStringLiteral("getorderaddress"))
+            .size();
+    };
     QStringList texts;
     bool thereAsTheQuestionReturned = false;
+    int readsAsked = -1;
     MessageBox::setScript([&](const MessageBox::Request &request) {
         texts << request.text;
         if (request.ignoreText.isEmpty())
             return request.defaultButton;
+        readsAsked = reads();
         m_standin.proxy->release(assignment);
         const bool closed = runAsABoxUntil([this] { return !m_book || !m_book->isVisible(); });
         // The deletion would come within the question's own loop.
         runAsABoxUntil([this] { return !m_book; }, 200);
         thereAsTheQuestionReturned = closed && m_book;
-        return QMessageBox::No;
+        return answer;
     });
     openBook();
     QTRY_COMPARE(model()->rowCount(), 3);
@@ -837,7 +871,7 @@ void TestSetExpressAddress::assignmentClosingTheBookWaitsForItsQuestion()
         const ShortTransferTimeout timeout(1000);
         click(2, Delete);
     }
-    Config::url_query_emsinfo = refused.url();
+    Config::url_query_emsinfo = m_standin.proxy->through(Config::url_query_emsinfo);
     m_book->findChild<QPushButton *>(QStringLiteral("pb_submit"))->click();
     QTRY_COMPARE(m_standin.proxy->waiting(assignment), 1);
 
@@ -845,8 +879,12 @@ void TestSetExpressAddress::assignmentClosingTheBookWaitsForItsQuestion()
     QVERIFY(thereAsTheQuestionReturned);
     QVERIFY(texts.contains(QStringLiteral("设置快递地址成功")));
     QTRY_VERIFY(m_book.isNull());
+    expectNothingMore(300);
     MessageBox::clearScript();
     QCOMPARE(posts(assignment), 1);
+    QCOMPARE(posts(deletion), 1);
+    QCOMPARE(reads(), readsAsked);
+    QVERIFY(UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::AddressBook));
 }
 
 // A deletion is stored and its answer lost; the addresses read to find out are refused, 稍后. 设为默认
@@ -881,6 +919,61 @@ void TestSetExpressAddress::defaultSentAnywayLeavesALostDeletionUnknown()
     expectNothingMore();
     QCOMPARE(posts(deletion), 1);
     QVERIFY(!UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::AddressBook));
+}
+
+// The assignment, whose success closes the book, is on its way: 新增快递信息 opens no editor, as 编辑
+// opens none, for an address typed meanwhile would go with the book.
+void TestSetExpressAddress::noEditorWhileTheAssignmentIsOnItsWay()
+{
+    const QString assignment = QStringLiteral("add_ordergoods_address");
+    m_standin.proxy->hold(assignment);
+    Config::url_exp_proaddexppost = m_standin.proxy->through(Config::url_exp_proaddexppost);
+    ScriptedMessageBoxes boxes;
+    openBook();
+    QTRY_COMPARE(model()->rowCount(), 3);
+    send(assignment);
+    QTRY_COMPARE(m_standin.proxy->waiting(assignment), 1);
+    m_book->findChild<QPushButton *>(QStringLiteral("pb_addexp"))->click();
+    QCOMPARE(boxTexts(boxes), QStringList { "温馨提示|正在提交数据，请稍后..." });
+    QVERIFY(!m_book->findChild<SettingEMSDialog *>());
+    QVERIFY(m_standin.proxy->release(assignment));
+    QTRY_VERIFY(m_book.isNull());
+}
+
+// An editor of the book sends a new address, whose answer is slow; the book's 确定 goes meanwhile and
+// succeeds. The book, and the editor with it, go only once the editor's post is answered: the address
+// is stored and the employee told so.
+void TestSetExpressAddress::assignmentClosingTheBookWaitsForItsEditorsPost()
+{
+    const QString add = QStringLiteral("add_orderaddress_post");
+    m_standin.proxy->hold(add);
+    Config::url_exp_addpost = m_standin.proxy->through(Config::url_exp_addpost);
+    ScriptedMessageBoxes boxes;
+    openBook();
+    QTRY_COMPARE(model()->rowCount(), 3);
+    m_book->findChild<QPushButton *>(QStringLiteral("pb_addexp"))->click();
+    const QPointer<SettingEMSDialog> editor = m_book->findChild<SettingEMSDialog *>();
+    QVERIFY(editor);
+    auto *province = editor->findChild<QComboBox *>(QStringLiteral("combProv"));
+    QTRY_VERIFY(province->count() > 1);
+    QVERIFY(choose(province, QStringLiteral("广东省")));
+    auto *city = editor->findChild<QComboBox *>(QStringLiteral("combCity"));
+    QTRY_VERIFY(city->count() > 1);
+    QVERIFY(choose(city, QStringLiteral("广州市")));
+    editor->findChild<QLineEdit *>(QStringLiteral("lineEdit_receiver"))->setText(QStringLiteral("李先生"));
+    editor->findChild<QLineEdit *>(QStringLiteral("lineEdit_photonumber"))
+        ->setText(QStringLiteral("13512345678"));
+    editor->findChild<QPushButton *>(QStringLiteral("confirmButton"))->click();
+    QTRY_COMPARE(m_standin.proxy->waiting(add), 1);
+
+    send(QStringLiteral("add_ordergoods_address"));
+    QTRY_VERIFY(boxTexts(boxes).contains(QStringLiteral("温馨提示|设置快递地址成功")));
+    expectNothingMore(300);
+    QVERIFY(m_book && editor);
+    QVERIFY(m_standin.proxy->release(add));
+    QTRY_VERIFY(m_book.isNull());
+    QVERIFY(boxTexts(boxes).contains(QStringLiteral("|添加成功")));
+    QCOMPARE(posts(add), 1);
 }
 
 QTEST_MAIN(TestSetExpressAddress)

@@ -881,11 +881,18 @@ void TestSubmitandPrint::failedFollowUpRetriesOnlyTheDetail()
     expectNothingMore();
     QCOMPARE(posts("order", "updategetphotodate2"), 1);
     QVERIFY(Config::isLocked);
-    QVERIFY(!child<QPushButton>("pushButton_2")->isEnabled());
+    // The result is in: 提交选片结果 stays for what follows it, and its press reads the detail again,
+    // never the result.
+    QVERIFY(child<QPushButton>("pushButton_2")->isEnabled());
     QVERIFY(!child<QPushButton>("pushButtonEMS")->isEnabled());
+    m_boxes->answerNext(QMessageBox::Ok);
+    m_boxes->answerNext(QMessageBox::No);
     window->on_pushButton_2_clicked();
+    QTRY_COMPARE(m_boxes->shown().size(), 6);
+    QCOMPARE(shownTexts().at(4), QStringLiteral("警告|查询订单信息错误：忙"));
     expectNothingMore();
     QCOMPARE(posts("order", "updategetphotodate2"), 1);
+    QVERIFY(child<QPushButton>("pushButton_2")->isEnabled());
 }
 
 void TestSubmitandPrint::expressNeedsAnAddress_data()

@@ -1,5 +1,7 @@
 #include "core/config.h"
 #include "core/dirserver.h"
+#include "delivery/setexpressaddress.h"
+#include "delivery/setproexpress.h"
 #include "photos/imagedata.h"
 #include "photos/productdata.h"
 #include "submit/printemsinfo.h"
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QtTest>
 
 namespace
@@ -54,6 +57,9 @@ private slots:
     void cleanUpThatDidNotHappenIsNotRecorded_data();
     void cleanUpThatDidNotHappenIsNotRecorded();
     void failedExpressDataDeletesNothing();
+    void pathGoesOnOnceTheResultIsIn_data();
+    void pathGoesOnOnceTheResultIsIn();
+    void sheetWaitsForThePostsOfTheExpressWindows();
 
 private:
     QStringList rejectedLeft() const;
@@ -391,6 +397,94 @@ void TestSubmitSheetPaths::failedExpressDataDeletesNothing()
     QVERIFY(Config::isLocked);
     QCOMPARE(locked.count(), 1);
     QVERIFY(!m_window.isNull());
+}
+
+void TestSubmitSheetPaths::pathGoesOnOnceTheResultIsIn_data()
+{
+    QTest::addColumn<bool>("express"); // 快递单, else 提交选片结果
+    QTest::addColumn<bool>("selfPickup"); // 全部自取 ticked while the result is on its way
+    QTest::addColumn<bool>("followUpRefused"); // what follows the result refused, and not asked again
+    QTest::newRow("快递单, 全部自取 ticked meanwhile") << true << true << false;
+    QTest::newRow("快递单, express data refused") << true << false << true;
+    QTest::newRow("提交选片结果, order detail refused") << false << false << true;
+}
+
+// The result is accepted, the order locks and the radios go off, but what follows it does not come:
+// the employee ticked 全部自取 while the result was on its way, or the read that follows was refused
+// and not asked again. The button of the path stays usable: its press asks only for what follows the
+// result, ticking 快递 again for 快递单, and its sheet opens. The result is posted once.
+void TestSubmitSheetPaths::pathGoesOnOnceTheResultIsIn()
+{
+    QFETCH(bool, express);
+    QFETCH(bool, selfPickup);
+    QFETCH(bool, followUpRefused);
+    open();
+    fillRequired();
+    QSignalSpy locked(m_window.data(), &SubmitandPrint::sendSetLocked);
+    child<QRadioButton>(express ? "radioButton_isEMS" : "radioButton")->setChecked(true);
+    QPushButton *button = child<QPushButton>(express ? "pushButtonEMS" : "pushButton_2");
+    QString &followUpUrl = express ? Config::url_query_printproductinfo : Config::url_query_printinfo;
+    const QString followUp = followUpUrl;
+    CannedHttpServer busy(200, R"({"code":"0","message":"忙"})");
+    if (followUpRefused) {
+        followUpUrl = busy.url();
+        m_boxes->answerNext(QMessageBox::Yes);
+        m_boxes->answerNext(QMessageBox::No);
+    }
+    QVERIFY(m_server->holdAnswers("order", "updategetphotodate2", 800));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_COMPARE(posts("order", "updategetphotodate2"), 1);
+    if (selfPickup)
+        child<QRadioButton>("radioButton")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(locked.count(), 1, 10000);
+    QTRY_VERIFY(button->isEnabled());
+    expectNothingMore();
+    QVERIFY(m_window && m_window->isVisible());
+    QVERIFY(!child<QRadioButton>("radioButton_isEMS")->isEnabled());
+    QCOMPARE(child<QPushButton>(express ? "pushButton_2" : "pushButtonEMS")->isEnabled(), false);
+
+    followUpUrl = followUp;
+    QTest::mouseClick(button, Qt::LeftButton);
+    if (express) {
+        QTRY_VERIFY(openSheet<PrintEmsInfo>() != nullptr);
+        QVERIFY(Config::IsAllEms);
+    } else {
+        QTRY_VERIFY(openSheet<WebViewWindow>() != nullptr);
+    }
+    QTRY_VERIFY(m_window.isNull());
+    QCOMPARE(posts("order", "updategetphotodate2"), 1);
+}
+
+// 提交选片结果 is on its way when the employee ticks 快递 and, in the address book it opens, assigns an
+// address whose answer is slow. The result's sheet opens meanwhile: the submission window, and the
+// express windows with it, close only once the assignment is answered, and the employee is told.
+void TestSubmitSheetPaths::sheetWaitsForThePostsOfTheExpressWindows()
+{
+    open();
+    fillRequired();
+    child<QRadioButton>("radioButton")->setChecked(true);
+    QVERIFY(m_server->holdAnswers("order", "updategetphotodate2", 3000));
+    QTest::mouseClick(child<QPushButton>("pushButton_2"), Qt::LeftButton);
+    QTRY_COMPARE(posts("order", "updategetphotodate2"), 1);
+    child<QRadioButton>("radioButton_isEMS")->click();
+    auto *express = m_window->findChild<SetProExpress *>();
+    QVERIFY(express);
+    auto *table = express->findChild<QTableView *>("tableView");
+    QTRY_VERIFY(table->model()->rowCount() > 0);
+    express->findChild<QPushButton *>("pb_all_sel")->click();
+    express->findChild<QPushButton *>("pb_express")->click();
+    const QPointer<SetExpressAddress> book = express->findChild<SetExpressAddress *>();
+    QVERIFY(book);
+    QTRY_VERIFY(book->findChild<QTableView *>("tableView")->model()->rowCount() > 0);
+    QVERIFY(m_server->holdAnswers("Order", "add_ordergoods_address", 3000));
+    book->findChild<QPushButton *>("pb_submit")->click();
+    QTRY_COMPARE(posts("Order", "add_ordergoods_address"), 1);
+
+    QTRY_VERIFY_WITH_TIMEOUT(openSheet<WebViewWindow>() != nullptr, 10000);
+    QVERIFY(m_window && book);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window.isNull(), 10000);
+    QVERIFY(shownTexts().contains(QStringLiteral("温馨提示|设置快递地址成功")));
+    QCOMPARE(posts("order", "updategetphotodate2"), 1);
 }
 
 QTEST_MAIN(TestSubmitSheetPaths)
