@@ -487,6 +487,8 @@ void SetExpressAddress::lookUpAssignment()
     // Busy until the goods are in: the book takes no other change meanwhile.
     isBusy = true;
     assignmentLookupStamp = UnconfirmedChanges::lookupStamp();
+    lookingUpOwnAssignment
+        = UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::AddressAssignment, assignmentSubject());
     QNetworkAccessManager *lookup = postFromWindow(this, Config::url_query_change_product, orderFields(),
         QStringLiteral("prod info"), &SetExpressAddress::assignmentLookupCallBack);
     PostGuard::hold(this, lookup);
@@ -498,15 +500,15 @@ void SetExpressAddress::assignmentLookupCallBack(QNetworkReply *reply)
         = FormPost::judge(reply, QStringLiteral("查询产品信息错误："), QStringLiteral("prod info:"));
     endBusy();
     const UnconfirmedChanges::Kind kind = UnconfirmedChanges::Kind::AddressAssignment;
-    const bool own = UnconfirmedChanges::isOpen(kind, assignmentSubject());
     // The goods tell where every assignment lost before the read went, whichever book sent it.
     if (!answer.listAt({ QStringLiteral("order"), QStringLiteral("ordergoods3") })
         || !UnconfirmedChanges::settleEvery(kind, assignmentLookupStamp)) {
         askAboutAssignment();
         return;
     }
-    // Another book's assignment told, the press goes on with this book's own lines.
-    if (!own) {
+    // Another book's assignment told, the press goes on with this book's own lines. This book's own,
+    // even when another read of the goods told it meanwhile, is never sent a second time from here.
+    if (!lookingUpOwnAssignment) {
         if (mayAssign())
             sendAssignment();
         return;

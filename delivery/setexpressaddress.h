@@ -105,6 +105,8 @@ private:
     QNetworkReply *latestLoad = nullptr;
     quint64 latestLoadStamp = 0;
     quint64 assignmentLookupStamp = 0;
+    // This book's own lost assignment was unknown as its goods read went out, not only another book's.
+    bool lookingUpOwnAssignment = false;
     QStandardItemModel *model = nullptr;
     QList<QMap<QString, QString>> columns;
     // The addresses of the last load, row n showing record n.

@@ -62,6 +62,8 @@ private slots:
     void windowOpenedAgainKnowsIt();
     void sendingAnywayIsTheEmployeesChoice();
     void goodsReadBeforeALostAssignmentDoNotTellIt();
+    void lostAssignmentToldByThisWindowsReadIsNotSentAgain_data();
+    void lostAssignmentToldByThisWindowsReadIsNotSentAgain();
     void closingWhileSelfPickupIsOnItsWay();
 
 private:
@@ -626,6 +628,56 @@ void TestSetProExpress::goodsReadBeforeALostAssignmentDoNotTellIt()
     QVERIFY(m_standin.proxy->release(QStringLiteral("ordergoods")));
     QTRY_VERIFY(settled());
     QVERIFY(!UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::AddressAssignment));
+}
+
+void TestSetProExpress::lostAssignmentToldByThisWindowsReadIsNotSentAgain_data()
+{
+    QTest::addColumn<bool>("pressedAgain");
+    QTest::newRow("the read after the loss") << false;
+    QTest::newRow("the read of 确定 pressed again") << true;
+}
+
+// A book's assignment is lost and the book reads the goods to find out, right after the loss or for
+// 确定 pressed again once a first read could not tell; a goods read of this window sent after the
+// loss (as a self pickup's success sends one) answers first and tells. The book's own read then finds
+// its assignment told: it goes as after a told loss, and sends nothing a second time.
+void TestSetProExpress::lostAssignmentToldByThisWindowsReadIsNotSentAgain()
+{
+    QFETCH(bool, pressedAgain);
+    CannotTellAnswers boxes;
+    openWindow();
+    MisbehavingHttpServer broken(MisbehavingHttpServer::ResetAfterBody);
+    Config::url_exp_proaddexppost = broken.url();
+    const QString goods = QStringLiteral("ordergoods");
+    const QString proxiedGoodsUrl = m_standin.proxy->through(Config::url_query_change_product);
+    CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
+    m_standin.proxy->hold(goods);
+    Config::url_query_change_product = pressedAgain ? refused.url() : proxiedGoodsUrl;
+    click(6);
+    press("pb_express");
+    QPointer<SetExpressAddress> book = m_window->findChild<SetExpressAddress *>();
+    QVERIFY(book);
+    QTRY_COMPARE(tableModel(book)->rowCount(), 3);
+    auto *confirm = book->findChild<QPushButton *>(QStringLiteral("pb_submit"));
+    confirm->click();
+    if (pressedAgain) {
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts().mid(1),
+            (QStringList { "查询产品信息错误：系统繁忙", cannotTell("产品的快递地址") }), 10000);
+        Config::url_query_change_product = proxiedGoodsUrl;
+        confirm->click();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_standin.proxy->waiting(goods), 1, 10000);
+    QVERIFY(UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::AddressAssignment));
+
+    m_window->slt_proReload();
+    QTRY_COMPARE(m_standin.proxy->waiting(goods), 2);
+    QVERIFY(m_standin.proxy->release(goods, true));
+    QTRY_VERIFY(!UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::AddressAssignment));
+    QVERIFY(m_standin.proxy->release(goods));
+    QTRY_VERIFY(book.isNull() || broken.arrived() > 1);
+    expectNothingMore();
+    QCOMPARE(broken.arrived(), 1);
+    QTRY_VERIFY(book.isNull());
 }
 
 // Closed while its self pickup is on its way, the window stays until the answer is in and handled.
