@@ -293,7 +293,7 @@ void ProductDlg::queryCallBack(QNetworkReply *reply)
         = FormPost::judge(reply, QStringLiteral("查询产品信息错误："), QStringLiteral("ordergoods"));
     const std::optional<QJsonArray> lines
         = judged.listAt({ QStringLiteral("order"), QStringLiteral("ordergoods3") });
-    const bool unconfirmed = !UnconfirmedChanges::ofKind(kLine).isEmpty();
+    const bool unconfirmed = UnconfirmedChanges::isAnyOpen(kLine);
     if (!lines) {
         // A reply without the goods cannot tell what a lost post left: the lines shown stay. A read
         // sent since decides, or the employee does.
