@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QtTest>
@@ -41,6 +42,8 @@ private slots:
     void takeOutSentAnywayLeavesALostAddUnknown();
     void goodsReadSentBeforeALostChangeDoesNotSettleIt();
     void windowOpenedAgainKnowsItsGoodsAreUnconfirmed();
+    void replacementToldWhileTheDialogAsksIsNotSentAgain_data();
+    void replacementToldWhileTheDialogAsksIsNotSentAgain();
     void lateCountOrRemarkAnswerReadsTheGoodsAgain_data();
     void lateCountOrRemarkAnswerReadsTheGoodsAgain();
     void dialogsGoWithTheWindow();
@@ -699,6 +702,98 @@ void TestChangeProducts::windowOpenedAgainKnowsItsGoodsAreUnconfirmed()
     QTRY_COMPARE(cell(table(window, "tableWidget"), 0, 2), frame);
     QVERIFY(notice->isHidden());
     QCOMPARE(m_server->recordsFor("order", "replacegood").size(), 1);
+}
+
+void TestChangeProducts::replacementToldWhileTheDialogAsksIsNotSentAgain_data()
+{
+    QTest::addColumn<int>("choice"); // the answer to the dialog's question
+    QTest::newRow("重新查询") << int(QMessageBox::Yes);
+    QTest::newRow("稍后, then 提交 again") << int(QMessageBox::No);
+    QTest::newRow("仍然提交") << int(QMessageBox::Ignore);
+}
+
+// A replacement's answer is lost and the window's goods reads are refused; 替换 of the line again,
+// sent anyway past the window's question, opens a dialog whose 提交 reads the goods first, is refused
+// and asks. While its question is up the window reads the goods and tells the replacement. Whatever
+// the employee answers, the dialog goes as after a told loss and nothing is replaced a second time;
+// a dialog opened then for the line, the window showing it, replaces at once.
+void TestChangeProducts::replacementToldWhileTheDialogAsksIsNotSentAgain()
+{
+    QFETCH(int, choice);
+    const ShortTransferTimeout timeout(1000);
+    QPointer<ChangeProducts> window = openLoadedWindow();
+    const QString frame = QStringLiteral("12寸金属相框");
+    // 替换 of line 7001, the frame found and chosen in the dialog it opens; none when no dialog opens.
+    const auto openReplaceDialog = [&]() -> QPointer<ReplaceOldProduct> {
+        click(table(window, "tableWidget"), 0, 6);
+        if (!QTest::qWaitFor([] { return !topLevels<ReplaceOldProduct>().isEmpty(); }))
+            return nullptr;
+        QPointer<ReplaceOldProduct> dialog = topLevels<ReplaceOldProduct>().first();
+        dialog->findChild<QLineEdit *>("lineEdit")->setText(frame);
+        dialog->findChild<QPushButton *>("searchButton")->click();
+        auto *found = dialog->findChild<QTableWidget *>("tableWidget");
+        if (!QTest::qWaitFor([found] { return found->rowCount() == 1; }))
+            return nullptr;
+        found->selectRow(0);
+        return dialog;
+    };
+    const auto submit
+        = [](ReplaceOldProduct *dialog) { dialog->findChild<QPushButton *>("submitButton")->click(); };
+    const auto replacements = [this] { return m_server->recordsFor("order", "replacegood").size(); };
+
+    QPointer<ReplaceOldProduct> dialog = openReplaceDialog();
+    QVERIFY(dialog);
+    CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
+    const QString goodsUrl = Config::url_query_order_allproduct;
+    Config::url_query_order_allproduct = refused.url();
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("replacegood"), 2500));
+    submit(dialog);
+    QTRY_COMPARE(replacements(), 1);
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("replacegood"), 0));
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->findChild<QLabel *>("goodsNotice")->isVisible(), 10000);
+
+    QStringList texts;
+    int questions = 0;
+    bool toldMeanwhile = false;
+    MessageBox::setScript([&](const MessageBox::Request &request) {
+        texts << request.text;
+        if (request.ignoreText.isEmpty())
+            return request.defaultButton;
+        ++questions;
+        // The window's question: the employee opens the dialog anyway.
+        if (questions == 1)
+            return QMessageBox::Ignore;
+        if (questions > 2)
+            return QMessageBox::No;
+        Config::url_query_order_allproduct = goodsUrl;
+        window->on_newProducts();
+        toldMeanwhile = runAsABoxUntil([] {
+            return !UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Goods, QStringLiteral("7001"));
+        });
+        return QMessageBox::StandardButton(choice);
+    });
+    const auto scriptEnds = qScopeGuard([] { MessageBox::clearScript(); });
+    dialog = openReplaceDialog();
+    QVERIFY(dialog);
+    QCOMPARE(questions, 1);
+    submit(dialog);
+    QTRY_COMPARE_WITH_TIMEOUT(questions, 2, 10000);
+    QVERIFY(toldMeanwhile);
+    QCOMPARE(cell(table(window, "tableWidget"), 0, 2), frame);
+    if (choice == QMessageBox::No && dialog)
+        submit(dialog);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog || replacements() > 1, 10000);
+    expectNothingMore();
+    QCOMPARE(replacements(), 1);
+    QVERIFY(!dialog);
+    QCOMPARE(questions, 2);
+
+    dialog = openReplaceDialog();
+    QVERIFY(dialog);
+    submit(dialog);
+    QTRY_COMPARE(replacements(), 2);
+    QTRY_VERIFY(!dialog);
 }
 
 void TestChangeProducts::lateCountOrRemarkAnswerReadsTheGoodsAgain_data()

@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QtTest>
@@ -64,6 +65,8 @@ private slots:
     void goodsReadBeforeALostAssignmentDoNotTellIt();
     void lostAssignmentToldByThisWindowsReadIsNotSentAgain_data();
     void lostAssignmentToldByThisWindowsReadIsNotSentAgain();
+    void lostAssignmentToldWhileTheBookAsksIsNotSentAgain_data();
+    void lostAssignmentToldWhileTheBookAsksIsNotSentAgain();
     void closingWhileSelfPickupIsOnItsWay();
 
 private:
@@ -678,6 +681,76 @@ void TestSetProExpress::lostAssignmentToldByThisWindowsReadIsNotSentAgain()
     expectNothingMore();
     QCOMPARE(broken.arrived(), 1);
     QTRY_VERIFY(book.isNull());
+}
+
+void TestSetProExpress::lostAssignmentToldWhileTheBookAsksIsNotSentAgain_data()
+{
+    QTest::addColumn<int>("choice"); // the answer to the book's question
+    QTest::newRow("重新查询") << int(QMessageBox::Yes);
+    QTest::newRow("稍后, then 确定 again") << int(QMessageBox::No);
+    QTest::newRow("仍然提交") << int(QMessageBox::Ignore);
+}
+
+// A book's assignment is lost and its goods read is refused, so the book asks. While the question is
+// up this window reads the goods and tells the assignment. Whatever the employee answers, the book
+// goes as after a told loss and sends nothing a second time; a book opened again for the same lines
+// then assigns at once.
+void TestSetProExpress::lostAssignmentToldWhileTheBookAsksIsNotSentAgain()
+{
+    QFETCH(int, choice);
+    openWindow();
+    MisbehavingHttpServer broken(MisbehavingHttpServer::ResetAfterBody);
+    const QString assignmentUrl = Config::url_exp_proaddexppost;
+    Config::url_exp_proaddexppost = broken.url();
+    const QString goodsUrl = Config::url_query_change_product;
+    CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
+    Config::url_query_change_product = refused.url();
+    QStringList texts;
+    int questions = 0;
+    bool toldMeanwhile = false;
+    MessageBox::setScript([&](const MessageBox::Request &request) {
+        texts << request.text;
+        if (request.ignoreText.isEmpty())
+            return request.defaultButton;
+        if (++questions > 1)
+            return QMessageBox::No;
+        Config::url_query_change_product = goodsUrl;
+        m_window->slt_proReload();
+        toldMeanwhile = runAsABoxUntil(
+            [] { return !UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::AddressAssignment); });
+        return QMessageBox::StandardButton(choice);
+    });
+    const auto scriptEnds = qScopeGuard([] { MessageBox::clearScript(); });
+    click(6);
+    press("pb_express");
+    QPointer<SetExpressAddress> book = m_window->findChild<SetExpressAddress *>();
+    QVERIFY(book);
+    QTRY_COMPARE(tableModel(book)->rowCount(), 3);
+    auto *confirm = book->findChild<QPushButton *>(QStringLiteral("pb_submit"));
+    confirm->click();
+    QTRY_COMPARE_WITH_TIMEOUT(questions, 1, 10000);
+    QVERIFY(toldMeanwhile);
+    if (choice == QMessageBox::No && book)
+        confirm->click();
+    QTRY_VERIFY_WITH_TIMEOUT(book.isNull() || broken.arrived() > 1, 10000);
+    expectNothingMore();
+    QCOMPARE(broken.arrived(), 1);
+    QVERIFY(book.isNull());
+    QCOMPARE(texts.last(), QStringLiteral("服务器未及时应答，已重新读取产品的快递信息，请核对。"));
+    QCOMPARE(questions, 1);
+
+    // Shown to the employee, the told assignment holds back no later book.
+    Config::url_exp_proaddexppost = assignmentUrl;
+    click(6);
+    press("pb_express");
+    book = m_window->findChild<SetExpressAddress *>();
+    QVERIFY(book);
+    QTRY_COMPARE(tableModel(book)->rowCount(), 3);
+    book->findChild<QPushButton *>(QStringLiteral("pb_submit"))->click();
+    QTRY_VERIFY(book.isNull());
+    QCOMPARE(m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("add_ordergoods_address"))
+                 .size(),
+        1);
 }
 
 // Closed while its self pickup is on its way, the window stays until the answer is in and handled.
