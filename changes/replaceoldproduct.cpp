@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QShortcut>
 
+#include <utility>
+
 ReplaceOldProduct::ReplaceOldProduct(QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::ReplaceOldProduct)
@@ -121,8 +123,11 @@ void ReplaceOldProduct::replaceWith(QString goodId, bool lookUpFirst)
     if (isSubmitting)
         return;
     // A change of this line whose answer was lost, from any window of the order, may be on the
-    // server: the order's goods are looked up, the line is not replaced blind.
-    if (lookUpFirst && UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Goods, replacedLineId)) {
+    // server: the order's goods are looked up, the line is not replaced blind. Once told elsewhere,
+    // the change this dialog looked up is still shown before the line is replaced again.
+    if (lookUpFirst
+        && (UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Goods, replacedLineId)
+            || lostChangeTold())) {
         lookUpLostReplacement();
         return;
     }
@@ -146,6 +151,7 @@ void ReplaceOldProduct::submitpostDataFunc(QByteArray &body)
 {
     isSubmitting = true;
     replaceBody = body;
+    lostAtHand.reset();
     UnconfirmedChanges::goingOut(UnconfirmedChanges::Kind::Goods, replacedLineId);
     manager = postFromWindow(this, Config::url_post_replacepro, body, QStringLiteral("submit replace prod"),
         &ReplaceOldProduct::submitQueryCallBack);
@@ -170,6 +176,9 @@ void ReplaceOldProduct::submitQueryCallBack(QNetworkReply *reply)
 void ReplaceOldProduct::lookUpLostReplacement()
 {
     isSubmitting = true;
+    if (const std::optional<UnconfirmedChanges::Change> change
+        = UnconfirmedChanges::find(UnconfirmedChanges::Kind::Goods, replacedLineId))
+        lostAtHand = change;
     manager = postFromWindow(this, Config::url_query_order_allproduct, orderFields(),
         QStringLiteral("url_query_order_allproduct"), &ReplaceOldProduct::goodsCheckCallBack);
     UnconfirmedChanges::stampLookup(manager);
@@ -183,14 +192,31 @@ void ReplaceOldProduct::goodsCheckCallBack(QNetworkReply *reply)
         = FormPost::judge(reply, QStringLiteral("查询错误："), QStringLiteral("obj"));
     if (GoodsLookup::listsGoods(answer)
         && UnconfirmedChanges::settle(UnconfirmedChanges::Kind::Goods, stamp, replacedLineId)) {
-        // The change window shows the line as the server holds it; the employee replaces it from there.
-        emit refreshNewProducts();
-        close();
+        handOverToldChange();
         return;
     }
     // Sending anyway replaces without the lookup; the line's change is forgotten only as the
-    // replacement goes out.
+    // replacement goes out. Told by another window's read while the question was up, it is shown
+    // instead.
     UnconfirmedChanges::askCannotTell(
         this, QStringLiteral("产品修改"), [this] { lookUpLostReplacement(); },
-        [this] { replaceWith(chosenGoodId, false); });
+        [this] {
+            if (lostChangeTold())
+                handOverToldChange();
+            else
+                replaceWith(chosenGoodId, false);
+        });
+}
+
+bool ReplaceOldProduct::lostChangeTold() const
+{
+    return lostAtHand && UnconfirmedChanges::isSettledUnshown(*lostAtHand);
+}
+
+void ReplaceOldProduct::handOverToldChange()
+{
+    if (lostAtHand)
+        UnconfirmedChanges::shown(*std::exchange(lostAtHand, std::nullopt));
+    emit refreshNewProducts();
+    close();
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/unconfirmedchanges.h"
 #include "photos/product.h"
 
 #include <QDialog>
 #include <QList>
 #include <QPointer>
+
+#include <optional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -44,6 +47,11 @@ private:
     void submitPostData(QString &goodId);
     void submitpostDataFunc(QByteArray &body);
     void lookUpLostReplacement();
+    // The line's lost change this dialog looked up was told by a goods read, the change window's
+    // perhaps, and the dialog has yet to show it.
+    bool lostChangeTold() const;
+    // The change window shows the line as the server holds it; the employee replaces it from there.
+    void handOverToldChange();
 
     Ui::ReplaceOldProduct *ui;
     QList<Product> goodsList;
@@ -54,6 +62,9 @@ private:
     QByteArray replaceBody;
     // The catalogue item 提交 asked for, replaced with when the employee sends anyway.
     QString chosenGoodId;
+    // The lost change of the line that this dialog looked up, kept until the dialog has shown what
+    // became of it or replaces the line again: another window's read may tell it meanwhile.
+    std::optional<UnconfirmedChanges::Change> lostAtHand;
     QPointer<QNetworkAccessManager> manager;
     QShortcut *returnShortcut;
 };

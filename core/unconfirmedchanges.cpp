@@ -18,6 +18,12 @@ bool concerns(const UnconfirmedChanges::Change &change, UnconfirmedChanges::Kind
 {
     return change.order == Config::order_id && change.kind == kind && change.subject == subject;
 }
+
+// A loss's stamp is its own: it names the one change.
+bool isTheSame(const UnconfirmedChanges::Change &held, const UnconfirmedChanges::Change &change)
+{
+    return held.kind == change.kind && held.lostAt == change.lostAt;
+}
 } // namespace
 
 QList<UnconfirmedChanges::Change> &UnconfirmedChanges::changes()
@@ -138,12 +144,16 @@ QList<UnconfirmedChanges::Change> UnconfirmedChanges::settledUnshown(Kind kind)
     return found;
 }
 
+bool UnconfirmedChanges::isSettledUnshown(const Change &change)
+{
+    return std::any_of(
+        unshown().cbegin(), unshown().cend(), [&](const Change &held) { return isTheSame(held, change); });
+}
+
 void UnconfirmedChanges::shown(const Change &change)
 {
-    // A loss's stamp is its own: it names the one change.
-    unshown().erase(
-        std::remove_if(unshown().begin(), unshown().end(),
-            [&](const Change &held) { return held.kind == change.kind && held.lostAt == change.lostAt; }),
+    unshown().erase(std::remove_if(unshown().begin(), unshown().end(),
+                        [&](const Change &held) { return isTheSame(held, change); }),
         unshown().end());
 }
 

@@ -90,6 +90,8 @@ public:
     // program, not the employee about to send the same change again. Kept until shown(), whatever
     // goes out meanwhile.
     static QList<Change> settledUnshown(Kind kind);
+    // Whether a lookup settled this change, found open by a window, and it is yet to be shown.
+    static bool isSettledUnshown(const Change &change);
     static void shown(const Change &change);
     // The change was answered after all (it was sent again and accepted, or refused): nothing of it
     // is unknown any more.

@@ -447,8 +447,9 @@ void SetExpressAddress::on_pb_submit_clicked()
 {
     if (!mayAssign())
         return;
-    // An assignment whose answer was lost, from this book or one before it, is looked up first.
-    if (UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::AddressAssignment)) {
+    // An assignment whose answer was lost, from this book or one before it, is looked up first; so is
+    // this book's own once told elsewhere, until the book has shown it.
+    if (UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::AddressAssignment) || ownAssignmentTold()) {
         lookUpAssignment();
         return;
     }
@@ -469,6 +470,8 @@ QString SetExpressAddress::bookChangeSubject(const BookChange &change)
 
 void SetExpressAddress::sendAssignment()
 {
+    // What was unknown of the lines' earlier assignment is for this post's answer to tell.
+    ownLostAssignment.reset();
     isBusy = true;
     FormBody body = FormBody::withToken();
     body.add("shopid", Config::shop_id)
@@ -487,8 +490,11 @@ void SetExpressAddress::lookUpAssignment()
     // Busy until the goods are in: the book takes no other change meanwhile.
     isBusy = true;
     assignmentLookupStamp = UnconfirmedChanges::lookupStamp();
-    lookingUpOwnAssignment
-        = UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::AddressAssignment, assignmentSubject());
+    const UnconfirmedChanges::Kind kind = UnconfirmedChanges::Kind::AddressAssignment;
+    if (const std::optional<UnconfirmedChanges::Change> own
+        = UnconfirmedChanges::find(kind, assignmentSubject()))
+        ownLostAssignment = own;
+    lookingUpOwnAssignment = UnconfirmedChanges::isOpen(kind, assignmentSubject()) || ownAssignmentTold();
     QNetworkAccessManager *lookup = postFromWindow(this, Config::url_query_change_product, orderFields(),
         QStringLiteral("prod info"), &SetExpressAddress::assignmentLookupCallBack);
     PostGuard::hold(this, lookup);
@@ -513,8 +519,19 @@ void SetExpressAddress::assignmentLookupCallBack(QNetworkReply *reply)
             sendAssignment();
         return;
     }
-    // The lines show in the opener's goods, which it reads again; the book goes as after a success,
-    // so that the employee checks them before assigning again.
+    showOwnAssignmentTold();
+}
+
+bool SetExpressAddress::ownAssignmentTold() const
+{
+    return ownLostAssignment && UnconfirmedChanges::isSettledUnshown(*ownLostAssignment);
+}
+
+void SetExpressAddress::showOwnAssignmentTold()
+{
+    if (ownLostAssignment)
+        UnconfirmedChanges::shown(*std::exchange(ownLostAssignment, std::nullopt));
+    // The employee checks the lines before assigning again.
     emit emit_reloadpro();
     MessageBox::information(this, QStringLiteral("温馨提示"),
         QStringLiteral("服务器未及时应答，已重新读取产品的快递信息，请核对。"), QMessageBox::Ok,
@@ -529,7 +546,11 @@ void SetExpressAddress::askAboutAssignment()
     UnconfirmedChanges::askCannotTell(
         this, QStringLiteral("产品的快递地址"), [this] { lookUpAssignment(); },
         [this] {
-            if (mayAssign())
+            // Told by another window's read while the question was up, the assignment is shown, not
+            // sent again.
+            if (ownAssignmentTold())
+                showOwnAssignmentTold();
+            else if (mayAssign())
                 sendAssignment();
         });
 }

@@ -99,14 +99,23 @@ private:
     void lookUpAssignment();
     void assignmentLookupCallBack(QNetworkReply *reply);
     void askAboutAssignment();
+    // This book's lost assignment was told by a goods read, this book's or another window's, and the
+    // book has yet to show the employee the lines the server holds.
+    bool ownAssignmentTold() const;
+    // The lines show in the opener's goods, which it reads again; the book goes as after a success.
+    void showOwnAssignmentTold();
 
     Ui::SetExpressAddress *ui;
     QNetworkAccessManager *manager = nullptr;
     QNetworkReply *latestLoad = nullptr;
     quint64 latestLoadStamp = 0;
     quint64 assignmentLookupStamp = 0;
-    // This book's own lost assignment was unknown as its goods read went out, not only another book's.
+    // This book's own lost assignment was unknown, or told elsewhere and not yet shown, as its goods
+    // read went out: not only another book's.
     bool lookingUpOwnAssignment = false;
+    // The lost assignment of this book's lines that it looked up, kept until the book has shown what
+    // became of it or sends the lines again: another window's read may tell it meanwhile.
+    std::optional<UnconfirmedChanges::Change> ownLostAssignment;
     QStandardItemModel *model = nullptr;
     QList<QMap<QString, QString>> columns;
     // The addresses of the last load, row n showing record n.

@@ -115,7 +115,11 @@ void TestUnconfirmedChanges::aSettledChangeWaitsToBeShown()
 {
     UnconfirmedChanges::lost(Kind::ProductAdded, "ids=602", QString(), QStringLiteral("602"));
     QVERIFY(UnconfirmedChanges::settledUnshown(Kind::ProductAdded).isEmpty());
+    // As a window found it open, before another window's lookup told it.
+    const UnconfirmedChanges::Change found = *UnconfirmedChanges::find(Kind::ProductAdded);
+    QVERIFY(!UnconfirmedChanges::isSettledUnshown(found));
     QVERIFY(UnconfirmedChanges::settle(Kind::ProductAdded, UnconfirmedChanges::lookupStamp()));
+    QVERIFY(UnconfirmedChanges::isSettledUnshown(found));
     const QList<UnconfirmedChanges::Change> unshown = UnconfirmedChanges::settledUnshown(Kind::ProductAdded);
     QCOMPARE(unshown.size(), 1);
     QCOMPARE(unshown.first().seen, QVariant(QStringLiteral("602")));
@@ -130,6 +134,7 @@ void TestUnconfirmedChanges::aSettledChangeWaitsToBeShown()
 
     UnconfirmedChanges::shown(unshown.first());
     QVERIFY(UnconfirmedChanges::settledUnshown(Kind::ProductAdded).isEmpty());
+    QVERIFY(!UnconfirmedChanges::isSettledUnshown(found));
 
     UnconfirmedChanges::lost(Kind::ProductAdded, "ids=603");
     UnconfirmedChanges::answered(Kind::ProductAdded);
