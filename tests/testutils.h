@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <utility>
 
 // A folder of the test's own, with HOME and the standard paths pointed inside it.
 class TestSandbox
@@ -97,6 +98,56 @@ public:
 private:
     QList<QMessageBox::StandardButton> m_answers;
     QList<MessageBox::Request> m_shown;
+};
+
+// Answers every box with its default, as ScriptedMessageBoxes does, except the question asked when a
+// lookup cannot tell what became of a change: that one gets the answer set here, 稍后 (No) unless
+// told otherwise, so that a lookup that keeps failing is not made again for ever.
+class CannotTellAnswers
+{
+public:
+    CannotTellAnswers()
+    {
+        MessageBox::setScript([this](const MessageBox::Request &request) {
+            m_shown.append(request);
+            if (request.ignoreText.isEmpty())
+                return request.defaultButton;
+            if (++m_questions == m_meanwhileAt && m_meanwhile)
+                m_meanwhile();
+            return m_answer;
+        });
+    }
+    ~CannotTellAnswers() { MessageBox::clearScript(); }
+    CannotTellAnswers(const CannotTellAnswers &) = delete;
+    CannotTellAnswers &operator=(const CannotTellAnswers &) = delete;
+
+    // Yes looks again, Ignore sends anyway, No is 稍后.
+    void answer(QMessageBox::StandardButton choice) { m_answer = choice; }
+    // Runs `meanwhile` while the question numbered `question` (from 1) is up, before it is answered:
+    // what arrives under an open box, such as another window's read. It may set the answer.
+    void whileAsking(int question, std::function<void()> meanwhile)
+    {
+        m_meanwhileAt = question;
+        m_meanwhile = std::move(meanwhile);
+    }
+    // The questions asked so far.
+    int questions() const { return m_questions; }
+    const QList<MessageBox::Request> &shown() const { return m_shown; }
+    QStringList texts() const
+    {
+        QStringList texts;
+        for (const MessageBox::Request &box : m_shown)
+            texts << box.text;
+        return texts;
+    }
+    void clear() { m_shown.clear(); }
+
+private:
+    QMessageBox::StandardButton m_answer = QMessageBox::No;
+    QList<MessageBox::Request> m_shown;
+    int m_questions = 0;
+    int m_meanwhileAt = 0;
+    std::function<void()> m_meanwhile;
 };
 
 // A one-purpose HTTP server that answers every request with the same status and body.

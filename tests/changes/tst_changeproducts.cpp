@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QtTest>
@@ -753,32 +752,23 @@ void TestChangeProducts::replacementToldWhileTheDialogAsksIsNotSentAgain()
     QTRY_VERIFY_WITH_TIMEOUT(!dialog, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(window->findChild<QLabel *>("goodsNotice")->isVisible(), 10000);
 
-    QStringList texts;
-    int questions = 0;
+    // The window's question first: the employee opens the dialog anyway.
     bool toldMeanwhile = false;
-    MessageBox::setScript([&](const MessageBox::Request &request) {
-        texts << request.text;
-        if (request.ignoreText.isEmpty())
-            return request.defaultButton;
-        ++questions;
-        // The window's question: the employee opens the dialog anyway.
-        if (questions == 1)
-            return QMessageBox::Ignore;
-        if (questions > 2)
-            return QMessageBox::No;
+    CannotTellAnswers boxes;
+    boxes.answer(QMessageBox::Ignore);
+    boxes.whileAsking(2, [&] {
         Config::url_query_order_allproduct = goodsUrl;
         window->on_newProducts();
         toldMeanwhile = runAsABoxUntil([] {
             return !UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Goods, QStringLiteral("7001"));
         });
-        return QMessageBox::StandardButton(choice);
+        boxes.answer(QMessageBox::StandardButton(choice));
     });
-    const auto scriptEnds = qScopeGuard([] { MessageBox::clearScript(); });
     dialog = openReplaceDialog();
     QVERIFY(dialog);
-    QCOMPARE(questions, 1);
+    QCOMPARE(boxes.questions(), 1);
     submit(dialog);
-    QTRY_COMPARE_WITH_TIMEOUT(questions, 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.questions(), 2, 10000);
     QVERIFY(toldMeanwhile);
     QCOMPARE(cell(table(window, "tableWidget"), 0, 2), frame);
     if (choice == QMessageBox::No && dialog)
@@ -787,7 +777,7 @@ void TestChangeProducts::replacementToldWhileTheDialogAsksIsNotSentAgain()
     expectNothingMore();
     QCOMPARE(replacements(), 1);
     QVERIFY(!dialog);
-    QCOMPARE(questions, 2);
+    QCOMPARE(boxes.questions(), 2);
 
     dialog = openReplaceDialog();
     QVERIFY(dialog);

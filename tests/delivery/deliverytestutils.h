@@ -80,37 +80,3 @@ struct StandinWithProxy {
         server.reset();
     }
 };
-
-// Answers every box with its default, as ScriptedMessageBoxes does, except the question asked when a
-// lookup cannot tell what became of a change: that one gets the answer set here, 稍后 (No) unless
-// told otherwise, so that a lookup that keeps failing is not made again for ever.
-class CannotTellAnswers
-{
-public:
-    CannotTellAnswers()
-    {
-        MessageBox::setScript([this](const MessageBox::Request &request) {
-            m_shown.append(request);
-            return request.ignoreText.isEmpty() ? request.defaultButton : m_answer;
-        });
-    }
-    ~CannotTellAnswers() { MessageBox::clearScript(); }
-    CannotTellAnswers(const CannotTellAnswers &) = delete;
-    CannotTellAnswers &operator=(const CannotTellAnswers &) = delete;
-
-    // Yes looks again, Ignore sends anyway, No is 稍后.
-    void answer(QMessageBox::StandardButton choice) { m_answer = choice; }
-    const QList<MessageBox::Request> &shown() const { return m_shown; }
-    QStringList texts() const
-    {
-        QStringList texts;
-        for (const MessageBox::Request &box : m_shown)
-            texts << box.text;
-        return texts;
-    }
-    void clear() { m_shown.clear(); }
-
-private:
-    QMessageBox::StandardButton m_answer = QMessageBox::No;
-    QList<MessageBox::Request> m_shown;
-};

@@ -8,7 +8,6 @@
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QtTest>
@@ -81,6 +80,9 @@ private:
     // Line 7001 sent to self pickup, stored by the server and its answer lost; the goods read to find
     // out answered by `lookup` instead, and the question answered as `boxes` says.
     void losePickupWithLookup(CannedHttpServer &lookup, CannotTellAnswers &boxes);
+    // Line 7005 ticked and 快递 pressed: the address book it opens, once its addresses are listed;
+    // none when no book opens or lists them.
+    QPointer<SetExpressAddress> openBookForLastLine();
     static QString cannotTell(const char *what)
     {
         return UnconfirmedChanges::cannotTellText(QString::fromUtf8(what));
@@ -142,6 +144,17 @@ void TestSetProExpress::losePickupWithLookup(CannedHttpServer &lookup, CannotTel
     QTRY_VERIFY_WITH_TIMEOUT(!boxes.shown().isEmpty() && !boxes.shown().last().ignoreText.isEmpty(), 10000);
     QCOMPARE(boxes.shown().first().text, QStringLiteral("网络请求错误\n服务器 1 秒无应答"));
     QCOMPARE(pickups(), 1);
+}
+
+QPointer<SetExpressAddress> TestSetProExpress::openBookForLastLine()
+{
+    if (!clickCell(m_window, 6, Name))
+        return nullptr;
+    press("pb_express");
+    QPointer<SetExpressAddress> book = m_window->findChild<SetExpressAddress *>();
+    if (!book || !QTest::qWaitFor([&book] { return book && tableModel(book)->rowCount() == 3; }))
+        return nullptr;
+    return book;
 }
 
 QStandardItemModel *TestSetProExpress::model() const
@@ -594,11 +607,8 @@ void TestSetProExpress::goodsReadBeforeALostAssignmentDoNotTellIt()
     MisbehavingHttpServer broken(MisbehavingHttpServer::ResetAfterBody);
     Config::url_exp_proaddexppost = broken.url();
     CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
-    click(6);
-    press("pb_express");
-    QPointer<SetExpressAddress> book = m_window->findChild<SetExpressAddress *>();
+    QPointer<SetExpressAddress> book = openBookForLastLine();
     QVERIFY(book);
-    QTRY_COMPARE(tableModel(book)->rowCount(), 3);
     const QString proxiedGoodsUrl = Config::url_query_change_product;
     Config::url_query_change_product = refused.url();
     const QStringList asked { "查询产品信息错误：系统繁忙", cannotTell("产品的快递地址") };
@@ -614,11 +624,8 @@ void TestSetProExpress::goodsReadBeforeALostAssignmentDoNotTellIt()
     QVERIFY(UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::AddressAssignment));
 
     boxes.clear();
-    click(6);
-    press("pb_express");
-    book = m_window->findChild<SetExpressAddress *>();
+    book = openBookForLastLine();
     QVERIFY(book);
-    QTRY_COMPARE(tableModel(book)->rowCount(), 3);
     book->findChild<QPushButton *>(QStringLiteral("pb_submit"))->click();
     QTRY_COMPARE_WITH_TIMEOUT(boxes.texts(), asked, 10000);
     QCOMPARE(broken.arrived(), 1);
@@ -656,11 +663,8 @@ void TestSetProExpress::lostAssignmentToldByThisWindowsReadIsNotSentAgain()
     CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
     m_standin.proxy->hold(goods);
     Config::url_query_change_product = pressedAgain ? refused.url() : proxiedGoodsUrl;
-    click(6);
-    press("pb_express");
-    QPointer<SetExpressAddress> book = m_window->findChild<SetExpressAddress *>();
+    QPointer<SetExpressAddress> book = openBookForLastLine();
     QVERIFY(book);
-    QTRY_COMPARE(tableModel(book)->rowCount(), 3);
     auto *confirm = book->findChild<QPushButton *>(QStringLiteral("pb_submit"));
     confirm->click();
     if (pressedAgain) {
@@ -705,30 +709,20 @@ void TestSetProExpress::lostAssignmentToldWhileTheBookAsksIsNotSentAgain()
     const QString goodsUrl = Config::url_query_change_product;
     CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
     Config::url_query_change_product = refused.url();
-    QStringList texts;
-    int questions = 0;
     bool toldMeanwhile = false;
-    MessageBox::setScript([&](const MessageBox::Request &request) {
-        texts << request.text;
-        if (request.ignoreText.isEmpty())
-            return request.defaultButton;
-        if (++questions > 1)
-            return QMessageBox::No;
+    CannotTellAnswers boxes;
+    boxes.answer(QMessageBox::StandardButton(choice));
+    boxes.whileAsking(1, [&] {
         Config::url_query_change_product = goodsUrl;
         m_window->slt_proReload();
         toldMeanwhile = runAsABoxUntil(
             [] { return !UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::AddressAssignment); });
-        return QMessageBox::StandardButton(choice);
     });
-    const auto scriptEnds = qScopeGuard([] { MessageBox::clearScript(); });
-    click(6);
-    press("pb_express");
-    QPointer<SetExpressAddress> book = m_window->findChild<SetExpressAddress *>();
+    QPointer<SetExpressAddress> book = openBookForLastLine();
     QVERIFY(book);
-    QTRY_COMPARE(tableModel(book)->rowCount(), 3);
     auto *confirm = book->findChild<QPushButton *>(QStringLiteral("pb_submit"));
     confirm->click();
-    QTRY_COMPARE_WITH_TIMEOUT(questions, 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.questions(), 1, 10000);
     QVERIFY(toldMeanwhile);
     if (choice == QMessageBox::No && book)
         confirm->click();
@@ -736,16 +730,13 @@ void TestSetProExpress::lostAssignmentToldWhileTheBookAsksIsNotSentAgain()
     expectNothingMore();
     QCOMPARE(broken.arrived(), 1);
     QVERIFY(book.isNull());
-    QCOMPARE(texts.last(), QStringLiteral("服务器未及时应答，已重新读取产品的快递信息，请核对。"));
-    QCOMPARE(questions, 1);
+    QCOMPARE(boxes.texts().last(), QStringLiteral("服务器未及时应答，已重新读取产品的快递信息，请核对。"));
+    QCOMPARE(boxes.questions(), 1);
 
     // Shown to the employee, the told assignment holds back no later book.
     Config::url_exp_proaddexppost = assignmentUrl;
-    click(6);
-    press("pb_express");
-    book = m_window->findChild<SetExpressAddress *>();
+    book = openBookForLastLine();
     QVERIFY(book);
-    QTRY_COMPARE(tableModel(book)->rowCount(), 3);
     book->findChild<QPushButton *>(QStringLiteral("pb_submit"))->click();
     QTRY_VERIFY(book.isNull());
     QCOMPARE(m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("add_ordergoods_address"))
