@@ -448,7 +448,7 @@ void SetExpressAddress::on_pb_submit_clicked()
     if (!mayAssign())
         return;
     // An assignment whose answer was lost, from this book or one before it, is looked up first; so is
-    // this book's own once told elsewhere, until the book has shown it.
+    // one of these lines once told elsewhere, until a book of theirs has shown it.
     if (UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::AddressAssignment) || ownAssignmentTold()) {
         lookUpAssignment();
         return;
@@ -458,7 +458,21 @@ void SetExpressAddress::on_pb_submit_clicked()
 
 QString SetExpressAddress::assignmentSubject() const
 {
-    return goodsIds.join(QLatin1Char(','));
+    // The same lines are the same assignment, whatever order they were ticked in.
+    QStringList lines = goodsIds;
+    lines.sort();
+    return lines.join(QLatin1Char(','));
+}
+
+QList<UnconfirmedChanges::Change> SetExpressAddress::toldAssignmentsOfTheseLines() const
+{
+    QList<UnconfirmedChanges::Change> told;
+    for (const UnconfirmedChanges::Change &change :
+        UnconfirmedChanges::settledUnshown(UnconfirmedChanges::Kind::AddressAssignment)) {
+        if (change.subject == assignmentSubject())
+            told.append(change);
+    }
+    return told;
 }
 
 QString SetExpressAddress::bookChangeSubject(const BookChange &change)
@@ -470,8 +484,9 @@ QString SetExpressAddress::bookChangeSubject(const BookChange &change)
 
 void SetExpressAddress::sendAssignment()
 {
-    // What was unknown of the lines' earlier assignment is for this post's answer to tell.
-    ownLostAssignment.reset();
+    // What was unknown or told of the lines' earlier assignment is for this post's answer to tell.
+    for (const UnconfirmedChanges::Change &change : toldAssignmentsOfTheseLines())
+        UnconfirmedChanges::shown(change);
     isBusy = true;
     FormBody body = FormBody::withToken();
     body.add("shopid", Config::shop_id)
@@ -490,11 +505,9 @@ void SetExpressAddress::lookUpAssignment()
     // Busy until the goods are in: the book takes no other change meanwhile.
     isBusy = true;
     assignmentLookupStamp = UnconfirmedChanges::lookupStamp();
-    const UnconfirmedChanges::Kind kind = UnconfirmedChanges::Kind::AddressAssignment;
-    if (const std::optional<UnconfirmedChanges::Change> own
-        = UnconfirmedChanges::find(kind, assignmentSubject()))
-        ownLostAssignment = own;
-    lookingUpOwnAssignment = UnconfirmedChanges::isOpen(kind, assignmentSubject()) || ownAssignmentTold();
+    lookingUpOwnAssignment
+        = UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::AddressAssignment, assignmentSubject())
+        || ownAssignmentTold();
     QNetworkAccessManager *lookup = postFromWindow(this, Config::url_query_change_product, orderFields(),
         QStringLiteral("prod info"), &SetExpressAddress::assignmentLookupCallBack);
     PostGuard::hold(this, lookup);
@@ -524,13 +537,13 @@ void SetExpressAddress::assignmentLookupCallBack(QNetworkReply *reply)
 
 bool SetExpressAddress::ownAssignmentTold() const
 {
-    return ownLostAssignment && UnconfirmedChanges::isSettledUnshown(*ownLostAssignment);
+    return !toldAssignmentsOfTheseLines().isEmpty();
 }
 
 void SetExpressAddress::showOwnAssignmentTold()
 {
-    if (ownLostAssignment)
-        UnconfirmedChanges::shown(*std::exchange(ownLostAssignment, std::nullopt));
+    for (const UnconfirmedChanges::Change &change : toldAssignmentsOfTheseLines())
+        UnconfirmedChanges::shown(change);
     // The employee checks the lines before assigning again.
     emit emit_reloadpro();
     MessageBox::information(this, QStringLiteral("温馨提示"),

@@ -87,6 +87,9 @@ private:
     // What a post of the book sets: the lines it assigns to, the order's default, or one address's
     // deletion. A post forgets only a lost change of its own subject.
     QString assignmentSubject() const;
+    // The lost assignments of these lines that a read told, this book's or another window's, and that
+    // no book has shown the employee yet.
+    QList<UnconfirmedChanges::Change> toldAssignmentsOfTheseLines() const;
     static QString bookChangeSubject(const BookChange &change);
     void endBusy();
     void showNotice(const QString &title, const QString &text);
@@ -99,8 +102,8 @@ private:
     void lookUpAssignment();
     void assignmentLookupCallBack(QNetworkReply *reply);
     void askAboutAssignment();
-    // This book's lost assignment was told by a goods read, this book's or another window's, and the
-    // book has yet to show the employee the lines the server holds.
+    // A lost assignment of these lines, from this book or one before it, was told and is yet to be
+    // shown: it is this book's own to show, never to send again from a read.
     bool ownAssignmentTold() const;
     // The lines show in the opener's goods, which it reads again; the book goes as after a success.
     void showOwnAssignmentTold();
@@ -113,9 +116,6 @@ private:
     // This book's own lost assignment was unknown, or told elsewhere and not yet shown, as its goods
     // read went out: not only another book's.
     bool lookingUpOwnAssignment = false;
-    // The lost assignment of this book's lines that it looked up, kept until the book has shown what
-    // became of it or sends the lines again: another window's read may tell it meanwhile.
-    std::optional<UnconfirmedChanges::Change> ownLostAssignment;
     QStandardItemModel *model = nullptr;
     QList<QMap<QString, QString>> columns;
     // The addresses of the last load, row n showing record n.

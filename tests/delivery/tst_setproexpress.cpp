@@ -66,6 +66,8 @@ private slots:
     void lostAssignmentToldByThisWindowsReadIsNotSentAgain();
     void lostAssignmentToldWhileTheBookAsksIsNotSentAgain_data();
     void lostAssignmentToldWhileTheBookAsksIsNotSentAgain();
+    void lostAssignmentOfTheLinesIsShownByTheirNextBook_data();
+    void lostAssignmentOfTheLinesIsShownByTheirNextBook();
     void closingWhileSelfPickupIsOnItsWay();
 
 private:
@@ -80,9 +82,9 @@ private:
     // Line 7001 sent to self pickup, stored by the server and its answer lost; the goods read to find
     // out answered by `lookup` instead, and the question answered as `boxes` says.
     void losePickupWithLookup(CannedHttpServer &lookup, CannotTellAnswers &boxes);
-    // Line 7005 ticked and 快递 pressed: the address book it opens, once its addresses are listed;
-    // none when no book opens or lists them.
-    QPointer<SetExpressAddress> openBookForLastLine();
+    // Only the rows given ticked, in that order, and 快递 pressed: the address book it opens, once its
+    // addresses are listed; none when no book opens or lists them. Row 6 is line 7005.
+    QPointer<SetExpressAddress> openBookFor(const QList<int> &rows = { 6 });
     static QString cannotTell(const char *what)
     {
         return UnconfirmedChanges::cannotTellText(QString::fromUtf8(what));
@@ -146,10 +148,13 @@ void TestSetProExpress::losePickupWithLookup(CannedHttpServer &lookup, CannotTel
     QCOMPARE(pickups(), 1);
 }
 
-QPointer<SetExpressAddress> TestSetProExpress::openBookForLastLine()
+QPointer<SetExpressAddress> TestSetProExpress::openBookFor(const QList<int> &rows)
 {
-    if (!clickCell(m_window, 6, Name))
-        return nullptr;
+    press("pb_cancel_allsel");
+    for (int row : rows) {
+        if (!clickCell(m_window, row, Name))
+            return nullptr;
+    }
     press("pb_express");
     QPointer<SetExpressAddress> book = m_window->findChild<SetExpressAddress *>();
     if (!book || !QTest::qWaitFor([&book] { return book && tableModel(book)->rowCount() == 3; }))
@@ -607,7 +612,7 @@ void TestSetProExpress::goodsReadBeforeALostAssignmentDoNotTellIt()
     MisbehavingHttpServer broken(MisbehavingHttpServer::ResetAfterBody);
     Config::url_exp_proaddexppost = broken.url();
     CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
-    QPointer<SetExpressAddress> book = openBookForLastLine();
+    QPointer<SetExpressAddress> book = openBookFor();
     QVERIFY(book);
     const QString proxiedGoodsUrl = Config::url_query_change_product;
     Config::url_query_change_product = refused.url();
@@ -624,7 +629,7 @@ void TestSetProExpress::goodsReadBeforeALostAssignmentDoNotTellIt()
     QVERIFY(UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::AddressAssignment));
 
     boxes.clear();
-    book = openBookForLastLine();
+    book = openBookFor();
     QVERIFY(book);
     book->findChild<QPushButton *>(QStringLiteral("pb_submit"))->click();
     QTRY_COMPARE_WITH_TIMEOUT(boxes.texts(), asked, 10000);
@@ -663,7 +668,7 @@ void TestSetProExpress::lostAssignmentToldByThisWindowsReadIsNotSentAgain()
     CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
     m_standin.proxy->hold(goods);
     Config::url_query_change_product = pressedAgain ? refused.url() : proxiedGoodsUrl;
-    QPointer<SetExpressAddress> book = openBookForLastLine();
+    QPointer<SetExpressAddress> book = openBookFor();
     QVERIFY(book);
     auto *confirm = book->findChild<QPushButton *>(QStringLiteral("pb_submit"));
     confirm->click();
@@ -718,7 +723,7 @@ void TestSetProExpress::lostAssignmentToldWhileTheBookAsksIsNotSentAgain()
         toldMeanwhile = runAsABoxUntil(
             [] { return !UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::AddressAssignment); });
     });
-    QPointer<SetExpressAddress> book = openBookForLastLine();
+    QPointer<SetExpressAddress> book = openBookFor();
     QVERIFY(book);
     auto *confirm = book->findChild<QPushButton *>(QStringLiteral("pb_submit"));
     confirm->click();
@@ -735,13 +740,94 @@ void TestSetProExpress::lostAssignmentToldWhileTheBookAsksIsNotSentAgain()
 
     // Shown to the employee, the told assignment holds back no later book.
     Config::url_exp_proaddexppost = assignmentUrl;
-    book = openBookForLastLine();
+    book = openBookFor();
     QVERIFY(book);
     book->findChild<QPushButton *>(QStringLiteral("pb_submit"))->click();
     QTRY_VERIFY(book.isNull());
     QCOMPARE(m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("add_ordergoods_address"))
                  .size(),
         1);
+}
+
+void TestSetProExpress::lostAssignmentOfTheLinesIsShownByTheirNextBook_data()
+{
+    QTest::addColumn<QList<int>>("lostTicks"); // the rows ticked for the book whose assignment is lost
+    QTest::addColumn<QList<int>>("againTicks"); // the rows ticked for the next book of those lines
+    QTest::addColumn<bool>("toldByAnotherBook"); // a book for other lines reads the goods in between
+    QTest::newRow("the same lines ticked in another order")
+        << QList<int> { 6, 0 } << QList<int> { 0, 6 } << false;
+    QTest::newRow("told by the read of a book whose own assignment is refused")
+        << QList<int> { 6 } << QList<int> { 6 } << true;
+}
+
+// A book's assignment is lost, its goods read is refused, the employee says 稍后 and closes the book;
+// this window's table still shows the lines as before. A book for other lines may read the goods in
+// between and tell the lost assignment, its own assignment then refused, so that nothing reads this
+// window's goods again. The next book for the lost lines, however they are ticked, does not send
+// their assignment a second time: it shows what the server holds, as after a told loss; the book
+// after it assigns.
+void TestSetProExpress::lostAssignmentOfTheLinesIsShownByTheirNextBook()
+{
+    QFETCH(QList<int>, lostTicks);
+    QFETCH(QList<int>, againTicks);
+    QFETCH(bool, toldByAnotherBook);
+    CannotTellAnswers boxes;
+    openWindow();
+    const auto assignments = [this] {
+        return m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("add_ordergoods_address"))
+            .size();
+    };
+    const auto confirm = [](SetExpressAddress *book) {
+        book->findChild<QPushButton *>(QStringLiteral("pb_submit"))->click();
+    };
+    MisbehavingHttpServer broken(MisbehavingHttpServer::ResetAfterBody);
+    const QString assignmentUrl = Config::url_exp_proaddexppost;
+    Config::url_exp_proaddexppost = broken.url();
+    const QString goodsUrl = Config::url_query_change_product;
+    CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
+    Config::url_query_change_product = refused.url();
+
+    QPointer<SetExpressAddress> book = openBookFor(lostTicks);
+    QVERIFY(book);
+    confirm(book);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts().mid(1),
+        (QStringList { "查询产品信息错误：系统繁忙", cannotTell("产品的快递地址") }), 10000);
+    QCOMPARE(broken.arrived(), 1);
+    QVERIFY(book->close());
+    QTRY_VERIFY(book.isNull());
+    Config::url_query_change_product = goodsUrl;
+
+    CannedHttpServer shipped(200, QByteArray(R"({"code":"0","message":"该产品已发货"})"));
+    if (toldByAnotherBook) {
+        Config::url_exp_proaddexppost = shipped.url();
+        boxes.clear();
+        book = openBookFor({ 0 });
+        QVERIFY(book);
+        confirm(book);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts(), QStringList { "该产品已发货" }, 10000);
+        QVERIFY(!UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::AddressAssignment));
+        QVERIFY(book->close());
+        QTRY_VERIFY(book.isNull());
+    }
+
+    Config::url_exp_proaddexppost = assignmentUrl;
+    boxes.clear();
+    book = openBookFor(againTicks);
+    QVERIFY(book);
+    confirm(book);
+    QTRY_VERIFY_WITH_TIMEOUT(book.isNull() || assignments() > 0, 10000);
+    expectNothingMore();
+    QCOMPARE(assignments(), 0);
+    QCOMPARE(boxes.texts(), QStringList { "服务器未及时应答，已重新读取产品的快递信息，请核对。" });
+    QTRY_VERIFY(book.isNull());
+    QTRY_VERIFY(settled());
+
+    // Shown, the lines take the next book's assignment.
+    book = openBookFor(againTicks);
+    QVERIFY(book);
+    confirm(book);
+    QTRY_COMPARE(assignments(), 1);
+    QTRY_VERIFY(book.isNull());
 }
 
 // Closed while its self pickup is on its way, the window stays until the answer is in and handled.
