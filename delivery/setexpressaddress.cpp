@@ -466,13 +466,20 @@ QString SetExpressAddress::assignmentSubject() const
 
 QList<UnconfirmedChanges::Change> SetExpressAddress::toldAssignmentsOfTheseLines() const
 {
+    const QString subject = assignmentSubject();
     QList<UnconfirmedChanges::Change> told;
     for (const UnconfirmedChanges::Change &change :
         UnconfirmedChanges::settledUnshown(UnconfirmedChanges::Kind::AddressAssignment)) {
-        if (change.subject == assignmentSubject())
+        if (change.subject == subject)
             told.append(change);
     }
     return told;
+}
+
+void SetExpressAddress::endToldAssignmentsOfTheseLines()
+{
+    for (const UnconfirmedChanges::Change &change : toldAssignmentsOfTheseLines())
+        UnconfirmedChanges::shown(change);
 }
 
 QString SetExpressAddress::bookChangeSubject(const BookChange &change)
@@ -485,8 +492,7 @@ QString SetExpressAddress::bookChangeSubject(const BookChange &change)
 void SetExpressAddress::sendAssignment()
 {
     // What was unknown or told of the lines' earlier assignment is for this post's answer to tell.
-    for (const UnconfirmedChanges::Change &change : toldAssignmentsOfTheseLines())
-        UnconfirmedChanges::shown(change);
+    endToldAssignmentsOfTheseLines();
     isBusy = true;
     FormBody body = FormBody::withToken();
     body.add("shopid", Config::shop_id)
@@ -542,8 +548,7 @@ bool SetExpressAddress::ownAssignmentTold() const
 
 void SetExpressAddress::showOwnAssignmentTold()
 {
-    for (const UnconfirmedChanges::Change &change : toldAssignmentsOfTheseLines())
-        UnconfirmedChanges::shown(change);
+    endToldAssignmentsOfTheseLines();
     // The employee checks the lines before assigning again.
     emit emit_reloadpro();
     MessageBox::information(this, QStringLiteral("温馨提示"),

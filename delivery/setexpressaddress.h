@@ -90,6 +90,8 @@ private:
     // The lost assignments of these lines that a read told, this book's or another window's, and that
     // no book has shown the employee yet.
     QList<UnconfirmedChanges::Change> toldAssignmentsOfTheseLines() const;
+    // Those told assignments need showing no more: the book shows them, or posts the lines again.
+    void endToldAssignmentsOfTheseLines();
     static QString bookChangeSubject(const BookChange &change);
     void endBusy();
     void showNotice(const QString &title, const QString &text);

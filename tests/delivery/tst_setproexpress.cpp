@@ -30,6 +30,20 @@ enum Column {
 // The demo order's goods as the table lists them: each package line followed by its sub-items.
 const QStringList demoLineIds { "7001", "7002", "7021", "7022", "7003", "7004", "7005" };
 
+// Every address assignment's connection breaks once it is sent, so that whether it was stored cannot
+// be known, and every goods read is refused; the stand-in's addresses are kept to point Config back.
+struct LostAssignmentRoad {
+    LostAssignmentRoad()
+    {
+        Config::url_exp_proaddexppost = broken.url();
+        Config::url_query_change_product = refused.url();
+    }
+    const QString assignmentUrl = Config::url_exp_proaddexppost;
+    const QString goodsUrl = Config::url_query_change_product;
+    MisbehavingHttpServer broken { MisbehavingHttpServer::ResetAfterBody };
+    CannedHttpServer refused { 200, QByteArray(R"({"code":"0","message":"系统繁忙"})") };
+};
+
 QStringList ids(const QList<Product> &lines)
 {
     QStringList result;
@@ -74,6 +88,11 @@ private:
     void openWindow();
     // The window open and its first goods query answered, whatever the answer.
     void openWindowWithoutWaitingForRows();
+    int assignments() const
+    {
+        return m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("add_ordergoods_address"))
+            .size();
+    }
     int pickups() const
     {
         return m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("set_order_goods_ems"))
@@ -708,17 +727,12 @@ void TestSetProExpress::lostAssignmentToldWhileTheBookAsksIsNotSentAgain()
 {
     QFETCH(int, choice);
     openWindow();
-    MisbehavingHttpServer broken(MisbehavingHttpServer::ResetAfterBody);
-    const QString assignmentUrl = Config::url_exp_proaddexppost;
-    Config::url_exp_proaddexppost = broken.url();
-    const QString goodsUrl = Config::url_query_change_product;
-    CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
-    Config::url_query_change_product = refused.url();
+    LostAssignmentRoad road;
     bool toldMeanwhile = false;
     CannotTellAnswers boxes;
     boxes.answer(QMessageBox::StandardButton(choice));
     boxes.whileAsking(1, [&] {
-        Config::url_query_change_product = goodsUrl;
+        Config::url_query_change_product = road.goodsUrl;
         m_window->slt_proReload();
         toldMeanwhile = runAsABoxUntil(
             [] { return !UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::AddressAssignment); });
@@ -731,22 +745,20 @@ void TestSetProExpress::lostAssignmentToldWhileTheBookAsksIsNotSentAgain()
     QVERIFY(toldMeanwhile);
     if (choice == QMessageBox::No && book)
         confirm->click();
-    QTRY_VERIFY_WITH_TIMEOUT(book.isNull() || broken.arrived() > 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(book.isNull() || road.broken.arrived() > 1, 10000);
     expectNothingMore();
-    QCOMPARE(broken.arrived(), 1);
+    QCOMPARE(road.broken.arrived(), 1);
     QVERIFY(book.isNull());
     QCOMPARE(boxes.texts().last(), QStringLiteral("服务器未及时应答，已重新读取产品的快递信息，请核对。"));
     QCOMPARE(boxes.questions(), 1);
 
     // Shown to the employee, the told assignment holds back no later book.
-    Config::url_exp_proaddexppost = assignmentUrl;
+    Config::url_exp_proaddexppost = road.assignmentUrl;
     book = openBookFor();
     QVERIFY(book);
     book->findChild<QPushButton *>(QStringLiteral("pb_submit"))->click();
     QTRY_VERIFY(book.isNull());
-    QCOMPARE(m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("add_ordergoods_address"))
-                 .size(),
-        1);
+    QCOMPARE(assignments(), 1);
 }
 
 void TestSetProExpress::lostAssignmentOfTheLinesIsShownByTheirNextBook_data()
@@ -773,29 +785,20 @@ void TestSetProExpress::lostAssignmentOfTheLinesIsShownByTheirNextBook()
     QFETCH(bool, toldByAnotherBook);
     CannotTellAnswers boxes;
     openWindow();
-    const auto assignments = [this] {
-        return m_standin.server->recordsFor(QStringLiteral("Order"), QStringLiteral("add_ordergoods_address"))
-            .size();
-    };
     const auto confirm = [](SetExpressAddress *book) {
         book->findChild<QPushButton *>(QStringLiteral("pb_submit"))->click();
     };
-    MisbehavingHttpServer broken(MisbehavingHttpServer::ResetAfterBody);
-    const QString assignmentUrl = Config::url_exp_proaddexppost;
-    Config::url_exp_proaddexppost = broken.url();
-    const QString goodsUrl = Config::url_query_change_product;
-    CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
-    Config::url_query_change_product = refused.url();
+    LostAssignmentRoad road;
 
     QPointer<SetExpressAddress> book = openBookFor(lostTicks);
     QVERIFY(book);
     confirm(book);
     QTRY_COMPARE_WITH_TIMEOUT(boxes.texts().mid(1),
         (QStringList { "查询产品信息错误：系统繁忙", cannotTell("产品的快递地址") }), 10000);
-    QCOMPARE(broken.arrived(), 1);
+    QCOMPARE(road.broken.arrived(), 1);
     QVERIFY(book->close());
     QTRY_VERIFY(book.isNull());
-    Config::url_query_change_product = goodsUrl;
+    Config::url_query_change_product = road.goodsUrl;
 
     CannedHttpServer shipped(200, QByteArray(R"({"code":"0","message":"该产品已发货"})"));
     if (toldByAnotherBook) {
@@ -810,7 +813,7 @@ void TestSetProExpress::lostAssignmentOfTheLinesIsShownByTheirNextBook()
         QTRY_VERIFY(book.isNull());
     }
 
-    Config::url_exp_proaddexppost = assignmentUrl;
+    Config::url_exp_proaddexppost = road.assignmentUrl;
     boxes.clear();
     book = openBookFor(againTicks);
     QVERIFY(book);
