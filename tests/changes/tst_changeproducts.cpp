@@ -705,19 +705,25 @@ void TestChangeProducts::windowOpenedAgainKnowsItsGoodsAreUnconfirmed()
 
 void TestChangeProducts::replacementToldWhileTheDialogAsksIsNotSentAgain_data()
 {
+    QTest::addColumn<bool>("stored"); // whether the server stored the replacement whose answer was lost
     QTest::addColumn<int>("choice"); // the answer to the dialog's question
-    QTest::newRow("重新查询") << int(QMessageBox::Yes);
-    QTest::newRow("稍后, then 提交 again") << int(QMessageBox::No);
-    QTest::newRow("仍然提交") << int(QMessageBox::Ignore);
+    for (const bool stored : { true, false }) {
+        const char *server = stored ? "stored" : "never stored";
+        QTest::addRow("%s, 重新查询", server) << stored << int(QMessageBox::Yes);
+        QTest::addRow("%s, 稍后, then 提交 again", server) << stored << int(QMessageBox::No);
+        QTest::addRow("%s, 仍然提交", server) << stored << int(QMessageBox::Ignore);
+    }
 }
 
-// A replacement's answer is lost and the window's goods reads are refused; 替换 of the line again,
-// sent anyway past the window's question, opens a dialog whose 提交 reads the goods first, is refused
-// and asks. While its question is up the window reads the goods and tells the replacement. Whatever
-// the employee answers, the dialog goes as after a told loss and nothing is replaced a second time;
-// a dialog opened then for the line, the window showing it, replaces at once.
+// A replacement's answer is lost, the server storing it or not, and the window's goods reads are
+// refused; 替换 of the line again, sent anyway past the window's question, opens a dialog whose 提交
+// reads the goods first, is refused and asks. While its question is up the window reads the goods
+// and tells what became of the replacement. Whatever the employee answers, the dialog says so in a
+// box and goes, and nothing is replaced a second time; a dialog opened then for the line, the window
+// showing it, replaces at once.
 void TestChangeProducts::replacementToldWhileTheDialogAsksIsNotSentAgain()
 {
+    QFETCH(bool, stored);
     QFETCH(int, choice);
     const ShortTransferTimeout timeout(1000);
     QPointer<ChangeProducts> window = openLoadedWindow();
@@ -745,12 +751,27 @@ void TestChangeProducts::replacementToldWhileTheDialogAsksIsNotSentAgain()
     CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
     const QString goodsUrl = Config::url_query_order_allproduct;
     Config::url_query_order_allproduct = refused.url();
-    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("replacegood"), 2500));
+    // Stored and answered too late, or the connection broken once the body is sent, before the server
+    // stores it.
+    MisbehavingHttpServer broken(MisbehavingHttpServer::ResetAfterBody);
+    const QString replaceUrl = Config::url_post_replacepro;
+    if (stored)
+        QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("replacegood"), 2500));
+    else
+        Config::url_post_replacepro = broken.url();
     submit(dialog);
-    QTRY_COMPARE(replacements(), 1);
-    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("replacegood"), 0));
+    if (stored) {
+        QTRY_COMPARE(replacements(), 1);
+        QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("replacegood"), 0));
+    } else {
+        QTRY_COMPARE(broken.arrived(), 1);
+    }
     QTRY_VERIFY_WITH_TIMEOUT(!dialog, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(window->findChild<QLabel *>("goodsNotice")->isVisible(), 10000);
+    // Whatever goes out from here reaches the server.
+    Config::url_post_replacepro = replaceUrl;
+    const int storedBefore = replacements();
+    QCOMPARE(storedBefore, stored ? 1 : 0);
 
     // The window's question first: the employee opens the dialog anyway.
     bool toldMeanwhile = false;
@@ -770,20 +791,29 @@ void TestChangeProducts::replacementToldWhileTheDialogAsksIsNotSentAgain()
     submit(dialog);
     QTRY_COMPARE_WITH_TIMEOUT(boxes.questions(), 2, 10000);
     QVERIFY(toldMeanwhile);
-    QCOMPARE(cell(table(window, "tableWidget"), 0, 2), frame);
+    const QString held = stored ? frame : QStringLiteral("婚纱精修相册");
+    QCOMPARE(cell(table(window, "tableWidget"), 0, 2), held);
     if (choice == QMessageBox::No && dialog)
         submit(dialog);
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog || replacements() > 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog || replacements() > storedBefore, 10000);
     expectNothingMore();
-    QCOMPARE(replacements(), 1);
+    QCOMPARE(replacements(), storedBefore);
     QVERIFY(!dialog);
     QCOMPARE(boxes.questions(), 2);
+    // A dialog that goes without replacing says why, once, in words no success has.
+    const QString checkIt = QStringLiteral("服务器未及时应答，已重新读取订单产品，请核对。");
+    QCOMPARE(boxes.texts().last(), checkIt);
+    QCOMPARE(boxes.texts().count(checkIt), 1);
+    QCOMPARE(cell(table(window, "tableWidget"), 0, 2), held);
 
     dialog = openReplaceDialog();
     QVERIFY(dialog);
     submit(dialog);
-    QTRY_COMPARE(replacements(), 2);
+    QTRY_COMPARE(replacements(), storedBefore + 1);
     QTRY_VERIFY(!dialog);
+    QTRY_COMPARE(cell(table(window, "tableWidget"), 0, 2), frame);
+    QCOMPARE(boxes.questions(), 2);
+    QCOMPARE(boxes.texts().count(checkIt), 1);
 }
 
 void TestChangeProducts::lateCountOrRemarkAnswerReadsTheGoodsAgain_data()
