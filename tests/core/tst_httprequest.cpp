@@ -112,7 +112,8 @@ void TestHttpRequest::failureGoesWithItsWindow()
         delete window;
         window = nullptr;
     }
-    QVERIFY(destroyed.wait(10000));
+    // The wait for the server may have let the request end already.
+    QVERIFY(!destroyed.isEmpty() || destroyed.wait(10000));
     if (windowOpen) {
         QCOMPARE(errorSpy.size(), 1);
         QCOMPARE(boxes.shown().size(), 1);

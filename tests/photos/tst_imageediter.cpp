@@ -428,10 +428,13 @@ void tst_ImageEditer::viewerStartedSaveTurnsThePinnedPhoto()
     m_canvas->showImage(
         QImage(b.GetBigImagePath()), b.GetImageName(), b.GetTrimrc(), b.GetPicType(), false, 0);
     release.release(busy);
-    QVERIFY(finished.wait(10000));
-    save.waitForFinished();
+    // The save signals on its pool thread, perhaps before a wait here would begin: the test waits
+    // for the save to end, then counts what it sent.
+    const bool saved = QTest::qWaitFor([&save] { return save.isFinished(); }, 10000);
     // Every blocker has its permit; they must all be done before the semaphore goes.
     pool->waitForDone();
+    QVERIFY(saved);
+    QCOMPARE(finished.size(), 1);
 
     for (const QString &path : ImageEditer::rotationPaths(a))
         QVERIFY2(QImage(path).height() > QImage(path).width(), qPrintable(path));
