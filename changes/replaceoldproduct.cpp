@@ -218,5 +218,9 @@ void ReplaceOldProduct::handOverToldChange()
     if (lostAtHand)
         UnconfirmedChanges::shown(*std::exchange(lostAtHand, std::nullopt));
     emit refreshNewProducts();
+    // Going without a word would read as a replacement that went through, whether the server holds
+    // it or never stored it.
+    MessageBox::information(this, QStringLiteral("提示"),
+        QStringLiteral("服务器未及时应答，已重新读取订单产品，请核对。"), QMessageBox::Ok, QMessageBox::Ok);
     close();
 }

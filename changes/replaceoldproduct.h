@@ -50,7 +50,8 @@ private:
     // The line's lost change this dialog looked up was told by a goods read, the change window's
     // perhaps, and the dialog has yet to show it.
     bool lostChangeTold() const;
-    // The change window shows the line as the server holds it; the employee replaces it from there.
+    // The change window shows the line as the server holds it; the employee is told to check it and
+    // replaces it from there.
     void handOverToldChange();
 
     Ui::ReplaceOldProduct *ui;

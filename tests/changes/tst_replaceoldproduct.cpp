@@ -277,8 +277,11 @@ void TestReplaceOldProduct::dialogOpenedAgainLooksUpBeforeReplacing()
     expectNothingMore(500);
     QCOMPARE(m_server->recordsFor("order", "replacegood").size(), posts);
     if (goods.isEmpty()) {
-        // Told: the change window shows the line as the server holds it.
-        QVERIFY(m_boxes->shown().isEmpty());
+        // Told: the dialog says so and goes, and the change window shows the line as the server
+        // holds it.
+        QCOMPARE(shownTexts(m_boxes->shown()),
+            QStringList { "提示|服务器未及时应答，已重新读取订单产品，请核对。" });
+        QVERIFY(!m_dialog);
         QCOMPARE(refreshed.size(), 1);
         QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Goods, QStringLiteral("7005")));
         return;
