@@ -43,6 +43,7 @@ private slots:
     void windowOpenedAgainKnowsItsGoodsAreUnconfirmed();
     void replacementToldWhileTheDialogAsksIsNotSentAgain_data();
     void replacementToldWhileTheDialogAsksIsNotSentAgain();
+    void tablesBehindAReplacementToldElsewhereAreReadBeforeTheNextChange();
     void lateCountOrRemarkAnswerReadsTheGoodsAgain_data();
     void lateCountOrRemarkAnswerReadsTheGoodsAgain();
     void dialogsGoWithTheWindow();
@@ -84,6 +85,9 @@ private:
     AddNewProducts *openAddDialog(ChangeProducts *window);
     QPushButton *catalogueButton(AddNewProducts *dialog, const QString &name);
     void openAddDialogAndLoseAnAdd(ChangeProducts *window, const QString &name, AddNewProducts **dialog);
+    QPointer<ReplaceOldProduct> openFrameReplacement(ChangeProducts *window);
+    void loseReplacementUnread(ChangeProducts *window, bool stored);
+    int replacements() const { return m_server->recordsFor("order", "replacegood").size(); }
 
     TestSandbox m_sandbox;
     std::unique_ptr<StandinProcess> m_server;
@@ -703,63 +707,50 @@ void TestChangeProducts::windowOpenedAgainKnowsItsGoodsAreUnconfirmed()
     QCOMPARE(m_server->recordsFor("order", "replacegood").size(), 1);
 }
 
-void TestChangeProducts::replacementToldWhileTheDialogAsksIsNotSentAgain_data()
+namespace
 {
-    QTest::addColumn<bool>("stored"); // whether the server stored the replacement whose answer was lost
-    QTest::addColumn<int>("choice"); // the answer to the dialog's question
-    for (const bool stored : { true, false }) {
-        const char *server = stored ? "stored" : "never stored";
-        QTest::addRow("%s, 重新查询", server) << stored << int(QMessageBox::Yes);
-        QTest::addRow("%s, 稍后, then 提交 again", server) << stored << int(QMessageBox::No);
-        QTest::addRow("%s, 仍然提交", server) << stored << int(QMessageBox::Ignore);
-    }
+const QString frame = QStringLiteral("12寸金属相框");
+const QString checkTheGoods = QStringLiteral("服务器未及时应答，已重新读取订单产品，请核对。");
+
+void submitReplacement(ReplaceOldProduct *dialog)
+{
+    dialog->findChild<QPushButton *>("submitButton")->click();
+}
+} // namespace
+
+// 替换 of line 7001, the frame found and chosen in the dialog it opens; none when no dialog opens.
+QPointer<ReplaceOldProduct> TestChangeProducts::openFrameReplacement(ChangeProducts *window)
+{
+    click(table(window, "tableWidget"), 0, 6);
+    if (!QTest::qWaitFor([] { return !topLevels<ReplaceOldProduct>().isEmpty(); }))
+        return nullptr;
+    QPointer<ReplaceOldProduct> dialog = topLevels<ReplaceOldProduct>().first();
+    dialog->findChild<QLineEdit *>("lineEdit")->setText(frame);
+    dialog->findChild<QPushButton *>("searchButton")->click();
+    auto *found = dialog->findChild<QTableWidget *>("tableWidget");
+    if (!QTest::qWaitFor([found] { return found->rowCount() == 1; }))
+        return nullptr;
+    found->selectRow(0);
+    return dialog;
 }
 
-// A replacement's answer is lost, the server storing it or not, and the window's goods reads are
-// refused; 替换 of the line again, sent anyway past the window's question, opens a dialog whose 提交
-// reads the goods first, is refused and asks. While its question is up the window reads the goods
-// and tells what became of the replacement. Whatever the employee answers, the dialog says so in a
-// box and goes, and nothing is replaced a second time; a dialog opened then for the line, the window
-// showing it, replaces at once.
-void TestChangeProducts::replacementToldWhileTheDialogAsksIsNotSentAgain()
+// 替换 of line 7001 by the frame, whose answer is lost: the stand-in stores it and answers too late,
+// or the connection breaks once the body is sent, before anything is stored. The window's goods
+// reads are refused from here on; whatever is replaced later reaches the stand-in.
+void TestChangeProducts::loseReplacementUnread(ChangeProducts *window, bool stored)
 {
-    QFETCH(bool, stored);
-    QFETCH(int, choice);
-    const ShortTransferTimeout timeout(1000);
-    QPointer<ChangeProducts> window = openLoadedWindow();
-    const QString frame = QStringLiteral("12寸金属相框");
-    // 替换 of line 7001, the frame found and chosen in the dialog it opens; none when no dialog opens.
-    const auto openReplaceDialog = [&]() -> QPointer<ReplaceOldProduct> {
-        click(table(window, "tableWidget"), 0, 6);
-        if (!QTest::qWaitFor([] { return !topLevels<ReplaceOldProduct>().isEmpty(); }))
-            return nullptr;
-        QPointer<ReplaceOldProduct> dialog = topLevels<ReplaceOldProduct>().first();
-        dialog->findChild<QLineEdit *>("lineEdit")->setText(frame);
-        dialog->findChild<QPushButton *>("searchButton")->click();
-        auto *found = dialog->findChild<QTableWidget *>("tableWidget");
-        if (!QTest::qWaitFor([found] { return found->rowCount() == 1; }))
-            return nullptr;
-        found->selectRow(0);
-        return dialog;
-    };
-    const auto submit
-        = [](ReplaceOldProduct *dialog) { dialog->findChild<QPushButton *>("submitButton")->click(); };
-    const auto replacements = [this] { return m_server->recordsFor("order", "replacegood").size(); };
-
-    QPointer<ReplaceOldProduct> dialog = openReplaceDialog();
+    QPointer<ReplaceOldProduct> dialog = openFrameReplacement(window);
     QVERIFY(dialog);
-    CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
-    const QString goodsUrl = Config::url_query_order_allproduct;
-    Config::url_query_order_allproduct = refused.url();
-    // Stored and answered too late, or the connection broken once the body is sent, before the server
-    // stores it.
+    m_refusedGoods
+        = std::make_unique<CannedHttpServer>(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
+    Config::url_query_order_allproduct = m_refusedGoods->url();
     MisbehavingHttpServer broken(MisbehavingHttpServer::ResetAfterBody);
     const QString replaceUrl = Config::url_post_replacepro;
     if (stored)
         QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("replacegood"), 2500));
     else
         Config::url_post_replacepro = broken.url();
-    submit(dialog);
+    submitReplacement(dialog);
     if (stored) {
         QTRY_COMPARE(replacements(), 1);
         QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("replacegood"), 0));
@@ -768,10 +759,44 @@ void TestChangeProducts::replacementToldWhileTheDialogAsksIsNotSentAgain()
     }
     QTRY_VERIFY_WITH_TIMEOUT(!dialog, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(window->findChild<QLabel *>("goodsNotice")->isVisible(), 10000);
-    // Whatever goes out from here reaches the server.
     Config::url_post_replacepro = replaceUrl;
+    QCOMPARE(replacements(), stored ? 1 : 0);
+}
+
+void TestChangeProducts::replacementToldWhileTheDialogAsksIsNotSentAgain_data()
+{
+    QTest::addColumn<bool>("stored"); // whether the server stored the replacement whose answer was lost
+    QTest::addColumn<int>("choice"); // the answer to the dialog's question
+    QTest::addColumn<bool>("refusedAgain"); // the goods reads are refused again once the window's has told
+    for (const bool stored : { true, false }) {
+        const char *server = stored ? "stored" : "never stored";
+        QTest::addRow("%s, 重新查询", server) << stored << int(QMessageBox::Yes) << false;
+        QTest::addRow("%s, 稍后, then 提交 again", server) << stored << int(QMessageBox::No) << false;
+        QTest::addRow("%s, 仍然提交", server) << stored << int(QMessageBox::Ignore) << false;
+    }
+    QTest::newRow("stored, 重新查询, reads refused again") << true << int(QMessageBox::Yes) << true;
+    QTest::newRow("stored, 稍后, then 提交 again, reads refused again")
+        << true << int(QMessageBox::No) << true;
+}
+
+// A replacement's answer is lost, the server storing it or not, and the window's goods reads are
+// refused; 替换 of the line again, sent anyway past the window's question, opens a dialog whose 提交
+// reads the goods first, is refused and asks. While its question is up the window reads the goods
+// and tells what became of the replacement. Whatever the employee answers, and whatever later reads
+// bring, the dialog says so in a box and goes, asks nothing more, and nothing is replaced a second
+// time; a dialog opened then for the line, the window showing it, replaces at once.
+void TestChangeProducts::replacementToldWhileTheDialogAsksIsNotSentAgain()
+{
+    QFETCH(bool, stored);
+    QFETCH(int, choice);
+    QFETCH(bool, refusedAgain);
+    const ShortTransferTimeout timeout(1000);
+    QPointer<ChangeProducts> window = openLoadedWindow();
+    const QString goodsUrl = Config::url_query_order_allproduct;
+    loseReplacementUnread(window, stored);
+    if (QTest::currentTestFailed())
+        return;
     const int storedBefore = replacements();
-    QCOMPARE(storedBefore, stored ? 1 : 0);
 
     // The window's question first: the employee opens the dialog anyway.
     bool toldMeanwhile = false;
@@ -783,37 +808,93 @@ void TestChangeProducts::replacementToldWhileTheDialogAsksIsNotSentAgain()
         toldMeanwhile = runAsABoxUntil([] {
             return !UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Goods, QStringLiteral("7001"));
         });
+        if (refusedAgain)
+            Config::url_query_order_allproduct = m_refusedGoods->url();
         boxes.answer(QMessageBox::StandardButton(choice));
     });
-    dialog = openReplaceDialog();
+    QPointer<ReplaceOldProduct> dialog = openFrameReplacement(window);
     QVERIFY(dialog);
     QCOMPARE(boxes.questions(), 1);
-    submit(dialog);
+    submitReplacement(dialog);
     QTRY_COMPARE_WITH_TIMEOUT(boxes.questions(), 2, 10000);
     QVERIFY(toldMeanwhile);
     const QString held = stored ? frame : QStringLiteral("婚纱精修相册");
     QCOMPARE(cell(table(window, "tableWidget"), 0, 2), held);
+    // Whatever else is asked from here, the employee sends anyway.
+    boxes.answer(QMessageBox::Ignore);
     if (choice == QMessageBox::No && dialog)
-        submit(dialog);
+        submitReplacement(dialog);
     QTRY_VERIFY_WITH_TIMEOUT(!dialog || replacements() > storedBefore, 10000);
     expectNothingMore();
     QCOMPARE(replacements(), storedBefore);
     QVERIFY(!dialog);
     QCOMPARE(boxes.questions(), 2);
-    // A dialog that goes without replacing says why, once, in words no success has.
-    const QString checkIt = QStringLiteral("服务器未及时应答，已重新读取订单产品，请核对。");
-    QCOMPARE(boxes.texts().last(), checkIt);
-    QCOMPARE(boxes.texts().count(checkIt), 1);
+    // A dialog that goes without replacing says why, once, in words no success has; then only the
+    // window's own read, refused or not, has its say.
+    const QStringList afterQuestion
+        = boxes.texts().mid(boxes.texts().lastIndexOf(UnconfirmedChanges::cannotTellText("产品修改")) + 1);
+    const QStringList told
+        = refusedAgain ? QStringList { checkTheGoods, "查询错误：系统繁忙" } : QStringList { checkTheGoods };
+    QCOMPARE(afterQuestion, told);
     QCOMPARE(cell(table(window, "tableWidget"), 0, 2), held);
 
-    dialog = openReplaceDialog();
+    Config::url_query_order_allproduct = goodsUrl;
+    dialog = openFrameReplacement(window);
     QVERIFY(dialog);
-    submit(dialog);
+    submitReplacement(dialog);
     QTRY_COMPARE(replacements(), storedBefore + 1);
     QTRY_VERIFY(!dialog);
     QTRY_COMPARE(cell(table(window, "tableWidget"), 0, 2), frame);
     QCOMPARE(boxes.questions(), 2);
-    QCOMPARE(boxes.texts().count(checkIt), 1);
+    QCOMPARE(boxes.texts().count(checkTheGoods), 1);
+}
+
+// A replacement's answer is lost (the server stored it) and the window's goods reads are refused;
+// 替换 again, opened past the window's question: the dialog's own read tells and the dialog goes with
+// its box, but the window's read that follows is refused. The window's tables still show the line as
+// before the loss: it keeps saying they may not be the server's, and the next 替换 reads the goods
+// instead of replacing the line a second time.
+void TestChangeProducts::tablesBehindAReplacementToldElsewhereAreReadBeforeTheNextChange()
+{
+    const ShortTransferTimeout timeout(1000);
+    QPointer<ChangeProducts> window = openLoadedWindow();
+    auto *notice = window->findChild<QLabel *>("goodsNotice");
+    const QString goodsUrl = Config::url_query_order_allproduct;
+    loseReplacementUnread(window, true);
+    if (QTest::currentTestFailed())
+        return;
+
+    CannotTellAnswers boxes;
+    boxes.answer(QMessageBox::Ignore);
+    QPointer<ReplaceOldProduct> dialog = openFrameReplacement(window);
+    QVERIFY(dialog);
+    QCOMPARE(boxes.questions(), 1);
+    // The dialog's read reaches the server, whose answer comes a little late; the window's read sent
+    // meanwhile is refused.
+    const int reads = m_server->recordsFor("order", "ordergoods2").size();
+    Config::url_query_order_allproduct = goodsUrl;
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("ordergoods2"), 600));
+    submitReplacement(dialog);
+    QTRY_COMPARE(m_server->recordsFor("order", "ordergoods2").size(), reads + 1);
+    Config::url_query_order_allproduct = m_refusedGoods->url();
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("ordergoods2"), 0));
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog, 10000);
+    QTRY_COMPARE(boxes.texts().mid(2), (QStringList { checkTheGoods, "查询错误：系统繁忙" }));
+    QCOMPARE(cell(table(window, "tableWidget"), 0, 2), QStringLiteral("婚纱精修相册"));
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->text(),
+        QStringLiteral("服务器未及时应答，且未能重新读取订单产品：下表可能与服务器上的产品不一致，下次操作前"
+                       "将先重新读取。"));
+
+    // 替换 of the line as the tables show it: the goods are read, the press is not acted on.
+    Config::url_query_order_allproduct = goodsUrl;
+    click(table(window, "tableWidget"), 0, 6);
+    QTRY_COMPARE(cell(table(window, "tableWidget"), 0, 2), frame);
+    QVERIFY(notice->isHidden());
+    expectNothingMore();
+    QVERIFY(topLevels<ReplaceOldProduct>().isEmpty());
+    QCOMPARE(replacements(), 1);
+    QCOMPARE(boxes.questions(), 1);
 }
 
 void TestChangeProducts::lateCountOrRemarkAnswerReadsTheGoodsAgain_data()
