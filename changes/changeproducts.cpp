@@ -230,15 +230,24 @@ void ChangeProducts::queryCallBack(QNetworkReply *reply)
         settleGoods(stamp, answer);
     if (listed || (answer.ok() && !unknownBefore))
         showGoods(answer.object.value(QStringLiteral("order")).toObject());
-    if (!goodsUnknown()) {
+    if (goodsUnknown())
+        tablesBehind = true;
+    else if (listed)
+        tablesBehind = false;
+    if (!tablesInDoubt()) {
         ui->goodsNotice->hide();
         if (forPress)
             pendingPress = nullptr;
         return;
     }
     showGoodsNotice(unconfirmedNotice);
-    if (forPress)
+    if (!forPress)
+        return;
+    // With every change told, there is nothing to ask about: the press waits for tables it can act on.
+    if (goodsUnknown())
         askAboutPress();
+    else
+        pendingPress = nullptr;
 }
 
 void ChangeProducts::showGoods(const QJsonObject &order)
@@ -520,9 +529,14 @@ void ChangeProducts::act(const std::function<void()> &press)
         press();
 }
 
+bool ChangeProducts::tablesInDoubt() const
+{
+    return tablesBehind || goodsUnknown();
+}
+
 bool ChangeProducts::readGoodsFirst(const std::function<void()> &press)
 {
-    if (!goodsUnknown())
+    if (!tablesInDoubt())
         return false;
     pendingPress = press;
     showGoodsNotice(readingNotice);
@@ -551,7 +565,7 @@ void ChangeProducts::askAboutPress()
         [this, press] {
             if (press)
                 press();
-            if (!goodsUnknown())
+            if (!tablesInDoubt())
                 ui->goodsNotice->hide();
         });
 }

@@ -80,6 +80,9 @@ private:
     void postChange(const QString &url, const QByteArray &body, const QString &label, const QString &lineId);
     // A goods change or an add of the order whose answer was lost is yet to be told.
     static bool goodsUnknown();
+    // The tables may not be what the server holds: a change is yet to be told, or this window has
+    // not listed the goods since its own read failed while one was.
+    bool tablesInDoubt() const;
     // A read that tells what the server holds settles what it can tell of: only one sent after
     // the change was lost does.
     void settleGoods(quint64 stamp, const FormPost::Reply &answer);
@@ -139,6 +142,9 @@ private:
     quint64 pressLookup = 0;
     // What that press does once the employee chooses to go on without the server's goods.
     std::function<void()> pendingPress;
+    // Another window's read may tell the lost changes, but only a listing of this window's own
+    // brings its tables up to date.
+    bool tablesBehind = false;
     // The order panel's least width as the form gives it, kept where the window has room.
     int formPanelWidth = 0;
 };

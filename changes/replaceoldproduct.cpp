@@ -122,12 +122,15 @@ void ReplaceOldProduct::replaceWith(QString goodId, bool lookUpFirst)
 {
     if (isSubmitting)
         return;
+    // Told by another window's read, the change this dialog looked up is shown, never sent again,
+    // whatever the press and whatever a further read would find.
+    if (lostChangeTold()) {
+        handOverToldChange();
+        return;
+    }
     // A change of this line whose answer was lost, from any window of the order, may be on the
-    // server: the order's goods are looked up, the line is not replaced blind. Once told elsewhere,
-    // the change this dialog looked up is still shown before the line is replaced again.
-    if (lookUpFirst
-        && (UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Goods, replacedLineId)
-            || lostChangeTold())) {
+    // server: the order's goods are looked up, the line is not replaced blind.
+    if (lookUpFirst && UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Goods, replacedLineId)) {
         lookUpLostReplacement();
         return;
     }
@@ -197,15 +200,16 @@ void ReplaceOldProduct::goodsCheckCallBack(QNetworkReply *reply)
     }
     // Sending anyway replaces without the lookup; the line's change is forgotten only as the
     // replacement goes out. Told by another window's read while the question was up, it is shown
-    // instead.
+    // instead, whatever the answer.
     UnconfirmedChanges::askCannotTell(
-        this, QStringLiteral("产品修改"), [this] { lookUpLostReplacement(); },
+        this, QStringLiteral("产品修改"),
         [this] {
             if (lostChangeTold())
                 handOverToldChange();
             else
-                replaceWith(chosenGoodId, false);
-        });
+                lookUpLostReplacement();
+        },
+        [this] { replaceWith(chosenGoodId, false); });
 }
 
 bool ReplaceOldProduct::lostChangeTold() const
@@ -220,7 +224,7 @@ void ReplaceOldProduct::handOverToldChange()
     emit refreshNewProducts();
     // Going without a word would read as a replacement that went through, whether the server holds
     // it or never stored it.
-    MessageBox::information(this, QStringLiteral("提示"),
-        QStringLiteral("服务器未及时应答，已重新读取订单产品，请核对。"), QMessageBox::Ok, QMessageBox::Ok);
+    MessageBox::information(
+        nullptr, QStringLiteral("提示"), QStringLiteral("服务器未及时应答，已重新读取订单产品，请核对。"));
     close();
 }

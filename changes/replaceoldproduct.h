@@ -42,7 +42,8 @@ private:
     void postDataFunc(QByteArray &body);
     void refreshTable();
     // The replacement by that catalogue item: one at a time, after the lookup a lost change of the
-    // line calls for (skipped when the employee chose to replace anyway).
+    // line calls for (skipped when the employee chose to replace anyway); none once a read has told
+    // that change and the dialog has yet to show it.
     void replaceWith(QString goodId, bool lookUpFirst);
     void submitPostData(QString &goodId);
     void submitpostDataFunc(QByteArray &body);
