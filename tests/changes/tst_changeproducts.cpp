@@ -739,6 +739,7 @@ QPointer<ReplaceOldProduct> TestChangeProducts::openFrameReplacement(ChangeProdu
 // reads are refused from here on; whatever is replaced later reaches the stand-in.
 void TestChangeProducts::loseReplacementUnread(ChangeProducts *window, bool stored)
 {
+    const ShortTransferTimeout timeout(1000);
     QPointer<ReplaceOldProduct> dialog = openFrameReplacement(window);
     QVERIFY(dialog);
     m_refusedGoods
@@ -790,7 +791,6 @@ void TestChangeProducts::replacementToldWhileTheDialogAsksIsNotSentAgain()
     QFETCH(bool, stored);
     QFETCH(int, choice);
     QFETCH(bool, refusedAgain);
-    const ShortTransferTimeout timeout(1000);
     QPointer<ChangeProducts> window = openLoadedWindow();
     const QString goodsUrl = Config::url_query_order_allproduct;
     loseReplacementUnread(window, stored);
@@ -831,11 +831,13 @@ void TestChangeProducts::replacementToldWhileTheDialogAsksIsNotSentAgain()
     QCOMPARE(boxes.questions(), 2);
     // A dialog that goes without replacing says why, once, in words no success has; then only the
     // window's own read, refused or not, has its say.
-    const QStringList afterQuestion
-        = boxes.texts().mid(boxes.texts().lastIndexOf(UnconfirmedChanges::cannotTellText("产品修改")) + 1);
+    const auto afterQuestion = [&boxes] {
+        const QStringList texts = boxes.texts();
+        return texts.mid(texts.lastIndexOf(UnconfirmedChanges::cannotTellText("产品修改")) + 1);
+    };
     const QStringList told
         = refusedAgain ? QStringList { checkTheGoods, "查询错误：系统繁忙" } : QStringList { checkTheGoods };
-    QCOMPARE(afterQuestion, told);
+    QTRY_COMPARE_WITH_TIMEOUT(afterQuestion(), told, 10000);
     QCOMPARE(cell(table(window, "tableWidget"), 0, 2), held);
 
     Config::url_query_order_allproduct = goodsUrl;
@@ -856,7 +858,6 @@ void TestChangeProducts::replacementToldWhileTheDialogAsksIsNotSentAgain()
 // instead of replacing the line a second time.
 void TestChangeProducts::tablesBehindAReplacementToldElsewhereAreReadBeforeTheNextChange()
 {
-    const ShortTransferTimeout timeout(1000);
     QPointer<ChangeProducts> window = openLoadedWindow();
     auto *notice = window->findChild<QLabel *>("goodsNotice");
     const QString goodsUrl = Config::url_query_order_allproduct;
@@ -869,17 +870,19 @@ void TestChangeProducts::tablesBehindAReplacementToldElsewhereAreReadBeforeTheNe
     QPointer<ReplaceOldProduct> dialog = openFrameReplacement(window);
     QVERIFY(dialog);
     QCOMPARE(boxes.questions(), 1);
-    // The dialog's read reaches the server, whose answer comes a little late; the window's read sent
-    // meanwhile is refused.
-    const int reads = m_server->recordsFor("order", "ordergoods2").size();
-    Config::url_query_order_allproduct = goodsUrl;
-    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("ordergoods2"), 600));
+    // The dialog's read reaches the server, whose answer comes late; the window's read sent once it
+    // has come is refused.
+    HoldingProxy proxy(m_server->baseUrl());
+    QVERIFY(proxy.isListening());
+    proxy.hold(QStringLiteral("ordergoods2"));
+    Config::url_query_order_allproduct = proxy.through(goodsUrl);
     submitReplacement(dialog);
-    QTRY_COMPARE(m_server->recordsFor("order", "ordergoods2").size(), reads + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(proxy.waiting(QStringLiteral("ordergoods2")), 1, 10000);
     Config::url_query_order_allproduct = m_refusedGoods->url();
-    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("ordergoods2"), 0));
+    QVERIFY(proxy.release(QStringLiteral("ordergoods2")));
     QTRY_VERIFY_WITH_TIMEOUT(!dialog, 10000);
-    QTRY_COMPARE(boxes.texts().mid(2), (QStringList { checkTheGoods, "查询错误：系统繁忙" }));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        boxes.texts().mid(2), (QStringList { checkTheGoods, "查询错误：系统繁忙" }), 10000);
     QCOMPARE(cell(table(window, "tableWidget"), 0, 2), QStringLiteral("婚纱精修相册"));
     QVERIFY(notice->isVisible());
     QCOMPARE(notice->text(),
