@@ -44,6 +44,9 @@ private slots:
     void replacementToldWhileTheDialogAsksIsNotSentAgain_data();
     void replacementToldWhileTheDialogAsksIsNotSentAgain();
     void tablesBehindAReplacementToldElsewhereAreReadBeforeTheNextChange();
+    void pressOfTablesBehindWhoseReadIsRefusedAsksNothing();
+    void sentAnywayAfterAnotherWindowToldIsNotActedOn();
+    void readSentBeforeALostChangeDoesNotBringTheTablesUpToDate();
     void lateCountOrRemarkAnswerReadsTheGoodsAgain_data();
     void lateCountOrRemarkAnswerReadsTheGoodsAgain();
     void dialogsGoWithTheWindow();
@@ -898,6 +901,116 @@ void TestChangeProducts::tablesBehindAReplacementToldElsewhereAreReadBeforeTheNe
     QVERIFY(topLevels<ReplaceOldProduct>().isEmpty());
     QCOMPARE(replacements(), 1);
     QCOMPARE(boxes.questions(), 1);
+}
+
+// A replacement's answer is lost (the server stored it) and the window's reads are refused; another
+// 增删改's read tells the replacement. 替换 in the first window, whose tables are behind, reads the
+// goods, refused: with nothing left to tell there is nothing to ask, and nothing is acted on until
+// a read of the window's own lists the goods.
+void TestChangeProducts::pressOfTablesBehindWhoseReadIsRefusedAsksNothing()
+{
+    QPointer<ChangeProducts> window = openLoadedWindow();
+    auto *notice = window->findChild<QLabel *>("goodsNotice");
+    const QString goodsUrl = Config::url_query_order_allproduct;
+    loseReplacementUnread(window, true);
+    if (QTest::currentTestFailed())
+        return;
+    Config::url_query_order_allproduct = goodsUrl;
+    openWindow();
+    QTRY_VERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Goods, QStringLiteral("7001")));
+    QVERIFY(notice->isVisible());
+
+    CannotTellAnswers boxes;
+    boxes.answer(QMessageBox::Ignore);
+    Config::url_query_order_allproduct = m_refusedGoods->url();
+    click(table(window, "tableWidget"), 0, 6);
+    QTRY_COMPARE(boxes.texts(), QStringList { "查询错误：系统繁忙" });
+    expectNothingMore();
+    QCOMPARE(boxes.questions(), 0);
+    QVERIFY(topLevels<ReplaceOldProduct>().isEmpty());
+    QVERIFY(notice->isVisible());
+
+    Config::url_query_order_allproduct = goodsUrl;
+    click(table(window, "tableWidget"), 0, 6);
+    QTRY_COMPARE(cell(table(window, "tableWidget"), 0, 2), frame);
+    QVERIFY(notice->isHidden());
+    expectNothingMore();
+    QVERIFY(topLevels<ReplaceOldProduct>().isEmpty());
+    QCOMPARE(replacements(), 1);
+}
+
+// A replacement's answer is lost (the server stored it) and the window's reads are refused; 替换
+// reads first, is refused and asks. While the question is up another 增删改's read tells the
+// replacement. Answered 仍然提交, the press is not acted on blind: the window reads its goods, shows
+// the line replaced, and nothing is replaced a second time.
+void TestChangeProducts::sentAnywayAfterAnotherWindowToldIsNotActedOn()
+{
+    QPointer<ChangeProducts> window = openLoadedWindow();
+    const QString goodsUrl = Config::url_query_order_allproduct;
+    loseReplacementUnread(window, true);
+    if (QTest::currentTestFailed())
+        return;
+    CannotTellAnswers boxes;
+    boxes.answer(QMessageBox::Ignore);
+    bool toldMeanwhile = false;
+    boxes.whileAsking(1, [&] {
+        Config::url_query_order_allproduct = goodsUrl;
+        openWindow();
+        toldMeanwhile = runAsABoxUntil([] {
+            return !UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Goods, QStringLiteral("7001"));
+        });
+    });
+    click(table(window, "tableWidget"), 0, 6);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.questions(), 1, 10000);
+    QVERIFY(toldMeanwhile);
+    QTRY_COMPARE(cell(table(window, "tableWidget"), 0, 2), frame);
+    QVERIFY(window->findChild<QLabel *>("goodsNotice")->isHidden());
+    expectNothingMore();
+    QVERIFY(topLevels<ReplaceOldProduct>().isEmpty());
+    QCOMPARE(replacements(), 1);
+    QCOMPARE(boxes.questions(), 1);
+}
+
+// The window's read is on its way when its take-out is stored and the answer lost, and its read
+// after the loss is refused; another 增删改's read tells the take-out. The early read's goods, older
+// than the take-out, do not bring the tables up to date: the notice stays and the next 删除 reads
+// instead of taking the line out a second time.
+void TestChangeProducts::readSentBeforeALostChangeDoesNotBringTheTablesUpToDate()
+{
+    HoldingProxy proxy(m_server->baseUrl());
+    QVERIFY(proxy.isListening());
+    ChangeProducts *window = openLoadedWindow();
+    auto *notice = window->findChild<QLabel *>("goodsNotice");
+    QTableWidget *package = table(window, "tableWidget");
+    const QString goodsUrl = Config::url_query_order_allproduct;
+    Config::url_query_order_allproduct = proxy.through(goodsUrl);
+    proxy.hold(QStringLiteral("ordergoods2"));
+    window->on_newProducts();
+    QTRY_COMPARE(proxy.waiting(QStringLiteral("ordergoods2")), 1);
+
+    CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
+    {
+        const ShortTransferTimeout timeout(1000);
+        Config::url_query_order_allproduct = refused.url();
+        QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("changegoods"), 2500));
+        click(package, 0, 5);
+        QTRY_COMPARE(m_server->recordsFor("order", "changegoods").size(), 1);
+        QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("changegoods"), 0));
+        QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible() && notice->text().startsWith("服务器未及时应答"), 10000);
+    }
+    Config::url_query_order_allproduct = goodsUrl;
+    openWindow();
+    QTRY_VERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Goods, QStringLiteral("7001")));
+
+    QVERIFY(proxy.release(QStringLiteral("ordergoods2")));
+    QTRY_COMPARE(proxy.waiting(QStringLiteral("ordergoods2")), 0);
+    expectNothingMore();
+    QVERIFY(notice->isVisible());
+    Config::url_query_order_allproduct = refused.url();
+    click(package, 0, 5);
+    expectNothingMore();
+    QCOMPARE(m_server->recordsFor("order", "changegoods").size(), 1);
+    QVERIFY(notice->isVisible());
 }
 
 void TestChangeProducts::lateCountOrRemarkAnswerReadsTheGoodsAgain_data()
