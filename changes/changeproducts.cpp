@@ -25,6 +25,8 @@
 #include <QNetworkReply>
 #include <QTimer>
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace
@@ -89,6 +91,23 @@ QList<Product> flattenedLines(const QJsonArray &array, void (Product::*parse)(QJ
 const QString readingNotice = QStringLiteral("正在重新读取订单产品，表格更新后请再操作。");
 const QString unconfirmedNotice = QStringLiteral(
     "服务器未及时应答，且未能重新读取订单产品：下表可能与服务器上的产品不一致，下次操作前将先重新读取。");
+
+// The order's goods changes and adds whose answer was lost and is yet to be told.
+QList<UnconfirmedChanges::Change> untoldGoodsChanges()
+{
+    return UnconfirmedChanges::ofKind(UnconfirmedChanges::Kind::Goods)
+        + UnconfirmedChanges::ofKind(UnconfirmedChanges::Kind::ProductAdded);
+}
+
+// Some of these changes have been told since (or sent again): no longer as unknown as they were.
+bool anyToldSince(const QList<UnconfirmedChanges::Change> &untold)
+{
+    return std::any_of(untold.cbegin(), untold.cend(), [](const UnconfirmedChanges::Change &change) {
+        const std::optional<UnconfirmedChanges::Change> open
+            = UnconfirmedChanges::find(change.kind, change.subject);
+        return !open || open->lostAt != change.lostAt;
+    });
+}
 
 // The row of the line with that goods-line id, -1 when it is no longer listed.
 int rowOf(const QList<Product> &lines, const QString &id)
@@ -230,10 +249,12 @@ void ChangeProducts::queryCallBack(QNetworkReply *reply)
         settleGoods(stamp, answer);
     if (listed || (answer.ok() && !unknownBefore))
         showGoods(answer.object.value(QStringLiteral("order")).toObject());
-    if (goodsUnknown())
-        tablesBehind = true;
-    else if (listed)
-        tablesBehind = false;
+    // Only a listing sent after the losses the tables fell behind for brings them up to date; one on
+    // its way before may not show what became of them.
+    for (const UnconfirmedChanges::Change &change : untoldGoodsChanges())
+        behindLoss = std::max(behindLoss, change.lostAt);
+    if (!goodsUnknown() && listed && stamp > behindLoss)
+        behindLoss = 0;
     if (!tablesInDoubt()) {
         ui->goodsNotice->hide();
         if (forPress)
@@ -531,7 +552,7 @@ void ChangeProducts::act(const std::function<void()> &press)
 
 bool ChangeProducts::tablesInDoubt() const
 {
-    return tablesBehind || goodsUnknown();
+    return behindLoss != 0 || goodsUnknown();
 }
 
 bool ChangeProducts::readGoodsFirst(const std::function<void()> &press)
@@ -553,6 +574,7 @@ void ChangeProducts::askAboutPress()
     // The box speaks of this window's own changes first, else of an add.
     const bool goods = UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::Goods);
     const std::function<void()> press = std::exchange(pendingPress, nullptr);
+    const QList<UnconfirmedChanges::Change> asked = untoldGoodsChanges();
     // Not now, the next press reads the goods again before it acts. Sending anyway acts without the
     // read: what the press sends is forgotten where it is sent, the other changes (a lost add, another
     // line's change) stay unknown, and so does everything when the window's own checks refuse it.
@@ -562,9 +584,15 @@ void ChangeProducts::askAboutPress()
             if (press)
                 readGoodsFirst(press);
         },
-        [this, press] {
-            if (press)
+        [this, press, asked] {
+            // Told by another window's read while the question was up, a change is not acted past
+            // blind: the tables are read first, or, up to date already, looked at again.
+            if (anyToldSince(asked)) {
+                if (press)
+                    readGoodsFirst(press);
+            } else if (press) {
                 press();
+            }
             if (!tablesInDoubt())
                 ui->goodsNotice->hide();
         });

@@ -142,9 +142,10 @@ private:
     quint64 pressLookup = 0;
     // What that press does once the employee chooses to go on without the server's goods.
     std::function<void()> pendingPress;
-    // Another window's read may tell the lost changes, but only a listing of this window's own
-    // brings its tables up to date.
-    bool tablesBehind = false;
+    // The newest loss the tables may not show, once a read of this window's own has ended while a
+    // change was yet to be told (0: none). Another window's read may tell the change, but only a
+    // listing of this window's own, sent after the loss, brings the tables up to date.
+    quint64 behindLoss = 0;
     // The order panel's least width as the form gives it, kept where the window has room.
     int formPanelWidth = 0;
 };

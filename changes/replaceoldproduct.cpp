@@ -200,7 +200,7 @@ void ReplaceOldProduct::goodsCheckCallBack(QNetworkReply *reply)
     }
     // Sending anyway replaces without the lookup; the line's change is forgotten only as the
     // replacement goes out. Told by another window's read while the question was up, it is shown
-    // instead, whatever the answer.
+    // instead of looked up or sent (after 稍后, on the next 提交).
     UnconfirmedChanges::askCannotTell(
         this, QStringLiteral("产品修改"),
         [this] {
