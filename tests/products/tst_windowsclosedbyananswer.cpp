@@ -80,9 +80,13 @@ QWidget *addressEditor()
     editor->countyid = QStringLiteral("330106");
     editor->show();
     editor->setData();
+    // The three lists come in any order; 确定 sends nothing until each shows the address's region.
     auto *district = child<QComboBox>(editor, "combRegi");
+    auto *city = child<QComboBox>(editor, "combCity");
     auto *province = child<QComboBox>(editor, "combProv");
-    if (!QTest::qWaitFor([=] { return province->currentIndex() > 0 && district->currentIndex() > 0; }))
+    if (!QTest::qWaitFor([=] {
+            return province->currentIndex() > 0 && city->currentIndex() > 0 && district->currentIndex() > 0;
+        }))
         return nullptr;
     return pressed(editor, "confirmButton");
 }
