@@ -435,15 +435,13 @@ void TestPhotoOperation::contextMenuPerAlbum()
         QCOMPARE(texts, entries);
 
     for (const char *view : { "tableView", "listWidget" }) {
+        // Counted as it opens: a popup of a panel that is not on screen may be closed by the
+        // platform before any poll would see it up.
         int shown = 0;
-        QTimer closer;
-        connect(&closer, &QTimer::timeout, [&] {
-            if (QApplication::activePopupWidget() == menu) {
-                ++shown;
-                menu->close();
-            }
+        const QMetaObject::Connection counting = connect(menu, &QMenu::aboutToShow, [&] {
+            ++shown;
+            QTimer::singleShot(0, menu, &QMenu::close);
         });
-        closer.start(20);
         emit panel->findChild<QWidget *>(view)->customContextMenuRequested(QPoint(1, 1));
         if (entries.isEmpty()) {
             expectNothingMore(100);
@@ -453,6 +451,7 @@ void TestPhotoOperation::contextMenuPerAlbum()
             expectNothingMore(100);
             QCOMPARE(shown, 1);
         }
+        disconnect(counting);
     }
 }
 
