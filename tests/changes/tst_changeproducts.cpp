@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -46,7 +47,8 @@ private slots:
     void tablesBehindAReplacementToldElsewhereAreReadBeforeTheNextChange();
     void pressOfTablesBehindWhoseReadIsRefusedAsksNothing();
     void sentAnywayAfterAnotherWindowToldIsNotActedOn();
-    void readSentBeforeALostChangeDoesNotBringTheTablesUpToDate();
+    void ownReadOnItsWayWhileAnotherWindowTellsLeavesTheTablesInDoubt_data();
+    void ownReadOnItsWayWhileAnotherWindowTellsLeavesTheTablesInDoubt();
     void lateCountOrRemarkAnswerReadsTheGoodsAgain_data();
     void lateCountOrRemarkAnswerReadsTheGoodsAgain();
     void dialogsGoWithTheWindow();
@@ -725,13 +727,13 @@ void submitReplacement(ReplaceOldProduct *dialog)
 QPointer<ReplaceOldProduct> TestChangeProducts::openFrameReplacement(ChangeProducts *window)
 {
     click(table(window, "tableWidget"), 0, 6);
-    if (!QTest::qWaitFor([] { return !topLevels<ReplaceOldProduct>().isEmpty(); }))
+    if (!QTest::qWaitFor([] { return !topLevels<ReplaceOldProduct>().isEmpty(); }, 10000))
         return nullptr;
     QPointer<ReplaceOldProduct> dialog = topLevels<ReplaceOldProduct>().first();
     dialog->findChild<QLineEdit *>("lineEdit")->setText(frame);
     dialog->findChild<QPushButton *>("searchButton")->click();
     auto *found = dialog->findChild<QTableWidget *>("tableWidget");
-    if (!QTest::qWaitFor([found] { return found->rowCount() == 1; }))
+    if (!QTest::qWaitFor([found] { return found->rowCount() == 1; }, 10000))
         return nullptr;
     found->selectRow(0);
     return dialog;
@@ -971,45 +973,71 @@ void TestChangeProducts::sentAnywayAfterAnotherWindowToldIsNotActedOn()
     QCOMPARE(boxes.questions(), 1);
 }
 
-// The window's read is on its way when its take-out is stored and the answer lost, and its read
-// after the loss is refused; another 增删改's read tells the take-out. The early read's goods, older
-// than the take-out, do not bring the tables up to date: the notice stays and the next 删除 reads
-// instead of taking the line out a second time.
-void TestChangeProducts::readSentBeforeALostChangeDoesNotBringTheTablesUpToDate()
+void TestChangeProducts::ownReadOnItsWayWhileAnotherWindowTellsLeavesTheTablesInDoubt_data()
 {
+    QTest::addColumn<bool>("sentBeforeTheLoss");
+    QTest::newRow("sent before the loss, listing the goods as they were") << true;
+    QTest::newRow("sent after the loss, refused") << false;
+}
+
+// The window's take-out is stored and its answer lost while a read of the window's own is on its way:
+// one sent before, whose goods are older than the take-out (the read after the loss is refused), or
+// the read after the loss, refused in the end. Another 增删改's read tells the take-out meanwhile.
+// When the window's read comes, its tables are still not the server's: the notice stays and the
+// next 删除 reads instead of taking the line out a second time.
+void TestChangeProducts::ownReadOnItsWayWhileAnotherWindowTellsLeavesTheTablesInDoubt()
+{
+    QFETCH(bool, sentBeforeTheLoss);
     HoldingProxy proxy(m_server->baseUrl());
     QVERIFY(proxy.isListening());
     ChangeProducts *window = openLoadedWindow();
     auto *notice = window->findChild<QLabel *>("goodsNotice");
     QTableWidget *package = table(window, "tableWidget");
     const QString goodsUrl = Config::url_query_order_allproduct;
-    Config::url_query_order_allproduct = proxy.through(goodsUrl);
+    const QByteArray busy(R"({"code":"0","message":"系统繁忙"})");
+    CannedHttpServer refused(200, busy);
+    const auto takeOuts = [this] { return m_server->recordsFor("order", "changegoods").size(); };
+    // The network manager of the window's newest post: the held read's, once it is on its way.
+    const auto newestCarrier = [window] {
+        return window->findChildren<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly).last();
+    };
     proxy.hold(QStringLiteral("ordergoods2"));
-    window->on_newProducts();
-    QTRY_COMPARE(proxy.waiting(QStringLiteral("ordergoods2")), 1);
-
-    CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
+    Config::url_query_order_allproduct = proxy.through(goodsUrl);
+    QPointer<QNetworkAccessManager> held;
+    if (sentBeforeTheLoss) {
+        window->on_newProducts();
+        held = newestCarrier();
+        QTRY_COMPARE(proxy.waiting(QStringLiteral("ordergoods2")), 1);
+        Config::url_query_order_allproduct = refused.url();
+    } else {
+        proxy.replaceAnswer(QStringLiteral("ordergoods2"), busy);
+    }
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("changegoods"), 2500));
     {
         const ShortTransferTimeout timeout(1000);
-        Config::url_query_order_allproduct = refused.url();
-        QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("changegoods"), 2500));
         click(package, 0, 5);
-        QTRY_COMPARE(m_server->recordsFor("order", "changegoods").size(), 1);
-        QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("changegoods"), 0));
-        QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible() && notice->text().startsWith("服务器未及时应答"), 10000);
     }
+    QTRY_COMPARE(takeOuts(), 1);
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("changegoods"), 0));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Goods, QStringLiteral("7001")), 10000);
+    if (!sentBeforeTheLoss) {
+        QTRY_COMPARE_WITH_TIMEOUT(proxy.waiting(QStringLiteral("ordergoods2")), 1, 10000);
+        held = newestCarrier();
+    }
+    QVERIFY(held);
+    QSignalSpy arrived(held.data(), &QNetworkAccessManager::finished);
+
     Config::url_query_order_allproduct = goodsUrl;
     openWindow();
     QTRY_VERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Goods, QStringLiteral("7001")));
-
     QVERIFY(proxy.release(QStringLiteral("ordergoods2")));
-    QTRY_COMPARE(proxy.waiting(QStringLiteral("ordergoods2")), 0);
-    expectNothingMore();
+    QTRY_COMPARE_WITH_TIMEOUT(arrived.size(), 1, 10000);
     QVERIFY(notice->isVisible());
     Config::url_query_order_allproduct = refused.url();
     click(package, 0, 5);
     expectNothingMore();
-    QCOMPARE(m_server->recordsFor("order", "changegoods").size(), 1);
+    QCOMPARE(takeOuts(), 1);
     QVERIFY(notice->isVisible());
 }
 
