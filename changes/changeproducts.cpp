@@ -226,6 +226,8 @@ void ChangeProducts::postDataFunc(QByteArray &body)
     manager = postFromWindow(this, Config::url_query_order_allproduct, body,
         QStringLiteral("url_query_order_allproduct"), &ChangeProducts::queryCallBack);
     latestRead = UnconfirmedChanges::stampLookup(manager);
+    // Told elsewhere before this read comes back, a loss is still one these tables do not show.
+    noteUntoldLosses();
 }
 
 void ChangeProducts::on_newProducts()
@@ -251,8 +253,7 @@ void ChangeProducts::queryCallBack(QNetworkReply *reply)
         showGoods(answer.object.value(QStringLiteral("order")).toObject());
     // Only a listing sent after the losses the tables fell behind for brings them up to date; one on
     // its way before may not show what became of them.
-    for (const UnconfirmedChanges::Change &change : untoldGoodsChanges())
-        behindLoss = std::max(behindLoss, change.lostAt);
+    noteUntoldLosses();
     if (!goodsUnknown() && listed && stamp > behindLoss)
         behindLoss = 0;
     if (!tablesInDoubt()) {
@@ -548,6 +549,12 @@ void ChangeProducts::act(const std::function<void()> &press)
 {
     if (!readGoodsFirst(press))
         press();
+}
+
+void ChangeProducts::noteUntoldLosses()
+{
+    for (const UnconfirmedChanges::Change &change : untoldGoodsChanges())
+        behindLoss = std::max(behindLoss, change.lostAt);
 }
 
 bool ChangeProducts::tablesInDoubt() const

@@ -81,8 +81,10 @@ private:
     // A goods change or an add of the order whose answer was lost is yet to be told.
     static bool goodsUnknown();
     // The tables may not be what the server holds: a change is yet to be told, or this window has
-    // not listed the goods since its own read failed while one was.
+    // not listed the goods in a read sent after every loss it has known of.
     bool tablesInDoubt() const;
+    // The tables may not show the changes yet to be told, whatever tells them.
+    void noteUntoldLosses();
     // A read that tells what the server holds settles what it can tell of: only one sent after
     // the change was lost does.
     void settleGoods(quint64 stamp, const FormPost::Reply &answer);
@@ -142,9 +144,9 @@ private:
     quint64 pressLookup = 0;
     // What that press does once the employee chooses to go on without the server's goods.
     std::function<void()> pendingPress;
-    // The newest loss the tables may not show, once a read of this window's own has ended while a
-    // change was yet to be told (0: none). Another window's read may tell the change, but only a
-    // listing of this window's own, sent after the loss, brings the tables up to date.
+    // The newest loss the tables may not show, once a read of this window's own has gone out or
+    // ended while a change was yet to be told (0: none). Another window's read may tell the change,
+    // but only a listing of this window's own, sent after the loss, brings the tables up to date.
     quint64 behindLoss = 0;
     // The order panel's least width as the form gives it, kept where the window has room.
     int formPanelWidth = 0;
