@@ -262,7 +262,9 @@ void ThumbnailThread::reply(const QString &fileName, const QString &note, const 
     const std::function<void(QWidget *)> &call) const
 {
     QCoreApplication *application = QCoreApplication::instance();
-    if (!m_receiver || !application)
+    // Only asked whether it is gone: on this thread the asker may be halfway through its
+    // destruction, and taking it as a widget here would read an object that is no longer one.
+    if (m_receiver.isNull() || !application)
         return;
     // Posted to the application, which outlives every asker, and the asker looked up again on
     // the GUI thread: a widget deleted meanwhile is never touched.
