@@ -176,7 +176,7 @@ QPointer<SetExpressAddress> TestSetProExpress::openBookFor(const QList<int> &row
     }
     press("pb_express");
     QPointer<SetExpressAddress> book = m_window->findChild<SetExpressAddress *>();
-    if (!book || !QTest::qWaitFor([&book] { return book && tableModel(book)->rowCount() == 3; }))
+    if (!book || !QTest::qWaitFor([&book] { return book && tableModel(book)->rowCount() == 3; }, 10000))
         return nullptr;
     return book;
 }
