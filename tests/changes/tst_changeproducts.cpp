@@ -92,6 +92,8 @@ private:
     void openAddDialogAndLoseAnAdd(ChangeProducts *window, const QString &name, AddNewProducts **dialog);
     QPointer<ReplaceOldProduct> openFrameReplacement(ChangeProducts *window);
     void loseReplacementUnread(ChangeProducts *window, bool stored);
+    QPointer<ChangeProducts> windowWithALostReplacement(bool stored, QString *goodsUrl);
+    void expectTheLineReadNotReplacedAgain(ChangeProducts *window);
     int replacements() const { return m_server->recordsFor("order", "replacegood").size(); }
 
     TestSandbox m_sandbox;
@@ -769,6 +771,27 @@ void TestChangeProducts::loseReplacementUnread(ChangeProducts *window, bool stor
     QCOMPARE(replacements(), stored ? 1 : 0);
 }
 
+// 增删改 loaded, and its replacement of line 7001 lost as above; `goodsUrl` the goods' address before
+// the reads were refused. Null when the loss could not be brought about.
+QPointer<ChangeProducts> TestChangeProducts::windowWithALostReplacement(bool stored, QString *goodsUrl)
+{
+    QPointer<ChangeProducts> window = openLoadedWindow();
+    *goodsUrl = Config::url_query_order_allproduct;
+    loseReplacementUnread(window, stored);
+    return QTest::currentTestFailed() ? nullptr : window;
+}
+
+// The window, its press for line 7001 not acted on, reads the goods and shows the line replaced once:
+// nothing opens and nothing is replaced a second time.
+void TestChangeProducts::expectTheLineReadNotReplacedAgain(ChangeProducts *window)
+{
+    QTRY_COMPARE(cell(table(window, "tableWidget"), 0, 2), frame);
+    QVERIFY(window->findChild<QLabel *>("goodsNotice")->isHidden());
+    expectNothingMore();
+    QVERIFY(topLevels<ReplaceOldProduct>().isEmpty());
+    QCOMPARE(replacements(), 1);
+}
+
 void TestChangeProducts::replacementToldWhileTheDialogAsksIsNotSentAgain_data()
 {
     QTest::addColumn<bool>("stored"); // whether the server stored the replacement whose answer was lost
@@ -796,11 +819,9 @@ void TestChangeProducts::replacementToldWhileTheDialogAsksIsNotSentAgain()
     QFETCH(bool, stored);
     QFETCH(int, choice);
     QFETCH(bool, refusedAgain);
-    QPointer<ChangeProducts> window = openLoadedWindow();
-    const QString goodsUrl = Config::url_query_order_allproduct;
-    loseReplacementUnread(window, stored);
-    if (QTest::currentTestFailed())
-        return;
+    QString goodsUrl;
+    QPointer<ChangeProducts> window = windowWithALostReplacement(stored, &goodsUrl);
+    QVERIFY(window);
     const int storedBefore = replacements();
 
     // The window's question first: the employee opens the dialog anyway.
@@ -863,12 +884,10 @@ void TestChangeProducts::replacementToldWhileTheDialogAsksIsNotSentAgain()
 // instead of replacing the line a second time.
 void TestChangeProducts::tablesBehindAReplacementToldElsewhereAreReadBeforeTheNextChange()
 {
-    QPointer<ChangeProducts> window = openLoadedWindow();
+    QString goodsUrl;
+    QPointer<ChangeProducts> window = windowWithALostReplacement(true, &goodsUrl);
+    QVERIFY(window);
     auto *notice = window->findChild<QLabel *>("goodsNotice");
-    const QString goodsUrl = Config::url_query_order_allproduct;
-    loseReplacementUnread(window, true);
-    if (QTest::currentTestFailed())
-        return;
 
     CannotTellAnswers boxes;
     boxes.answer(QMessageBox::Ignore);
@@ -897,11 +916,7 @@ void TestChangeProducts::tablesBehindAReplacementToldElsewhereAreReadBeforeTheNe
     // 替换 of the line as the tables show it: the goods are read, the press is not acted on.
     Config::url_query_order_allproduct = goodsUrl;
     click(table(window, "tableWidget"), 0, 6);
-    QTRY_COMPARE(cell(table(window, "tableWidget"), 0, 2), frame);
-    QVERIFY(notice->isHidden());
-    expectNothingMore();
-    QVERIFY(topLevels<ReplaceOldProduct>().isEmpty());
-    QCOMPARE(replacements(), 1);
+    expectTheLineReadNotReplacedAgain(window);
     QCOMPARE(boxes.questions(), 1);
 }
 
@@ -911,12 +926,10 @@ void TestChangeProducts::tablesBehindAReplacementToldElsewhereAreReadBeforeTheNe
 // a read of the window's own lists the goods.
 void TestChangeProducts::pressOfTablesBehindWhoseReadIsRefusedAsksNothing()
 {
-    QPointer<ChangeProducts> window = openLoadedWindow();
+    QString goodsUrl;
+    QPointer<ChangeProducts> window = windowWithALostReplacement(true, &goodsUrl);
+    QVERIFY(window);
     auto *notice = window->findChild<QLabel *>("goodsNotice");
-    const QString goodsUrl = Config::url_query_order_allproduct;
-    loseReplacementUnread(window, true);
-    if (QTest::currentTestFailed())
-        return;
     Config::url_query_order_allproduct = goodsUrl;
     openWindow();
     QTRY_VERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Goods, QStringLiteral("7001")));
@@ -934,11 +947,7 @@ void TestChangeProducts::pressOfTablesBehindWhoseReadIsRefusedAsksNothing()
 
     Config::url_query_order_allproduct = goodsUrl;
     click(table(window, "tableWidget"), 0, 6);
-    QTRY_COMPARE(cell(table(window, "tableWidget"), 0, 2), frame);
-    QVERIFY(notice->isHidden());
-    expectNothingMore();
-    QVERIFY(topLevels<ReplaceOldProduct>().isEmpty());
-    QCOMPARE(replacements(), 1);
+    expectTheLineReadNotReplacedAgain(window);
 }
 
 // A replacement's answer is lost (the server stored it) and the window's reads are refused; 替换
@@ -947,11 +956,9 @@ void TestChangeProducts::pressOfTablesBehindWhoseReadIsRefusedAsksNothing()
 // the line replaced, and nothing is replaced a second time.
 void TestChangeProducts::sentAnywayAfterAnotherWindowToldIsNotActedOn()
 {
-    QPointer<ChangeProducts> window = openLoadedWindow();
-    const QString goodsUrl = Config::url_query_order_allproduct;
-    loseReplacementUnread(window, true);
-    if (QTest::currentTestFailed())
-        return;
+    QString goodsUrl;
+    QPointer<ChangeProducts> window = windowWithALostReplacement(true, &goodsUrl);
+    QVERIFY(window);
     CannotTellAnswers boxes;
     boxes.answer(QMessageBox::Ignore);
     bool toldMeanwhile = false;
@@ -965,11 +972,7 @@ void TestChangeProducts::sentAnywayAfterAnotherWindowToldIsNotActedOn()
     click(table(window, "tableWidget"), 0, 6);
     QTRY_COMPARE_WITH_TIMEOUT(boxes.questions(), 1, 10000);
     QVERIFY(toldMeanwhile);
-    QTRY_COMPARE(cell(table(window, "tableWidget"), 0, 2), frame);
-    QVERIFY(window->findChild<QLabel *>("goodsNotice")->isHidden());
-    expectNothingMore();
-    QVERIFY(topLevels<ReplaceOldProduct>().isEmpty());
-    QCOMPARE(replacements(), 1);
+    expectTheLineReadNotReplacedAgain(window);
     QCOMPARE(boxes.questions(), 1);
 }
 
