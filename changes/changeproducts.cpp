@@ -533,8 +533,7 @@ void ChangeProducts::changeServiceCount(const QString &lineId, const QString &nu
 
 bool ChangeProducts::goodsUnknown()
 {
-    return UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::Goods)
-        || UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::ProductAdded);
+    return !untoldGoodsChanges().isEmpty();
 }
 
 void ChangeProducts::settleGoods(quint64 stamp, const FormPost::Reply &answer)
