@@ -47,6 +47,8 @@ private slots:
     void tablesBehindAReplacementToldElsewhereAreReadBeforeTheNextChange();
     void pressOfTablesBehindWhoseReadIsRefusedAsksNothing();
     void sentAnywayAfterAnotherWindowToldIsNotActedOn();
+    void answerAfterItsOwnReadToldIsNotDroppedUnsaid_data();
+    void answerAfterItsOwnReadToldIsNotDroppedUnsaid();
     void ownReadOnItsWayWhileAnotherWindowTellsLeavesTheTablesInDoubt_data();
     void ownReadOnItsWayWhileAnotherWindowTellsLeavesTheTablesInDoubt();
     void lateCountOrRemarkAnswerReadsTheGoodsAgain_data();
@@ -973,6 +975,105 @@ void TestChangeProducts::sentAnywayAfterAnotherWindowToldIsNotActedOn()
     QTRY_COMPARE_WITH_TIMEOUT(boxes.questions(), 1, 10000);
     QVERIFY(toldMeanwhile);
     expectTheLineReadNotReplacedAgain(window);
+    QCOMPARE(boxes.questions(), 1);
+}
+
+void TestChangeProducts::answerAfterItsOwnReadToldIsNotDroppedUnsaid_data()
+{
+    QTest::addColumn<bool>("refresh"); // the telling read: a refresh asked meanwhile, else the slow one
+    QTest::addColumn<int>("choice"); // the answer to the window's question
+    QTest::addColumn<bool>("onTheTakenOutLine"); // 删除 of line 7001 itself, else of the added line
+    for (const bool refresh : { false, true }) {
+        for (const int choice : { int(QMessageBox::Yes), int(QMessageBox::Ignore) }) {
+            for (const bool onTheTakenOutLine : { false, true }) {
+                QTest::addRow("%s, %s, %s", refresh ? "refresh" : "slow read",
+                    choice == QMessageBox::Yes ? "重新查询" : "仍然提交",
+                    onTheTakenOutLine ? "line taken out" : "added line")
+                    << refresh << choice << onTheTakenOutLine;
+            }
+        }
+    }
+}
+
+// The take-out of line 7001 is stored and its answer lost; the read that follows is slow, or refused.
+// Reads are refused from then on: 删除 reads first, is refused and asks. While the question is up a
+// read of the window's own lists the goods (the slow one, or a refresh such as the dialogs ask for)
+// and shows 7001 taken out. Whatever the employee answers, the press made on the tables as they were
+// is not acted on blind, nor dropped without a word: a box says the goods were read again, nothing
+// is sent, and the added line's next 删除 goes at once, once.
+void TestChangeProducts::answerAfterItsOwnReadToldIsNotDroppedUnsaid()
+{
+    QFETCH(bool, refresh);
+    QFETCH(int, choice);
+    QFETCH(bool, onTheTakenOutLine);
+    HoldingProxy proxy(m_server->baseUrl());
+    QVERIFY(proxy.isListening());
+    ChangeProducts *window = openLoadedWindow();
+    auto *notice = window->findChild<QLabel *>("goodsNotice");
+    QTableWidget *package = table(window, "tableWidget");
+    QTableWidget *added = table(window, "tableWidget_new");
+    const int taken = table(window, "tableWidget_del")->rowCount();
+    const QString goodsUrl = Config::url_query_order_allproduct;
+    CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
+    const auto takeOuts = [this] { return m_server->recordsFor("order", "changegoods").size(); };
+    const auto deletions = [this] { return m_server->recordsFor("order", "delgoods").size(); };
+    if (refresh) {
+        Config::url_query_order_allproduct = refused.url();
+    } else {
+        proxy.hold(QStringLiteral("ordergoods2"));
+        Config::url_query_order_allproduct = proxy.through(goodsUrl);
+    }
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("changegoods"), 2500));
+    {
+        const ShortTransferTimeout timeout(1000);
+        click(package, 0, 5);
+    }
+    QTRY_COMPARE(takeOuts(), 1);
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("changegoods"), 0));
+    if (refresh)
+        QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible() && !notice->text().startsWith("正在"), 10000);
+    else
+        QTRY_COMPARE_WITH_TIMEOUT(proxy.waiting(QStringLiteral("ordergoods2")), 1, 10000);
+    QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Goods, QStringLiteral("7001")));
+    Config::url_query_order_allproduct = refused.url();
+
+    CannotTellAnswers boxes;
+    boxes.answer(QMessageBox::StandardButton(choice));
+    bool toldMeanwhile = false;
+    boxes.whileAsking(1, [&] {
+        if (refresh) {
+            Config::url_query_order_allproduct = goodsUrl;
+            window->on_newProducts();
+        } else {
+            proxy.release(QStringLiteral("ordergoods2"));
+        }
+        toldMeanwhile = runAsABoxUntil([&] { return table(window, "tableWidget_del")->rowCount() > taken; });
+        Config::url_query_order_allproduct = refused.url();
+    });
+    if (onTheTakenOutLine)
+        click(package, 0, 5);
+    else
+        click(added, 0, 4);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.questions(), 1, 10000);
+    QVERIFY(toldMeanwhile);
+    expectNothingMore();
+    QCOMPARE(takeOuts(), 1);
+    QCOMPARE(deletions(), 0);
+    const QStringList texts = boxes.texts();
+    QCOMPARE(texts.mid(texts.indexOf(UnconfirmedChanges::cannotTellText("产品修改")) + 1),
+        QStringList { QStringLiteral("服务器未及时应答，已重新读取订单产品，请核对后再操作。") });
+    QCOMPARE(boxes.shown().last().title, QStringLiteral("提示"));
+    QVERIFY(notice->isHidden());
+    QCOMPARE(table(window, "tableWidget_del")->rowCount(), taken + 1);
+
+    // The tables are the server's: the added line's 删除 goes at once, once.
+    Config::url_query_order_allproduct = goodsUrl;
+    click(added, 0, 4);
+    QTRY_COMPARE(deletions(), 1);
+    QTRY_COMPARE(added->rowCount(), 0);
+    expectNothingMore();
+    QCOMPARE(deletions(), 1);
+    QCOMPARE(takeOuts(), 1);
     QCOMPARE(boxes.questions(), 1);
 }
 
