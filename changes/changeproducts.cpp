@@ -586,22 +586,27 @@ void ChangeProducts::askAboutPress()
     // line's change) stay unknown, and so does everything when the window's own checks refuse it.
     UnconfirmedChanges::askCannotTell(
         this, goods ? QStringLiteral("产品修改") : QStringLiteral("新增产品"),
-        [this, press] {
-            if (press)
-                readGoodsFirst(press);
-        },
+        [this, press] { readFirstOrSay(press); },
         [this, press, asked] {
-            // Told by another window's read while the question was up, a change is not acted past
-            // blind: the tables are read first, or, up to date already, looked at again.
-            if (anyToldSince(asked)) {
-                if (press)
-                    readGoodsFirst(press);
-            } else if (press) {
+            // Told by a read while the question was up, a change is not acted past blind: the
+            // tables are read first, or, up to date already, looked at again.
+            if (anyToldSince(asked))
+                readFirstOrSay(press);
+            else if (press)
                 press();
-            }
             if (!tablesInDoubt())
                 ui->goodsNotice->hide();
         });
+}
+
+void ChangeProducts::readFirstOrSay(const std::function<void()> &press)
+{
+    if (!press || readGoodsFirst(press))
+        return;
+    // A read of this window's own brought the tables up to date under the question: the press was
+    // made on tables that have changed since, and going without a word would read as done.
+    MessageBox::information(nullptr, QStringLiteral("提示"),
+        QStringLiteral("服务器未及时应答，已重新读取订单产品，请核对后再操作。"));
 }
 
 void ChangeProducts::showGoodsNotice(const QString &text)
