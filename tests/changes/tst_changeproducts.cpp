@@ -47,8 +47,8 @@ private slots:
     void tablesBehindAReplacementToldElsewhereAreReadBeforeTheNextChange();
     void pressOfTablesBehindWhoseReadIsRefusedAsksNothing();
     void sentAnywayAfterAnotherWindowToldIsNotActedOn();
-    void answerAfterItsOwnReadToldIsNotDroppedUnsaid_data();
-    void answerAfterItsOwnReadToldIsNotDroppedUnsaid();
+    void answerOnceItsOwnReadListedTheGoodsIsReadOrSaid_data();
+    void answerOnceItsOwnReadListedTheGoodsIsReadOrSaid();
     void ownReadOnItsWayWhileAnotherWindowTellsLeavesTheTablesInDoubt_data();
     void ownReadOnItsWayWhileAnotherWindowTellsLeavesTheTablesInDoubt();
     void lateCountOrRemarkAnswerReadsTheGoodsAgain_data();
@@ -978,18 +978,36 @@ void TestChangeProducts::sentAnywayAfterAnotherWindowToldIsNotActedOn()
     QCOMPARE(boxes.questions(), 1);
 }
 
-void TestChangeProducts::answerAfterItsOwnReadToldIsNotDroppedUnsaid_data()
+namespace
 {
-    QTest::addColumn<bool>("refresh"); // the telling read: a refresh asked meanwhile, else the slow one
+// Demo order 5001's goods once line 7001 is taken out, without the added lines: a listing that redraws
+// the tables but cannot tell a change of the order's goods.
+QByteArray goodsWithoutTheAdded()
+{
+    QFile file(QStringLiteral(STANDIN_DATA_DIR "/ordergoods.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QJsonObject goods = QJsonDocument::fromJson(file.readAll()).object().value("5001").toObject();
+    QJsonArray package;
+    QJsonArray taken = goods.value("ordergoods1").toArray();
+    for (const QJsonValue &line : goods.value("ordergoods0").toArray())
+        (line.toObject().value("id").toString() == "7001" ? taken : package).append(line);
+    const QJsonObject order { { "ordergoods0", package }, { "ordergoods1", taken } };
+    return QJsonDocument(QJsonObject { { "code", "1" }, { "order", order } }).toJson(QJsonDocument::Compact);
+}
+} // namespace
+
+void TestChangeProducts::answerOnceItsOwnReadListedTheGoodsIsReadOrSaid_data()
+{
+    QTest::addColumn<QString>("read"); // the window's own read that lists the goods under the question
     QTest::addColumn<int>("choice"); // the answer to the window's question
     QTest::addColumn<bool>("onTheTakenOutLine"); // 删除 of line 7001 itself, else of the added line
-    for (const bool refresh : { false, true }) {
+    for (const char *read : { "slow read", "refresh", "listing without the added goods" }) {
         for (const int choice : { int(QMessageBox::Yes), int(QMessageBox::Ignore) }) {
             for (const bool onTheTakenOutLine : { false, true }) {
-                QTest::addRow("%s, %s, %s", refresh ? "refresh" : "slow read",
-                    choice == QMessageBox::Yes ? "重新查询" : "仍然提交",
+                QTest::addRow("%s, %s, %s", read, choice == QMessageBox::Yes ? "重新查询" : "仍然提交",
                     onTheTakenOutLine ? "line taken out" : "added line")
-                    << refresh << choice << onTheTakenOutLine;
+                    << QString::fromLatin1(read) << choice << onTheTakenOutLine;
             }
         }
     }
@@ -997,15 +1015,17 @@ void TestChangeProducts::answerAfterItsOwnReadToldIsNotDroppedUnsaid_data()
 
 // The take-out of line 7001 is stored and its answer lost; the read that follows is slow, or refused.
 // Reads are refused from then on: 删除 reads first, is refused and asks. While the question is up a
-// read of the window's own lists the goods (the slow one, or a refresh such as the dialogs ask for)
-// and shows 7001 taken out. Whatever the employee answers, the press made on the tables as they were
-// is not acted on blind, nor dropped without a word: a box says the goods were read again, nothing
-// is sent, and the added line's next 删除 goes at once, once.
-void TestChangeProducts::answerAfterItsOwnReadToldIsNotDroppedUnsaid()
+// read of the window's own lists the goods and shows 7001 taken out: the slow one or a refresh such
+// as the dialogs ask for, which tell the take-out, or a listing without the added goods, which cannot.
+// Whatever the employee answers, the press made on the tables as they were is not acted on blind,
+// nor dropped without a word: told, a box says the goods were read again; not told, the goods are
+// read with the window's notice. Nothing is sent, and the added line's next 删除 goes once.
+void TestChangeProducts::answerOnceItsOwnReadListedTheGoodsIsReadOrSaid()
 {
-    QFETCH(bool, refresh);
+    QFETCH(QString, read);
     QFETCH(int, choice);
     QFETCH(bool, onTheTakenOutLine);
+    const bool tells = read != QLatin1String("listing without the added goods");
     HoldingProxy proxy(m_server->baseUrl());
     QVERIFY(proxy.isListening());
     ChangeProducts *window = openLoadedWindow();
@@ -1015,14 +1035,12 @@ void TestChangeProducts::answerAfterItsOwnReadToldIsNotDroppedUnsaid()
     const int taken = table(window, "tableWidget_del")->rowCount();
     const QString goodsUrl = Config::url_query_order_allproduct;
     CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
+    CannedHttpServer partial(200, goodsWithoutTheAdded());
     const auto takeOuts = [this] { return m_server->recordsFor("order", "changegoods").size(); };
     const auto deletions = [this] { return m_server->recordsFor("order", "delgoods").size(); };
-    if (refresh) {
-        Config::url_query_order_allproduct = refused.url();
-    } else {
-        proxy.hold(QStringLiteral("ordergoods2"));
-        Config::url_query_order_allproduct = proxy.through(goodsUrl);
-    }
+    const bool slow = read == QLatin1String("slow read");
+    proxy.hold(QStringLiteral("ordergoods2"));
+    Config::url_query_order_allproduct = slow ? proxy.through(goodsUrl) : refused.url();
     QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("changegoods"), 2500));
     {
         const ShortTransferTimeout timeout(1000);
@@ -1030,40 +1048,57 @@ void TestChangeProducts::answerAfterItsOwnReadToldIsNotDroppedUnsaid()
     }
     QTRY_COMPARE(takeOuts(), 1);
     QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("changegoods"), 0));
-    if (refresh)
-        QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible() && !notice->text().startsWith("正在"), 10000);
-    else
+    if (slow)
         QTRY_COMPARE_WITH_TIMEOUT(proxy.waiting(QStringLiteral("ordergoods2")), 1, 10000);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(notice->isVisible() && !notice->text().startsWith("正在"), 10000);
     QVERIFY(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Goods, QStringLiteral("7001")));
     Config::url_query_order_allproduct = refused.url();
 
     CannotTellAnswers boxes;
     boxes.answer(QMessageBox::StandardButton(choice));
-    bool toldMeanwhile = false;
+    bool listedMeanwhile = false;
     boxes.whileAsking(1, [&] {
-        if (refresh) {
-            Config::url_query_order_allproduct = goodsUrl;
-            window->on_newProducts();
-        } else {
+        if (slow) {
             proxy.release(QStringLiteral("ordergoods2"));
+        } else {
+            Config::url_query_order_allproduct = tells ? goodsUrl : partial.url();
+            window->on_newProducts();
         }
-        toldMeanwhile = runAsABoxUntil([&] { return table(window, "tableWidget_del")->rowCount() > taken; });
-        Config::url_query_order_allproduct = refused.url();
+        listedMeanwhile
+            = runAsABoxUntil([&] { return table(window, "tableWidget_del")->rowCount() > taken; });
+        // Any read from here on is held, so that one under way shows.
+        Config::url_query_order_allproduct = proxy.through(goodsUrl);
     });
     if (onTheTakenOutLine)
         click(package, 0, 5);
     else
         click(added, 0, 4);
     QTRY_COMPARE_WITH_TIMEOUT(boxes.questions(), 1, 10000);
-    QVERIFY(toldMeanwhile);
+    QVERIFY(listedMeanwhile);
+    QCOMPARE(UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Goods, QStringLiteral("7001")), !tells);
     expectNothingMore();
     QCOMPARE(takeOuts(), 1);
     QCOMPARE(deletions(), 0);
     const QStringList texts = boxes.texts();
-    QCOMPARE(texts.mid(texts.indexOf(UnconfirmedChanges::cannotTellText("产品修改")) + 1),
-        QStringList { QStringLiteral("服务器未及时应答，已重新读取订单产品，请核对后再操作。") });
-    QCOMPARE(boxes.shown().last().title, QStringLiteral("提示"));
-    QVERIFY(notice->isHidden());
+    const QStringList afterQuestion
+        = texts.mid(texts.indexOf(UnconfirmedChanges::cannotTellText("产品修改")) + 1);
+    if (tells) {
+        QCOMPARE(afterQuestion,
+            QStringList { QStringLiteral("服务器未及时应答，已重新读取订单产品，请核对后再操作。") });
+        QCOMPARE(boxes.shown().last().title, QStringLiteral("提示"));
+        QVERIFY(notice->isHidden());
+        QCOMPARE(proxy.waiting(QStringLiteral("ordergoods2")), 0);
+    } else {
+        QVERIFY(afterQuestion.isEmpty());
+        QCOMPARE(notice->text(), QStringLiteral("正在重新读取订单产品，表格更新后请再操作。"));
+        QVERIFY(notice->isVisible());
+        QTRY_COMPARE(proxy.waiting(QStringLiteral("ordergoods2")), 1);
+        QVERIFY(proxy.release(QStringLiteral("ordergoods2")));
+        QTRY_VERIFY(notice->isHidden());
+        QCOMPARE(added->rowCount(), 1);
+        QVERIFY(!UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Goods, QStringLiteral("7001")));
+    }
     QCOMPARE(table(window, "tableWidget_del")->rowCount(), taken + 1);
 
     // The tables are the server's: the added line's 删除 goes at once, once.
