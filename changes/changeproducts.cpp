@@ -284,6 +284,7 @@ void ChangeProducts::showGoods(const QJsonObject &order)
         = flattenedLines(order.value(QStringLiteral("ordergoods1")).toArray(), &Product::analysis_goods1);
     newProducts
         = flattenedLines(order.value(QStringLiteral("ordergoods2")).toArray(), &Product::analysis_goods2);
+    ++listingsShown;
     refreshTable();
     // After the columns have grown to the new lines' texts.
     QTimer::singleShot(0, this, &ChangeProducts::fitPanesToWindow);
@@ -581,16 +582,17 @@ void ChangeProducts::askAboutPress()
     const bool goods = UnconfirmedChanges::isAnyOpen(UnconfirmedChanges::Kind::Goods);
     const std::function<void()> press = std::exchange(pendingPress, nullptr);
     const QList<UnconfirmedChanges::Change> asked = untoldGoodsChanges();
+    const int drawnBefore = listingsShown;
     // Not now, the next press reads the goods again before it acts. Sending anyway acts without the
     // read: what the press sends is forgotten where it is sent, the other changes (a lost add, another
     // line's change) stay unknown, and so does everything when the window's own checks refuse it.
     UnconfirmedChanges::askCannotTell(
         this, goods ? QStringLiteral("产品修改") : QStringLiteral("新增产品"),
         [this, press] { readFirstOrSay(press); },
-        [this, press, asked] {
-            // Told by a read while the question was up, a change is not acted past blind: the
-            // tables are read first, or, up to date already, looked at again.
-            if (anyToldSince(asked))
+        [this, press, asked, drawnBefore] {
+            // Told by a read while the question was up, or redrawn under it, the tables the press
+            // was made on are gone: they are read first, or, up to date already, looked at again.
+            if (anyToldSince(asked) || listingsShown != drawnBefore)
                 readFirstOrSay(press);
             else if (press)
                 press();

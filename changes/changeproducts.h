@@ -150,6 +150,8 @@ private:
     // ended while a change was yet to be told (0: none). Another window's read may tell the change,
     // but only a listing of this window's own, sent after the loss, brings the tables up to date.
     quint64 behindLoss = 0;
+    // Counts the listings the tables were rebuilt from, so that an answer can tell they changed under it.
+    int listingsShown = 0;
     // The order panel's least width as the form gives it, kept where the window has room.
     int formPanelWidth = 0;
 };
