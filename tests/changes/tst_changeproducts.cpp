@@ -1002,7 +1002,8 @@ void TestChangeProducts::answerOnceItsOwnReadListedTheGoodsIsReadOrSaid_data()
     QTest::addColumn<QString>("read"); // the window's own read that lists the goods under the question
     QTest::addColumn<int>("choice"); // the answer to the window's question
     QTest::addColumn<bool>("onTheTakenOutLine"); // 删除 of line 7001 itself, else of the added line
-    for (const char *read : { "slow read", "refresh", "listing without the added goods" }) {
+    for (const char *read : { "slow read", "refresh", "listing without the added goods",
+             "listing without the added goods, then refused" }) {
         for (const int choice : { int(QMessageBox::Yes), int(QMessageBox::Ignore) }) {
             for (const bool onTheTakenOutLine : { false, true }) {
                 QTest::addRow("%s, %s, %s", read, choice == QMessageBox::Yes ? "重新查询" : "仍然提交",
@@ -1019,13 +1020,15 @@ void TestChangeProducts::answerOnceItsOwnReadListedTheGoodsIsReadOrSaid_data()
 // as the dialogs ask for, which tell the take-out, or a listing without the added goods, which cannot.
 // Whatever the employee answers, the press made on the tables as they were is not acted on blind,
 // nor dropped without a word: told, a box says the goods were read again; not told, the goods are
-// read with the window's notice. Nothing is sent, and the added line's next 删除 goes once.
+// read with the window's notice, and the press is not kept for a later question to send, should
+// that read be refused. Nothing is sent, and the added line's next 删除 goes once.
 void TestChangeProducts::answerOnceItsOwnReadListedTheGoodsIsReadOrSaid()
 {
     QFETCH(QString, read);
     QFETCH(int, choice);
     QFETCH(bool, onTheTakenOutLine);
-    const bool tells = read != QLatin1String("listing without the added goods");
+    const bool tells = !read.startsWith(QLatin1String("listing without the added goods"));
+    const bool refusedAfter = read.endsWith(QLatin1String("then refused"));
     HoldingProxy proxy(m_server->baseUrl());
     QVERIFY(proxy.isListening());
     ChangeProducts *window = openLoadedWindow();
@@ -1067,8 +1070,8 @@ void TestChangeProducts::answerOnceItsOwnReadListedTheGoodsIsReadOrSaid()
         }
         listedMeanwhile
             = runAsABoxUntil([&] { return table(window, "tableWidget_del")->rowCount() > taken; });
-        // Any read from here on is held, so that one under way shows.
-        Config::url_query_order_allproduct = proxy.through(goodsUrl);
+        // Any read from here on is held, so that one under way shows, or refused.
+        Config::url_query_order_allproduct = refusedAfter ? refused.url() : proxy.through(goodsUrl);
     });
     if (onTheTakenOutLine)
         click(package, 0, 5);
@@ -1080,17 +1083,31 @@ void TestChangeProducts::answerOnceItsOwnReadListedTheGoodsIsReadOrSaid()
     expectNothingMore();
     QCOMPARE(takeOuts(), 1);
     QCOMPARE(deletions(), 0);
-    const QStringList texts = boxes.texts();
-    const QStringList afterQuestion
-        = texts.mid(texts.indexOf(UnconfirmedChanges::cannotTellText("产品修改")) + 1);
+    const auto afterQuestion = [&boxes] {
+        const QStringList texts = boxes.texts();
+        return texts.mid(texts.indexOf(UnconfirmedChanges::cannotTellText("产品修改")) + 1);
+    };
     if (tells) {
-        QCOMPARE(afterQuestion,
+        QCOMPARE(afterQuestion(),
             QStringList { QStringLiteral("服务器未及时应答，已重新读取订单产品，请核对后再操作。") });
         QCOMPARE(boxes.shown().last().title, QStringLiteral("提示"));
         QVERIFY(notice->isHidden());
         QCOMPARE(proxy.waiting(QStringLiteral("ordergoods2")), 0);
+    } else if (refusedAfter) {
+        // Nothing left to ask about: the press made on the tables before is not offered again.
+        QTRY_COMPARE(afterQuestion(), QStringList { "查询错误：系统繁忙" });
+        expectNothingMore();
+        QCOMPARE(afterQuestion(), QStringList { "查询错误：系统繁忙" });
+        QCOMPARE(takeOuts(), 1);
+        QCOMPARE(deletions(), 0);
+        QVERIFY(notice->isVisible());
+        QVERIFY(!notice->text().startsWith("正在"));
+        Config::url_query_order_allproduct = goodsUrl;
+        window->on_newProducts();
+        QTRY_VERIFY(notice->isHidden());
+        QCOMPARE(added->rowCount(), 1);
     } else {
-        QVERIFY(afterQuestion.isEmpty());
+        QVERIFY(afterQuestion().isEmpty());
         QCOMPARE(notice->text(), QStringLiteral("正在重新读取订单产品，表格更新后请再操作。"));
         QVERIFY(notice->isVisible());
         QTRY_COMPARE(proxy.waiting(QStringLiteral("ordergoods2")), 1);
