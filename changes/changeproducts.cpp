@@ -265,8 +265,9 @@ void ChangeProducts::queryCallBack(QNetworkReply *reply)
     showGoodsNotice(unconfirmedNotice);
     if (!forPress)
         return;
-    // With every change told, there is nothing to ask about: the press waits for tables it can act on.
-    if (goodsUnknown())
+    // With every change told, or no press kept, there is nothing to ask about: the press waits for
+    // tables it can act on.
+    if (goodsUnknown() && pendingPress)
         askAboutPress();
     else
         pendingPress = nullptr;
@@ -583,19 +584,24 @@ void ChangeProducts::askAboutPress()
     const std::function<void()> press = std::exchange(pendingPress, nullptr);
     const QList<UnconfirmedChanges::Change> asked = untoldGoodsChanges();
     const int drawnBefore = listingsShown;
+    // Redrawn under the question, the tables the press was made on are gone: it is not kept for a
+    // later question to send, the employee presses again on what they show.
+    const auto stillMeant
+        = [this, press, drawnBefore] { return listingsShown == drawnBefore ? press : nullptr; };
     // Not now, the next press reads the goods again before it acts. Sending anyway acts without the
     // read: what the press sends is forgotten where it is sent, the other changes (a lost add, another
     // line's change) stay unknown, and so does everything when the window's own checks refuse it.
     UnconfirmedChanges::askCannotTell(
         this, goods ? QStringLiteral("产品修改") : QStringLiteral("新增产品"),
-        [this, press] { readFirstOrSay(press); },
-        [this, press, asked, drawnBefore] {
-            // Told by a read while the question was up, or redrawn under it, the tables the press
-            // was made on are gone: they are read first, or, up to date already, looked at again.
-            if (anyToldSince(asked) || listingsShown != drawnBefore)
-                readFirstOrSay(press);
-            else if (press)
-                press();
+        [this, stillMeant] { readFirstOrSay(stillMeant()); },
+        [this, asked, stillMeant] {
+            // Told by a read while the question was up, or redrawn under it, the change is not
+            // acted past blind: the tables are read first, or, up to date already, looked at again.
+            const std::function<void()> meant = stillMeant();
+            if (!meant || anyToldSince(asked))
+                readFirstOrSay(meant);
+            else
+                meant();
             if (!tablesInDoubt())
                 ui->goodsNotice->hide();
         });
@@ -603,7 +609,7 @@ void ChangeProducts::askAboutPress()
 
 void ChangeProducts::readFirstOrSay(const std::function<void()> &press)
 {
-    if (!press || readGoodsFirst(press))
+    if (readGoodsFirst(press))
         return;
     // A read of this window's own brought the tables up to date under the question: the press was
     // made on tables that have changed since, and going without a word would read as done.

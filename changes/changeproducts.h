@@ -92,7 +92,8 @@ private:
     // the goods again instead of acting on a line that may be gone.
     void act(const std::function<void()> &press);
     bool readGoodsFirst(const std::function<void()> &press);
-    // An answer to the question: reads first, or, the tables up to date already, says so.
+    // An answer to the question: reads first, keeping the press if there is one, or, the tables up
+    // to date already, says so.
     void readFirstOrSay(const std::function<void()> &press);
     void askAboutPress();
     void showGoodsNotice(const QString &text);
