@@ -344,8 +344,13 @@ void TestSelectPhotoView::programKeepsRunningAlongTheWholeRoad()
     QTimer::singleShot(20000, &driver, [] { QCoreApplication::exit(1); });
     // Exit code 0 would mean the program ended as a window closed before the next one showed.
     const int exitCode = QCoreApplication::exec();
+    // Called outside exec(), its exit would end every event loop the tests that follow start.
+    driver.stop();
     MessageBox::clearScript();
     QCOMPARE(exitCode, 42);
+    // The desk opened again searches with the last search: on a busy machine that search could
+    // otherwise reach the server after the next test has cleared its records.
+    QTRY_COMPARE_WITH_TIMEOUT(m_server.recordsFor("order", "ordermessage").size(), 2, 10000);
     QCOMPARE(Config::orderpayforkey, QStringLiteral("XP100004"));
     QCOMPARE(
         shown, (QStringList { "该订单已锁定，仅能查看选片结果，如需修改请先解锁", "确认关闭选片系统？" }));
