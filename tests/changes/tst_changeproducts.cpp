@@ -97,6 +97,8 @@ private:
     QPointer<ChangeProducts> windowWithALostReplacement(bool stored, QString *goodsUrl);
     void expectTheLineReadNotReplacedAgain(ChangeProducts *window);
     int replacements() const { return m_server->recordsFor("order", "replacegood").size(); }
+    int takeOuts() const { return m_server->recordsFor("order", "changegoods").size(); }
+    void loseTakeOut(ChangeProducts *window);
 
     TestSandbox m_sandbox;
     std::unique_ptr<StandinProcess> m_server;
@@ -997,6 +999,18 @@ QByteArray goodsWithoutTheAdded()
 }
 } // namespace
 
+// 删除 of line 7001: the stand-in stores the take-out and answers after the client's limit.
+void TestChangeProducts::loseTakeOut(ChangeProducts *window)
+{
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("changegoods"), 2500));
+    {
+        const ShortTransferTimeout timeout(1000);
+        click(table(window, "tableWidget"), 0, 5);
+    }
+    QTRY_COMPARE(takeOuts(), 1);
+    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("changegoods"), 0));
+}
+
 void TestChangeProducts::answerOnceItsOwnReadListedTheGoodsIsReadOrSaid_data()
 {
     QTest::addColumn<QString>("read"); // the window's own read that lists the goods under the question
@@ -1039,18 +1053,13 @@ void TestChangeProducts::answerOnceItsOwnReadListedTheGoodsIsReadOrSaid()
     const QString goodsUrl = Config::url_query_order_allproduct;
     CannedHttpServer refused(200, QByteArray(R"({"code":"0","message":"系统繁忙"})"));
     CannedHttpServer partial(200, goodsWithoutTheAdded());
-    const auto takeOuts = [this] { return m_server->recordsFor("order", "changegoods").size(); };
     const auto deletions = [this] { return m_server->recordsFor("order", "delgoods").size(); };
     const bool slow = read == QLatin1String("slow read");
     proxy.hold(QStringLiteral("ordergoods2"));
     Config::url_query_order_allproduct = slow ? proxy.through(goodsUrl) : refused.url();
-    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("changegoods"), 2500));
-    {
-        const ShortTransferTimeout timeout(1000);
-        click(package, 0, 5);
-    }
-    QTRY_COMPARE(takeOuts(), 1);
-    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("changegoods"), 0));
+    loseTakeOut(window);
+    if (QTest::currentTestFailed())
+        return;
     if (slow)
         QTRY_COMPARE_WITH_TIMEOUT(proxy.waiting(QStringLiteral("ordergoods2")), 1, 10000);
     else
@@ -1152,7 +1161,6 @@ void TestChangeProducts::ownReadOnItsWayWhileAnotherWindowTellsLeavesTheTablesIn
     const QString goodsUrl = Config::url_query_order_allproduct;
     const QByteArray busy(R"({"code":"0","message":"系统繁忙"})");
     CannedHttpServer refused(200, busy);
-    const auto takeOuts = [this] { return m_server->recordsFor("order", "changegoods").size(); };
     // The network manager of the window's newest post: the held read's, once it is on its way.
     const auto newestCarrier = [window] {
         return window->findChildren<QNetworkAccessManager *>(QString(), Qt::FindDirectChildrenOnly).last();
@@ -1168,13 +1176,9 @@ void TestChangeProducts::ownReadOnItsWayWhileAnotherWindowTellsLeavesTheTablesIn
     } else {
         proxy.replaceAnswer(QStringLiteral("ordergoods2"), busy);
     }
-    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("changegoods"), 2500));
-    {
-        const ShortTransferTimeout timeout(1000);
-        click(package, 0, 5);
-    }
-    QTRY_COMPARE(takeOuts(), 1);
-    QVERIFY(m_server->holdAnswers(QStringLiteral("order"), QStringLiteral("changegoods"), 0));
+    loseTakeOut(window);
+    if (QTest::currentTestFailed())
+        return;
     QTRY_VERIFY_WITH_TIMEOUT(
         UnconfirmedChanges::isOpen(UnconfirmedChanges::Kind::Goods, QStringLiteral("7001")), 10000);
     if (!sentBeforeTheLoss) {
